@@ -1,0 +1,63 @@
+# Helpers shared by every folder's CMakeLists.txt.
+include(GoogleTest)
+
+# Warnings for our own targets; errors too in the default preset.
+function(sorvik_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+    if(SORVIK_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# sorvik_library(<name> [QT] LIBS <deps...>)
+# A static library from every .cpp in the calling folder (not its subfolders).
+function(sorvik_library name)
+    cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${name} STATIC ${sources} ${headers})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    if(ARG_QT)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    endif()
+    sorvik_warnings(${name})
+endfunction()
+
+# sorvik_tests(<name> LIBS <deps...> [LABELS <labels...>] [ENV <VAR=value...>])
+# One GoogleTest executable from every .cpp in the calling folder.
+function(sorvik_tests name)
+    cmake_parse_arguments(ARG "QT" "" "LIBS;LABELS;ENV" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE sorvik_test_support ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        SORVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        SORVIK_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+        SORVIK_LIBEXEC_DIR="${SORVIK_LIBEXEC_DIR}"
+        SORVIK_BIN_DIR="${SORVIK_BIN_DIR}")
+    if(ARG_QT)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    endif()
+    sorvik_warnings(${name})
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 120)
+    if(ARG_LABELS)
+        list(APPEND props LABELS "${ARG_LABELS}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+# Programs: the app goes to bin/, everything else to libexec/disk-sorvik/.
+function(sorvik_program name output_name)
+    cmake_parse_arguments(ARG "BIN" "" "" ${ARGN})
+    if(ARG_BIN)
+        set(dir ${SORVIK_BIN_DIR})
+    else()
+        set(dir ${SORVIK_LIBEXEC_DIR})
+    endif()
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output_name} RUNTIME_OUTPUT_DIRECTORY ${dir})
+    sorvik_warnings(${name})
+endfunction()
