@@ -1,0 +1,61 @@
+#include "engine/CommandTable.h"
+
+#include <algorithm>
+
+namespace sorvik::engine {
+
+// Each command family lists its commands here. Keep one line per family.
+void addBasicCommands(std::vector<CommandSpec> &table);
+
+const std::vector<CommandSpec> &commandTable()
+{
+    static const std::vector<CommandSpec> table = [] {
+        std::vector<CommandSpec> t;
+        addBasicCommands(t);
+        return t;
+    }();
+    return table;
+}
+
+const CommandSpec *findCommand(std::string_view name)
+{
+    const auto &table = commandTable();
+    const auto it = std::find_if(table.begin(), table.end(), [&](const CommandSpec &c) { return c.name == name; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+Answer runCommand(CommandContext &ctx, std::string_view name)
+{
+    const CommandSpec *spec = findCommand(name);
+    if (!spec)
+        return Answer::failed("unknown_command",
+                              name.empty() ? std::string("No command given.")
+                                           : "Unknown command \"" + std::string(name) + "\".",
+                              2);
+    return spec->run(ctx);
+}
+
+bool isLongJob(const CommandSpec &spec, const std::vector<std::string> &args)
+{
+    if (spec.name == "empty-trash" || spec.name == "maintain" || spec.name == "update" || spec.name == "optimize")
+        return std::find(args.begin(), args.end(), "--yes") != args.end()
+               || (spec.name == "optimize" && std::find(args.begin(), args.end(), "--check") == args.end());
+    return spec.longJob;
+}
+
+std::string helpText()
+{
+    std::string text = "usage: sorvik <command> [options] [--json]\n\n"
+                       "Measures and cleans disk space. Options start with --; -- ends the options.\n\n"
+                       "commands:\n";
+    for (const auto &c : commandTable()) {
+        text += "  ";
+        text += c.usage.empty() ? c.name : c.usage;
+        text += '\n';
+    }
+    text += "\n  --json     print the answer as one JSON line\n"
+            "  --progress print progress lines before the answer (with --json)\n";
+    return text;
+}
+
+} // namespace sorvik::engine

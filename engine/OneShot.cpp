@@ -1,0 +1,55 @@
+#include "engine/OneShot.h"
+
+#include "engine/CommandTable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+namespace sorvik::engine {
+
+namespace {
+
+void printLine(const Json &line)
+{
+    const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void printHuman(const Answer &answer, const std::string &command)
+{
+    if (!answer.humanText.empty())
+        std::cout << answer.humanText << '\n';
+    else if (answer.status == "ok" || answer.status == "complete")
+        std::cout << command << ": done\n";
+    for (const auto &w : answer.warnings)
+        std::cerr << "warning: " << w << '\n';
+    for (const auto &e : answer.errors)
+        std::cerr << "error: " << e.message << '\n';
+}
+
+} // namespace
+
+int runOneShot(const std::vector<std::string> &args)
+{
+    const std::string command = args.empty() ? std::string() : args.front();
+    const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+    const bool progress = std::find(args.begin(), args.end(), "--progress") != args.end();
+
+    CommandContext ctx = CommandContext::fromProcess({args.begin() + (args.empty() ? 0 : 1), args.end()});
+    ctx.interactive = !json && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    if (json && progress)
+        ctx.progressSink = [](const Json &line) { printLine(line); };
+
+    const Answer answer = runCommand(ctx, command);
+    if (json)
+        printLine(finalLine(answer, command));
+    else
+        printHuman(answer, command);
+    return answer.exitCode;
+}
+
+} // namespace sorvik::engine

@@ -1,0 +1,21 @@
+// sorvik: the Disk Sorvik engine. `sorvik serve` answers the app over standard streams; any other
+// command runs once and prints its answer.
+#include "engine/CommandTable.h"
+#include "engine/OneShot.h"
+
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char **argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args.front() == "--help" || args.front() == "-h" || args.front() == "help") {
+        std::cout << sorvik::engine::helpText();
+        return args.empty() ? 2 : 0;
+    }
+    return sorvik::engine::runOneShot(args);
+}
