@@ -66,6 +66,12 @@ std::string SelectionFile::contents(const std::vector<std::string> &paths)
 std::filesystem::path SelectionFile::write(const std::vector<std::string> &paths, const std::filesystem::path &folder)
 {
     const std::filesystem::path file = folder / (std::string(kPrefix) + newUuid() + ".json");
+    writeFile(paths, file);
+    return file;
+}
+
+void SelectionFile::writeFile(const std::vector<std::string> &paths, const std::filesystem::path &file)
+{
     std::string data;
     try {
         data = contents(paths);
@@ -83,7 +89,6 @@ std::filesystem::path SelectionFile::write(const std::vector<std::string> &paths
         ::unlink(file.c_str());
         throw WriteError(file, "cannot write " + file.string() + ": " + std::strerror(ok ? errno : error));
     }
-    return file;
 }
 
 std::filesystem::path SelectionFile::write(const std::vector<std::string> &paths)

@@ -34,6 +34,9 @@ struct SelectionFile
     // The same in the user's private temporary folder.
     static std::filesystem::path write(const std::vector<std::string> &paths);
 
+    // Creates exactly this file with the list; fails when anything, a link included, is already there.
+    static void writeFile(const std::vector<std::string> &paths, const std::filesystem::path &file);
+
     // Removes a file that write returned; a failure is ignored, there is nothing left to do about it.
     static void remove(const std::filesystem::path &file) noexcept;
 
