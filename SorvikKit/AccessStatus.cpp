@@ -4,11 +4,11 @@ namespace sorvik {
 
 namespace {
 
-constexpr std::array<json::EnumName<AccessStatus>, 3> kNames{{
-    {"granted", AccessStatus::granted},
-    {"not_granted", AccessStatus::notGranted},
-    {"unknown", AccessStatus::unknown},
-}};
+constexpr std::array<json::EnumName<AccessStatus>, 3> kNames { {
+    { "granted", AccessStatus::granted },
+    { "not_granted", AccessStatus::notGranted },
+    { "unknown", AccessStatus::unknown },
+} };
 
 } // namespace
 

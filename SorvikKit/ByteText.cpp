@@ -11,17 +11,17 @@ struct Unit
 {
     const char *name;
     std::uint64_t divisor; // bytes per unit
-    int digits;            // fraction digits shown
+    int digits; // fraction digits shown
 };
 
-constexpr std::array<Unit, 6> kUnits{{
-    {"KB", 1'000ULL, 0},
-    {"MB", 1'000'000ULL, 1},
-    {"GB", 1'000'000'000ULL, 2},
-    {"TB", 1'000'000'000'000ULL, 2},
-    {"PB", 1'000'000'000'000'000ULL, 2},
-    {"EB", 1'000'000'000'000'000'000ULL, 2},
-}};
+constexpr std::array<Unit, 6> kUnits { {
+    { "KB", 1'000ULL, 0 },
+    { "MB", 1'000'000ULL, 1 },
+    { "GB", 1'000'000'000ULL, 2 },
+    { "TB", 1'000'000'000'000ULL, 2 },
+    { "PB", 1'000'000'000'000'000ULL, 2 },
+    { "EB", 1'000'000'000'000'000'000ULL, 2 },
+} };
 
 std::uint64_t powerOfTen(int n)
 {

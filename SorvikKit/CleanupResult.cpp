@@ -11,13 +11,13 @@ namespace {
 
 using Result = CleanupResult::Outcome::Result;
 
-constexpr std::array<json::EnumName<Result>, 5> kResults{{
-    {"deleted", Result::deleted},
-    {"partial", Result::partial},
-    {"skipped", Result::skipped},
-    {"failed", Result::failed},
-    {"refused", Result::refused},
-}};
+constexpr std::array<json::EnumName<Result>, 5> kResults { {
+    { "deleted", Result::deleted },
+    { "partial", Result::partial },
+    { "skipped", Result::skipped },
+    { "failed", Result::failed },
+    { "refused", Result::refused },
+} };
 
 constexpr std::string_view kInUse = "in_use";
 constexpr std::string_view kChangedSinceScan = "changed_since_scan";
@@ -159,7 +159,7 @@ std::vector<CleanupResult::LeftBehind> CleanupResult::leftBehind() const
             reason = "not allowed";
             break;
         }
-        lines.push_back({lastPathComponent(item.path.display), std::move(reason)});
+        lines.push_back({ lastPathComponent(item.path.display), std::move(reason) });
     }
     return lines;
 }

@@ -11,17 +11,17 @@ namespace sorvik {
 
 namespace {
 
-constexpr std::array<json::EnumName<Finding::Kind>, 3> kKinds{{
-    {"folder", Finding::Kind::folder},
-    {"file", Finding::Kind::file},
-    {"other", Finding::Kind::other},
-}};
+constexpr std::array<json::EnumName<Finding::Kind>, 3> kKinds { {
+    { "folder", Finding::Kind::folder },
+    { "file", Finding::Kind::file },
+    { "other", Finding::Kind::other },
+} };
 
-constexpr std::array<json::EnumName<Finding::Cleanup::Kind>, 3> kCleanupKinds{{
-    {"delete", Finding::Cleanup::Kind::delete_},
-    {"delete_contents", Finding::Cleanup::Kind::deleteContents},
-    {"other", Finding::Cleanup::Kind::other},
-}};
+constexpr std::array<json::EnumName<Finding::Cleanup::Kind>, 3> kCleanupKinds { {
+    { "delete", Finding::Cleanup::Kind::delete_ },
+    { "delete_contents", Finding::Cleanup::Kind::deleteContents },
+    { "other", Finding::Cleanup::Kind::other },
+} };
 
 struct CategoryTitle
 {
@@ -29,15 +29,15 @@ struct CategoryTitle
     std::string_view title;
 };
 
-constexpr std::array<CategoryTitle, 7> kCategoryTitles{{
-    {"developer", "Developer"},
-    {"ai_agents", "AI agents"},
-    {"app_cache", "App caches"},
-    {"logs", "Logs"},
-    {"installers", "Installers"},
-    {"device_backups", "Device backups"},
-    {"trash", "Trash"},
-}};
+constexpr std::array<CategoryTitle, 7> kCategoryTitles { {
+    { "developer", "Developer" },
+    { "ai_agents", "AI agents" },
+    { "app_cache", "App caches" },
+    { "logs", "Logs" },
+    { "installers", "Installers" },
+    { "device_backups", "Device backups" },
+    { "trash", "Trash" },
+} };
 
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
 {
@@ -129,8 +129,8 @@ std::vector<WidgetSummary::CleanCategory> uniqueSafeFindings(const std::vector<F
 {
     // Texts that are canonically equivalent are the same path or the same category.
     std::set<std::string> seenPaths;
-    std::vector<std::string> order;                  // categories by first appearance
-    std::map<std::string, std::string> categoryOf;   // composed key -> category as first sent
+    std::vector<std::string> order; // categories by first appearance
+    std::map<std::string, std::string> categoryOf; // composed key -> category as first sent
     std::map<std::string, std::vector<Finding>> groups;
     for (const auto &finding : findings) {
         if (finding.safety != Safety::safe || finding.excluded)
@@ -161,7 +161,7 @@ WidgetSummary::CleanCategory cleanCategory(const std::string &id, const std::vec
 {
     struct Named
     {
-        std::string key;  // composed, for equality and order
+        std::string key; // composed, for equality and order
         std::string text; // as the naming rule first gave it
         std::uint64_t bytes = 0;
     };
@@ -173,7 +173,7 @@ WidgetSummary::CleanCategory cleanCategory(const std::string &id, const std::vec
         std::string key = unicode::composed(text);
         auto it = std::find_if(named.begin(), named.end(), [&](const Named &n) { return n.key == key; });
         if (it == named.end())
-            it = named.insert(named.end(), Named{std::move(key), std::move(text), 0});
+            it = named.insert(named.end(), Named { std::move(key), std::move(text), 0 });
         it->bytes = saturatingAdd(it->bytes, finding.allocatedBytes);
     }
     std::sort(named.begin(), named.end(), [](const Named &a, const Named &b) {

@@ -9,20 +9,20 @@ namespace {
 using Kind = Listing::Entry::Kind;
 using State = Listing::Entry::State;
 
-constexpr std::array<json::EnumName<Kind>, 4> kKinds{{
-    {"folder", Kind::folder},
-    {"file", Kind::file},
-    {"symlink", Kind::symlink},
-    {"other", Kind::other},
-}};
+constexpr std::array<json::EnumName<Kind>, 4> kKinds { {
+    { "folder", Kind::folder },
+    { "file", Kind::file },
+    { "symlink", Kind::symlink },
+    { "other", Kind::other },
+} };
 
-constexpr std::array<json::EnumName<State>, 5> kStates{{
-    {"read", State::read},
-    {"partial", State::partial},
-    {"unreadable", State::unreadable},
-    {"excluded", State::excluded},
-    {"deferred", State::deferred},
-}};
+constexpr std::array<json::EnumName<State>, 5> kStates { {
+    { "read", State::read },
+    { "partial", State::partial },
+    { "unreadable", State::unreadable },
+    { "excluded", State::excluded },
+    { "deferred", State::deferred },
+} };
 
 } // namespace
 

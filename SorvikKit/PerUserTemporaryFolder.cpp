@@ -13,7 +13,9 @@ namespace {
 // A real folder (not a link), owned by us, that nobody else may enter.
 bool isPrivateFolder(const std::filesystem::path &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(path.c_str(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0777) == 0700;

@@ -4,11 +4,11 @@ namespace sorvik {
 
 namespace {
 
-constexpr std::array<json::EnumName<Safety>, 3> kNames{{
-    {"safe", Safety::safe},
-    {"review", Safety::review},
-    {"keep", Safety::keep},
-}};
+constexpr std::array<json::EnumName<Safety>, 3> kNames { {
+    { "safe", Safety::safe },
+    { "review", Safety::review },
+    { "keep", Safety::keep },
+} };
 
 } // namespace
 

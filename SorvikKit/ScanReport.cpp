@@ -34,8 +34,8 @@ ScanReport ScanReport::withLiveCapacity(const std::optional<VolumeCapacity> &liv
 
 std::optional<std::string> coverageWarning(const ScanReport &report, AccessStatus access)
 {
-    const bool hintSaysNoAccess = report.coverageDetails && report.coverageDetails->accessHint
-        && *report.coverageDetails->accessHint == ScanReport::kFullDiskAccessRequired;
+    const bool hintSaysNoAccess = report.coverageDetails && report.coverageDetails->accessHint &&
+        *report.coverageDetails->accessHint == ScanReport::kFullDiskAccessRequired;
     if (access != AccessStatus::granted || hintSaysNoAccess)
         return std::string("Full Disk Access is off, so some folders are skipped.");
     if (report.readErrors && report.readErrors->actionableTotal > 0)

@@ -5,8 +5,8 @@ namespace sorvik {
 std::vector<std::string> ScanScope::arguments() const
 {
     if (kind == Kind::drive)
-        return {"--scope", "drive"};
-    return {"--path", folder};
+        return { "--scope", "drive" };
+    return { "--path", folder };
 }
 
 } // namespace sorvik

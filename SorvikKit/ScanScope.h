@@ -14,7 +14,7 @@ struct ScanScope
     std::string folder; // the folder's path when kind is folder
 
     static ScanScope drive() { return {}; }
-    static ScanScope forFolder(std::string path) { return {Kind::folder, std::move(path)}; }
+    static ScanScope forFolder(std::string path) { return { Kind::folder, std::move(path) }; }
 
     // Appended to every command that reads the saved scan: --scope drive, or --path <folder>.
     std::vector<std::string> arguments() const;

@@ -20,7 +20,7 @@ namespace {
 // A random (version 4) UUID in its canonical upper-case form.
 std::string newUuid()
 {
-    std::array<unsigned char, 16> bytes{};
+    std::array<unsigned char, 16> bytes {};
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);

@@ -17,8 +17,7 @@ struct SelectionFile
         WriteError(std::filesystem::path path, const std::string &what)
             : std::runtime_error(what)
             , m_path(std::move(path))
-        {
-        }
+        { }
         const std::filesystem::path &path() const { return m_path; }
 
     private:

@@ -6,11 +6,11 @@ namespace {
 
 using Kind = TrashListing::Trash::Item::Kind;
 
-constexpr std::array<json::EnumName<Kind>, 3> kKinds{{
-    {"file", Kind::file},
-    {"folder", Kind::folder},
-    {"other", Kind::other},
-}};
+constexpr std::array<json::EnumName<Kind>, 3> kKinds { {
+    { "file", Kind::file },
+    { "folder", Kind::folder },
+    { "other", Kind::other },
+} };
 
 std::string place(const std::string &trashName)
 {

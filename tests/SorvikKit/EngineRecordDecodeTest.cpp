@@ -23,8 +23,7 @@ using test::engineLine;
 
 namespace {
 
-template<typename T>
-T results(const Json &line)
+template<typename T> T results(const Json &line)
 {
     return json::decode<T>(line.at("results"));
 }
@@ -68,9 +67,9 @@ Json mutated(const std::string &fixture, const std::string &pointer, const std::
 
 TEST(EngineRecordDecode, EveryFixtureDecodes)
 {
-    for (const char *fixture : {"scan.json", "report.json", "access.json", "breakdown.json", "ls.json",
-                                "findings.json", "clean.json", "apply.json", "empty-trash.json",
-                                "empty-trash-list.json"}) {
+    for (const char *fixture :
+         { "scan.json", "report.json", "access.json", "breakdown.json", "ls.json", "findings.json", "clean.json",
+           "apply.json", "empty-trash.json", "empty-trash-list.json" }) {
         SCOPED_TRACE(fixture);
         const Json line = engineLine(fixture);
         EXPECT_EQ(line.at("schema_version"), 5);
@@ -83,7 +82,7 @@ TEST(EngineRecordDecode, ScanFixtureCarriesEveryGroup)
     const auto report = json::decode<ScanReport>(engineLine("scan.json"));
     EXPECT_EQ(report.scanId, "3f1c9a52-7be4-4d8e-9a61-0c2f5d7e8b14");
     EXPECT_EQ(report.scope.kind, "drive");
-    EXPECT_EQ(report.scope.root, (PathValue{"/", false}));
+    EXPECT_EQ(report.scope.root, (PathValue { "/", false }));
     EXPECT_EQ(report.metrics.filesSeen, 1843297u);
     ASSERT_TRUE(report.hasDriveCapacity());
     const auto &capacity = *report.coverageDetails->capacity;
@@ -107,10 +106,10 @@ TEST(EngineRecordDecode, FindingsFixtureTotalsMatchItsFindings)
     ASSERT_EQ(answer.findings.size(), 8u);
     FindingsResult::Totals sums;
     for (const auto &f : answer.findings) {
-        auto &total = f.excluded ? sums.excluded
-            : f.safety == Safety::safe ? sums.safe
+        auto &total = f.excluded         ? sums.excluded
+            : f.safety == Safety::safe   ? sums.safe
             : f.safety == Safety::review ? sums.review
-                                           : sums.keep;
+                                         : sums.keep;
         total.allocatedBytes += f.allocatedBytes;
         total.count += 1;
     }
@@ -147,7 +146,7 @@ TEST(EngineRecordDecode, ListingBreakdownTrashAndAccessFixtures)
     EXPECT_EQ(sum, breakdown.totalAllocatedBytes);
     ASSERT_NE(breakdown.bucket("developer"), nullptr);
     EXPECT_EQ(breakdown.bucket("developer")->unlisted->size(), 2u);
-    EXPECT_EQ(breakdown.bucket("ai_agents")->unlisted, std::vector<Breakdown::UnlistedFolder>{});
+    EXPECT_EQ(breakdown.bucket("ai_agents")->unlisted, std::vector<Breakdown::UnlistedFolder> {});
     EXPECT_FALSE(breakdown.bucket("media")->unlisted);
     EXPECT_EQ(breakdown.bucket("Developer"), nullptr);
 
@@ -174,53 +173,53 @@ TEST(EngineRecordDecode, MalformedAnswersFailAsAWhole)
     };
     const Case cases[] = {
         // scan report: required keys, unsigned numbers, optional groups that are present but broken
-        {"scan.json", "/started_at_unix_ms", Remove{}},
-        {"scan.json", "/elapsed_ms", Json(-1)},
-        {"scan.json", "/scan_id", Json(5)},
-        {"scan.json", "/scope/root", Json("/")}, // a bare string is not a path
-        {"scan.json", "/scope/kind", Remove{}},
-        {"scan.json", "/metrics/allocated_bytes", Json(1.5)},
-        {"scan.json", "/coverage_details/capacity/total_bytes", Remove{}},
-        {"scan.json", "/read_errors/actionable_total", Remove{}},
-        {"report.json", "/metrics", Remove{}},
+        { "scan.json", "/started_at_unix_ms", Remove {} },
+        { "scan.json", "/elapsed_ms", Json(-1) },
+        { "scan.json", "/scan_id", Json(5) },
+        { "scan.json", "/scope/root", Json("/") }, // a bare string is not a path
+        { "scan.json", "/scope/kind", Remove {} },
+        { "scan.json", "/metrics/allocated_bytes", Json(1.5) },
+        { "scan.json", "/coverage_details/capacity/total_bytes", Remove {} },
+        { "scan.json", "/read_errors/actionable_total", Remove {} },
+        { "report.json", "/metrics", Remove {} },
         // breakdown
-        {"breakdown.json", "/results/buckets/0/files", Remove{}},
-        {"breakdown.json", "/results/total_allocated_bytes", Json("214748364800")},
-        {"breakdown.json", "/results/buckets/2/unlisted/0/path/display", Remove{}},
+        { "breakdown.json", "/results/buckets/0/files", Remove {} },
+        { "breakdown.json", "/results/total_allocated_bytes", Json("214748364800") },
+        { "breakdown.json", "/results/buckets/2/unlisted/0/path/display", Remove {} },
         // listing: kind and state must be strings even though they are lenient
-        {"ls.json", "/results/truncated", Remove{}},
-        {"ls.json", "/results/entries/0/kind", Json(3)},
-        {"ls.json", "/results/entries/0/state", Json(1)},
-        {"ls.json", "/results/directory/path", Remove{}},
-        {"ls.json", "/results/entries/1/allocated_bytes", Json(-4096)},
+        { "ls.json", "/results/truncated", Remove {} },
+        { "ls.json", "/results/entries/0/kind", Json(3) },
+        { "ls.json", "/results/entries/0/state", Json(1) },
+        { "ls.json", "/results/directory/path", Remove {} },
+        { "ls.json", "/results/entries/1/allocated_bytes", Json(-4096) },
         // findings: strict safety, required totals and cleanup
-        {"findings.json", "/results/findings/0/safety", Json("Safe")},
-        {"findings.json", "/results/findings/3/safety", Json("unknown")},
-        {"findings.json", "/results/totals/review", Remove{}},
-        {"findings.json", "/results/findings/0/cleanup", Remove{}},
-        {"findings.json", "/results/findings/0/cleanup", Json::object()},
-        {"findings.json", "/results/findings/0/excluded", Json("yes")},
-        {"findings.json", "/results/findings/1/rule", Remove{}},
-        {"findings.json", "/results/truncated", Json(true)},
+        { "findings.json", "/results/findings/0/safety", Json("Safe") },
+        { "findings.json", "/results/findings/3/safety", Json("unknown") },
+        { "findings.json", "/results/totals/review", Remove {} },
+        { "findings.json", "/results/findings/0/cleanup", Remove {} },
+        { "findings.json", "/results/findings/0/cleanup", Json::object() },
+        { "findings.json", "/results/findings/0/excluded", Json("yes") },
+        { "findings.json", "/results/findings/1/rule", Remove {} },
+        { "findings.json", "/results/truncated", Json(true) },
         // cleanup results: strict outcome, reason shapes, int32 errno
-        {"clean.json", "/results/items/0/outcome/result", Json("moved")},
-        {"clean.json", "/results/items/0/outcome", Remove{}},
-        {"clean.json", "/results/items/0/path", Remove{}},
-        {"clean.json", "/results/freed_bytes", Remove{}},
-        {"clean.json", "/results/items", Remove{}},
-        {"clean.json", "/results/items/2/outcome/reason", Json(7)},
-        {"clean.json", "/results/items/2/outcome/reason", Json::parse(R"({"detail":"in use by Files"})")},
-        {"clean.json", "/results/items/3/outcome/errno", Json(4294967296LL)},
+        { "clean.json", "/results/items/0/outcome/result", Json("moved") },
+        { "clean.json", "/results/items/0/outcome", Remove {} },
+        { "clean.json", "/results/items/0/path", Remove {} },
+        { "clean.json", "/results/freed_bytes", Remove {} },
+        { "clean.json", "/results/items", Remove {} },
+        { "clean.json", "/results/items/2/outcome/reason", Json(7) },
+        { "clean.json", "/results/items/2/outcome/reason", Json::parse(R"({"detail":"in use by Files"})") },
+        { "clean.json", "/results/items/3/outcome/errno", Json(4294967296LL) },
         // Trash listing
-        {"empty-trash-list.json", "/results/count", Json(1.5)},
-        {"empty-trash-list.json", "/results/allocated_bytes", Json(-1)},
-        {"empty-trash-list.json", "/results/trashes/0/name", Remove{}},
-        {"empty-trash-list.json", "/results/trashes/0/items/0/kind", Json(3)},
-        {"empty-trash-list.json", "/results/trashes/0/items/0/trashed_unix_ms", Json("yesterday")},
+        { "empty-trash-list.json", "/results/count", Json(1.5) },
+        { "empty-trash-list.json", "/results/allocated_bytes", Json(-1) },
+        { "empty-trash-list.json", "/results/trashes/0/name", Remove {} },
+        { "empty-trash-list.json", "/results/trashes/0/items/0/kind", Json(3) },
+        { "empty-trash-list.json", "/results/trashes/0/items/0/trashed_unix_ms", Json("yesterday") },
         // access: the envelope's own status plays no part, but results.status must be there
-        {"access.json", "/results", Remove{}},
-        {"access.json", "/results/status", Remove{}},
-        {"access.json", "/results/status", Json(3)},
+        { "access.json", "/results", Remove {} },
+        { "access.json", "/results/status", Remove {} },
+        { "access.json", "/results/status", Json(3) },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " " + c.pointer);
@@ -232,8 +231,8 @@ TEST(EngineRecordDecode, MalformedAnswersFailAsAWhole)
 TEST(EngineRecordDecode, ReportKeysWrappedInResultsDoNotDecode)
 {
     Json line = engineLine("report.json");
-    Json wrapped = {{"id", line["id"]}, {"status", "ok"}, {"results", Json::object()}};
-    for (const char *key : {"scan_id", "started_at_unix_ms", "elapsed_ms", "scope", "metrics"})
+    Json wrapped = { { "id", line["id"] }, { "status", "ok" }, { "results", Json::object() } };
+    for (const char *key : { "scan_id", "started_at_unix_ms", "elapsed_ms", "scope", "metrics" })
         wrapped["results"][key] = line[key];
     EXPECT_THROW(json::decode<ScanReport>(wrapped), json::DecodeError);
 }
@@ -254,59 +253,67 @@ TEST(EngineRecordDecode, LenientAndOptionalValuesTakeTheirFallback)
         };
     };
     const auto firstEntry = [](auto expect) {
-        return [expect](const Json &line) { expect(results<Listing>(line).entries.at(0)); };
+        return [expect](const Json &line) {
+            expect(results<Listing>(line).entries.at(0));
+        };
     };
     const auto firstFinding = [](auto expect) {
-        return [expect](const Json &line) { expect(results<FindingsResult>(line).findings.at(0)); };
+        return [expect](const Json &line) {
+            expect(results<FindingsResult>(line).findings.at(0));
+        };
     };
     const Case cases[] = {
-        {"access.json", "/results/status", Json("not_granted"), accessIs(AccessStatus::notGranted)},
-        {"access.json", "/results/status", Json("Granted"), accessIs(AccessStatus::unknown)},
-        {"access.json", "/results/status", Json("revoked"), accessIs(AccessStatus::unknown)},
-        {"access.json", "/status", Json("failed"), accessIs(AccessStatus::granted)},
-        {"ls.json", "/results/entries/0/kind", Json("door"),
-         firstEntry([](const Listing::Entry &e) { EXPECT_EQ(e.kind, Listing::Entry::Kind::other); })},
-        {"ls.json", "/results/entries/0/state", Json("archived"),
-         firstEntry([](const Listing::Entry &e) { EXPECT_EQ(e.state, Listing::Entry::State::read); })},
-        {"ls.json", "/results/entries/0/state", Json(nullptr),
-         firstEntry([](const Listing::Entry &e) { EXPECT_FALSE(e.state); })},
-        {"ls.json", "/results/entries/0/state", Remove{},
-         firstEntry([](const Listing::Entry &e) { EXPECT_FALSE(e.state); })},
-        {"ls.json", "/results/entries/0/name/lossy", Remove{},
-         firstEntry([](const Listing::Entry &e) { EXPECT_FALSE(e.name.lossy); })},
-        {"findings.json", "/results/findings/0/kind", Json("symlink"),
-         firstFinding([](const Finding &f) { EXPECT_EQ(f.kind, Finding::Kind::other); })},
-        {"findings.json", "/results/findings/0/cleanup/kind", Json("trash"),
-         firstFinding([](const Finding &f) { EXPECT_EQ(f.cleanup.kind, Finding::Cleanup::Kind::other); })},
-        {"findings.json", "/results/findings/0/excluded", Json(nullptr),
-         firstFinding([](const Finding &f) { EXPECT_FALSE(f.excluded); })},
-        {"findings.json", "/results/findings/0/tool", Json(nullptr),
-         firstFinding([](const Finding &f) { EXPECT_FALSE(f.tool); })},
-        {"findings.json", "/results/findings/0/regenerates", Remove{},
-         firstFinding([](const Finding &f) { EXPECT_FALSE(f.regenerates); })},
-        {"findings.json", "/results/totals/excluded", Remove{},
-         [](const Json &line) {
-             EXPECT_EQ(results<FindingsResult>(line).totals.excluded, FindingsResult::Total{});
-         }},
-        {"empty-trash-list.json", "/results/trashes/0/items/0/kind", Json("alias"),
-         [](const Json &line) {
-             EXPECT_EQ(results<TrashListing>(line).trashes[0].items[0].kind, TrashListing::Trash::Item::Kind::other);
-         }},
-        {"empty-trash-list.json", "/results/trashes/0/items", Json(nullptr),
-         [](const Json &line) {
-             const auto trash = results<TrashListing>(line).trashes[0];
-             EXPECT_TRUE(trash.items.empty());
-             EXPECT_EQ(trash.count, 2);
-         }},
-        {"empty-trash-list.json", "/results/trashes/0/items", Remove{},
-         [](const Json &line) { EXPECT_TRUE(results<TrashListing>(line).trashes[0].items.empty()); }},
-        {"clean.json", "/results/items/2/outcome/reason", Json("in_use"),
-         [](const Json &line) {
-             const auto reason = results<CleanupResult>(line).items[2].outcome.reason;
-             EXPECT_EQ(reason, (CleanupResult::Reason{"in_use", std::nullopt}));
-         }},
-        {"clean.json", "/results/items/2/outcome/reason", Json::parse(R"({"kind":"quarantined"})"),
-         [](const Json &line) { EXPECT_EQ(results<CleanupResult>(line).skippedCount(), 2); }},
+        { "access.json", "/results/status", Json("not_granted"), accessIs(AccessStatus::notGranted) },
+        { "access.json", "/results/status", Json("Granted"), accessIs(AccessStatus::unknown) },
+        { "access.json", "/results/status", Json("revoked"), accessIs(AccessStatus::unknown) },
+        { "access.json", "/status", Json("failed"), accessIs(AccessStatus::granted) },
+        { "ls.json", "/results/entries/0/kind", Json("door"),
+          firstEntry([](const Listing::Entry &e) { EXPECT_EQ(e.kind, Listing::Entry::Kind::other); }) },
+        { "ls.json", "/results/entries/0/state", Json("archived"),
+          firstEntry([](const Listing::Entry &e) { EXPECT_EQ(e.state, Listing::Entry::State::read); }) },
+        { "ls.json", "/results/entries/0/state", Json(nullptr),
+          firstEntry([](const Listing::Entry &e) { EXPECT_FALSE(e.state); }) },
+        { "ls.json", "/results/entries/0/state", Remove {},
+          firstEntry([](const Listing::Entry &e) { EXPECT_FALSE(e.state); }) },
+        { "ls.json", "/results/entries/0/name/lossy", Remove {},
+          firstEntry([](const Listing::Entry &e) { EXPECT_FALSE(e.name.lossy); }) },
+        { "findings.json", "/results/findings/0/kind", Json("symlink"),
+          firstFinding([](const Finding &f) { EXPECT_EQ(f.kind, Finding::Kind::other); }) },
+        { "findings.json", "/results/findings/0/cleanup/kind", Json("trash"),
+          firstFinding([](const Finding &f) { EXPECT_EQ(f.cleanup.kind, Finding::Cleanup::Kind::other); }) },
+        { "findings.json", "/results/findings/0/excluded", Json(nullptr),
+          firstFinding([](const Finding &f) { EXPECT_FALSE(f.excluded); }) },
+        { "findings.json", "/results/findings/0/tool", Json(nullptr),
+          firstFinding([](const Finding &f) { EXPECT_FALSE(f.tool); }) },
+        { "findings.json", "/results/findings/0/regenerates", Remove {},
+          firstFinding([](const Finding &f) { EXPECT_FALSE(f.regenerates); }) },
+        { "findings.json", "/results/totals/excluded", Remove {},
+          [](const Json &line) {
+              EXPECT_EQ(results<FindingsResult>(line).totals.excluded, FindingsResult::Total {});
+          } },
+        { "empty-trash-list.json", "/results/trashes/0/items/0/kind", Json("alias"),
+          [](const Json &line) {
+              EXPECT_EQ(results<TrashListing>(line).trashes[0].items[0].kind, TrashListing::Trash::Item::Kind::other);
+          } },
+        { "empty-trash-list.json", "/results/trashes/0/items", Json(nullptr),
+          [](const Json &line) {
+              const auto trash = results<TrashListing>(line).trashes[0];
+              EXPECT_TRUE(trash.items.empty());
+              EXPECT_EQ(trash.count, 2);
+          } },
+        { "empty-trash-list.json", "/results/trashes/0/items", Remove {},
+          [](const Json &line) {
+              EXPECT_TRUE(results<TrashListing>(line).trashes[0].items.empty());
+          } },
+        { "clean.json", "/results/items/2/outcome/reason", Json("in_use"),
+          [](const Json &line) {
+              const auto reason = results<CleanupResult>(line).items[2].outcome.reason;
+              EXPECT_EQ(reason, (CleanupResult::Reason { "in_use", std::nullopt }));
+          } },
+        { "clean.json", "/results/items/2/outcome/reason", Json::parse(R"({"kind":"quarantined"})"),
+          [](const Json &line) {
+              EXPECT_EQ(results<CleanupResult>(line).skippedCount(), 2);
+          } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " " + c.pointer);
@@ -327,7 +334,9 @@ TEST(EngineRecordDecode, RawValueInitialisersAreStrict)
 
 TEST(EngineRecordDecode, AbsentAndEmptyAreDifferentValues)
 {
-    const auto decodeBucket = [](const char *text) { return json::decodeText<Breakdown::Bucket>(text); };
+    const auto decodeBucket = [](const char *text) {
+        return json::decodeText<Breakdown::Bucket>(text);
+    };
     const auto absent = decodeBucket(R"({"bucket":"x","label":"X","allocated_bytes":1,"files":1})");
     const auto empty = decodeBucket(R"({"bucket":"x","label":"X","allocated_bytes":1,"files":1,"unlisted":[]})");
     EXPECT_NE(absent, empty);

@@ -16,7 +16,7 @@ Finding finding(std::string path, std::string category, std::uint64_t bytes, std
                 Safety safety = Safety::safe, bool excluded = false)
 {
     Finding f;
-    f.path = {std::move(path), false};
+    f.path = { std::move(path), false };
     f.category = std::move(category);
     f.allocatedBytes = bytes;
     f.tool = std::move(tool);
@@ -43,21 +43,21 @@ TEST(SafeToCleanCategories, OnlySafeNotExcludedFirstPerPath)
         std::vector<std::pair<std::string, std::uint64_t>> expected; // id, bytes
     };
     const Case cases[] = {
-        {"nothing", {}, {}},
-        {"review and keep only",
-         {finding("/a", "logs", 5, {}, Safety::review), finding("/b", "logs", 5, {}, Safety::keep)},
-         {}},
-        {"excluded only", {finding("/a", "logs", 5, {}, Safety::safe, true)}, {}},
-        {"same path counts once, in the first one's category",
-         {finding("/a", "logs", 10), finding("/a", "developer", 500), finding("/b", "developer", 1)},
-         {{"logs", 10}, {"developer", 1}}},
+        { "nothing", {}, {} },
+        { "review and keep only",
+          { finding("/a", "logs", 5, {}, Safety::review), finding("/b", "logs", 5, {}, Safety::keep) },
+          {} },
+        { "excluded only", { finding("/a", "logs", 5, {}, Safety::safe, true) }, {} },
+        { "same path counts once, in the first one's category",
+          { finding("/a", "logs", 10), finding("/a", "developer", 500), finding("/b", "developer", 1) },
+          { { "logs", 10 }, { "developer", 1 } } },
         // "é" written composed and decomposed is one path
-        {"canonically equivalent paths are one path",
-         {finding("/caf\u00e9", "logs", 10), finding("/cafe\u0301", "logs", 20)},
-         {{"logs", 10}}},
-        {"largest first, equal sizes by title",
-         {finding("/d", "developer", 100), finding("/x", "ai_agents", 100), finding("/l", "logs", 300)},
-         {{"logs", 300}, {"ai_agents", 100}, {"developer", 100}}},
+        { "canonically equivalent paths are one path",
+          { finding("/caf\u00e9", "logs", 10), finding("/cafe\u0301", "logs", 20) },
+          { { "logs", 10 } } },
+        { "largest first, equal sizes by title",
+          { finding("/d", "developer", 100), finding("/x", "ai_agents", 100), finding("/l", "logs", 300) },
+          { { "logs", 300 }, { "ai_agents", 100 }, { "developer", 100 } } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,23 +77,23 @@ TEST(SafeToCleanCategories, NamesLargestFirstWithTiesByName)
         Category expected;
     };
     const Case cases[] = {
-        {"sums per name, ties by name",
-         {finding("/1", "developer", 100, "A"), finding("/2", "developer", 300, "B"),
-          finding("/3", "developer", 300, "B"), finding("/4", "developer", 600, "C"),
-          finding("/5", "developer", 50, "D")},
-         {"developer", "Developer", 1350, 5, {"B", "C", "A"}, 1}},
-        {"one shared name",
-         {finding("/1", "logs", 1, "npm"), finding("/2", "logs", 2, "npm"), finding("/3", "logs", 3, "npm")},
-         {"logs", "Logs", 6, 3, {"npm"}, 0}},
-        {"exactly three names",
-         {finding("/1", "logs", 1, "a"), finding("/2", "logs", 2, "b"), finding("/3", "logs", 3, "c")},
-         {"logs", "Logs", 6, 3, {"c", "b", "a"}, 0}},
-        {"capitals sort before small letters",
-         {finding("/1", "logs", 5, "pip"), finding("/2", "logs", 5, "Pip"), finding("/3", "logs", 5, "npm")},
-         {"logs", "Logs", 15, 3, {"Pip", "npm", "pip"}, 0}},
-        {"without a tool the title names it",
-         {finding("/1", "app_cache", 5), finding("/2", "app_cache", 7, "Cache"), finding("/3", "app_cache", 1, "x")},
-         {"app_cache", "App caches", 13, 3, {"Cache", "x"}, 0}},
+        { "sums per name, ties by name",
+          { finding("/1", "developer", 100, "A"), finding("/2", "developer", 300, "B"),
+            finding("/3", "developer", 300, "B"), finding("/4", "developer", 600, "C"),
+            finding("/5", "developer", 50, "D") },
+          { "developer", "Developer", 1350, 5, { "B", "C", "A" }, 1 } },
+        { "one shared name",
+          { finding("/1", "logs", 1, "npm"), finding("/2", "logs", 2, "npm"), finding("/3", "logs", 3, "npm") },
+          { "logs", "Logs", 6, 3, { "npm" }, 0 } },
+        { "exactly three names",
+          { finding("/1", "logs", 1, "a"), finding("/2", "logs", 2, "b"), finding("/3", "logs", 3, "c") },
+          { "logs", "Logs", 6, 3, { "c", "b", "a" }, 0 } },
+        { "capitals sort before small letters",
+          { finding("/1", "logs", 5, "pip"), finding("/2", "logs", 5, "Pip"), finding("/3", "logs", 5, "npm") },
+          { "logs", "Logs", 15, 3, { "Pip", "npm", "pip" }, 0 } },
+        { "without a tool the title names it",
+          { finding("/1", "app_cache", 5), finding("/2", "app_cache", 7, "Cache"), finding("/3", "app_cache", 1, "x") },
+          { "app_cache", "App caches", 13, 3, { "Cache", "x" }, 0 } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,17 +104,17 @@ TEST(SafeToCleanCategories, NamesLargestFirstWithTiesByName)
 TEST(SafeToCleanCategories, CategoryTitles)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"developer", "Developer"},
-        {"ai_agents", "AI agents"},
-        {"app_cache", "App caches"},
-        {"device_backups", "Device backups"},
-        {"trash", "Trash"},
-        {"mail_downloads", "Mail downloads"},
-        {"_private", " private"},
-        {"\u00dfig", "SSig"},                 // full upper-case mapping
-        {"e\u0301t\u00e9", "E\u0301t\u00e9"}, // the whole first grapheme
-        {"Logs", "Logs"},                     // only the exact category is in the table
-        {"", ""},
+        { "developer", "Developer" },
+        { "ai_agents", "AI agents" },
+        { "app_cache", "App caches" },
+        { "device_backups", "Device backups" },
+        { "trash", "Trash" },
+        { "mail_downloads", "Mail downloads" },
+        { "_private", " private" },
+        { "\u00dfig", "SSig" }, // full upper-case mapping
+        { "e\u0301t\u00e9", "E\u0301t\u00e9" }, // the whole first grapheme
+        { "Logs", "Logs" }, // only the exact category is in the table
+        { "", "" },
     };
     for (const auto &[category, title] : cases)
         EXPECT_EQ(categoryTitle(category), title) << category;
@@ -123,11 +123,11 @@ TEST(SafeToCleanCategories, CategoryTitles)
 TEST(SafeToCleanCategories, FromTheFindingsFixture)
 {
     const auto answer = json::decode<FindingsResult>(test::engineLine("findings.json").at("results"));
-    const std::vector<Category> expected{
-        {"developer", "Developer", 3758096384, 2, {"pip", "npm"}, 0},
+    const std::vector<Category> expected {
+        { "developer", "Developer", 3758096384, 2, { "pip", "npm" }, 0 },
         // no tool: the overview's rule names it by its title
-        {"app_cache", "App caches", 536870912, 1, {"Thumbnails"}, 0},
-        {"ai_agents", "AI agents", 33554432, 1, {"Codex"}, 0},
+        { "app_cache", "App caches", 536870912, 1, { "Thumbnails" }, 0 },
+        { "ai_agents", "AI agents", 33554432, 1, { "Codex" }, 0 },
     };
     EXPECT_EQ(uniqueSafeFindings(answer.findings, toolOrTitle), expected);
 }

@@ -14,11 +14,11 @@ namespace {
 ScanReport report(const std::string &kind, std::uint64_t allocated, bool withCapacity)
 {
     ScanReport r;
-    r.scope = {kind, {"/", false}};
-    r.metrics = {12, allocated};
+    r.scope = { kind, { "/", false } };
+    r.metrics = { 12, allocated };
     if (withCapacity) {
-        ScanReport::Capacity capacity{"root", 500, 280, 220, std::nullopt};
-        r.coverageDetails = ScanReport::CoverageDetails{"some_hint", capacity};
+        ScanReport::Capacity capacity { "root", 500, 280, 220, std::nullopt };
+        r.coverageDetails = ScanReport::CoverageDetails { "some_hint", capacity };
     }
     return r;
 }
@@ -47,10 +47,10 @@ TEST(ScanReport, VolumeAndDriveCapacityTests)
         bool isVolume, hasDriveCapacity;
     };
     const Case cases[] = {
-        {"drive", true, true, true},
-        {"drive", false, true, false},
-        {"path", true, false, false},
-        {"volume", true, true, false}, // any other kind is a volume without drive capacity
+        { "drive", true, true, true },
+        { "drive", false, true, false },
+        { "path", true, false, false },
+        { "volume", true, true, false }, // any other kind is a volume without drive capacity
     };
     for (const auto &c : cases) {
         const auto r = report(c.kind, 250, c.withCapacity);
@@ -68,15 +68,15 @@ TEST(ScanReport, LiveCapacityStopsAtZero)
         std::uint64_t used, hidden;
     };
     const Case cases[] = {
-        {500, 200, std::nullopt, 300, 50}, // against the scan's 250 bytes
-        {500, 200, 320, 300, 0},           // never wraps
-        {500, 600, std::nullopt, 0, 0},
-        {500, 0, 100, 500, 400},
+        { 500, 200, std::nullopt, 300, 50 }, // against the scan's 250 bytes
+        { 500, 200, 320, 300, 0 }, // never wraps
+        { 500, 600, std::nullopt, 0, 0 },
+        { 500, 0, 100, 500, 400 },
     };
     for (const auto &c : cases) {
         const ScanReport r = report("drive", 250, true);
-        const ScanReport live = r.withLiveCapacity(VolumeCapacity{"root", c.liveTotal, c.liveFree, {}}, c.allocated);
-        const ScanReport::Capacity expected{"root", c.liveTotal, c.used, c.liveFree, c.hidden};
+        const ScanReport live = r.withLiveCapacity(VolumeCapacity { "root", c.liveTotal, c.liveFree, {} }, c.allocated);
+        const ScanReport::Capacity expected { "root", c.liveTotal, c.used, c.liveFree, c.hidden };
         EXPECT_EQ(live.coverageDetails->capacity, expected) << c.liveTotal << " " << c.liveFree;
         EXPECT_EQ(live.coverageDetails->accessHint, "some_hint");
         EXPECT_EQ(live.metrics, r.metrics);
@@ -85,8 +85,8 @@ TEST(ScanReport, LiveCapacityStopsAtZero)
 
 TEST(ScanReport, LiveCapacityLeavesOtherReportsAlone)
 {
-    const VolumeCapacity live{"root", 500, 200, {}};
-    for (const auto &r : {report("path", 250, true), report("volume", 250, true), report("drive", 250, false)})
+    const VolumeCapacity live { "root", 500, 200, {} };
+    for (const auto &r : { report("path", 250, true), report("volume", 250, true), report("drive", 250, false) })
         EXPECT_EQ(r.withLiveCapacity(live), r) << r.scope.kind;
     const auto drive = report("drive", 250, true);
     EXPECT_EQ(drive.withLiveCapacity(std::nullopt), drive);
@@ -103,27 +103,27 @@ TEST(ScanReport, CoverageWarning)
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, AccessStatus::granted, std::nullopt},
-        {std::nullopt, 0, AccessStatus::granted, std::nullopt},
-        {std::nullopt, 3, AccessStatus::granted, "3 folders couldn't be read."},
-        {"full_disk_access_required", 3, AccessStatus::granted, noAccess},
-        {"other_hint", 3, AccessStatus::granted, "3 folders couldn't be read."},
-        {std::nullopt, 3, AccessStatus::notGranted, noAccess},
-        {std::nullopt, std::nullopt, AccessStatus::unknown, noAccess},
+        { std::nullopt, std::nullopt, AccessStatus::granted, std::nullopt },
+        { std::nullopt, 0, AccessStatus::granted, std::nullopt },
+        { std::nullopt, 3, AccessStatus::granted, "3 folders couldn't be read." },
+        { "full_disk_access_required", 3, AccessStatus::granted, noAccess },
+        { "other_hint", 3, AccessStatus::granted, "3 folders couldn't be read." },
+        { std::nullopt, 3, AccessStatus::notGranted, noAccess },
+        { std::nullopt, std::nullopt, AccessStatus::unknown, noAccess },
     };
     for (const auto &c : cases) {
         ScanReport r = report("drive", 1, false);
         if (c.hint)
-            r.coverageDetails = ScanReport::CoverageDetails{c.hint, std::nullopt};
+            r.coverageDetails = ScanReport::CoverageDetails { c.hint, std::nullopt };
         if (c.actionable)
-            r.readErrors = ScanReport::ReadErrors{*c.actionable};
+            r.readErrors = ScanReport::ReadErrors { *c.actionable };
         EXPECT_EQ(coverageWarning(r, c.access), c.expected);
     }
 }
 
 TEST(ScanScope, ArgumentsNameTheScope)
 {
-    EXPECT_EQ(ScanScope::drive().arguments(), (std::vector<std::string>{"--scope", "drive"}));
+    EXPECT_EQ(ScanScope::drive().arguments(), (std::vector<std::string> { "--scope", "drive" }));
     EXPECT_EQ(ScanScope::forFolder("/home/ana/My Projects").arguments(),
-              (std::vector<std::string>{"--path", "/home/ana/My Projects"}));
+              (std::vector<std::string> { "--path", "/home/ana/My Projects" }));
 }
