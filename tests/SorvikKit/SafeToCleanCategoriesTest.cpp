@@ -131,3 +131,25 @@ TEST(SafeToCleanCategories, FromTheFindingsFixture)
     };
     EXPECT_EQ(uniqueSafeFindings(answer.findings, toolOrTitle), expected);
 }
+
+TEST(SafeToCleanCategories, DefaultSelectionLeavesLossyPathsOut)
+{
+    struct Case
+    {
+        Safety safety;
+        bool excluded, lossy, selected;
+    };
+    const Case cases[] = {
+        { Safety::safe, false, false, true },
+        { Safety::safe, true, false, false },
+        { Safety::safe, false, true, false },
+        { Safety::review, false, false, false },
+        { Safety::keep, false, false, false },
+    };
+    for (const auto &c : cases) {
+        Finding f = finding("/a", "logs", 1, {}, c.safety, c.excluded);
+        f.path.lossy = c.lossy;
+        EXPECT_EQ(f.isSelectedByDefault(), c.selected) << rawValue(c.safety) << c.excluded << c.lossy;
+        EXPECT_EQ(f.canBeTicked(), !c.lossy);
+    }
+}

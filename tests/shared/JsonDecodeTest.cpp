@@ -83,3 +83,16 @@ TEST(JsonDecode, ValuesAndFallbacks)
     EXPECT_EQ(decodeText<Sample>(R"({"name":"n","allocated_bytes":0,"colour":"green"})").colour, Colour::Green);
     EXPECT_THROW(strictEnum(Json("teal"), kColours), DecodeError);
 }
+
+TEST(JsonDecode, RecordsInsideContainers)
+{
+    const auto list =
+        decodeText<std::vector<Sample>>(R"([{"name":"a","allocated_bytes":1},{"name":"b","allocated_bytes":2}])");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].name, "b");
+    const auto byKey = decodeText<std::map<std::string, std::optional<Sample>>>(
+        R"({"x":null,"y":{"name":"c","allocated_bytes":3}})");
+    EXPECT_FALSE(byKey.at("x"));
+    EXPECT_EQ(byKey.at("y")->bytes, 3u);
+    EXPECT_THROW(decodeText<std::vector<Sample>>(R"([{"name":"a"}])"), DecodeError);
+}
