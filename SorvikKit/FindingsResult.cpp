@@ -166,15 +166,17 @@ WidgetSummary::CleanCategory cleanCategory(const std::string &id, const std::vec
         std::uint64_t bytes = 0;
     };
     std::vector<Named> named;
+    std::map<std::string, std::size_t> indexOf;
     std::uint64_t total = 0;
     for (const auto &finding : findings) {
         total = saturatingAdd(total, finding.allocatedBytes);
         std::string text = name(finding);
         std::string key = unicode::composed(text);
-        auto it = std::find_if(named.begin(), named.end(), [&](const Named &n) { return n.key == key; });
-        if (it == named.end())
-            it = named.insert(named.end(), Named { std::move(key), std::move(text), 0 });
-        it->bytes = saturatingAdd(it->bytes, finding.allocatedBytes);
+        auto [it, added] = indexOf.try_emplace(key, named.size());
+        if (added)
+            named.push_back(Named { std::move(key), std::move(text), 0 });
+        Named &entry = named[it->second];
+        entry.bytes = saturatingAdd(entry.bytes, finding.allocatedBytes);
     }
     std::sort(named.begin(), named.end(), [](const Named &a, const Named &b) {
         if (a.bytes != b.bytes)

@@ -21,7 +21,7 @@ struct Finding
 
     struct Cleanup
     {
-        enum class Kind { delete_, deleteContents, other };
+        enum class Kind { delete_, deleteContents, other }; // "delete", "delete_contents", "other"
 
         Kind kind = Kind::other;
         bool operator==(const Cleanup &) const = default;

@@ -96,3 +96,11 @@ TEST(JsonDecode, RecordsInsideContainers)
     EXPECT_EQ(byKey.at("y")->bytes, 3u);
     EXPECT_THROW(decodeText<std::vector<Sample>>(R"([{"name":"a"}])"), DecodeError);
 }
+
+TEST(JsonDecode, DatesBeyondTheClockRangeStopAtItsLimits)
+{
+    EXPECT_EQ(dateFromUnixMs(1500.5).time_since_epoch(), std::chrono::microseconds(1500500));
+    EXPECT_EQ(dateFromUnixMs(1.8e19), SystemTime::max());
+    EXPECT_EQ(dateFromUnixMs(-1.8e19), SystemTime::min());
+    EXPECT_EQ(dateFromUnixSeconds(1e300), SystemTime::max());
+}
