@@ -12,7 +12,7 @@ using sorvik::test::without;
 TEST(DuplicatesResult, DecodesTheDuplicatesAnswer)
 {
     const auto d = json::decode<DuplicatesResult>(engineResults("duplicates.json"));
-    EXPECT_EQ(d.roots, (std::vector<PathValue>{{"/home/ann", false}}));
+    EXPECT_EQ(d.roots, (std::vector<PathValue> { { "/home/ann", false } }));
     EXPECT_EQ(d.minSizeBytes, 1'000'000u);
     ASSERT_EQ(d.groups.size(), 2u);
     EXPECT_EQ(d.groups[0].name(), "beach.jpg");
@@ -45,8 +45,8 @@ TEST(DuplicatesResult, DecodingFailuresAndFallbacks)
 TEST(DuplicatesResult, FolderCrumbs)
 {
     using Crumbs = std::vector<std::string>;
-    const std::vector<PathValue> home{{"/home/ann", false}};
-    const std::vector<PathValue> nested{{"/home/ann", false}, {"/home/ann/Projects", false}};
+    const std::vector<PathValue> home { { "/home/ann", false } };
+    const std::vector<PathValue> nested { { "/home/ann", false }, { "/home/ann/Projects", false } };
     struct Case
     {
         const char *path;
@@ -55,19 +55,21 @@ TEST(DuplicatesResult, FolderCrumbs)
         Crumbs crumbs;
     };
     const Case cases[] = {
-        {"/home/ann/Pictures/2019/a.jpg", "/home/ann", home, {"Home", "Pictures", "2019"}},
-        {"/home/ann/a.jpg", "/home/ann", home, {"Home"}},
-        {"/media/ann/Backup/a.jpg", "/home/ann", home, {"media", "ann", "Backup"}},
-        {"/home/ann/Projects/site/a.png", "/home/ann", nested, {"Projects", "site"}},
-        {"/home/ann/Projects/site/a.png", "/home/ann", {{"/home/ann/Projects", false}, {"/home/ann", false}},
-         {"Projects", "site"}},
+        { "/home/ann/Pictures/2019/a.jpg", "/home/ann", home, { "Home", "Pictures", "2019" } },
+        { "/home/ann/a.jpg", "/home/ann", home, { "Home" } },
+        { "/media/ann/Backup/a.jpg", "/home/ann", home, { "media", "ann", "Backup" } },
+        { "/home/ann/Projects/site/a.png", "/home/ann", nested, { "Projects", "site" } },
+        { "/home/ann/Projects/site/a.png",
+          "/home/ann",
+          { { "/home/ann/Projects", false }, { "/home/ann", false } },
+          { "Projects", "site" } },
         // A root must be followed by "/" to hold a folder.
-        {"/home/anna/a.jpg", "/home/anna", {{"/home/ann", false}}, {"home", "anna"}},
+        { "/home/anna/a.jpg", "/home/anna", { { "/home/ann", false } }, { "home", "anna" } },
         // The home folder names the crumb only when it is exactly the root.
-        {"/home/ann/Music/a.mp3", "/home/ann/", home, {"ann", "Music"}},
-        {"/srv/data/x/a.bin", "/home/ann", {{"/", false}}, {"/", "srv", "data", "x"}},
-        {"/a.txt", "/home/ann", home, {}},
-        {"/home/ann/Music/", "/home/ann", home, {"Home"}},
+        { "/home/ann/Music/a.mp3", "/home/ann/", home, { "ann", "Music" } },
+        { "/srv/data/x/a.bin", "/home/ann", { { "/", false } }, { "/", "srv", "data", "x" } },
+        { "/a.txt", "/home/ann", home, {} },
+        { "/home/ann/Music/", "/home/ann", home, { "Home" } },
     };
     for (const auto &c : cases)
         EXPECT_EQ(DuplicatesResult::folderCrumbs(c.path, c.home, c.roots), c.crumbs) << c.path;

@@ -25,7 +25,7 @@ TEST(InstallResponse, DecodesTheInstallOutput)
     const auto &cli = *r.results->cli;
     EXPECT_EQ(cli.status, LinkStatus::installed);
     EXPECT_TRUE(cli.onPath);
-    EXPECT_EQ(cli.profile, (ProfileInfo{{"/home/ann/.bashrc", false}, ProfileState::added}));
+    EXPECT_EQ(cli.profile, (ProfileInfo { { "/home/ann/.bashrc", false }, ProfileState::added }));
     EXPECT_EQ(cli.profile->note(), "one line added. Open a new Terminal window to use sorvik.");
 
     const auto &agents = *r.results->agents;
@@ -92,33 +92,35 @@ TEST(InstallResponse, DecodingFallbacks)
 TEST(LinkStatusSentence, DescribesEachLinkState)
 {
     const std::string home = "/home/ann";
-    auto sentence = [&](const char *cli) { return LinkStatusSentence::make(cliOf(cli), false, home); };
+    auto sentence = [&](const char *cli) {
+        return LinkStatusSentence::make(cliOf(cli), false, home);
+    };
     struct Case
     {
         const char *cli;
         const char *text;
     };
     const Case cases[] = {
-        {R"({"status":"not_installed"})",
-         "Off. Turn it on to use this app\u2019s engine in Terminal. Disk Sorvik links ~/.local/bin/sorvik to the app "
-         "and, if Terminal needs it, adds one line to your shell profile."},
-        {R"({"status":"not_installed","path":{"display":"/home/ann/bin/sorvik"}})",
-         "Off. Turn it on to use this app\u2019s engine in Terminal. Disk Sorvik links ~/bin/sorvik to the app and, "
-         "if Terminal needs it, adds one line to your shell profile."},
-        {R"({"status":"installed"})", "Ready in Terminal: the same engine as this app, as a command."},
-        {R"({"status":"installed_other","path":{"display":"/home/ann/.local/bin/sorvik"},
+        { R"({"status":"not_installed"})",
+          "Off. Turn it on to use this app\u2019s engine in Terminal. Disk Sorvik links ~/.local/bin/sorvik to the app "
+          "and, if Terminal needs it, adds one line to your shell profile." },
+        { R"({"status":"not_installed","path":{"display":"/home/ann/bin/sorvik"}})",
+          "Off. Turn it on to use this app\u2019s engine in Terminal. Disk Sorvik links ~/bin/sorvik to the app and, "
+          "if Terminal needs it, adds one line to your shell profile." },
+        { R"({"status":"installed"})", "Ready in Terminal: the same engine as this app, as a command." },
+        { R"({"status":"installed_other","path":{"display":"/home/ann/.local/bin/sorvik"},
              "target":{"display":"/home/ann/opt/disk-sorvik/libexec/disk-sorvik/sorvik"}})",
-         "Linked to another copy of Disk Sorvik, at ~/opt/disk-sorvik. Turn it off and on to link this one."},
-        {R"({"status":"installed_other","path":{"display":"/home/ann/.local/bin/sorvik"},
+          "Linked to another copy of Disk Sorvik, at ~/opt/disk-sorvik. Turn it off and on to link this one." },
+        { R"({"status":"installed_other","path":{"display":"/home/ann/.local/bin/sorvik"},
              "target":{"display":"/usr/local/bin/sorvik-dev"}})",
-         "~/.local/bin/sorvik runs /usr/local/bin/sorvik-dev, so Disk Sorvik leaves it alone."},
-        {R"({"status":"installed_other","path":{"display":"/home/ann/.local/bin/sorvik"}})",
-         "~/.local/bin/sorvik runs something else, so Disk Sorvik leaves it alone."},
-        {R"({"status":"broken"})",
-         "The link points to a copy of Disk Sorvik that\u2019s gone. Turn it on to link this copy."},
-        {R"({"status":"conflict","path":{"display":"/home/ann/.local/bin/sorvik"}})",
-         "Another file is already at ~/.local/bin/sorvik, so Disk Sorvik leaves it alone."},
-        {R"({})", "Disk Sorvik couldn\u2019t tell whether sorvik is linked."},
+          "~/.local/bin/sorvik runs /usr/local/bin/sorvik-dev, so Disk Sorvik leaves it alone." },
+        { R"({"status":"installed_other","path":{"display":"/home/ann/.local/bin/sorvik"}})",
+          "~/.local/bin/sorvik runs something else, so Disk Sorvik leaves it alone." },
+        { R"({"status":"broken"})",
+          "The link points to a copy of Disk Sorvik that\u2019s gone. Turn it on to link this copy." },
+        { R"({"status":"conflict","path":{"display":"/home/ann/.local/bin/sorvik"}})",
+          "Another file is already at ~/.local/bin/sorvik, so Disk Sorvik leaves it alone." },
+        { R"({})", "Disk Sorvik couldn\u2019t tell whether sorvik is linked." },
     };
     for (const auto &c : cases) {
         const auto s = sentence(c.cli);
@@ -127,8 +129,9 @@ TEST(LinkStatusSentence, DescribesEachLinkState)
     }
 
     const auto offPath = sentence(R"({"status":"installed","on_path":false})");
-    EXPECT_EQ(offPath.text, "Linked, but Disk Sorvik can\u2019t set up your shell. Add this line to its profile, then "
-                            "open a new Terminal window:");
+    EXPECT_EQ(offPath.text,
+              "Linked, but Disk Sorvik can\u2019t set up your shell. Add this line to its profile, then "
+              "open a new Terminal window:");
     EXPECT_EQ(offPath.shellLine, R"(export PATH="$HOME/.local/bin:$PATH")");
 
     EXPECT_EQ(LinkStatusSentence::make(std::nullopt, false, home).text, "Checking\u2026");

@@ -14,13 +14,13 @@ namespace {
 Leftover leftover(std::string path, Leftover::Confidence confidence, bool needsAdmin = false, bool shared = false,
                   bool lossy = false, std::uint64_t bytes = 100)
 {
-    return {{std::move(path), lossy}, "Settings", confidence, "Named after the app", bytes, needsAdmin, shared};
+    return { { std::move(path), lossy }, "Settings", confidence, "Named after the app", bytes, needsAdmin, shared };
 }
 
 AppDetails details(std::vector<Leftover> leftovers, bool lossyApp = false)
 {
-    InstalledApp app{"GIMP", "org.gimp.GIMP", "2.10", {"/opt/gimp", lossyApp}, false, 1000, 0, 0, 1000};
-    return {app, std::move(leftovers), 0};
+    InstalledApp app { "GIMP", "org.gimp.GIMP", "2.10", { "/opt/gimp", lossyApp }, false, 1000, 0, 0, 1000 };
+    return { app, std::move(leftovers), 0 };
 }
 
 } // namespace
@@ -62,15 +62,15 @@ TEST(InstalledApp, DecodingFailuresAndFallbacks)
         bool decodes;
     };
     const Case cases[] = {
-        {"no system", without(app, "/system"), false},
-        {"no total_bytes", without(app, "/total_bytes"), false},
-        {"negative size", with(app, "/allocated_bytes", -1), false},
-        {"path as bare string", with(app, "/path", "/opt/gimp"), false},
-        {"lossy absent", without(app, "/path/lossy"), true},
-        {"bundle id null", with(app, "/bundle_id", nullptr), true},
-        {"confidence not a string", with(details, "/leftovers/0/confidence", 3), false},
-        {"leftover without needs_admin", without(details, "/leftovers/0/needs_admin"), false},
-        {"no estimate", without(details, "/estimated_freed_bytes"), false},
+        { "no system", without(app, "/system"), false },
+        { "no total_bytes", without(app, "/total_bytes"), false },
+        { "negative size", with(app, "/allocated_bytes", -1), false },
+        { "path as bare string", with(app, "/path", "/opt/gimp"), false },
+        { "lossy absent", without(app, "/path/lossy"), true },
+        { "bundle id null", with(app, "/bundle_id", nullptr), true },
+        { "confidence not a string", with(details, "/leftovers/0/confidence", 3), false },
+        { "leftover without needs_admin", without(details, "/leftovers/0/needs_admin"), false },
+        { "no estimate", without(details, "/estimated_freed_bytes"), false },
     };
     for (const auto &c : cases) {
         const bool isApp = c.input.contains("name");
@@ -87,12 +87,15 @@ TEST(InstalledApp, DecodingFailuresAndFallbacks)
     }
     const auto odd = json::decode<AppDetails>(with(details, "/leftovers/0/confidence", "certain"));
     EXPECT_EQ(odd.leftovers[0].confidence, Leftover::Confidence::other);
-    EXPECT_EQ(json::decode<InstalledApp>(without(app, "/path/lossy")).path, (PathValue{app["path"]["display"], false}));
+    EXPECT_EQ(json::decode<InstalledApp>(without(app, "/path/lossy")).path,
+              (PathValue { app["path"]["display"], false }));
 }
 
 TEST(InstalledApp, EngineTargetOfALossyApp)
 {
-    InstalledApp app{"Caf\xef\xbf\xbd", std::nullopt, std::nullopt, {"/opt/caf\xef\xbf\xbd", true}, false, 0, 0, 0, 0};
+    InstalledApp app {
+        "Caf\xef\xbf\xbd", std::nullopt, std::nullopt, { "/opt/caf\xef\xbf\xbd", true }, false, 0, 0, 0, 0
+    };
     EXPECT_EQ(app.engineTarget(), "Caf\xef\xbf\xbd");
     app.bundleId = "net.cafe.App";
     EXPECT_EQ(app.engineTarget(), "net.cafe.App");
@@ -100,9 +103,9 @@ TEST(InstalledApp, EngineTargetOfALossyApp)
 
 TEST(InstalledApp, DetailsArgumentsEndOptionsBeforeTheTarget)
 {
-    InstalledApp app{"--all", std::nullopt, std::nullopt, {"/x", true}, false, 0, 0, 0, 0};
-    EXPECT_EQ(app.detailsArguments({"--scope", "drive"}),
-              (std::vector<std::string>{"app", "--scope", "drive", "--", "--all"}));
+    InstalledApp app { "--all", std::nullopt, std::nullopt, { "/x", true }, false, 0, 0, 0, 0 };
+    EXPECT_EQ(app.detailsArguments({ "--scope", "drive" }),
+              (std::vector<std::string> { "app", "--scope", "drive", "--", "--all" }));
 }
 
 TEST(Leftover, CautionDefaultTickAndSelectability)
@@ -116,14 +119,14 @@ TEST(Leftover, CautionDefaultTickAndSelectability)
         bool selectable;
     };
     const Case cases[] = {
-        {leftover("/a", C::high), std::nullopt, true, true},
-        {leftover("/a", C::medium), std::nullopt, true, true},
-        {leftover("/a", C::low), "May belong to another app", false, true},
-        {leftover("/a", C::other), "May belong to another app", false, true},
-        {leftover("/a", C::high, true), "Needs an administrator", false, false},
-        {leftover("/a", C::high, true, true), "Shared with the developer\u2019s other apps", false, false},
-        {leftover("/a", C::low, false, true), "Shared with the developer\u2019s other apps", false, true},
-        {leftover("/a", C::high, false, false, true), std::nullopt, true, false},
+        { leftover("/a", C::high), std::nullopt, true, true },
+        { leftover("/a", C::medium), std::nullopt, true, true },
+        { leftover("/a", C::low), "May belong to another app", false, true },
+        { leftover("/a", C::other), "May belong to another app", false, true },
+        { leftover("/a", C::high, true), "Needs an administrator", false, false },
+        { leftover("/a", C::high, true, true), "Shared with the developer\u2019s other apps", false, false },
+        { leftover("/a", C::low, false, true), "Shared with the developer\u2019s other apps", false, true },
+        { leftover("/a", C::high, false, false, true), std::nullopt, true, false },
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto &c = cases[i];
@@ -140,10 +143,10 @@ TEST(UninstallChoice, StartsWithSafeTicksAndTogglesOnlySelectableListedLeftovers
     const auto low = leftover("/h/.cache/gegl", C::low, false, false, false, 20);
     const auto admin = leftover("/etc/gimp", C::high, true, false, false, 40);
     const auto lossy = leftover("/h/.local/\xef\xbf\xbd", C::high, false, false, true, 80);
-    const UninstallChoice choice(details({high, low, admin, lossy}));
+    const UninstallChoice choice(details({ high, low, admin, lossy }));
 
-    EXPECT_EQ(choice.ticked, (std::set<std::string>{"/h/.config/gimp"}));
-    EXPECT_EQ(choice.paths(), (std::vector<std::string>{"/opt/gimp", "/h/.config/gimp"}));
+    EXPECT_EQ(choice.ticked, (std::set<std::string> { "/h/.config/gimp" }));
+    EXPECT_EQ(choice.paths(), (std::vector<std::string> { "/opt/gimp", "/h/.config/gimp" }));
     EXPECT_EQ(choice.selectedBytes(), 1010u);
 
     const auto withLow = choice.toggling(low);
@@ -160,25 +163,25 @@ TEST(UninstallChoice, StartsWithSafeTicksAndTogglesOnlySelectableListedLeftovers
 
 TEST(UninstallChoice, NoTicksLeaveTheAppAlone)
 {
-    const UninstallChoice choice(details({leftover("/h/x", Leftover::Confidence::low)}));
-    EXPECT_EQ(choice.paths(), (std::vector<std::string>{"/opt/gimp"}));
+    const UninstallChoice choice(details({ leftover("/h/x", Leftover::Confidence::low) }));
+    EXPECT_EQ(choice.paths(), (std::vector<std::string> { "/opt/gimp" }));
     EXPECT_EQ(choice.selectedBytes(), 1000u);
 }
 
 TEST(UninstallChoice, LossyAppPathIsNeverSentAsAPath)
 {
-    const UninstallChoice choice(details({leftover("/h/.config/gimp", Leftover::Confidence::high)}, true));
-    EXPECT_EQ(choice.paths(), (std::vector<std::string>{"/h/.config/gimp"}));
+    const UninstallChoice choice(details({ leftover("/h/.config/gimp", Leftover::Confidence::high) }, true));
+    EXPECT_EQ(choice.paths(), (std::vector<std::string> { "/h/.config/gimp" }));
     EXPECT_EQ(choice.selectedBytes(), 1100u);
-    EXPECT_EQ(choice.arguments({"--path", "/h"}),
-              (std::vector<std::string>{"uninstall", "--yes", "--progress", "--path", "/h", "--", "org.gimp.GIMP",
-                                        "/h/.config/gimp"}));
+    EXPECT_EQ(choice.arguments({ "--path", "/h" }),
+              (std::vector<std::string> { "uninstall", "--yes", "--progress", "--path", "/h", "--", "org.gimp.GIMP",
+                                          "/h/.config/gimp" }));
 }
 
 TEST(UninstallChoice, ArgumentsPutTargetAndPathsAfterTheEndOfOptions)
 {
-    const UninstallChoice choice(details({leftover("--remove-everything", Leftover::Confidence::high)}));
-    EXPECT_EQ(choice.arguments({"--scope", "drive"}),
-              (std::vector<std::string>{"uninstall", "--yes", "--progress", "--scope", "drive", "--", "/opt/gimp",
-                                        "/opt/gimp", "--remove-everything"}));
+    const UninstallChoice choice(details({ leftover("--remove-everything", Leftover::Confidence::high) }));
+    EXPECT_EQ(choice.arguments({ "--scope", "drive" }),
+              (std::vector<std::string> { "uninstall", "--yes", "--progress", "--scope", "drive", "--", "/opt/gimp",
+                                          "/opt/gimp", "--remove-everything" }));
 }

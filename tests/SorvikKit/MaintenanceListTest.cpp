@@ -18,22 +18,22 @@ TEST(MaintenanceList, DecodesTheTaskList)
     ASSERT_EQ(list.tasks.size(), 5u);
     const auto &dns = list.tasks[0];
     EXPECT_TRUE(dns.admin);
-    EXPECT_EQ(dns.state, Task::State(Task::None{}));
+    EXPECT_EQ(dns.state, Task::State(Task::None {}));
     EXPECT_EQ(dns.lastRun->result, "done");
     EXPECT_EQ(dns.fixesSentence(), "Sites that moved load again.");
     EXPECT_EQ(dns.interruptsSentence(), "Name lookups for a moment.");
     EXPECT_FALSE(list.tasks[1].admin);
-    EXPECT_EQ(list.tasks[1].state, Task::State(Task::Spotlight{true}));
+    EXPECT_EQ(list.tasks[1].state, Task::State(Task::Spotlight { true }));
     EXPECT_EQ(list.tasks[1].fixesSentence(), "Search finds new files again.");
     EXPECT_FALSE(list.tasks[1].interruptsSentence());
-    EXPECT_EQ(list.tasks[2].state, Task::State(Task::None{}));
+    EXPECT_EQ(list.tasks[2].state, Task::State(Task::None {}));
     EXPECT_EQ(list.tasks[2].interruptsSentence(), "The app menu and file manager windows.");
-    EXPECT_EQ(list.tasks[3].state, Task::State(Task::Snapshots{4210}));
+    EXPECT_EQ(list.tasks[3].state, Task::State(Task::Snapshots { 4210 }));
     EXPECT_EQ(list.tasks[3].lastRun->time().time_since_epoch(), std::chrono::seconds(1'763'164'800));
-    EXPECT_EQ(list.tasks[4].state, Task::State(Task::None{}));
+    EXPECT_EQ(list.tasks[4].state, Task::State(Task::None {}));
 
     Task three;
-    three.interrupts = {"downloads", "music playback", "video calls"};
+    three.interrupts = { "downloads", "music playback", "video calls" };
     EXPECT_EQ(three.interruptsSentence(), "Downloads, music playback and video calls.");
 }
 
@@ -45,19 +45,19 @@ TEST(MaintenanceTask, StateIsChosenByTheFirstKnownKey)
         Task::State expected;
     };
     const Case cases[] = {
-        {R"({"index_bytes":1000,"free_bytes":20,"count":3})", Task::Mail{1000, 20}},
-        {R"({"count":3,"old_versions":2})", Task::Snapshots{3}},
-        {R"({"on":true,"indexing":false})", Task::DsStore{true}},
-        {R"({"indexing":false,"old_versions":4})", Task::Spotlight{false}},
-        {R"({"old_versions":2})", Task::OldVersions{2}},
-        {R"({"free_bytes":20,"size":1})", Task::None{}},
-        {R"({})", Task::None{}},
-        {"null", Task::None{}},
+        { R"({"index_bytes":1000,"free_bytes":20,"count":3})", Task::Mail { 1000, 20 } },
+        { R"({"count":3,"old_versions":2})", Task::Snapshots { 3 } },
+        { R"({"on":true,"indexing":false})", Task::DsStore { true } },
+        { R"({"indexing":false,"old_versions":4})", Task::Spotlight { false } },
+        { R"({"old_versions":2})", Task::OldVersions { 2 } },
+        { R"({"free_bytes":20,"size":1})", Task::None {} },
+        { R"({})", Task::None {} },
+        { "null", Task::None {} },
     };
     const auto task = engineResults("maintain.json")["tasks"][0];
     for (const auto &c : cases)
         EXPECT_EQ(json::decode<Task>(with(task, "/state", json::parse(c.state))).state, c.expected) << c.state;
-    EXPECT_EQ(json::decode<Task>(without(task, "/state")).state, Task::State(Task::None{}));
+    EXPECT_EQ(json::decode<Task>(without(task, "/state")).state, Task::State(Task::None {}));
 
     const char *failing[] = {
         R"({"index_bytes":1000})", R"({"count":null})", R"({"on":"yes"})", R"({"count":-1})", R"([])",
@@ -111,8 +111,9 @@ TEST(MaintenanceRun, FromTheEnginesOneShotOutput)
     const auto line = engineLine("maintain-run.json");
     const auto run = MaintenanceRun::fromEngineOutput(line.dump() + "\n");
     ASSERT_TRUE(run);
-    EXPECT_EQ(run->tasks, (std::vector<TaskOutcome>{{"dns", TaskOutcome::Result::done, std::nullopt,
-                                                     "Flushed the resolver cache"}}));
+    EXPECT_EQ(run->tasks,
+              (std::vector<TaskOutcome> {
+                  { "dns", TaskOutcome::Result::done, std::nullopt, "Flushed the resolver cache" } }));
     EXPECT_TRUE(run->restart.empty());
 
     struct Case
@@ -122,18 +123,18 @@ TEST(MaintenanceRun, FromTheEnginesOneShotOutput)
         bool yieldsRun;
     };
     const Case cases[] = {
-        {"partial", with(line, "/status", "partial"), true},
-        {"failed", with(line, "/status", "failed"), true},
-        {"cancelled", with(line, "/status", "cancelled"), true},
-        {"unknown status reads as failed", with(line, "/status", "weird"), true},
-        {"no schema version", without(line, "/schema_version"), true},
-        {"complete", with(line, "/status", "complete"), false},
-        {"not found", with(line, "/status", "not_found"), false},
-        {"schema 6", with(line, "/schema_version", 6), false},
-        {"schema 4", with(line, "/schema_version", 4), false},
-        {"status not a string", with(line, "/status", 1), false},
-        {"no results", without(line, "/results"), false},
-        {"outcome without id", without(line, "/results/tasks/0/id"), false},
+        { "partial", with(line, "/status", "partial"), true },
+        { "failed", with(line, "/status", "failed"), true },
+        { "cancelled", with(line, "/status", "cancelled"), true },
+        { "unknown status reads as failed", with(line, "/status", "weird"), true },
+        { "no schema version", without(line, "/schema_version"), true },
+        { "complete", with(line, "/status", "complete"), false },
+        { "not found", with(line, "/status", "not_found"), false },
+        { "schema 6", with(line, "/schema_version", 6), false },
+        { "schema 4", with(line, "/schema_version", 4), false },
+        { "status not a string", with(line, "/status", 1), false },
+        { "no results", without(line, "/results"), false },
+        { "outcome without id", without(line, "/results/tasks/0/id"), false },
     };
     for (const auto &c : cases)
         EXPECT_EQ(MaintenanceRun::fromEngineOutput(c.output.dump()).has_value(), c.yieldsRun) << c.what;

@@ -24,7 +24,7 @@ TEST(SearchResults, DecodesTheSearchAnswer)
     const auto &receipt = r.items[0];
     EXPECT_EQ(receipt.id(), "/home/ann/Documents/Taxes/receipt-2024.pdf");
     EXPECT_EQ(receipt.kind, FileKind::documents);
-    EXPECT_EQ(receipt.match, (std::vector<Range>{{0, 7}, {8, 12}}));
+    EXPECT_EQ(receipt.match, (std::vector<Range> { { 0, 7 }, { 8, 12 } }));
     EXPECT_EQ(receipt.kindText(), "Documents");
     EXPECT_EQ(r.items[1].type, SearchItem::ItemType::folder);
     EXPECT_EQ(r.items[1].files, 1'204u);
@@ -43,27 +43,30 @@ TEST(SearchResults, MatchRangesKeepWellFormedPairsInWireOrder)
         std::vector<Range> ranges;
     };
     const Case cases[] = {
-        {"[[0,3],[5,5],[7,6],[1],[2,4,6]]", {{0, 3}, {5, 5}}},
-        {"[[9,12],[0,2]]", {{9, 12}, {0, 2}}},
-        {"[[-2,1]]", {{-2, 1}}},
-        {"[[],[4,2]]", {}},
-        {"[]", {}},
+        { "[[0,3],[5,5],[7,6],[1],[2,4,6]]", { { 0, 3 }, { 5, 5 } } },
+        { "[[9,12],[0,2]]", { { 9, 12 }, { 0, 2 } } },
+        { "[[-2,1]]", { { -2, 1 } } },
+        { "[[],[4,2]]", {} },
+        { "[]", {} },
     };
     for (const auto &c : cases)
         EXPECT_EQ(json::decode<SearchItem>(with(item, "/match", json::parse(c.match))).match, c.ranges) << c.match;
-    for (const char *bad : {"[[0,1.5]]", "[[0,\"3\"]]", "null", "[3]"})
+    for (const char *bad : { "[[0,1.5]]", "[[0,\"3\"]]", "null", "[3]" })
         EXPECT_THROW(json::decode<SearchItem>(with(item, "/match", json::parse(bad))), json::DecodeError) << bad;
 }
 
 TEST(SearchResults, DecodingFailuresAndFallbacks)
 {
     const auto base = engineResults("search.json");
-    auto item = [&](const json::Json &input) { return json::decode<SearchResults>(input).items[0]; };
+    auto item = [&](const json::Json &input) {
+        return json::decode<SearchResults>(input).items[0];
+    };
     EXPECT_EQ(item(with(base, "/items/0/type", "alias")).type, SearchItem::ItemType::file);
     EXPECT_FALSE(item(with(base, "/items/0/kind", "spreadsheets")).kind);
     EXPECT_FALSE(item(with(base, "/items/0/kind", nullptr)).kind);
     EXPECT_EQ(item(with(base, "/items/0/kind", "disk_images")).kind, FileKind::diskImages);
-    EXPECT_EQ(item(with(base, "/items/0/modified_unix_ms", -1000)).modified, json::SystemTime(std::chrono::seconds(-1)));
+    EXPECT_EQ(item(with(base, "/items/0/modified_unix_ms", -1000)).modified,
+              json::SystemTime(std::chrono::seconds(-1)));
 
     const json::Json failing[] = {
         with(base, "/items/0/type", nullptr),
@@ -92,14 +95,10 @@ TEST(SearchItem, KindColumnText)
         const char *text;
     };
     const Case cases[] = {
-        {T::file, FileKind::video, "Video"},
-        {T::file, FileKind::other, "File"},
-        {T::file, std::nullopt, "File"},
-        {T::folder, FileKind::apps, "Folder"},
-        {T::package, std::nullopt, "Package"},
-        {T::package, FileKind::apps, "Apps"},
-        {T::package, FileKind::other, "Other"},
-        {T::symlink, FileKind::images, "Symbolic link"},
+        { T::file, FileKind::video, "Video" },    { T::file, FileKind::other, "File" },
+        { T::file, std::nullopt, "File" },        { T::folder, FileKind::apps, "Folder" },
+        { T::package, std::nullopt, "Package" },  { T::package, FileKind::apps, "Apps" },
+        { T::package, FileKind::other, "Other" }, { T::symlink, FileKind::images, "Symbolic link" },
     };
     for (const auto &c : cases) {
         SearchItem hit;
@@ -117,8 +116,9 @@ TEST(FileKind, RawValuesTitlesAndStrictDecoding)
         EXPECT_EQ(fileKindFromRaw(info.raw), info.kind);
         EXPECT_EQ(json::decode<FileKind>(toJson(info.kind)), info.kind);
     }
-    EXPECT_EQ(raws, (std::vector<std::string_view>{"video", "audio", "images", "documents", "archives", "disk_images",
-                                                   "code", "apps", "app_data", "other"}));
+    EXPECT_EQ(raws,
+              (std::vector<std::string_view> { "video", "audio", "images", "documents", "archives", "disk_images",
+                                               "code", "apps", "app_data", "other" }));
     EXPECT_EQ(toJson(FileKind::appData).dump(), "\"app_data\"");
     EXPECT_EQ(title(FileKind::diskImages), "Disk images and installers");
     EXPECT_EQ(title(FileKind::code), "Code and build files");

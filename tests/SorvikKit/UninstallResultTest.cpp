@@ -1,5 +1,5 @@
-#include "SorvikKit/DeletedAppLeftovers.h"
 #include "SorvikKit/UninstallResult.h"
+#include "SorvikKit/DeletedAppLeftovers.h"
 
 #include "EngineFixture.h"
 
@@ -17,7 +17,7 @@ TEST(UninstallResult, DecodesTheUninstallAnswer)
     EXPECT_EQ(r.freedBytes, 507'764'736u);
     ASSERT_EQ(r.items.size(), 4u);
     EXPECT_EQ(r.items[2].outcome.result, CleanupResult::Outcome::Result::partial);
-    EXPECT_EQ(r.items[2].outcome.reason, (CleanupResult::Reason{"in_use", std::nullopt}));
+    EXPECT_EQ(r.items[2].outcome.reason, (CleanupResult::Reason { "in_use", std::nullopt }));
     ASSERT_EQ(r.kept.size(), 1u);
     EXPECT_EQ(r.kept[0].confidence, "low");
     EXPECT_EQ(r.kept[0].reason, "Shared with other apps, so it stays.");
@@ -39,16 +39,16 @@ TEST(UninstallResult, DecodingFailuresAndFallbacks)
         bool decodes;
     };
     const Case cases[] = {
-        {"nothing deleted, nothing kept", with(with(base, "/items", json::Json::array()), "/kept", json::Json::array()),
-         true},
-        {"no used space", without(without(base, "/used_before_bytes"), "/used_after_bytes"), true},
-        {"kept without confidence", without(base, "/kept/0/confidence"), true},
-        {"kept with any confidence word", with(base, "/kept/0/confidence", "somewhat"), true},
-        {"no kept list", without(base, "/kept"), false},
-        {"kept without reason", without(base, "/kept/0/reason"), false},
-        {"app without path", without(base, "/app/path"), false},
-        {"unknown outcome", with(base, "/items/0/outcome/result", "moved"), false},
-        {"item without outcome", without(base, "/items/1/outcome"), false},
+        { "nothing deleted, nothing kept",
+          with(with(base, "/items", json::Json::array()), "/kept", json::Json::array()), true },
+        { "no used space", without(without(base, "/used_before_bytes"), "/used_after_bytes"), true },
+        { "kept without confidence", without(base, "/kept/0/confidence"), true },
+        { "kept with any confidence word", with(base, "/kept/0/confidence", "somewhat"), true },
+        { "no kept list", without(base, "/kept"), false },
+        { "kept without reason", without(base, "/kept/0/reason"), false },
+        { "app without path", without(base, "/app/path"), false },
+        { "unknown outcome", with(base, "/items/0/outcome/result", "moved"), false },
+        { "item without outcome", without(base, "/items/1/outcome"), false },
     };
     for (const auto &c : cases) {
         if (c.decodes)
@@ -86,14 +86,15 @@ TEST(DeletedAppLeftovers, DecodesTheLeftoversAnswer)
     EXPECT_FALSE(old.lastChanged());
 
     EXPECT_EQ(l.notInspectedNote("/home/ann"), "Couldn\u2019t look in ~/.local/share/containers");
-    EXPECT_FALSE(DeletedAppLeftovers{}.notInspectedNote("/home/ann"));
+    EXPECT_FALSE(DeletedAppLeftovers {}.notInspectedNote("/home/ann"));
 }
 
 TEST(DeletedAppLeftovers, DecodingFailuresAndFallbacks)
 {
     const auto base = engineResults("leftovers.json");
     const auto group = base["groups"][0];
-    auto minimal = json::Json::object({{"bundle_id", "a.b"}, {"allocated_bytes", 0}, {"items", json::Json::array()}});
+    auto minimal =
+        json::Json::object({ { "bundle_id", "a.b" }, { "allocated_bytes", 0 }, { "items", json::Json::array() } });
     const auto plain = json::decode<DeletedAppLeftovers::Group>(minimal);
     EXPECT_FALSE(plain.offered);
     EXPECT_FALSE(plain.held);
@@ -108,7 +109,7 @@ TEST(DeletedAppLeftovers, DecodingFailuresAndFallbacks)
     EXPECT_TRUE(json::decode<DeletedAppLeftovers::Group>(offeredGroup).offeredItems().empty());
 
     const json::Json failing[] = {
-        with(base, "/groups/1/held", json::Json{{"kind", "recently_used"}}),
+        with(base, "/groups/1/held", json::Json { { "kind", "recently_used" } }),
         without(base, "/not_inspected"),
         without(base, "/groups/0/items/0/location"),
         with(base, "/groups/0/offered", "yes"),
