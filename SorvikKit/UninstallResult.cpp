@@ -2,6 +2,38 @@
 
 namespace sorvik {
 
+bool UninstallResult::removedSomething() const
+{
+    using Result = CleanupResult::Outcome::Result;
+    for (const auto &item : items) {
+        const auto &outcome = item.outcome;
+        if (outcome.result == Result::deleted || (outcome.result == Result::partial && outcome.bytes.value_or(0) > 0))
+            return true;
+    }
+    return false;
+}
+
+std::size_t UninstallResult::keptCount(const std::vector<UninstallResult> &results)
+{
+    std::size_t count = 0;
+    for (const auto &result : results)
+        count += result.kept.size();
+    return count;
+}
+
+std::string UninstallResult::keptReasons(const std::vector<UninstallResult> &results)
+{
+    std::string text;
+    for (const auto &result : results) {
+        for (const auto &kept : result.kept) {
+            if (!text.empty())
+                text += "; ";
+            text += kept.reason;
+        }
+    }
+    return text;
+}
+
 void fromJson(const json::Json &j, UninstallResult::App &out)
 {
     json::requireObject(j, "UninstallResult.App");

@@ -47,6 +47,14 @@ struct UninstallResult
     // The same figures and items as a cleanup result, so uninstall runs fold like any deletion.
     CleanupResult cleanupResult() const { return { freedBytes, usedBeforeBytes, usedAfterBytes, items }; }
 
+    // The app counts as removed once anything of it was deleted: an item deleted, or partly deleted
+    // with bytes to show for it.
+    bool removedSomething() const;
+
+    // The kept leftovers of several answers, in answer order: how many, and their reasons joined by "; ".
+    static std::size_t keptCount(const std::vector<UninstallResult> &results);
+    static std::string keptReasons(const std::vector<UninstallResult> &results);
+
     friend bool operator==(const UninstallResult &, const UninstallResult &) = default;
 };
 

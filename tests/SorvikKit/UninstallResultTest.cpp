@@ -61,6 +61,40 @@ TEST(UninstallResult, DecodingFailuresAndFallbacks)
     EXPECT_TRUE(empty.cleanupResult().items.empty());
 }
 
+TEST(UninstallResult, WhatCountsAsRemovedAndWhatStayed)
+{
+    using R = CleanupResult::Outcome::Result;
+    auto resultWith = [](std::vector<CleanupResult::Outcome> outcomes) {
+        UninstallResult r;
+        for (auto &outcome : outcomes)
+            r.items.push_back({ { "/opt/app", false }, std::nullopt, outcome });
+        return r;
+    };
+    struct Case
+    {
+        std::vector<CleanupResult::Outcome> outcomes;
+        bool removed;
+    };
+    const Case cases[] = {
+        { {}, false },
+        { { { R::deleted } }, true },
+        { { { R::skipped }, { R::deleted, 0 } }, true },
+        { { { R::partial, 4096 } }, true },
+        { { { R::partial, 0 } }, false },
+        { { { R::partial } }, false },
+        { { { R::failed, 100 }, { R::refused }, { R::skipped } }, false },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(resultWith(cases[i].outcomes).removedSomething(), cases[i].removed) << i;
+
+    auto first = json::decode<UninstallResult>(engineResults("uninstall.json"));
+    auto second = first;
+    second.kept[0].reason = "Needs an administrator.";
+    const std::vector<UninstallResult> run { first, UninstallResult {}, second };
+    EXPECT_EQ(UninstallResult::keptCount(run), 2u);
+    EXPECT_EQ(UninstallResult::keptReasons(run), "Shared with other apps, so it stays.; Needs an administrator.");
+}
+
 TEST(DeletedAppLeftovers, DecodesTheLeftoversAnswer)
 {
     const auto l = json::decode<DeletedAppLeftovers>(engineResults("leftovers.json"));
