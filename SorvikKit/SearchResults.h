@@ -60,6 +60,11 @@ struct SearchResults
     std::uint64_t truncated = 0; // matches the limit left out
     std::uint64_t insidePackages = 0;
     Searched searched;
+
+    // How many entries were searched, in words ("12,480 items", "1.5 million items").
+    std::string searchedEntriesText() const;
+    // The note under a list the limit cut short; none when every match is listed.
+    std::optional<std::string> truncationNote() const;
 };
 
 void fromJson(const json::Json &j, SearchItem &out);

@@ -125,3 +125,27 @@ TEST(FileKind, RawValuesTitlesAndStrictDecoding)
     EXPECT_THROW(json::decodeText<FileKind>("\"App data\""), json::DecodeError);
     EXPECT_FALSE(fileKindFromRaw("Video"));
 }
+
+TEST(SearchResults, SummaryTexts)
+{
+    const std::pair<std::uint64_t, const char *> entries[] = {
+        { 0, "0 items" },
+        { 1, "1 item" },
+        { 999'999, "999,999 items" },
+        { 1'000'000, "1.0 million items" },
+        { 1'482'113, "1.5 million items" },
+        { 9'940'000, "9.9 million items" },
+        { 10'000'000, "10 million items" },
+        { 12'600'000, "13 million items" },
+    };
+    for (const auto &[count, text] : entries) {
+        SearchResults r;
+        r.searched.entries = count;
+        EXPECT_EQ(r.searchedEntriesText(), text) << count;
+    }
+
+    auto r = json::decode<SearchResults>(engineResults("search.json"));
+    EXPECT_FALSE(r.truncationNote());
+    r.truncated = 1;
+    EXPECT_EQ(r.truncationNote(), "Showing the first 3. Add words or filters to narrow it.");
+}
