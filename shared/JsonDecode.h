@@ -105,6 +105,12 @@ inline void read(const Json &value, double &out)
     out = value.get<double>();
 }
 
+// Records: dispatch to the type's own fromJson. Declared before the containers so that a vector or
+// optional of records finds it (a record's own namespace is not searched for `read`).
+template<typename T>
+    requires requires(const Json &j, T &t) { fromJson(j, t); }
+void read(const Json &value, T &out);
+
 template<typename T>
 void read(const Json &value, std::optional<T> &out)
 {
