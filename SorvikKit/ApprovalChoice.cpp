@@ -18,18 +18,18 @@ struct SectionInfo
     std::string_view note;
 };
 
-constexpr std::array<SectionInfo, 8> kSections{{
-    {Section::safe, "safe", "Safe to delete", ""},
-    {Section::review, "review", "Sorvik suggests a look",
-     "These don't always come back on their own; each says what happens after."},
-    {Section::ownFile, "ownFile", "Your files", ""},
-    {Section::leftover, "leftover", "Left by removed apps", ""},
-    {Section::trash, "trash", "In the Trash", ""},
-    {Section::app, "app", "App and its data", ""},
-    {Section::tasks, "tasks", "Maintenance", ""},
-    {Section::keep, "keep", "Sorvik would keep",
-     "Sorvik recommends keeping these. Tick one only if you're sure you don't need it."},
-}};
+constexpr std::array<SectionInfo, 8> kSections { {
+    { Section::safe, "safe", "Safe to delete", "" },
+    { Section::review, "review", "Sorvik suggests a look",
+      "These don't always come back on their own; each says what happens after." },
+    { Section::ownFile, "ownFile", "Your files", "" },
+    { Section::leftover, "leftover", "Left by removed apps", "" },
+    { Section::trash, "trash", "In the Trash", "" },
+    { Section::app, "app", "App and its data", "" },
+    { Section::tasks, "tasks", "Maintenance", "" },
+    { Section::keep, "keep", "Sorvik would keep",
+      "Sorvik recommends keeping these. Tick one only if you're sure you don't need it." },
+} };
 
 const SectionInfo &info(Section section)
 {
@@ -43,13 +43,20 @@ const SectionInfo &info(Section section)
 Section sectionOf(Tier tier)
 {
     switch (tier) {
-    case Tier::safe: return Section::safe;
-    case Tier::review: return Section::review;
-    case Tier::keep: return Section::keep;
-    case Tier::ownFile: return Section::ownFile;
-    case Tier::leftover: return Section::leftover;
-    case Tier::trash: return Section::trash;
-    case Tier::app: return Section::app;
+    case Tier::safe:
+        return Section::safe;
+    case Tier::review:
+        return Section::review;
+    case Tier::keep:
+        return Section::keep;
+    case Tier::ownFile:
+        return Section::ownFile;
+    case Tier::leftover:
+        return Section::leftover;
+    case Tier::trash:
+        return Section::trash;
+    case Tier::app:
+        return Section::app;
     }
     return Section::review;
 }
@@ -264,7 +271,7 @@ std::string ApprovalChoice::primaryTitle(const NumberTexts &texts) const
         return "Delete and Run";
     if (rows > 0)
         return "Delete " + texts.number(rows) + (rows == 1 ? " Item" : " Items") + " (" + texts.bytes(tickedBytes()) +
-               ")";
+            ")";
     if (tasks == 1)
         return "Run 1 Task";
     if (tasks > 1)

@@ -21,9 +21,9 @@ class ApprovalChoice
 public:
     // The panel's sections in the order they appear. keep is the last section although it is the third tier.
     enum class Section { safe, review, ownFile, leftover, trash, app, tasks, keep };
-    static constexpr std::array<Section, 8> kAllSections{Section::safe,  Section::review, Section::ownFile,
-                                                         Section::leftover, Section::trash, Section::app,
-                                                         Section::tasks, Section::keep};
+    static constexpr std::array<Section, 8> kAllSections { Section::safe,     Section::review, Section::ownFile,
+                                                           Section::leftover, Section::trash,  Section::app,
+                                                           Section::tasks,    Section::keep };
 
     static std::string_view rawValue(Section section);
     static std::optional<Section> sectionFromRaw(std::string_view raw);

@@ -11,8 +11,7 @@ ApprovalConnection::ApprovalConnection(UnixSocket socket, ApprovalRequest reques
     , m_request(std::move(request))
     , m_peerPID(peerPID)
     , m_reader(std::move(reader))
-{
-}
+{ }
 
 ApprovalConnection::~ApprovalConnection()
 {

@@ -32,16 +32,15 @@ public:
 
         bool operator==(const Event &) const = default;
         static Event ended() { return {}; }
-        static Event of(const ApprovalOutcome &outcome) { return {Kind::outcome, outcome}; }
+        static Event of(const ApprovalOutcome &outcome) { return { Kind::outcome, outcome }; }
     };
     using EventHandler = std::function<void(const Event &)>;
 
     // Reads the first line and keeps the socket when it is an ask. Otherwise (end of input, read error,
     // over-long line, deadline passed, anything but an ask) gives none and leaves the socket with the
     // caller, which closes it.
-    static std::shared_ptr<ApprovalConnection> open(UnixSocket &socket,
-                                                    std::optional<LineReader::Deadline> firstLineDeadline,
-                                                    std::size_t lineLimit = kLineLimit);
+    static std::shared_ptr<ApprovalConnection>
+    open(UnixSocket &socket, std::optional<LineReader::Deadline> firstLineDeadline, std::size_t lineLimit = kLineLimit);
 
     ~ApprovalConnection();
     ApprovalConnection(const ApprovalConnection &) = delete;

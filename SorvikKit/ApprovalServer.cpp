@@ -32,8 +32,7 @@ std::optional<std::string> ApprovalServer::temporaryDirectory(const Environment 
     return UserTempDir::find(environment, ::geteuid());
 }
 
-std::optional<std::string> ApprovalServer::socketPath(const std::string &dataDirectory,
-                                                      const Environment &environment)
+std::optional<std::string> ApprovalServer::socketPath(const std::string &dataDirectory, const Environment &environment)
 {
     return ApprovalSocketPath::socketPath(dataDirectory, environment);
 }
@@ -48,8 +47,7 @@ ApprovalServer::ApprovalServer(std::string path, Executor &handlerExecutor, Opti
     , m_executor(handlerExecutor)
     , m_options(options)
     , m_waiting(std::make_shared<Waiting>())
-{
-}
+{ }
 
 ApprovalServer::~ApprovalServer()
 {
@@ -82,7 +80,9 @@ bool ApprovalServer::bindAndListen()
     const auto addr = UnixSocket::address(m_path);
     if (::bind(socket.fd(), reinterpret_cast<const sockaddr *>(&*addr), sizeof *addr) != 0)
         return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::chmod(m_path.c_str(), 0600) != 0 || ::lstat(m_path.c_str(), &st) != 0 || ::listen(socket.fd(), 8) != 0)
         return false;
 
@@ -119,7 +119,9 @@ void ApprovalServer::stop()
         acceptThread.join();
     ::close(listener);
 
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(m_path.c_str(), &st) == 0 && st.st_dev == m_fileDevice && st.st_ino == m_fileInode)
         ::unlink(m_path.c_str());
 
@@ -156,8 +158,7 @@ void ApprovalServer::admit(int fd)
             return;
         m_waiting->fds.insert(fd);
     }
-    std::thread(&ApprovalServer::readFirstLine, m_waiting, socket.release(), std::ref(m_executor), m_options)
-        .detach();
+    std::thread(&ApprovalServer::readFirstLine, m_waiting, socket.release(), std::ref(m_executor), m_options).detach();
 }
 
 void ApprovalServer::readFirstLine(std::shared_ptr<Waiting> waiting, int fd, Executor &executor, Options options)

@@ -26,7 +26,7 @@ public:
     struct Options
     {
         // How long a new connection may take to send its first line.
-        std::chrono::milliseconds firstLineTimeout{10'000};
+        std::chrono::milliseconds firstLineTimeout { 10'000 };
         // Connections still owing their first line; further ones are closed at once.
         std::size_t maxWaiting = 16;
         std::size_t lineLimit = ApprovalConnection::kLineLimit;
@@ -41,9 +41,8 @@ public:
 
     ApprovalServer(std::string path, Executor &handlerExecutor, Options options);
     ApprovalServer(std::string path, Executor &handlerExecutor)
-        : ApprovalServer(std::move(path), handlerExecutor, Options{})
-    {
-    }
+        : ApprovalServer(std::move(path), handlerExecutor, Options {})
+    { }
     // Stops listening and waits for the first-line readers, so nothing is posted after it returns.
     ~ApprovalServer();
     ApprovalServer(const ApprovalServer &) = delete;

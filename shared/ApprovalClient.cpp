@@ -49,7 +49,7 @@ bool ApprovalClient::waitForEnd(Deadline deadline)
             std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0)
             return false;
-        pollfd entry{m_socket.fd(), POLLIN, 0};
+        pollfd entry { m_socket.fd(), POLLIN, 0 };
         if (::poll(&entry, 1, static_cast<int>(left)) <= 0)
             continue;
         const ssize_t n = ::read(m_socket.fd(), chunk, sizeof chunk);

@@ -50,8 +50,7 @@ private:
     explicit ApprovalClient(UnixSocket socket)
         : m_socket(std::move(socket))
         , m_reader(m_socket.fd(), kLineLimit)
-    {
-    }
+    { }
 
     UnixSocket m_socket;
     LineReader m_reader;

@@ -14,14 +14,30 @@ void appendQuoted(std::string &out, std::string_view text)
     out += '"';
     for (const char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '/':
+            out += "\\/";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 char escaped[8];
@@ -54,9 +70,9 @@ std::optional<ApprovalMessage> ApprovalMessage::fromLine(std::string_view line)
         if (version != 1)
             return std::nullopt;
         if (type == "ask")
-            return ApprovalMessage{json::decode<ApprovalRequest>(value)};
+            return ApprovalMessage { json::decode<ApprovalRequest>(value) };
         if (type == "done")
-            return ApprovalMessage{json::decode<ApprovalOutcome>(value)};
+            return ApprovalMessage { json::decode<ApprovalOutcome>(value) };
         return std::nullopt;
     } catch (const json::DecodeError &) {
         return std::nullopt;

@@ -27,10 +27,10 @@ void fromJson(const json::Json &value, ApprovalOutcome &out)
 
 json::Json toJson(const ApprovalOutcome &outcome)
 {
-    return {{"freed_bytes", outcome.freedBytes},
-            {"not_deleted", outcome.notDeleted},
-            {"failed_tasks", outcome.failedTasks},
-            {"declined", outcome.declined}};
+    return { { "freed_bytes", outcome.freedBytes },
+             { "not_deleted", outcome.notDeleted },
+             { "failed_tasks", outcome.failedTasks },
+             { "declined", outcome.declined } };
 }
 
 } // namespace sorvik

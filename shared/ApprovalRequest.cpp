@@ -8,15 +8,15 @@ namespace {
 using json::Json;
 using Tier = ApprovalRequest::Tier;
 
-constexpr std::array<json::EnumName<Tier>, 7> kTiers{{
-    {"safe", Tier::safe},
-    {"review", Tier::review},
-    {"keep", Tier::keep},
-    {"own_file", Tier::ownFile},
-    {"leftover", Tier::leftover},
-    {"trash", Tier::trash},
-    {"app", Tier::app},
-}};
+constexpr std::array<json::EnumName<Tier>, 7> kTiers { {
+    { "safe", Tier::safe },
+    { "review", Tier::review },
+    { "keep", Tier::keep },
+    { "own_file", Tier::ownFile },
+    { "leftover", Tier::leftover },
+    { "trash", Tier::trash },
+    { "app", Tier::app },
+} };
 
 void putOptional(Json &object, const char *key, const std::optional<std::string> &value)
 {
@@ -86,12 +86,9 @@ Json toJson(const ApprovalRequest &request)
 {
     Json rows = Json::array();
     for (const auto &row : request.rows) {
-        Json r = {{"path", row.path},
-                  {"tier", ApprovalRequest::rawValue(row.tier)},
-                  {"title", row.title},
-                  {"allocated_bytes", row.allocatedBytes},
-                  {"ticked", row.ticked},
-                  {"fixed", row.fixed}};
+        Json r = { { "path", row.path },     { "tier", ApprovalRequest::rawValue(row.tier) },
+                   { "title", row.title },   { "allocated_bytes", row.allocatedBytes },
+                   { "ticked", row.ticked }, { "fixed", row.fixed } };
         putOptional(r, "tool", row.tool);
         putOptional(r, "explanation", row.explanation);
         putOptional(r, "regenerates", row.regenerates);
@@ -100,20 +97,20 @@ Json toJson(const ApprovalRequest &request)
     }
     Json tasks = Json::array();
     for (const auto &task : request.tasks) {
-        tasks.push_back({{"id", task.id},
-                         {"title", task.title},
-                         {"fixes", task.fixes},
-                         {"interrupts", task.interrupts},
-                         {"restart", task.restart}});
+        tasks.push_back({ { "id", task.id },
+                          { "title", task.title },
+                          { "fixes", task.fixes },
+                          { "interrupts", task.interrupts },
+                          { "restart", task.restart } });
     }
     Json stays = Json::array();
     for (const auto &item : request.stays) {
-        stays.push_back({{"path", item.path},
-                         {"title", item.title},
-                         {"note", item.note},
-                         {"allocated_bytes", item.allocatedBytes}});
+        stays.push_back({ { "path", item.path },
+                          { "title", item.title },
+                          { "note", item.note },
+                          { "allocated_bytes", item.allocatedBytes } });
     }
-    return {{"command", request.command}, {"rows", rows}, {"tasks", tasks}, {"stays", stays}};
+    return { { "command", request.command }, { "rows", rows }, { "tasks", tasks }, { "stays", stays } };
 }
 
 } // namespace sorvik

@@ -47,7 +47,7 @@ bool LineReader::waitReadable(Deadline deadline) const
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        pollfd entry{m_socket, POLLIN, 0};
+        pollfd entry { m_socket, POLLIN, 0 };
         const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
         if (ready > 0)
             return true;

@@ -17,8 +17,7 @@ public:
     LineReader(int socket, std::size_t limit)
         : m_socket(socket)
         , m_limit(limit)
-    {
-    }
+    { }
 
     // The next line without its line feed; none at the end of input (unterminated bytes are dropped), on
     // a read error, when more than the limit is buffered without a line feed, or when the deadline passes

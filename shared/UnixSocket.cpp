@@ -60,11 +60,11 @@ UnixSocket UnixSocket::connectTo(std::string_view path)
 
 std::optional<UnixSocket::Peer> UnixSocket::peer() const
 {
-    ucred cred{};
+    ucred cred {};
     socklen_t length = sizeof cred;
     if (::getsockopt(m_fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 || length != sizeof cred)
         return std::nullopt;
-    return Peer{cred.pid, cred.uid};
+    return Peer { cred.pid, cred.uid };
 }
 
 bool UnixSocket::peerIsSameUser() const

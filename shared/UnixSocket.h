@@ -20,13 +20,11 @@ public:
     UnixSocket() = default;
     explicit UnixSocket(int fd)
         : m_fd(fd)
-    {
-    }
+    { }
     ~UnixSocket() { reset(); }
     UnixSocket(UnixSocket &&other) noexcept
         : m_fd(other.release())
-    {
-    }
+    { }
     UnixSocket &operator=(UnixSocket &&other) noexcept;
     UnixSocket(const UnixSocket &) = delete;
     UnixSocket &operator=(const UnixSocket &) = delete;

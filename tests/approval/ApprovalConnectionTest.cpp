@@ -59,14 +59,15 @@ TEST(ApprovalConnection, ReportsDoneLinesThenEndedOnce)
     c.engine.shutdownBoth();
     std::vector<Event> events;
     c.connection->readEvents([&](const Event &event) { events.push_back(event); });
-    EXPECT_EQ(events, (std::vector<Event>{Event::of({1, 0, 0, false}), Event::of({0, 0, 0, true}), Event::ended()}));
+    EXPECT_EQ(events,
+              (std::vector<Event> { Event::of({ 1, 0, 0, false }), Event::of({ 0, 0, 0, true }), Event::ended() }));
 }
 
 TEST(ApprovalConnection, OnlyAnAskOpensAConversation)
 {
-    for (const std::string &first : {std::string("{\"v\":1,\"type\":\"done\"}\n"),
-                                    std::string("{\"v\":2,\"type\":\"ask\",\"command\":\"clean\"}\n"),
-                                    std::string("{\"v\":1,\"type\":\"ask\",\"command\":\"clean\"}")}) {
+    for (const std::string &first : { std::string("{\"v\":1,\"type\":\"done\"}\n"),
+                                      std::string("{\"v\":2,\"type\":\"ask\",\"command\":\"clean\"}\n"),
+                                      std::string("{\"v\":1,\"type\":\"ask\",\"command\":\"clean\"}") }) {
         int fds[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
         UnixSocket app(fds[0]);
@@ -98,7 +99,7 @@ TEST(ApprovalConnection, CloseEndsReadingAndSilencesReplies)
         if (mainThread.runUntilIdle() == 0)
             std::this_thread::sleep_for(2ms);
     }
-    EXPECT_EQ(events, std::vector<Event>{Event::ended()});
+    EXPECT_EQ(events, std::vector<Event> { Event::ended() });
     // The watcher ends with the conversation; releasing the last reference here joins it.
     c.connection.reset();
 }

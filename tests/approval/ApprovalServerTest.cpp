@@ -1,5 +1,5 @@
-#include "SorvikKit/ApprovalChoice.h"
 #include "SorvikKit/ApprovalServer.h"
+#include "SorvikKit/ApprovalChoice.h"
 #include "SorvikKit/SerialExecutor.h"
 #include "shared/ApprovalClient.h"
 #include "shared/ApprovalMessage.h"
@@ -22,15 +22,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char *const kAsk = R"({"command":"clean","rows":[)"
-                         R"({"path":"/h/.cache/a","tier":"safe","title":"A","allocated_bytes":100,"ticked":true,"fixed":false},)"
-                         R"({"path":"/h/b","tier":"keep","title":"B","allocated_bytes":200,"ticked":false,"fixed":false},)"
-                         R"({"path":"/h/.cache/c","tier":"safe","title":"C","allocated_bytes":300,"ticked":false,"fixed":false}],)"
-                         R"("tasks":[{"id":"dns/flush","title":"DNS","fixes":"F","interrupts":[],"restart":false}]})";
+const char *const kAsk =
+    R"({"command":"clean","rows":[)"
+    R"({"path":"/h/.cache/a","tier":"safe","title":"A","allocated_bytes":100,"ticked":true,"fixed":false},)"
+    R"({"path":"/h/b","tier":"keep","title":"B","allocated_bytes":200,"ticked":false,"fixed":false},)"
+    R"({"path":"/h/.cache/c","tier":"safe","title":"C","allocated_bytes":300,"ticked":false,"fixed":false}],)"
+    R"("tasks":[{"id":"dns/flush","title":"DNS","fixes":"F","interrupts":[],"restart":false}]})";
 
 // Runs the "main thread" executor on the test thread until pred holds or the time is up.
-template<typename Pred>
-bool pumpUntil(test::ManualExecutor &executor, Pred pred, std::chrono::milliseconds limit = 10s)
+template<typename Pred> bool pumpUntil(test::ManualExecutor &executor, Pred pred, std::chrono::milliseconds limit = 10s)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
@@ -51,7 +51,9 @@ struct Fixture : ::testing::Test
 
     ApprovalServer::Handler keep()
     {
-        return [this](std::shared_ptr<ApprovalConnection> connection) { handed.push_back(std::move(connection)); };
+        return [this](std::shared_ptr<ApprovalConnection> connection) {
+            handed.push_back(std::move(connection));
+        };
     }
 
     static peer::Result runPeer(const std::string &socket, peer::Misbehaviour misbehaviour,
@@ -74,14 +76,16 @@ TEST_F(ApprovalServerTest, PeerAsksUserApprovesPeerReportsDone)
 {
     ApprovalServer server(path, mainThread);
     ASSERT_TRUE(server.start(keep()));
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     peer::Script script;
     script.ask = kAsk;
-    script.done = {R"({"freed_bytes":400,"not_deleted":1})"};
+    script.done = { R"({"freed_bytes":400,"not_deleted":1})" };
     auto peerResult = std::async(std::launch::async, [&] { return peer::run(path, script); });
 
     ASSERT_TRUE(pumpUntil(mainThread, [&] { return handed.size() == 1; }));
@@ -101,12 +105,13 @@ TEST_F(ApprovalServerTest, PeerAsksUserApprovesPeerReportsDone)
     connection->reply(choice.answer());
 
     ASSERT_TRUE(pumpUntil(mainThread, [&] { return events.size() == 2; }));
-    EXPECT_EQ(events[0], ApprovalConnection::Event::of(ApprovalOutcome{400, 1, 0, false}));
+    EXPECT_EQ(events[0], ApprovalConnection::Event::of(ApprovalOutcome { 400, 1, 0, false }));
     EXPECT_EQ(events[1], ApprovalConnection::Event::ended());
 
     const peer::Result result = peerResult.get();
     EXPECT_TRUE(result.connected);
-    EXPECT_EQ(result.answer, "{\"delete\":true,\"rows\":[0,2],\"tasks\":[\"dns\\/flush\"],\"type\":\"answer\",\"v\":1}");
+    EXPECT_EQ(result.answer,
+              "{\"delete\":true,\"rows\":[0,2],\"tasks\":[\"dns\\/flush\"],\"type\":\"answer\",\"v\":1}");
     EXPECT_TRUE(result.ended);
 
     server.stop();
@@ -119,13 +124,17 @@ TEST_F(ApprovalServerTest, RefusesALivePathAndReplacesAStaleOne)
 {
     ApprovalServer first(path, mainThread);
     ASSERT_TRUE(first.start(keep()));
-    struct stat before{};
+    struct stat before
+    {
+    };
     ASSERT_EQ(::lstat(path.c_str(), &before), 0);
 
     ApprovalServer second(path, mainThread);
     EXPECT_FALSE(second.start(keep()));
     EXPECT_FALSE(first.start(keep()));
-    struct stat after{};
+    struct stat after
+    {
+    };
     ASSERT_EQ(::lstat(path.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_TRUE(ApprovalServer::isListening(path));
@@ -188,8 +197,8 @@ TEST_F(ApprovalServerTest, FirstLineGate)
     ApprovalServer server(path, mainThread, options);
     ASSERT_TRUE(server.start(keep()));
 
-    for (const auto misbehaviour : {peer::Misbehaviour::doneFirst, peer::Misbehaviour::version2,
-                                    peer::Misbehaviour::silent, peer::Misbehaviour::oversized}) {
+    for (const auto misbehaviour : { peer::Misbehaviour::doneFirst, peer::Misbehaviour::version2,
+                                     peer::Misbehaviour::silent, peer::Misbehaviour::oversized }) {
         const auto start = std::chrono::steady_clock::now();
         const peer::Result result = runPeer(path, misbehaviour);
         EXPECT_TRUE(result.connected);
@@ -215,7 +224,9 @@ TEST_F(ApprovalServerTest, ClosesConnectionsBeyondTheWaitingLimit)
     auto second = ApprovalClient::connect(path);
     auto third = ApprovalClient::connect(path);
     ASSERT_TRUE(first && second && third);
-    const auto soon = [] { return std::chrono::steady_clock::now() + 100ms; };
+    const auto soon = [] {
+        return std::chrono::steady_clock::now() + 100ms;
+    };
     EXPECT_TRUE(third->waitForEnd(std::chrono::steady_clock::now() + 5s));
     EXPECT_FALSE(first->waitForEnd(soon()));
 
@@ -247,10 +258,10 @@ TEST_F(ApprovalServerTest, TwoPeersAtOnceEachGetTheirOwnConnection)
         connection->reply(ApprovalMessage::answer(std::nullopt, {}));
         connection->close();
     }
-    std::set<std::string> commands{handed[0]->request().command, handed[1]->request().command};
-    EXPECT_EQ(commands, (std::set<std::string>{"first", "second"}));
+    std::set<std::string> commands { handed[0]->request().command, handed[1]->request().command };
+    EXPECT_EQ(commands, (std::set<std::string> { "first", "second" }));
     // Each answer went to its own peer.
-    for (auto *client : {&*a, &*b}) {
+    for (auto *client : { &*a, &*b }) {
         const auto answer = client->readAnswer(std::chrono::steady_clock::now() + 5s);
         ASSERT_TRUE(answer);
         EXPECT_FALSE(answer->approved);
@@ -340,8 +351,8 @@ TEST_F(ApprovalServerTest, PeerProgramPrintsTheAnswer)
         connection->reply(ApprovalChoice(connection->request()).answer());
     }));
     const auto askFile = dir.write("ask.json", kAsk);
-    const std::string command = std::string(SORVIK_APPROVAL_PEER) + " --socket " + path + " --ask " +
-                                askFile.string() + " --done '{\"freed_bytes\":100}' --wait 10";
+    const std::string command = std::string(SORVIK_APPROVAL_PEER) + " --socket " + path + " --ask " + askFile.string() +
+        " --done '{\"freed_bytes\":100}' --wait 10";
     FILE *out = ::popen(command.c_str(), "r");
     ASSERT_TRUE(out);
     std::string printed;
@@ -349,6 +360,7 @@ TEST_F(ApprovalServerTest, PeerProgramPrintsTheAnswer)
     while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, out))
         printed.append(chunk, n);
     const int status = ::pclose(out);
-    EXPECT_EQ(printed, "{\"delete\":true,\"rows\":[0],\"tasks\":[\"dns\\/flush\"],\"type\":\"answer\",\"v\":1}\nended\n");
+    EXPECT_EQ(printed,
+              "{\"delete\":true,\"rows\":[0],\"tasks\":[\"dns\\/flush\"],\"type\":\"answer\",\"v\":1}\nended\n");
     EXPECT_EQ(status, 0);
 }

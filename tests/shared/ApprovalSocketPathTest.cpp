@@ -15,14 +15,14 @@ TEST(ApprovalSocketPath, DataDirectory)
         Environment environment;
         std::optional<std::string> dir;
     } cases[] = {
-        {{{"SORVIK_DATA_DIR", "/d/"}, {"HOME", "/h"}}, "/d/"},
-        {{{"SORVIK_DATA_DIR", ""}, {"HOME", "/h"}}, "/h/.local/share/sorvik"},
-        {{{"HOME", "/h/"}}, "/h/.local/share/sorvik"},
-        {{{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/x/sorvik"},
-        {{{"XDG_DATA_HOME", "/x/"}}, "/x/sorvik"},
-        {{{"XDG_DATA_HOME", "relative"}, {"HOME", "/h"}}, "/h/.local/share/sorvik"},
-        {{{"HOME", ""}}, std::nullopt},
-        {{}, std::nullopt},
+        { { { "SORVIK_DATA_DIR", "/d/" }, { "HOME", "/h" } }, "/d/" },
+        { { { "SORVIK_DATA_DIR", "" }, { "HOME", "/h" } }, "/h/.local/share/sorvik" },
+        { { { "HOME", "/h/" } }, "/h/.local/share/sorvik" },
+        { { { "XDG_DATA_HOME", "/x" }, { "HOME", "/h" } }, "/x/sorvik" },
+        { { { "XDG_DATA_HOME", "/x/" } }, "/x/sorvik" },
+        { { { "XDG_DATA_HOME", "relative" }, { "HOME", "/h" } }, "/h/.local/share/sorvik" },
+        { { { "HOME", "" } }, std::nullopt },
+        { {}, std::nullopt },
     };
     for (const auto &c : cases)
         EXPECT_EQ(ApprovalSocketPath::dataDirectory(c.environment), c.dir);
@@ -38,7 +38,7 @@ TEST(ApprovalSocketPath, NameIsFnv1aOfTheExactText)
     EXPECT_EQ(ApprovalSocketPath::fileName("a"), "sorvik-af63dc4c8601ec8c.sock");
     EXPECT_NE(ApprovalSocketPath::fileName("/d"), ApprovalSocketPath::fileName("/d/"));
     // Leading zeros are kept: the name always has 16 digits.
-    for (const char *dir : {"", "/", "/home/u/.local/share/sorvik"})
+    for (const char *dir : { "", "/", "/home/u/.local/share/sorvik" })
         EXPECT_EQ(ApprovalSocketPath::fileName(dir).size(), std::string("sorvik-.sock").size() + 16);
 }
 
@@ -51,12 +51,14 @@ TEST(UserTempDir, PrefersAPrivateRuntimeFolderElseMakesOne)
     const std::string tmp = root.mkdir("tmp").string();
     const std::string fallback = tmp + "/sorvik-" + std::to_string(uid);
 
-    EXPECT_EQ(UserTempDir::find({{"XDG_RUNTIME_DIR", runtime.string()}}, uid, tmp), runtime.string());
+    EXPECT_EQ(UserTempDir::find({ { "XDG_RUNTIME_DIR", runtime.string() } }, uid, tmp), runtime.string());
 
     // A runtime folder others can enter is not used; the fallback is created private.
     ::chmod(runtime.c_str(), 0755);
-    EXPECT_EQ(UserTempDir::find({{"XDG_RUNTIME_DIR", runtime.string()}}, uid, tmp), fallback);
-    struct stat st{};
+    EXPECT_EQ(UserTempDir::find({ { "XDG_RUNTIME_DIR", runtime.string() } }, uid, tmp), fallback);
+    struct stat st
+    {
+    };
     ASSERT_EQ(::lstat(fallback.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_EQ(UserTempDir::find({}, uid, tmp), fallback);
@@ -69,14 +71,14 @@ TEST(UserTempDir, PrefersAPrivateRuntimeFolderElseMakesOne)
     ::chmod(runtime.c_str(), 0700);
     EXPECT_EQ(UserTempDir::find({}, uid, tmp), std::nullopt);
     // Owned by someone else.
-    EXPECT_EQ(UserTempDir::find({{"XDG_RUNTIME_DIR", runtime.string()}}, uid + 1, tmp + "/missing"), std::nullopt);
+    EXPECT_EQ(UserTempDir::find({ { "XDG_RUNTIME_DIR", runtime.string() } }, uid + 1, tmp + "/missing"), std::nullopt);
 }
 
 TEST(ApprovalSocketPath, SocketPathJoinsFolderAndName)
 {
     test::TempDir root;
     ::chmod(root.path().c_str(), 0700);
-    const Environment environment{{"XDG_RUNTIME_DIR", root.path().string()}};
+    const Environment environment { { "XDG_RUNTIME_DIR", root.path().string() } };
     EXPECT_EQ(ApprovalSocketPath::socketPath("/d", environment),
               (root.path() / ApprovalSocketPath::fileName("/d")).string());
 }

@@ -60,13 +60,13 @@ TEST(LineReader, SplitsLinesAndDropsUnterminatedTail)
         std::size_t limit;
         Lines lines;
     } cases[] = {
-        {"one\ntwo\n", 1000, {"one", "two", std::nullopt}},
-        {"\n\r\nend", 1000, {"", "\r", std::nullopt}},
-        {big + "\nafter\n", 1'000'000, {big, "after", std::nullopt}},
+        { "one\ntwo\n", 1000, { "one", "two", std::nullopt } },
+        { "\n\r\nend", 1000, { "", "\r", std::nullopt } },
+        { big + "\nafter\n", 1'000'000, { big, "after", std::nullopt } },
         // Past the limit without a line feed: given up even though a feed follows.
-        {big + "\nafter\n", 100'000, {std::nullopt}},
+        { big + "\nafter\n", 100'000, { std::nullopt } },
         // The limit is only tested between chunks, so a line just past it still comes through.
-        {std::string(65'000, 'c') + "\n", 64'000, {std::string(65'000, 'c'), std::nullopt}},
+        { std::string(65'000, 'c') + "\n", 64'000, { std::string(65'000, 'c'), std::nullopt } },
     };
     for (const auto &c : cases)
         EXPECT_EQ(readAll(c.input, c.limit), c.lines) << c.input.substr(0, 20);

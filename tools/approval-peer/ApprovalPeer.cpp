@@ -40,10 +40,14 @@ namespace {
 bool sendOpening(ApprovalClient &client, const Script &script)
 {
     switch (script.misbehaviour) {
-    case Misbehaviour::none: return client.send(messageLine(script.ask, "ask"));
-    case Misbehaviour::doneFirst: return client.send(messageLine(script.done.empty() ? "{}" : script.done.front(), "done"));
-    case Misbehaviour::version2: return client.send(messageLine(script.ask, "ask", 2));
-    case Misbehaviour::silent: return true;
+    case Misbehaviour::none:
+        return client.send(messageLine(script.ask, "ask"));
+    case Misbehaviour::doneFirst:
+        return client.send(messageLine(script.done.empty() ? "{}" : script.done.front(), "done"));
+    case Misbehaviour::version2:
+        return client.send(messageLine(script.ask, "ask", 2));
+    case Misbehaviour::silent:
+        return true;
     case Misbehaviour::oversized: {
         // The application may hang up part-way; that is the point.
         client.send(std::string(script.oversizedBytes, 'x'));
@@ -62,7 +66,9 @@ Result run(const std::string &socketPath, const Script &script)
     if (!client)
         return result;
     result.connected = true;
-    const auto deadline = [&] { return std::chrono::steady_clock::now() + script.wait; };
+    const auto deadline = [&] {
+        return std::chrono::steady_clock::now() + script.wait;
+    };
     if (!sendOpening(*client, script))
         return result;
 

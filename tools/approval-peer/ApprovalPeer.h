@@ -33,7 +33,7 @@ struct Script
     std::vector<std::string> done;
     Misbehaviour misbehaviour = Misbehaviour::none;
     // How long to wait for the answer, and then for the application to close.
-    std::chrono::milliseconds wait{10'000};
+    std::chrono::milliseconds wait { 10'000 };
     std::size_t oversizedBytes = 40 * 1024 * 1024;
 };
 
