@@ -2,6 +2,7 @@
 
 #include "shared/ApprovalMessage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
@@ -45,17 +46,20 @@ bool ApprovalClient::waitForEnd(Deadline deadline)
 {
     char chunk[4096];
     for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
-            return false;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd entry { m_socket.fd(), POLLIN, 0 };
-        if (::poll(&entry, 1, static_cast<int>(left)) <= 0)
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, 60'000)));
+        if (ready < 0 && errno == EINTR)
             continue;
+        if (ready == 0 && left.count() > 60'000)
+            continue;
+        if (ready <= 0)
+            return false;
         const ssize_t n = ::read(m_socket.fd(), chunk, sizeof chunk);
-        if (n == 0)
-            return true;
-        if (n < 0 && errno != EINTR)
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A reset counts as the end too: the application hung up on unread input.
+        if (n <= 0)
             return true;
     }
 }

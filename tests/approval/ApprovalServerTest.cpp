@@ -338,10 +338,12 @@ TEST_F(ApprovalServerTest, ClientRefusesAListenerOfAnotherUser)
     ::close(ready[0]);
 }
 
-TEST_F(ApprovalServerTest, PeerProgramPrintsTheAnswer)
+TEST_F(ApprovalServerTest, PeerProgram)
 {
     SerialExecutor appThread("test-app");
-    ApprovalServer server(path, appThread);
+    ApprovalServer::Options options;
+    options.firstLineTimeout = 200ms;
+    ApprovalServer server(path, appThread, options);
     ASSERT_TRUE(server.start([&](std::shared_ptr<ApprovalConnection> connection) {
         std::weak_ptr<ApprovalConnection> weak = connection;
         connection->watch(appThread, [weak](const ApprovalConnection::Event &event) {
@@ -351,16 +353,30 @@ TEST_F(ApprovalServerTest, PeerProgramPrintsTheAnswer)
         connection->reply(ApprovalChoice(connection->request()).answer());
     }));
     const auto askFile = dir.write("ask.json", kAsk);
-    const std::string command = std::string(SORVIK_APPROVAL_PEER) + " --socket " + path + " --ask " + askFile.string() +
-        " --done '{\"freed_bytes\":100}' --wait 10";
-    FILE *out = ::popen(command.c_str(), "r");
-    ASSERT_TRUE(out);
-    std::string printed;
-    char chunk[256];
-    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, out))
-        printed.append(chunk, n);
-    const int status = ::pclose(out);
-    EXPECT_EQ(printed,
-              "{\"delete\":true,\"rows\":[0],\"tasks\":[\"dns\\/flush\"],\"type\":\"answer\",\"v\":1}\nended\n");
-    EXPECT_EQ(status, 0);
+    const std::string answer =
+        "{\"delete\":true,\"rows\":[0],\"tasks\":[\"dns\\/flush\"],\"type\":\"answer\",\"v\":1}\n";
+    const struct
+    {
+        std::string options;
+        std::string printed;
+    } cases[] = {
+        { "--done '{\"freed_bytes\":100}'", answer + "ended\n" },
+        { "--twice", answer + "ended\n" + answer + "ended\n" },
+        { "--misbehave done-first", "ended\n" },
+        { "--misbehave v2", "ended\n" },
+        { "--misbehave silent", "ended\n" },
+        { "--misbehave oversized", "ended\n" },
+    };
+    for (const auto &c : cases) {
+        const std::string command = std::string(SORVIK_APPROVAL_PEER) + " --socket " + path + " --ask " +
+            askFile.string() + " --wait 10 " + c.options;
+        FILE *out = ::popen(command.c_str(), "r");
+        ASSERT_TRUE(out);
+        std::string printed;
+        char chunk[256];
+        while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, out))
+            printed.append(chunk, n);
+        EXPECT_EQ(::pclose(out), 0) << c.options;
+        EXPECT_EQ(printed, c.printed) << c.options;
+    }
 }

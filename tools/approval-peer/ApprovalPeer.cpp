@@ -75,7 +75,8 @@ Result run(const std::string &socketPath, const Script &script)
     if (script.misbehaviour == Misbehaviour::none) {
         result.answer = client->readLine(deadline());
         if (!result.answer) {
-            result.ended = true;
+            // Either the application hung up or it never answered in time.
+            result.ended = client->waitForEnd(std::chrono::steady_clock::now());
             return result;
         }
         for (const auto &done : script.done)
