@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace sorvik {
@@ -80,9 +81,7 @@ bool ApprovalServer::bindAndListen()
     const auto addr = UnixSocket::address(m_path);
     if (::bind(socket.fd(), reinterpret_cast<const sockaddr *>(&*addr), sizeof *addr) != 0)
         return false;
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::chmod(m_path.c_str(), 0600) != 0 || ::lstat(m_path.c_str(), &st) != 0 || ::listen(socket.fd(), 8) != 0)
         return false;
 
@@ -119,9 +118,7 @@ void ApprovalServer::stop()
         acceptThread.join();
     ::close(listener);
 
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::lstat(m_path.c_str(), &st) == 0 && st.st_dev == m_fileDevice && st.st_ino == m_fileInode)
         ::unlink(m_path.c_str());
 
@@ -158,7 +155,14 @@ void ApprovalServer::admit(int fd)
             return;
         m_waiting->fds.insert(fd);
     }
-    std::thread(&ApprovalServer::readFirstLine, m_waiting, socket.release(), std::ref(m_executor), m_options).detach();
+    try {
+        std::thread(&ApprovalServer::readFirstLine, m_waiting, fd, std::ref(m_executor), m_options).detach();
+        socket.release();
+    } catch (const std::system_error &) {
+        // No thread to wait with: turn the engine away like any connection over the limit.
+        std::lock_guard lock(m_waiting->mutex);
+        m_waiting->fds.erase(fd);
+    }
 }
 
 void ApprovalServer::readFirstLine(std::shared_ptr<Waiting> waiting, int fd, Executor &executor, Options options)

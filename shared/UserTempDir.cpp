@@ -7,9 +7,7 @@ namespace sorvik {
 
 bool UserTempDir::isPrivateFolder(const std::string &path, uid_t uid)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::lstat(path.c_str(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 07777) == 0700;

@@ -76,9 +76,7 @@ TEST_F(ApprovalServerTest, PeerAsksUserApprovesPeerReportsDone)
 {
     ApprovalServer server(path, mainThread);
     ASSERT_TRUE(server.start(keep()));
-    struct stat st
-    {
-    };
+    struct stat st = {};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -124,17 +122,13 @@ TEST_F(ApprovalServerTest, RefusesALivePathAndReplacesAStaleOne)
 {
     ApprovalServer first(path, mainThread);
     ASSERT_TRUE(first.start(keep()));
-    struct stat before
-    {
-    };
+    struct stat before = {};
     ASSERT_EQ(::lstat(path.c_str(), &before), 0);
 
     ApprovalServer second(path, mainThread);
     EXPECT_FALSE(second.start(keep()));
     EXPECT_FALSE(first.start(keep()));
-    struct stat after
-    {
-    };
+    struct stat after = {};
     ASSERT_EQ(::lstat(path.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_TRUE(ApprovalServer::isListening(path));

@@ -56,9 +56,7 @@ TEST(UserTempDir, PrefersAPrivateRuntimeFolderElseMakesOne)
     // A runtime folder others can enter is not used; the fallback is created private.
     ::chmod(runtime.c_str(), 0755);
     EXPECT_EQ(UserTempDir::find({ { "XDG_RUNTIME_DIR", runtime.string() } }, uid, tmp), fallback);
-    struct stat st
-    {
-    };
+    struct stat st = {};
     ASSERT_EQ(::lstat(fallback.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_EQ(UserTempDir::find({}, uid, tmp), fallback);
