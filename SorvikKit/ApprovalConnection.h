@@ -53,7 +53,7 @@ public:
     // Blocks until the input ends, calling handler on this thread for each readable done line in
     // arrival order, then with ended once. Other lines are skipped. Not to be run on two threads at once.
     void readEvents(const EventHandler &handler);
-    // Runs readEvents on a thread of its own and posts each event to executor. The thread keeps the
+    // Runs readEvents on a thread of its own (call it once) and posts each event to executor. The thread keeps the
     // connection alive until ended has been posted.
     void watch(Executor &executor, EventHandler handler);
 
