@@ -3,7 +3,6 @@
 #include "shared/IcuSupport.h"
 
 #include <unicode/datefmt.h>
-#include <unicode/reldatefmt.h>
 
 #include <algorithm>
 #include <array>
@@ -28,12 +27,6 @@ std::string counted(std::uint64_t count, const char *one, const char *many, cons
 std::string wholePercent(double fraction)
 {
     return std::to_string(std::llround(fraction * 100)) + "%";
-}
-
-double roundedTo(double value, int fractionDigits)
-{
-    const double scale = std::pow(10.0, fractionDigits);
-    return std::floor(value * scale + 0.5) / scale;
 }
 
 bool sameDay(const icu::Calendar &prototype, UDate a, UDate b)
@@ -61,45 +54,6 @@ std::string formatDate(SystemTime date, icu::DateFormat::EStyle dateStyle, icu::
     return toUtf8(text);
 }
 
-// The largest calendar unit in which date and now differ, as the system's relative texts pick it.
-std::string relativeText(SystemTime date, const FormatContext &context, UDateRelativeDateTimeFormatterStyle style)
-{
-    auto calendar = icu_support::calendar(context);
-    if (!calendar)
-        return {};
-    UErrorCode status = U_ZERO_ERROR;
-    const UDate target = toUDate(context.currentTime());
-    calendar->setTime(toUDate(date), status);
-
-    struct Step
-    {
-        UCalendarDateFields field;
-        URelativeDateTimeUnit unit;
-    };
-    static constexpr std::array<Step, 7> kSteps { {
-        { UCAL_YEAR, UDAT_REL_UNIT_YEAR },
-        { UCAL_MONTH, UDAT_REL_UNIT_MONTH },
-        { UCAL_WEEK_OF_YEAR, UDAT_REL_UNIT_WEEK },
-        { UCAL_DATE, UDAT_REL_UNIT_DAY },
-        { UCAL_HOUR_OF_DAY, UDAT_REL_UNIT_HOUR },
-        { UCAL_MINUTE, UDAT_REL_UNIT_MINUTE },
-        { UCAL_SECOND, UDAT_REL_UNIT_SECOND },
-    } };
-    int32_t amount = 0;
-    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
-    for (const Step &step : kSteps) {
-        amount = calendar->fieldDifference(target, step.field, status);
-        unit = step.unit;
-        if (amount != 0)
-            break;
-    }
-    icu::RelativeDateTimeFormatter formatter(locale(context), nullptr, style, UDISPCTX_CAPITALIZATION_NONE, status);
-    icu::UnicodeString text;
-    // The date lies in the past: a negative offset reads "... ago".
-    formatter.formatNumeric(-static_cast<double>(amount), unit, text, status);
-    return U_SUCCESS(status) ? toUtf8(text) : std::string();
-}
-
 // Lexically standardised absolute path without a trailing slash ("/" stays "/").
 std::string standardized(std::string_view path)
 {
@@ -118,26 +72,7 @@ std::string Format::number(std::uint64_t count, const FormatContext &context)
 
 std::string Format::bytes(std::uint64_t count, const FormatContext &context)
 {
-    count = std::min<std::uint64_t>(count, std::numeric_limits<std::int64_t>::max());
-    if (count == 1)
-        return "1 byte";
-    if (count < 1000)
-        return number(count, context) + " bytes";
-
-    static constexpr std::array<const char *, 6> kUnits { "KB", "MB", "GB", "TB", "PB", "EB" };
-    static constexpr std::array<int, 6> kFractionDigits { 0, 1, 2, 2, 2, 2 };
-    std::size_t unit = 0;
-    double value = static_cast<double>(count) / 1000.0;
-    while (value >= 1000.0 && unit + 1 < kUnits.size()) {
-        value /= 1000.0;
-        ++unit;
-    }
-    // 999,999 bytes rounds to 1000 KB, which reads better as the next unit.
-    if (roundedTo(value, kFractionDigits[unit]) >= 1000.0 && unit + 1 < kUnits.size()) {
-        value /= 1000.0;
-        ++unit;
-    }
-    return decimal(value, context, kFractionDigits[unit], true) + " " + kUnits[unit];
+    return byteCount(count, context);
 }
 
 std::string Format::decimalBytes(std::uint64_t count, const FormatContext &context)
@@ -252,7 +187,7 @@ std::string Format::relative(SystemTime date, const FormatContext &context)
 {
     if (date > context.currentTime())
         return "just now";
-    return relativeText(date, context, UDAT_STYLE_SHORT);
+    return relativeDate(date, context.currentTime(), context, true);
 }
 
 std::string Format::ago(std::optional<SystemTime> date, const FormatContext &context)
@@ -262,7 +197,7 @@ std::string Format::ago(std::optional<SystemTime> date, const FormatContext &con
     const SystemTime now = context.currentTime();
     if (*date > now || now - *date < std::chrono::seconds(60))
         return "Just now";
-    return relativeText(*date, context, UDAT_STYLE_LONG);
+    return relativeDate(*date, now, context, false);
 }
 
 std::string Format::location(std::string_view path, std::string_view home)
