@@ -61,7 +61,8 @@ inline void read(const Json &value, bool &out)
 // Integers: a JSON number that is integral and fits the target. A float with no fraction (3.0) counts
 // as integral, as the platform decoder treats it; 3.5 does not.
 template<typename Int>
-requires std::is_integral_v<Int> &&(!std::is_same_v<Int, bool>)void read(const Json &value, Int &out)
+    requires std::is_integral_v<Int> && (!std::is_same_v<Int, bool>)
+void read(const Json &value, Int &out)
 {
     using Limits = std::numeric_limits<Int>;
     if (value.is_number_unsigned()) {
@@ -104,37 +105,40 @@ inline void read(const Json &value, double &out)
     out = value.get<double>();
 }
 
-template<typename T> void read(const Json &value, std::optional<T> &out)
+template<typename T>
+void read(const Json &value, std::optional<T> &out)
 {
     if (value.is_null()) {
         out.reset();
         return;
     }
-    T inner {};
+    T inner{};
     read(value, inner);
     out = std::move(inner);
 }
 
-template<typename T> void read(const Json &value, std::vector<T> &out)
+template<typename T>
+void read(const Json &value, std::vector<T> &out)
 {
     if (!value.is_array())
         fail(std::string("expected an array, found ") + typeName(value));
     out.clear();
     out.reserve(value.size());
     for (const auto &element : value) {
-        T item {};
+        T item{};
         read(element, item);
         out.push_back(std::move(item));
     }
 }
 
-template<typename T> void read(const Json &value, std::map<std::string, T> &out)
+template<typename T>
+void read(const Json &value, std::map<std::string, T> &out)
 {
     if (!value.is_object())
         fail(std::string("expected an object, found ") + typeName(value));
     out.clear();
     for (auto it = value.begin(); it != value.end(); ++it) {
-        T item {};
+        T item{};
         read(it.value(), item);
         out.emplace(it.key(), std::move(item));
     }
@@ -142,10 +146,7 @@ template<typename T> void read(const Json &value, std::map<std::string, T> &out)
 
 // Records: dispatch to the type's own fromJson.
 template<typename T>
-requires requires(const Json &j, T &t)
-{
-    fromJson(j, t);
-}
+    requires requires(const Json &j, T &t) { fromJson(j, t); }
 void read(const Json &value, T &out)
 {
     fromJson(value, out);
@@ -169,12 +170,13 @@ inline const Json *find(const Json &object, std::string_view key)
 }
 
 // A required key: present and of the right type (null is the wrong type).
-template<typename T> T required(const Json &object, std::string_view key)
+template<typename T>
+T required(const Json &object, std::string_view key)
 {
     const Json *value = find(object, key);
     if (!value)
         fail("missing key \"" + std::string(key) + "\"");
-    T out {};
+    T out{};
     try {
         read(*value, out);
     } catch (const DecodeError &e) {
@@ -184,12 +186,13 @@ template<typename T> T required(const Json &object, std::string_view key)
 }
 
 // An optional key: absent or null gives none; a present value of the wrong type still fails.
-template<typename T> std::optional<T> optional(const Json &object, std::string_view key)
+template<typename T>
+std::optional<T> optional(const Json &object, std::string_view key)
 {
     const Json *value = find(object, key);
     if (!value || value->is_null())
         return std::nullopt;
-    T out {};
+    T out{};
     try {
         read(*value, out);
     } catch (const DecodeError &e) {
@@ -198,7 +201,8 @@ template<typename T> std::optional<T> optional(const Json &object, std::string_v
     return out;
 }
 
-template<typename T> T optionalOr(const Json &object, std::string_view key, T fallback)
+template<typename T>
+T optionalOr(const Json &object, std::string_view key, T fallback)
 {
     auto value = optional<T>(object, key);
     return value ? std::move(*value) : std::move(fallback);
@@ -206,7 +210,8 @@ template<typename T> T optionalOr(const Json &object, std::string_view key, T fa
 
 // ---- enumerations ----------------------------------------------------------------------------
 
-template<typename E> struct EnumName
+template<typename E>
+struct EnumName
 {
     std::string_view raw;
     E value;
@@ -223,7 +228,8 @@ std::optional<E> enumFromRaw(std::string_view raw, const std::array<EnumName<E>,
     return std::nullopt;
 }
 
-template<typename E, std::size_t N> std::string_view enumRaw(E value, const std::array<EnumName<E>, N> &table)
+template<typename E, std::size_t N>
+std::string_view enumRaw(E value, const std::array<EnumName<E>, N> &table)
 {
     for (const auto &entry : table) {
         if (entry.value == value)
@@ -233,7 +239,8 @@ template<typename E, std::size_t N> std::string_view enumRaw(E value, const std:
 }
 
 // A strict enumeration: an unknown string fails the whole record.
-template<typename E, std::size_t N> E strictEnum(const Json &value, const std::array<EnumName<E>, N> &table)
+template<typename E, std::size_t N>
+E strictEnum(const Json &value, const std::array<EnumName<E>, N> &table)
 {
     std::string raw;
     read(value, raw);
@@ -262,14 +269,16 @@ inline Json parse(std::string_view text)
     return value;
 }
 
-template<typename T> T decode(const Json &value)
+template<typename T>
+T decode(const Json &value)
 {
-    T out {};
+    T out{};
     read(value, out);
     return out;
 }
 
-template<typename T> T decodeText(std::string_view text)
+template<typename T>
+T decodeText(std::string_view text)
 {
     return decode<T>(parse(text));
 }

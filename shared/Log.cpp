@@ -38,7 +38,8 @@ const char *priorityPrefix(LogLevel level)
 Log::Log(std::string subsystem, std::string category)
     : m_subsystem(std::move(subsystem))
     , m_category(std::move(category))
-{ }
+{
+}
 
 void Log::write(LogLevel level, std::string_view message) const
 {

@@ -7,7 +7,7 @@ using namespace sorvik::json;
 namespace {
 
 enum class Colour { Red, Green, Other };
-constexpr std::array<EnumName<Colour>, 2> kColours { { { "red", Colour::Red }, { "green", Colour::Green } } };
+constexpr std::array<EnumName<Colour>, 2> kColours{{{"red", Colour::Red}, {"green", Colour::Green}}};
 
 struct Sample
 {
@@ -45,22 +45,22 @@ TEST(JsonDecode, RecordRules)
         bool ok;
     };
     const Case cases[] = {
-        { R"({"name":"a","allocated_bytes":1})", true },
-        { R"({"name":"a","allocated_bytes":18446744073709551615})", true },
-        { R"({"name":"a","allocated_bytes":4.0})", true },
-        { R"({"name":"a","allocated_bytes":1,"delta":null,"flag":null,"unknown":[1,2]})", true },
-        { R"({"name":"a","allocated_bytes":1,"colour":"purple"})", true }, // lenient
-        { R"({"allocated_bytes":1})", false }, // missing required
-        { R"({"name":null,"allocated_bytes":1})", false }, // null for required
-        { R"({"name":"a","allocated_bytes":-1})", false }, // negative unsigned
-        { R"({"name":"a","allocated_bytes":1.5})", false }, // fraction
-        { R"({"name":"a","allocated_bytes":"1"})", false }, // wrong type
-        { R"({"name":"a","allocated_bytes":1,"flag":"yes"})", false }, // optional of wrong type
-        { R"({"name":"a","allocated_bytes":1,"colour":3})", false }, // enum not a string
-        { R"({"name":"a","allocated_bytes":1,"tags":["x",1]})", false }, // bad array element
-        { R"([1,2])", false },
-        { R"(not json)", false },
-        { R"()", false },
+        {R"({"name":"a","allocated_bytes":1})", true},
+        {R"({"name":"a","allocated_bytes":18446744073709551615})", true},
+        {R"({"name":"a","allocated_bytes":4.0})", true},
+        {R"({"name":"a","allocated_bytes":1,"delta":null,"flag":null,"unknown":[1,2]})", true},
+        {R"({"name":"a","allocated_bytes":1,"colour":"purple"})", true}, // lenient
+        {R"({"allocated_bytes":1})", false},                            // missing required
+        {R"({"name":null,"allocated_bytes":1})", false},                // null for required
+        {R"({"name":"a","allocated_bytes":-1})", false},                // negative unsigned
+        {R"({"name":"a","allocated_bytes":1.5})", false},               // fraction
+        {R"({"name":"a","allocated_bytes":"1"})", false},               // wrong type
+        {R"({"name":"a","allocated_bytes":1,"flag":"yes"})", false},    // optional of wrong type
+        {R"({"name":"a","allocated_bytes":1,"colour":3})", false},      // enum not a string
+        {R"({"name":"a","allocated_bytes":1,"tags":["x",1]})", false},  // bad array element
+        {R"([1,2])", false},
+        {R"(not json)", false},
+        {R"()", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -79,7 +79,7 @@ TEST(JsonDecode, ValuesAndFallbacks)
     EXPECT_EQ(s.delta, -5);
     EXPECT_FALSE(s.flag);
     EXPECT_EQ(s.colour, Colour::Other);
-    EXPECT_EQ(s.tags, (std::vector<std::string> { "a", "b" }));
+    EXPECT_EQ(s.tags, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(decodeText<Sample>(R"({"name":"n","allocated_bytes":0,"colour":"green"})").colour, Colour::Green);
     EXPECT_THROW(strictEnum(Json("teal"), kColours), DecodeError);
 }
