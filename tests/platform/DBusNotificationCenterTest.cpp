@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -71,8 +73,10 @@ TEST_F(DBusNoticeTest, TypedValuesSurviveTheBus)
     platform::DBusNotificationCenter sender;
     platform::DBusNotificationCenter listener(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "listener"));
     std::optional<PropertyDictionary> received;
+    QEventLoop loop;
     listener.addObserver("com.qetra.DiskSorvik.AppearanceChanged", [&](const PropertyDictionary *info) {
         received = info ? std::optional(*info) : PropertyDictionary {};
+        loop.quit();
     });
     const PropertyDictionary sent { { "text", std::string("dark") },
                                     { "flag", false },
@@ -80,8 +84,8 @@ TEST_F(DBusNoticeTest, TypedValuesSurviveTheBus)
                                     { "real", 0.25 },
                                     { "data", PropertyData { { 0, 255 } } } };
     sender.post("com.qetra.DiskSorvik.AppearanceChanged", sent);
-    for (int i = 0; i < 200 && !received; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
     ASSERT_TRUE(received);
     EXPECT_EQ(*received, sent);
     EXPECT_EQ(platform::DBusNotificationCenter::member("com.qetra.DiskSorvik.MenuBarChanged"), "MenuBarChanged");
