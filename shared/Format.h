@@ -30,6 +30,11 @@ public:
     static std::string folders(std::uint64_t count, const FormatContext &context = {});
     static std::string copies(std::uint64_t count, const FormatContext &context = {});
     static std::string sets(std::uint64_t count, const FormatContext &context = {});
+    // files() of a scan report's count of files seen (any report with metrics.filesSeen).
+    template<typename Report> static std::string filesSeen(const Report &report, const FormatContext &context = {})
+    {
+        return files(report.metrics.filesSeen, context);
+    }
 
     // A non-empty share never reads 0%.
     static std::string percent(double fraction);

@@ -95,6 +95,16 @@ TEST(FormatTest, CountsPluraliseWithZeroAsPlural)
         EXPECT_EQ(c.format(1200, kEnglish), c.many);
     }
     EXPECT_EQ(Format::files(1200, kGerman), "1.200 files");
+
+    struct Report
+    {
+        struct
+        {
+            std::uint64_t filesSeen;
+        } metrics;
+    };
+    EXPECT_EQ(Format::filesSeen(Report { { 1 } }, kEnglish), "1 file");
+    EXPECT_EQ(Format::filesSeen(Report { { 25'000 } }, kGerman), "25.000 files");
 }
 
 TEST(FormatTest, PercentOfAFraction)
