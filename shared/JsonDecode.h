@@ -105,6 +105,12 @@ inline void read(const Json &value, double &out)
     out = value.get<double>();
 }
 
+// Records dispatch to the type's own fromJson (defined below); declared here so that optionals,
+// vectors and maps of records find it.
+template<typename T>
+    requires requires(const Json &j, T &t) { fromJson(j, t); }
+void read(const Json &value, T &out);
+
 template<typename T>
 void read(const Json &value, std::optional<T> &out)
 {
