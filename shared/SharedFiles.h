@@ -4,8 +4,11 @@
 // replace files atomically so a reader sees the whole old file or the whole new one. The three
 // activity files are guarded: a file left by a newer build is never overwritten.
 
+#include "shared/AppActivity.h"
 #include "shared/AppGroup.h"
+#include "shared/DailyActivity.h"
 #include "shared/DiskActivity.h"
+#include "shared/HourlyActivity.h"
 #include "shared/JsonDecode.h"
 #include "shared/MonitorState.h"
 #include "shared/UsageHistory.h"
@@ -61,6 +64,9 @@ struct SharedFiles
     std::optional<DiskActivity> readActivity() const { return readRecord<DiskActivity>(activityName); }
     std::optional<UsageHistory> readHistory() const { return readRecord<UsageHistory>(historyName); }
     std::optional<MonitorState> readMonitorState() const { return readRecord<MonitorState>(monitorName); }
+    std::optional<DailyActivity> readDailyActivity() const { return readRecord<DailyActivity>(dailyActivityName); }
+    std::optional<HourlyActivity> readHourlyActivity() const { return readRecord<HourlyActivity>(hourlyActivityName); }
+    std::optional<AppActivity> readAppActivity() const { return readRecord<AppActivity>(appActivityName); }
 
     WriteResult write(const WidgetSummary &summary) const { return writePlain(summaryName, toJson(summary)); }
     WriteResult write(const DiskActivity &activity) const { return writePlain(activityName, toJson(activity)); }
@@ -70,6 +76,9 @@ struct SharedFiles
         return writePlain(historyName, toJson(history.withoutPoints()));
     }
     WriteResult write(const MonitorState &state) const { return writePlain(monitorName, toJson(state)); }
+    WriteResult write(const DailyActivity &a) const { return writeGuarded(dailyActivityName, toJson(a)); }
+    WriteResult write(const HourlyActivity &a) const { return writeGuarded(hourlyActivityName, toJson(a)); }
+    WriteResult write(const AppActivity &a) const { return writeGuarded(appActivityName, toJson(a)); }
 
     std::optional<std::chrono::system_clock::time_point> summaryModifiedAt() const;
 
