@@ -34,7 +34,8 @@ ActivityCalendar::ActivityCalendar(const std::string &zoneId, const std::string 
     if (U_FAILURE(status) || !m_calendar) {
         // Fall back to a Gregorian calendar in UTC rather than having no calendar at all.
         status = U_ZERO_ERROR;
-        m_calendar.reset(icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), icu::Locale::getRoot(), status));
+        m_calendar.reset(
+            icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), icu::Locale::getRoot(), status));
     }
 }
 
@@ -43,8 +44,7 @@ ActivityCalendar::~ActivityCalendar() = default;
 ActivityCalendar::ActivityCalendar(const ActivityCalendar &other)
     : m_calendar(other.m_calendar->clone())
     , m_locale(other.m_locale)
-{
-}
+{ }
 
 ActivityCalendar &ActivityCalendar::operator=(const ActivityCalendar &other)
 {

@@ -32,7 +32,7 @@ public:
     };
     Fields fields(SystemTime t) const;
 
-    std::string dayKey(SystemTime t) const;  // "2025-03-05"
+    std::string dayKey(SystemTime t) const; // "2025-03-05"
     std::string hourKey(SystemTime t) const; // "2025-03-05T14"
 
     SystemTime startOfDay(SystemTime t) const;

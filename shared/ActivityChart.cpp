@@ -16,8 +16,8 @@ std::vector<Point> minutePoints(const std::vector<LiveRates::Rate> &rates, Syste
     std::vector<Point> points;
     const auto n = static_cast<int>(rates.size());
     for (int k = 0; k < n; ++k)
-        points.push_back({now + std::chrono::seconds(2 * (k - n + 1)), rates[static_cast<std::size_t>(k)].read,
-                          rates[static_cast<std::size_t>(k)].written});
+        points.push_back({ now + std::chrono::seconds(2 * (k - n + 1)), rates[static_cast<std::size_t>(k)].read,
+                           rates[static_cast<std::size_t>(k)].written });
     return points;
 }
 
@@ -33,9 +33,9 @@ std::vector<Point> hourPoints(const std::optional<DiskActivity> &file, SystemTim
     const auto writes = tail(file->written);
     const auto m = static_cast<int>(reads.size());
     for (int i = 0; i < m && i < static_cast<int>(writes.size()); ++i)
-        points.push_back({file->lastMinute + std::chrono::minutes(i - m + 1),
-                          static_cast<double>(reads[static_cast<std::size_t>(i)]),
-                          static_cast<double>(writes[static_cast<std::size_t>(i)])});
+        points.push_back({ file->lastMinute + std::chrono::minutes(i - m + 1),
+                           static_cast<double>(reads[static_cast<std::size_t>(i)]),
+                           static_cast<double>(writes[static_cast<std::size_t>(i)]) });
     return points;
 }
 
@@ -58,9 +58,10 @@ std::vector<Point> hourlyPoints(const std::optional<HourlyActivity> &hourly, int
             continue;
         const auto it = byKey.find(key);
         if (it == byKey.end())
-            points.push_back({*date, 0, 0});
+            points.push_back({ *date, 0, 0 });
         else
-            points.push_back({*date, static_cast<double>(it->second->read), static_cast<double>(it->second->written)});
+            points.push_back(
+                { *date, static_cast<double>(it->second->read), static_cast<double>(it->second->written) });
     }
     return points;
 }
@@ -79,9 +80,10 @@ std::vector<Point> monthPoints(const std::vector<DailyActivity::Day> &days, Syst
             continue;
         const auto it = byKey.find(calendar.dayKey(*date));
         if (it == byKey.end())
-            points.push_back({*date, 0, 0});
+            points.push_back({ *date, 0, 0 });
         else
-            points.push_back({*date, static_cast<double>(it->second->read), static_cast<double>(it->second->written)});
+            points.push_back(
+                { *date, static_cast<double>(it->second->read), static_cast<double>(it->second->written) });
     }
     return points;
 }
@@ -116,7 +118,7 @@ ActivitySeries ActivityChart::series(ActivityRange range, const std::vector<Live
         s.slots = 28;
         s.style = ActivitySeries::Style::area;
         s.title = "Now";
-        s.labels = {"1 min ago", "Now"};
+        s.labels = { "1 min ago", "Now" };
         s.isRate = true;
         if (!rates.empty()) {
             s.read = rates.back().read;
@@ -127,25 +129,25 @@ ActivitySeries ActivityChart::series(ActivityRange range, const std::vector<Live
         s.points = hourPoints(minutes, now);
         s.slots = 60;
         s.title = "Last hour";
-        s.labels = {"1 hour ago", "45 min", "30 min", "15 min", "Now"};
+        s.labels = { "1 hour ago", "45 min", "30 min", "15 min", "Now" };
         break;
     case ActivityRange::day:
         s.points = hourlyPoints(hourly, 24, now, calendar);
         s.slots = 24;
         s.title = "Last 24 hours";
-        s.labels = datedLabels({24, 18, 12, 6}, true, now, "j", "Now", calendar);
+        s.labels = datedLabels({ 24, 18, 12, 6 }, true, now, "j", "Now", calendar);
         break;
     case ActivityRange::week:
         s.points = hourlyPoints(hourly, 168, now, calendar);
         s.slots = 168;
         s.title = "Last 7 days";
-        s.labels = datedLabels({6, 5, 4, 3, 2, 1}, false, now, "EEE", "Today", calendar);
+        s.labels = datedLabels({ 6, 5, 4, 3, 2, 1 }, false, now, "EEE", "Today", calendar);
         break;
     case ActivityRange::month:
         s.points = monthPoints(days, now, calendar);
         s.slots = 30;
         s.title = "Last 30 days";
-        s.labels = datedLabels({28, 21, 14, 7}, false, calendar.startOfDay(now), "MMM d", "Today", calendar);
+        s.labels = datedLabels({ 28, 21, 14, 7 }, false, calendar.startOfDay(now), "MMM d", "Today", calendar);
         break;
     }
     for (const auto &p : s.points) {

@@ -16,8 +16,8 @@
 namespace sorvik::activity {
 
 // Boot times read at different moments differ slightly; more than this means a restart.
-inline constexpr std::chrono::seconds kBootTolerance{10};
-inline constexpr std::chrono::seconds kBoundaryGap{180};
+inline constexpr std::chrono::seconds kBootTolerance { 10 };
+inline constexpr std::chrono::seconds kBoundaryGap { 180 };
 
 struct Delta
 {
@@ -30,8 +30,7 @@ struct Delta
 template<typename Counters>
 std::optional<Delta> continuation(const std::optional<Counters> &last,
                                   const std::optional<std::chrono::system_clock::time_point> &storedBoot,
-                                  std::chrono::system_clock::time_point boot, const CounterSample &s,
-                                  bool sameBucket)
+                                  std::chrono::system_clock::time_point boot, const CounterSample &s, bool sameBucket)
 {
     if (!last || !storedBoot)
         return std::nullopt;
@@ -44,7 +43,7 @@ std::optional<Delta> continuation(const std::optional<Counters> &last,
         return std::nullopt;
     if (!sameBucket && s.date - last->date > kBoundaryGap)
         return std::nullopt;
-    return Delta{s.readBytes - last->read, s.writtenBytes - last->written};
+    return Delta { s.readBytes - last->read, s.writtenBytes - last->written };
 }
 
 // Adds to the entry under key (searched from the newest), or inserts a new entry in key order.
@@ -58,7 +57,7 @@ void addTo(std::vector<Entry> &entries, const std::string &key, Delta delta, Key
             return;
         }
     }
-    entries.push_back(Entry{key, delta.read, delta.written});
+    entries.push_back(Entry { key, delta.read, delta.written });
     std::stable_sort(entries.begin(), entries.end(),
                      [&](const Entry &a, const Entry &b) { return keyOf(a) < keyOf(b); });
 }

@@ -12,18 +12,18 @@ enum class ActivityRange { minute, hour, day, week, month };
 namespace activityrange {
 
 inline constexpr std::string_view defaultsKey = "DiskSorvikActivityRange";
-inline constexpr std::array<ActivityRange, 5> allCases{ActivityRange::minute, ActivityRange::hour, ActivityRange::day,
-                                                       ActivityRange::week, ActivityRange::month};
+inline constexpr std::array<ActivityRange, 5> allCases { ActivityRange::minute, ActivityRange::hour, ActivityRange::day,
+                                                         ActivityRange::week, ActivityRange::month };
 
 inline std::string_view rawValue(ActivityRange r)
 {
-    constexpr std::array<std::string_view, 5> raw{"minute", "hour", "day", "week", "month"};
+    constexpr std::array<std::string_view, 5> raw { "minute", "hour", "day", "week", "month" };
     return raw[static_cast<std::size_t>(r)];
 }
 
 inline std::string_view title(ActivityRange r)
 {
-    constexpr std::array<std::string_view, 5> titles{"Minute", "Hour", "Day", "Week", "Month"};
+    constexpr std::array<std::string_view, 5> titles { "Minute", "Hour", "Day", "Week", "Month" };
     return titles[static_cast<std::size_t>(r)];
 }
 

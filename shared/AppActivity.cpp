@@ -10,8 +10,8 @@ namespace sorvik {
 AppActivity::Group AppActivity::Group::from(const ProcessGroup &group, std::string id, std::uint64_t read,
                                             std::uint64_t written)
 {
-    return {std::move(id), group.name, std::string(ProcessGroup::kindText(group.kind)), group.bundlePath, group.host,
-            read, written};
+    return { std::move(id), group.name, std::string(ProcessGroup::kindText(group.kind)), group.bundlePath, group.host,
+             read,          written };
 }
 
 void AppActivity::record(const std::vector<Group> &changes, SystemTime at, const ActivityCalendar &calendar)
@@ -49,7 +49,7 @@ void AppActivity::record(const std::vector<Group> &changes, SystemTime at, const
     }
 
     std::erase_if(days, [&](const Day &d) { return d.day == key; });
-    days.push_back({key, std::move(groups)});
+    days.push_back({ key, std::move(groups) });
     std::stable_sort(days.begin(), days.end(), [](const Day &a, const Day &b) { return a.day < b.day; });
 
     if (const auto cutoff = calendar.addingDays(calendar.startOfDay(at), -(keptDays - 1))) {
@@ -109,7 +109,7 @@ nlohmann::ordered_json toJson(const AppActivity &a)
             group["written"] = g.written;
             groups.push_back(std::move(group));
         }
-        days.push_back(Ordered{{"day", d.day}, {"groups", std::move(groups)}});
+        days.push_back(Ordered { { "day", d.day }, { "groups", std::move(groups) } });
     }
     out["days"] = std::move(days);
     return out;

@@ -34,8 +34,7 @@ std::u32string canonical(const std::string &text)
     return out;
 }
 
-template<typename T>
-void sortByTotal(std::vector<T> &items)
+template<typename T> void sortByTotal(std::vector<T> &items)
 {
     std::vector<std::pair<std::u32string, T>> keyed;
     keyed.reserve(items.size());
@@ -59,8 +58,7 @@ AppDiskUse::AppDiskUse(std::optional<std::int32_t> excluding, std::int64_t maxRo
     : m_maxRows(maxRows)
     , m_excluded(excluding)
     , m_names(std::move(names))
-{
-}
+{ }
 
 void AppDiskUse::record(const std::vector<ProcessSample> &samples, std::chrono::system_clock::time_point at)
 {
@@ -91,16 +89,16 @@ void AppDiskUse::record(const std::vector<ProcessSample> &samples, std::chrono::
                 continue;
             ++m_memberCounts[group->second.id][memberName(s)];
             const auto before = m_previous.find(pid);
-            if (before == m_previous.end() || before->second.startTime != s.startTime
-                || s.readBytes < before->second.readBytes || s.writtenBytes < before->second.writtenBytes)
+            if (before == m_previous.end() || before->second.startTime != s.startTime ||
+                s.readBytes < before->second.readBytes || s.writtenBytes < before->second.writtenBytes)
                 continue;
-            const Bytes delta{s.readBytes - before->second.readBytes, s.writtenBytes - before->second.writtenBytes};
+            const Bytes delta { s.readBytes - before->second.readBytes, s.writtenBytes - before->second.writtenBytes };
             const auto &id = group->second.id;
             m_owners[id] = group->second;
             auto &sum = interval.bytes[id];
-            sum = {saturatingAdd(sum.read, delta.read), saturatingAdd(sum.written, delta.written)};
+            sum = { saturatingAdd(sum.read, delta.read), saturatingAdd(sum.written, delta.written) };
             auto &member = interval.members[id][memberName(s)];
-            member = {saturatingAdd(member.read, delta.read), saturatingAdd(member.written, delta.written)};
+            member = { saturatingAdd(member.read, delta.read), saturatingAdd(member.written, delta.written) };
         }
         m_intervals.push_back(std::move(interval));
         if (m_intervals.size() > window)
@@ -160,8 +158,8 @@ std::vector<AppDiskUse::Row> AppDiskUse::rows() const
                 if (const auto c = counts->second.find(name); c != counts->second.end())
                     n = c->second;
             }
-            row.members.push_back({name, std::max<std::int64_t>(n, 1), memberSum.first / total,
-                                   memberSum.second / total});
+            row.members.push_back(
+                { name, std::max<std::int64_t>(n, 1), memberSum.first / total, memberSum.second / total });
         }
         sortByTotal(row.members);
         rows.push_back(std::move(row));

@@ -9,7 +9,9 @@
 namespace sorvik {
 namespace {
 
-const auto dayOf = [](const DailyActivity::Day &d) -> const std::string & { return d.day; };
+const auto dayOf = [](const DailyActivity::Day &d) -> const std::string & {
+    return d.day;
+};
 
 // Integers of a key split at "-", empty or non-numeric pieces dropped.
 std::vector<long long> keyNumbers(const std::string &key)
@@ -27,8 +29,7 @@ std::vector<long long> keyNumbers(const std::string &key)
             const long long value = std::stoll(piece, &used, 10);
             if (used == piece.size())
                 numbers.push_back(value);
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) { }
     }
     return numbers;
 }
@@ -40,10 +41,10 @@ void DailyActivity::record(const CounterSample &sample, SystemTime bootTime, con
     const std::string dayKey = key(sample.date, calendar);
     const bool sameDay = last && key(last->date, calendar) == dayKey;
     const auto delta = activity::continuation(last, boot, bootTime, sample, sameDay);
-    activity::addTo(days, dayKey, delta.value_or(activity::Delta{}), dayOf);
+    activity::addTo(days, dayKey, delta.value_or(activity::Delta {}), dayOf);
 
     boot = bootTime;
-    last = Counters{sample.date, sample.readBytes, sample.writtenBytes};
+    last = Counters { sample.date, sample.readBytes, sample.writtenBytes };
     updatedAt = sample.date;
 
     if (const auto cutoff = calendar.addingDays(calendar.startOfDay(sample.date), -(keptDays - 1))) {
@@ -90,7 +91,7 @@ std::vector<DailyActivity::Bar> DailyActivity::bars(const std::vector<Day> &days
             const auto it = totals.find(dayKey);
             written = it == totals.end() ? 0 : it->second;
         }
-        out.push_back({*date, written, offset == 0});
+        out.push_back({ *date, written, offset == 0 });
     }
     return out;
 }
@@ -100,13 +101,14 @@ std::optional<DailyActivity::SystemTime> DailyActivity::countingSince(const std:
 {
     if (days.empty())
         return std::nullopt;
-    const auto smallest = std::min_element(days.begin(), days.end(), [](const Day &a, const Day &b) {
-        return a.day < b.day;
-    });
+    const auto smallest =
+        std::min_element(days.begin(), days.end(), [](const Day &a, const Day &b) { return a.day < b.day; });
     const auto numbers = keyNumbers(smallest->day);
     if (numbers.size() != 3)
         return std::nullopt;
-    const auto fits = [](long long v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    const auto fits = [](long long v) {
+        return v >= INT32_MIN && v <= INT32_MAX;
+    };
     if (!fits(numbers[0]) || !fits(numbers[1]) || !fits(numbers[2]))
         return std::nullopt;
     return calendar.date(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), static_cast<int>(numbers[2]));
@@ -140,7 +142,9 @@ void fromJson(const json::Json &j, DailyActivity &out)
 
 nlohmann::ordered_json toJson(const DailyActivity::Counters &c)
 {
-    return nlohmann::ordered_json{{"date", filedate::toSeconds(c.date)}, {"read", c.read}, {"written", c.written}};
+    return nlohmann::ordered_json { { "date", filedate::toSeconds(c.date) },
+                                    { "read", c.read },
+                                    { "written", c.written } };
 }
 
 nlohmann::ordered_json toJson(const DailyActivity &a)
@@ -155,7 +159,7 @@ nlohmann::ordered_json toJson(const DailyActivity &a)
         out["last"] = toJson(*a.last);
     nlohmann::ordered_json days = nlohmann::ordered_json::array();
     for (const auto &d : a.days)
-        days.push_back(nlohmann::ordered_json{{"day", d.day}, {"read", d.read}, {"written", d.written}});
+        days.push_back(nlohmann::ordered_json { { "day", d.day }, { "read", d.read }, { "written", d.written } });
     out["days"] = std::move(days);
     return out;
 }

@@ -21,7 +21,7 @@ struct DailyActivity
 
     static constexpr std::int64_t currentSchema = 1;
     static constexpr int keptDays = 35;
-    static constexpr std::chrono::seconds midnightGap{180};
+    static constexpr std::chrono::seconds midnightGap { 180 };
 
     struct Counters
     {

@@ -25,7 +25,7 @@ std::vector<GroupDeltas::Change> GroupDeltas::next(const std::vector<ProcessSamp
             continue;
         const auto [it, isNew] = position.emplace(group->second.id, changes.size());
         if (isNew)
-            changes.push_back({group->second, 0, 0});
+            changes.push_back({ group->second, 0, 0 });
         auto &change = changes[it->second];
         change.group = group->second;
         change.read = saturatingAdd(change.read, s.readBytes - p.readBytes);

@@ -10,11 +10,11 @@ void HourlyActivity::record(const CounterSample &sample, SystemTime bootTime, co
     const std::string key = hourKey(sample.date, calendar);
     const bool sameHour = last && hourKey(last->date, calendar) == key;
     const auto delta = activity::continuation(last, boot, bootTime, sample, sameHour);
-    activity::addTo(hours, key, delta.value_or(activity::Delta{}),
+    activity::addTo(hours, key, delta.value_or(activity::Delta {}),
                     [](const Hour &h) -> const std::string & { return h.hour; });
 
     boot = bootTime;
-    last = DailyActivity::Counters{sample.date, sample.readBytes, sample.writtenBytes};
+    last = DailyActivity::Counters { sample.date, sample.readBytes, sample.writtenBytes };
     updatedAt = sample.date;
 
     if (hours.size() > keptHours)
@@ -51,7 +51,7 @@ nlohmann::ordered_json toJson(const HourlyActivity &a)
         out["last"] = toJson(*a.last);
     nlohmann::ordered_json hours = nlohmann::ordered_json::array();
     for (const auto &h : a.hours)
-        hours.push_back(nlohmann::ordered_json{{"hour", h.hour}, {"read", h.read}, {"written", h.written}});
+        hours.push_back(nlohmann::ordered_json { { "hour", h.hour }, { "read", h.read }, { "written", h.written } });
     out["hours"] = std::move(hours);
     return out;
 }

@@ -14,13 +14,13 @@ struct LiveRates
 {
     struct Rate
     {
-        double read = 0;    // bytes per second
+        double read = 0; // bytes per second
         double written = 0; // bytes per second
         bool operator==(const Rate &) const = default;
     };
 
     static constexpr std::size_t capacity = 28;
-    static constexpr std::chrono::seconds maxGap{6};
+    static constexpr std::chrono::seconds maxGap { 6 };
 
     std::vector<Rate> rates; // oldest first
     std::optional<CounterSample> previous;

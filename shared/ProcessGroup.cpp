@@ -5,10 +5,10 @@
 namespace sorvik {
 namespace {
 
-constexpr std::array<json::EnumName<ProcessGroup::Kind>, 4> kKinds{{{"app", ProcessGroup::Kind::app},
-                                                                  {"tool", ProcessGroup::Kind::tool},
-                                                                  {"service", ProcessGroup::Kind::service},
-                                                                  {"process", ProcessGroup::Kind::process}}};
+constexpr std::array<json::EnumName<ProcessGroup::Kind>, 4> kKinds { { { "app", ProcessGroup::Kind::app },
+                                                                       { "tool", ProcessGroup::Kind::tool },
+                                                                       { "service", ProcessGroup::Kind::service },
+                                                                       { "process", ProcessGroup::Kind::process } } };
 
 } // namespace
 

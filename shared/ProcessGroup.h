@@ -17,7 +17,7 @@ struct ProcessGroup
     std::string name;
     Kind kind = Kind::process;
     std::optional<std::string> bundlePath; // apps: the desktop file's name ("org.gnome.Terminal.desktop")
-    std::optional<std::string> host;       // tools: the app whose shell started the tool
+    std::optional<std::string> host; // tools: the app whose shell started the tool
 
     static std::string_view kindText(Kind kind);
     static std::optional<Kind> kindFromText(std::string_view text);
@@ -27,13 +27,14 @@ struct ProcessGroup
 
 } // namespace sorvik
 
-template<>
-struct std::hash<sorvik::ProcessGroup>
+template<> struct std::hash<sorvik::ProcessGroup>
 {
     std::size_t operator()(const sorvik::ProcessGroup &g) const noexcept
     {
         std::size_t h = std::hash<std::string>()(g.id);
-        const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        const auto mix = [&h](std::size_t v) {
+            h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        };
         mix(std::hash<std::string>()(g.name));
         mix(std::hash<std::string_view>()(sorvik::ProcessGroup::kindText(g.kind)));
         mix(g.bundlePath ? 1 : 0);

@@ -22,25 +22,26 @@ const std::unordered_map<std::string, ServiceRow> &serviceTable()
 {
     static const auto table = [] {
         std::unordered_map<std::string, ServiceRow> map;
-        const ServiceRow fileIndex{"service:file-index", "File index"};
-        const ServiceRow update{"service:software-update", "Software Update"};
-        for (const char *n : {"tracker-miner-fs-3", "tracker-extract-3", "localsearch-3", "localsearch-extractor-3",
-                              "baloo_file", "baloo_file_extractor"})
+        const ServiceRow fileIndex { "service:file-index", "File index" };
+        const ServiceRow update { "service:software-update", "Software Update" };
+        for (const char *n : { "tracker-miner-fs-3", "tracker-extract-3", "localsearch-3", "localsearch-extractor-3",
+                               "baloo_file", "baloo_file_extractor" })
             map.emplace(n, fileIndex);
-        for (const char *n : {"packagekitd", "gnome-software", "unattended-upgrade", "fwupd"})
+        for (const char *n : { "packagekitd", "gnome-software", "unattended-upgrade", "fwupd" })
             map.emplace(n, update);
         return map;
     }();
     return table;
 }
 
-constexpr std::array<std::string_view, 5> kSystemPrefixes = {"/usr/libexec/", "/usr/lib/systemd/", "/usr/sbin/",
-                                                             "/lib/systemd/", "/sbin/"};
-constexpr std::array<std::string_view, 6> kInnerFolders = {"versions", "bin", "libexec", "current", "contents",
-                                                           "macos"};
-constexpr std::array<std::string_view, 8> kScriptExtensions = {"js", "mjs", "cjs", "ts", "mts", "py", "rb", "jar"};
-constexpr std::array<std::string_view, 4> kEntryNames = {"index", "main", "cli", "__main__"};
-constexpr std::array<std::string_view, 6> kBuildFolders = {"dist", "build", "lib", "src", "bin", "out"};
+constexpr std::array<std::string_view, 5> kSystemPrefixes = { "/usr/libexec/", "/usr/lib/systemd/", "/usr/sbin/",
+                                                              "/lib/systemd/", "/sbin/" };
+constexpr std::array<std::string_view, 6> kInnerFolders = {
+    "versions", "bin", "libexec", "current", "contents", "macos"
+};
+constexpr std::array<std::string_view, 8> kScriptExtensions = { "js", "mjs", "cjs", "ts", "mts", "py", "rb", "jar" };
+constexpr std::array<std::string_view, 4> kEntryNames = { "index", "main", "cli", "__main__" };
+constexpr std::array<std::string_view, 6> kBuildFolders = { "dist", "build", "lib", "src", "bin", "out" };
 
 std::string lower(std::string_view text)
 {
@@ -49,8 +50,7 @@ std::string lower(std::string_view text)
     return out;
 }
 
-template<std::size_t N>
-bool inLower(const std::array<std::string_view, N> &list, std::string_view text)
+template<std::size_t N> bool inLower(const std::array<std::string_view, N> &list, std::string_view text)
 {
     const std::string l = lower(text);
     return std::find(list.begin(), list.end(), l) != list.end();
@@ -89,9 +89,9 @@ std::string unescapeUnit(std::string_view text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x'
-            && std::isxdigit(static_cast<unsigned char>(text[i + 2]))
-            && std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
             out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 2, 2)), nullptr, 16)));
             i += 3;
             continue;
@@ -156,7 +156,7 @@ std::optional<ProcessGroups::AppIdentity> snapOfUnit(std::string_view unit)
     const auto parts = split(unit, '.');
     if (parts.size() < 3 || parts[1].empty())
         return std::nullopt;
-    return ProcessGroups::AppIdentity{"snap." + std::string(parts[1]), true};
+    return ProcessGroups::AppIdentity { "snap." + std::string(parts[1]), true };
 }
 
 std::string displayName(const ProcessGroups::AppIdentity &app)
@@ -173,8 +173,7 @@ public:
     Grouper(const Index &index, const ProcessGroups::AppNames &names)
         : m_index(index)
         , m_names(names)
-    {
-    }
+    { }
 
     ProcessGroup group(const ProcessSample &s) const
     {
@@ -184,7 +183,7 @@ public:
             if (auto app = appAncestor(s))
                 return *app;
             const auto name = ProcessGroups::toolName(s);
-            return {"process:" + name, name, ProcessGroup::Kind::process, std::nullopt, std::nullopt};
+            return { "process:" + name, name, ProcessGroup::Kind::process, std::nullopt, std::nullopt };
         }
         if (auto tool = shellTool(s))
             return *tool;
@@ -199,17 +198,17 @@ public:
         const std::string exe = s.path.empty() ? s.name : lastComponent(s.path);
         const auto &table = serviceTable();
         if (const auto row = table.find(exe); row != table.end())
-            return {row->second.id, row->second.name, ProcessGroup::Kind::service, std::nullopt, std::nullopt};
+            return { row->second.id, row->second.name, ProcessGroup::Kind::service, std::nullopt, std::nullopt };
         if (auto unit = ProcessGroups::systemUnit(s.cgroup))
-            return {"service:" + *unit, *unit, ProcessGroup::Kind::service, std::nullopt, std::nullopt};
+            return { "service:" + *unit, *unit, ProcessGroup::Kind::service, std::nullopt, std::nullopt };
         for (auto prefix : kSystemPrefixes) {
             if (s.path.starts_with(prefix)) {
-                return {std::string(ProcessGroups::systemID), std::string(ProcessGroups::systemName),
-                        ProcessGroup::Kind::service, std::nullopt, std::nullopt};
+                return { std::string(ProcessGroups::systemID), std::string(ProcessGroups::systemName),
+                         ProcessGroup::Kind::service, std::nullopt, std::nullopt };
             }
         }
         const auto name = ProcessGroups::toolName(s);
-        return {"process:" + name, name, ProcessGroup::Kind::process, std::nullopt, std::nullopt};
+        return { "process:" + name, name, ProcessGroup::Kind::process, std::nullopt, std::nullopt };
     }
 
 private:
@@ -285,12 +284,12 @@ private:
             if (!par->script && bundleApp(*par))
                 return std::nullopt;
             if (isShell(*par)) {
-                const std::string name = cur->script ? ProcessGroups::scriptToolName(*cur->script)
-                                                     : ProcessGroups::toolName(*cur);
+                const std::string name =
+                    cur->script ? ProcessGroups::scriptToolName(*cur->script) : ProcessGroups::toolName(*cur);
                 std::optional<std::string> host;
                 if (auto app = appAncestor(*par))
                     host = app->name;
-                return ProcessGroup{"tool:" + name, name, ProcessGroup::Kind::tool, std::nullopt, host};
+                return ProcessGroup { "tool:" + name, name, ProcessGroup::Kind::tool, std::nullopt, host };
             }
             cur = par;
         }
@@ -305,8 +304,8 @@ private:
 
 const std::set<std::string, std::less<>> &ProcessGroups::shells()
 {
-    static const std::set<std::string, std::less<>> set = {"sh", "bash", "zsh", "fish", "dash",
-                                                          "tcsh", "ksh", "nu", "login"};
+    static const std::set<std::string, std::less<>> set = { "sh",   "bash", "zsh", "fish", "dash",
+                                                            "tcsh", "ksh",  "nu",  "login" };
     return set;
 }
 
@@ -340,7 +339,8 @@ std::string ProcessGroups::toolName(const ProcessSample &sample)
 std::string ProcessGroups::scriptToolName(const std::string &script)
 {
     std::string n = lastComponent(script);
-    if (const auto dot = n.rfind('.'); dot != std::string::npos && dot > 0 && inLower(kScriptExtensions, n.substr(dot + 1)))
+    if (const auto dot = n.rfind('.');
+        dot != std::string::npos && dot > 0 && inLower(kScriptExtensions, n.substr(dot + 1)))
         n = n.substr(0, dot);
     if (!inLower(kEntryNames, n))
         return n;
@@ -361,7 +361,7 @@ std::optional<ProcessGroups::AppIdentity> ProcessGroups::appFromCgroup(std::stri
         if (auto snap = snapOfUnit(*it))
             return snap;
         if (auto id = appIdOfUnit(*it))
-            return AppIdentity{*id, false};
+            return AppIdentity { *id, false };
     }
     return std::nullopt;
 }
@@ -372,13 +372,13 @@ std::optional<ProcessGroups::AppIdentity> ProcessGroups::appFromPath(std::string
         const auto rest = path.substr(at + 13);
         const auto slash = rest.find('/');
         if (slash != std::string_view::npos && slash > 0)
-            return AppIdentity{std::string(rest.substr(0, slash)), false};
+            return AppIdentity { std::string(rest.substr(0, slash)), false };
     }
     if (path.starts_with("/snap/")) {
         const auto rest = path.substr(6);
         const auto slash = rest.find('/');
         if (slash != std::string_view::npos && slash > 0 && rest.substr(0, slash) != "bin")
-            return AppIdentity{"snap." + std::string(rest.substr(0, slash)), true};
+            return AppIdentity { "snap." + std::string(rest.substr(0, slash)), true };
     }
     return std::nullopt;
 }
@@ -390,9 +390,10 @@ std::optional<std::string> ProcessGroups::systemUnit(std::string_view cgroup)
     if (!cgroup.starts_with("/system.slice/"))
         return std::nullopt;
     const auto parts = split(cgroup.substr(14), '/');
-    std::string_view unit = parts.front();
-    if (!endsWith(unit, ".service"))
+    const auto service = std::find_if(parts.rbegin(), parts.rend(), [](auto p) { return endsWith(p, ".service"); });
+    if (service == parts.rend())
         return std::nullopt;
+    std::string_view unit = *service;
     unit.remove_suffix(8);
     if (const auto at = unit.find('@'); at != std::string_view::npos)
         unit = unit.substr(0, at);

@@ -12,14 +12,14 @@ struct ProcessSample
 {
     std::int32_t pid = 0;
     std::uint64_t startTime = 0; // clock ticks after boot; with pid it names one incarnation
-    std::string path;            // executable; empty when unreadable
-    std::string name;            // short name (comm)
+    std::string path; // executable; empty when unreadable
+    std::string name; // short name (comm)
     std::uint64_t readBytes = 0; // cumulative since the process started
     std::uint64_t writtenBytes = 0;
     std::int32_t parentPID = 0;
     std::int32_t responsiblePID = 0; // Linux names no other responsible process: equal to pid
     std::optional<std::string> script; // what an interpreter runs
-    std::string cgroup;                // the unified-hierarchy cgroup path; empty when unknown
+    std::string cgroup; // the unified-hierarchy cgroup path; empty when unknown
 
     bool operator==(const ProcessSample &) const = default;
 };
