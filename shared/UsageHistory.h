@@ -1,13 +1,15 @@
 #pragma once
 // The startup disk's used-space history as the engine reports it: the volume, one change per period
-// and optionally the curve's points.
+// and optionally the curve's points. "history.json" keeps it without the points.
 
 #include "shared/ChangePeriod.h"
+#include "shared/JsonDecode.h"
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvik {
@@ -59,10 +61,24 @@ struct UsageHistory
     std::vector<Change> changes;
     std::optional<std::vector<Point>> points;
 
-    // The first change of that period, or none.
+    // Decodes the engine's `history` answer (snake-case or camel-case keys); throws json::DecodeError.
+    static UsageHistory fromEngineOutput(std::string_view output, std::chrono::system_clock::time_point writtenAt);
+
+    // Whether an answer may replace the stored history: only a successful answer of the engine
+    // version we understand, and for a one-shot run only when the engine exited with 0.
+    static bool isStorableAnswer(std::string_view output, std::optional<int> exitStatus);
+
     const Change *change(ChangePeriod period) const;
+    UsageHistory withoutPoints() const;
 
     bool operator==(const UsageHistory &) const = default;
 };
+
+void fromJson(const json::Json &j, UsageHistory::Volume &out);
+void fromJson(const json::Json &j, UsageHistory::CategoryChange &out);
+void fromJson(const json::Json &j, UsageHistory::Change &out);
+void fromJson(const json::Json &j, UsageHistory::Point &out);
+void fromJson(const json::Json &j, UsageHistory &out);
+nlohmann::ordered_json toJson(const UsageHistory &history);
 
 } // namespace sorvik

@@ -1,5 +1,8 @@
 #pragma once
-// The live capacity of the startup disk.
+// The live capacity of the startup disk (the file system mounted at "/"). Linux has no purgeable
+// space, so the important-use figure is never given.
+
+#include "shared/MountedVolumes.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +18,20 @@ struct VolumeCapacity
     std::optional<std::uint64_t> importantFreeBytes;
 
     std::uint64_t usedBytes() const { return freeBytes > totalBytes ? 0 : totalBytes - freeBytes; }
+    std::optional<std::uint64_t> purgeableBytes() const
+    {
+        if (!importantFreeBytes)
+            return std::nullopt;
+        return *importantFreeBytes < freeBytes ? 0 : *importantFreeBytes - freeBytes;
+    }
+    bool isLow() const
+    {
+        return totalBytes > 0 && static_cast<double>(freeBytes) / static_cast<double>(totalBytes) < 0.1;
+    }
+
+    // Named after the root file system's label, else "Computer"; none when "/" cannot be measured.
+    static std::optional<VolumeCapacity> startupDisk(bool includingPurgeable,
+                                                     const MountedVolumes::System &system = MountedVolumes::System());
 
     bool operator==(const VolumeCapacity &) const = default;
 };
