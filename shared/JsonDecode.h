@@ -105,6 +105,11 @@ inline void read(const Json &value, double &out)
     out = value.get<double>();
 }
 
+// Records: declared before the containers so a vector or optional of records finds it.
+template<typename T>
+    requires requires(const Json &j, T &t) { fromJson(j, t); }
+void read(const Json &value, T &out);
+
 template<typename T>
 void read(const Json &value, std::optional<T> &out)
 {
