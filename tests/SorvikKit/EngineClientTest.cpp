@@ -57,7 +57,7 @@ protected:
     FakeEngine &engine() { return *launches.back(); }
     void emit(const std::string &line)
     {
-        engine().emit(line);
+        engine().write(line);
         executor.runUntilIdle();
     }
 
@@ -99,8 +99,8 @@ TEST_F(EngineClientTest, ProgressReachesItsCallbackBeforeTheFinalLine)
     emit(R"({"id":1)" + progress + "7}");
     emit(R"({"id":2)" + progress + "8}");  // no callback: dropped
     emit(R"({"id":99)" + progress + "9}"); // not pending: dropped
-    engine().emit(R"({"id":1)" + progress + "10}");
-    engine().emit(R"({"id":1,"status":"ok"})");
+    engine().write(R"({"id":1)" + progress + "10}");
+    engine().write(R"({"id":1,"status":"ok"})");
     executor.runUntilIdle();
     if (scan.done())
         events.push_back("final");
@@ -281,7 +281,7 @@ TEST_F(EngineClientTest, EndOfAnOldStreamAfterRestartChangesNothing)
 
     Outcome outcome;
     send(outcome, {"ls"});
-    launches[0]->emit(R"({"id":1,"status":"failed"})"); // a stale line
+    launches[0]->write(R"({"id":1,"status":"failed"})"); // a stale line
     launches[0]->end(EngineError::exited(1, false));
     executor.runUntilIdle();
     EXPECT_FALSE(outcome.done());

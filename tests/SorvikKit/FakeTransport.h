@@ -17,7 +17,7 @@ struct FakeEngine
     int stops = 0;
     std::optional<EngineError> sendError;
 
-    void emit(const std::string &line) { handlers.line(line); }
+    void write(const std::string &line) { handlers.line(line); }
     void end(std::optional<EngineError> error = std::nullopt) { handlers.ended(error); }
 };
 
