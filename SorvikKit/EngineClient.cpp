@@ -44,8 +44,7 @@ EngineClient::EngineClient(TransportFactory makeTransport, Executor &executor)
 
 EngineClient::EngineClient(TransportFactory makeTransport)
     : EngineClient(std::move(makeTransport), std::make_unique<SerialExecutor>("sorvik-client"))
-{
-}
+{ }
 
 EngineClient::EngineClient(TransportFactory makeTransport, std::unique_ptr<SerialExecutor> ownExecutor)
     : m_makeTransport(std::move(makeTransport))
@@ -138,8 +137,8 @@ RequestHandle EngineClient::request(std::vector<std::string> args, std::optional
             },
             gate);
     };
-    post([args = std::move(args), timeout, progress = std::move(progress), replyOn = &replyOn,
-          done = std::move(done), state](EngineClient &self) mutable {
+    post([args = std::move(args), timeout, progress = std::move(progress), replyOn = &replyOn, done = std::move(done),
+          state](EngineClient &self) mutable {
         self.requestNow(std::move(args), timeout, std::move(progress), *replyOn, std::move(done), state);
     });
     return RequestHandle(state);
@@ -172,9 +171,8 @@ std::optional<EngineError> EngineClient::startNow()
     const std::uint64_t generation = m_generation + 1;
     EngineTransport::Handlers handlers;
     handlers.line = [gate = m_gate, generation](std::string line) {
-        gate->post([generation, line = std::move(line)](EngineClient &self) mutable {
-            self.handleLine(generation, std::move(line));
-        },
+        gate->post([generation, line = std::move(line)](
+                       EngineClient &self) mutable { self.handleLine(generation, std::move(line)); },
                    gate);
     };
     handlers.ended = [gate = m_gate, generation](std::optional<EngineError> error) {
@@ -198,9 +196,8 @@ void EngineClient::stopNow()
     yieldStop(std::nullopt);
 }
 
-void EngineClient::requestNow(std::vector<std::string> args, std::optional<Duration> timeout,
-                              ProgressHandler progress, Executor &replyOn, Completion done,
-                              const std::shared_ptr<RequestHandle::State> &handle)
+void EngineClient::requestNow(std::vector<std::string> args, std::optional<Duration> timeout, ProgressHandler progress,
+                              Executor &replyOn, Completion done, const std::shared_ptr<RequestHandle::State> &handle)
 {
     auto failNow = [&](EngineError error) {
         replyOn.post([done = std::move(done), error = std::move(error)] { done(error); });

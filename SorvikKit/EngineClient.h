@@ -37,9 +37,9 @@ public:
     using Duration = std::chrono::milliseconds;
 
     static constexpr int kSchemaVersion = sorvik::kSchemaVersion;
-    static constexpr Duration kDefaultTimeout{10'000};
+    static constexpr Duration kDefaultTimeout { 10'000 };
     // How long a cancelled request may wait for the engine's answer before it is failed here.
-    static constexpr Duration kCancelGrace{15'000};
+    static constexpr Duration kCancelGrace { 15'000 };
 
     // Runs on the given executor, which must outlive the client.
     EngineClient(TransportFactory makeTransport, Executor &executor);
@@ -67,13 +67,11 @@ public:
     void setStopHandler(Executor &replyOn, StopHandler handler);
 
     // Decode an answer on the client's executor: {"results": T} or the whole line as T.
-    template<typename T>
-    void results(Envelope envelope, Executor &replyOn, std::function<void(EngineResult<T>)> done)
+    template<typename T> void results(Envelope envelope, Executor &replyOn, std::function<void(EngineResult<T>)> done)
     {
         decodeOnExecutor<T>(std::move(envelope), replyOn, std::move(done), true);
     }
-    template<typename T>
-    void decode(Envelope envelope, Executor &replyOn, std::function<void(EngineResult<T>)> done)
+    template<typename T> void decode(Envelope envelope, Executor &replyOn, std::function<void(EngineResult<T>)> done)
     {
         decodeOnExecutor<T>(std::move(envelope), replyOn, std::move(done), false);
     }

@@ -6,7 +6,9 @@ namespace sorvik {
 
 std::optional<EngineCommands::Duration> EngineCommands::timeoutFor(const std::vector<std::string> &args)
 {
-    const auto has = [&](std::string_view flag) { return std::find(args.begin(), args.end(), flag) != args.end(); };
+    const auto has = [&](std::string_view flag) {
+        return std::find(args.begin(), args.end(), flag) != args.end();
+    };
     const std::string_view command = args.empty() ? std::string_view("scan") : std::string_view(args.front());
     if (has("--progress") || command == "exclude")
         return std::nullopt;

@@ -13,11 +13,11 @@ struct EngineCommands
 {
     using Duration = std::chrono::milliseconds;
 
-    static constexpr Duration kDefaultTimeout{10'000};
-    static constexpr Duration kOptimizeCheckTimeout{30'000};
-    static constexpr Duration kUpdateCheckTimeout{60'000};
+    static constexpr Duration kDefaultTimeout { 10'000 };
+    static constexpr Duration kOptimizeCheckTimeout { 30'000 };
+    static constexpr Duration kUpdateCheckTimeout { 60'000 };
     // The widget's findings query walks every rule; the pages use the default.
-    static constexpr Duration kWidgetFindingsTimeout{120'000};
+    static constexpr Duration kWidgetFindingsTimeout { 120'000 };
 
     // The time-out for an argument list: none for progress commands and for `exclude`,
     // 30 s for `optimize --check`, 60 s for `update --check`, else 10 s.

@@ -23,8 +23,8 @@ std::string EngineError::message() const
     case Kind::TimedOut:
         return "The engine did not answer " + m_text + " in time.";
     case Kind::UnsupportedSchema:
-        return "The engine speaks version " + std::to_string(m_status) + "; this app expects "
-               + std::to_string(kSchemaVersion) + ".";
+        return "The engine speaks version " + std::to_string(m_status) + "; this app expects " +
+            std::to_string(kSchemaVersion) + ".";
     case Kind::NotRunning:
         return "The engine is not running.";
     case Kind::ProtocolError:

@@ -9,29 +9,29 @@ class EngineError
 {
 public:
     enum class Kind {
-        LaunchFailed,      // text: why the engine could not start
-        Exited,            // status, signaled: the engine's output ended (also a clean exit)
-        TimedOut,          // text: the request's label
+        LaunchFailed, // text: why the engine could not start
+        Exited, // status, signaled: the engine's output ended (also a clean exit)
+        TimedOut, // text: the request's label
         UnsupportedSchema, // status: the version the final line carried
         NotRunning,
-        ProtocolError,     // text: what was wrong (an unreadable final line, an over-long line)
-        CancelIgnored,     // text: the label of a cancelled request the engine never ended
-        SystemError,       // status: errno (0 when none), text: its description (a failed write)
-        DecodeFailed,      // text: what the decoder could not read in an answer
+        ProtocolError, // text: what was wrong (an unreadable final line, an over-long line)
+        CancelIgnored, // text: the label of a cancelled request the engine never ended
+        SystemError, // status: errno (0 when none), text: its description (a failed write)
+        DecodeFailed, // text: what the decoder could not read in an answer
     };
 
-    static EngineError launchFailed(std::string description) { return {Kind::LaunchFailed, std::move(description)}; }
-    static EngineError exited(int status, bool signaled) { return {Kind::Exited, {}, status, signaled}; }
-    static EngineError timedOut(std::string command) { return {Kind::TimedOut, std::move(command)}; }
-    static EngineError unsupportedSchema(int version) { return {Kind::UnsupportedSchema, {}, version}; }
-    static EngineError notRunning() { return {Kind::NotRunning}; }
-    static EngineError protocolError(std::string what) { return {Kind::ProtocolError, std::move(what)}; }
-    static EngineError cancelIgnored(std::string command) { return {Kind::CancelIgnored, std::move(command)}; }
+    static EngineError launchFailed(std::string description) { return { Kind::LaunchFailed, std::move(description) }; }
+    static EngineError exited(int status, bool signaled) { return { Kind::Exited, {}, status, signaled }; }
+    static EngineError timedOut(std::string command) { return { Kind::TimedOut, std::move(command) }; }
+    static EngineError unsupportedSchema(int version) { return { Kind::UnsupportedSchema, {}, version }; }
+    static EngineError notRunning() { return { Kind::NotRunning }; }
+    static EngineError protocolError(std::string what) { return { Kind::ProtocolError, std::move(what) }; }
+    static EngineError cancelIgnored(std::string command) { return { Kind::CancelIgnored, std::move(command) }; }
     static EngineError systemError(int errnum, std::string description)
     {
-        return {Kind::SystemError, std::move(description), errnum};
+        return { Kind::SystemError, std::move(description), errnum };
     }
-    static EngineError decodeFailed(std::string what) { return {Kind::DecodeFailed, std::move(what)}; }
+    static EngineError decodeFailed(std::string what) { return { Kind::DecodeFailed, std::move(what) }; }
     // An error from errno with the system's description.
     static EngineError fromErrno(int errnum);
 
@@ -51,8 +51,7 @@ private:
         , m_text(std::move(text))
         , m_status(status)
         , m_signaled(signaled)
-    {
-    }
+    { }
 
     Kind m_kind;
     std::string m_text;

@@ -13,13 +13,13 @@ namespace sorvik {
 struct EngineLine
 {
     enum class Kind {
-        NotJson,           // not JSON, not an object, or a head key of the wrong type, and no usable id
-        NoId,              // carries nothing for the app
-        Progress,          // progress holds the event
-        BadProgress,       // a progress line whose counters do not decode: dropped silently
-        Final,             // envelope holds the answer
+        NotJson, // not JSON, not an object, or a head key of the wrong type, and no usable id
+        NoId, // carries nothing for the app
+        Progress, // progress holds the event
+        BadProgress, // a progress line whose counters do not decode: dropped silently
+        Final, // envelope holds the answer
         UnsupportedSchema, // a final line with another schema version (schemaVersion)
-        Unreadable,        // a final line whose head does not decode, but whose id can be read
+        Unreadable, // a final line whose head does not decode, but whose id can be read
     };
 
     Kind kind = Kind::NotJson;

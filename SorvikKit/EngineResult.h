@@ -8,18 +8,15 @@
 
 namespace sorvik {
 
-template<typename T>
-class EngineResult
+template<typename T> class EngineResult
 {
 public:
     EngineResult(T value)
         : m_value(std::in_place_index<0>, std::move(value))
-    {
-    }
+    { }
     EngineResult(EngineError error)
         : m_value(std::in_place_index<1>, std::move(error))
-    {
-    }
+    { }
 
     bool ok() const { return m_value.index() == 0; }
     explicit operator bool() const { return ok(); }

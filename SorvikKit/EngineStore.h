@@ -28,9 +28,9 @@ public:
         std::string message; // Stopped only
 
         static State starting() { return {}; }
-        static State ready() { return {Kind::Ready, {}}; }
-        static State restarting() { return {Kind::Restarting, {}}; }
-        static State stopped(std::string message) { return {Kind::Stopped, std::move(message)}; }
+        static State ready() { return { Kind::Ready, {} }; }
+        static State restarting() { return { Kind::Restarting, {} }; }
+        static State stopped(std::string message) { return { Kind::Stopped, std::move(message) }; }
         bool operator==(const State &) const = default;
     };
 

@@ -29,25 +29,16 @@ struct Envelope
         , command(head.command)
         , status(head.status.value_or(EnvelopeStatus::Failed))
         , exitCode(head.exitCode.value_or(2))
-        , errors(head.errors.value_or(std::vector<EngineErrorEntry>{}))
-        , warnings(head.warnings.value_or(std::vector<std::string>{}))
+        , errors(head.errors.value_or(std::vector<EngineErrorEntry> {}))
+        , warnings(head.warnings.value_or(std::vector<std::string> {}))
         , raw(std::move(rawLine))
-    {
-    }
+    { }
 
     // Decodes any record from the whole line; throws json::DecodeError.
-    template<typename T>
-    T decode() const
-    {
-        return json::decodeText<T>(raw);
-    }
+    template<typename T> T decode() const { return json::decodeText<T>(raw); }
 
     // Decodes {"results": T} and returns T; throws json::DecodeError.
-    template<typename T>
-    T results() const
-    {
-        return json::decodeText<Results<T>>(raw).results;
-    }
+    template<typename T> T results() const { return json::decodeText<Results<T>>(raw).results; }
 
     bool operator==(const Envelope &) const = default;
 };

@@ -11,14 +11,14 @@ namespace sorvik {
 
 enum class EnvelopeStatus { Ok, Complete, Partial, Failed, Cancelled, NotFound };
 
-inline constexpr std::array<json::EnumName<EnvelopeStatus>, 6> kEnvelopeStatusNames{{
-    {"ok", EnvelopeStatus::Ok},
-    {"complete", EnvelopeStatus::Complete},
-    {"partial", EnvelopeStatus::Partial},
-    {"failed", EnvelopeStatus::Failed},
-    {"cancelled", EnvelopeStatus::Cancelled},
-    {"not_found", EnvelopeStatus::NotFound},
-}};
+inline constexpr std::array<json::EnumName<EnvelopeStatus>, 6> kEnvelopeStatusNames { {
+    { "ok", EnvelopeStatus::Ok },
+    { "complete", EnvelopeStatus::Complete },
+    { "partial", EnvelopeStatus::Partial },
+    { "failed", EnvelopeStatus::Failed },
+    { "cancelled", EnvelopeStatus::Cancelled },
+    { "not_found", EnvelopeStatus::NotFound },
+} };
 
 inline std::string_view rawValue(EnvelopeStatus status)
 {

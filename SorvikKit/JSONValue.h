@@ -51,8 +51,7 @@ private:
     using Storage = std::variant<Null, bool, double, std::string, Array, Object>;
     explicit JSONValue(Storage value)
         : m_value(std::move(value))
-    {
-    }
+    { }
 
     Storage m_value;
 };

@@ -4,8 +4,7 @@ namespace sorvik {
 
 JobCenter::JobCenter(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 bool JobCenter::tryStart(Job job)
 {

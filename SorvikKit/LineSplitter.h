@@ -17,8 +17,7 @@ public:
 
     explicit LineSplitter(std::size_t maxLineBytes = kMaxLineBytes)
         : m_maxLineBytes(maxLineBytes)
-    {
-    }
+    { }
 
     // The lines the chunk completed, in order. After an over-long line nothing more is returned.
     std::vector<std::string> append(const char *data, std::size_t size);

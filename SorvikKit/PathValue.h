@@ -27,8 +27,7 @@ inline void fromJson(const json::Json &value, PathValue &out)
 
 } // namespace sorvik
 
-template<>
-struct std::hash<sorvik::PathValue>
+template<> struct std::hash<sorvik::PathValue>
 {
     std::size_t operator()(const sorvik::PathValue &p) const noexcept
     {

@@ -47,19 +47,19 @@ struct ProgressEvent
     bool operator==(const ProgressEvent &) const = default;
 };
 
-inline constexpr std::array<json::EnumName<ProgressEvent::Phase>, 11> kProgressPhaseNames{{
-    {"loading_cache", ProgressEvent::Phase::LoadingCache},
-    {"replaying_changes", ProgressEvent::Phase::ReplayingChanges},
-    {"walking", ProgressEvent::Phase::Walking},
-    {"summarizing", ProgressEvent::Phase::Summarizing},
-    {"saving", ProgressEvent::Phase::Saving},
-    {"hashing", ProgressEvent::Phase::Hashing},
-    {"deleting", ProgressEvent::Phase::Deleting},
-    {"maintaining", ProgressEvent::Phase::Maintaining},
-    {"downloading", ProgressEvent::Phase::Downloading},
-    {"verifying", ProgressEvent::Phase::Verifying},
-    {"other", ProgressEvent::Phase::Other},
-}};
+inline constexpr std::array<json::EnumName<ProgressEvent::Phase>, 11> kProgressPhaseNames { {
+    { "loading_cache", ProgressEvent::Phase::LoadingCache },
+    { "replaying_changes", ProgressEvent::Phase::ReplayingChanges },
+    { "walking", ProgressEvent::Phase::Walking },
+    { "summarizing", ProgressEvent::Phase::Summarizing },
+    { "saving", ProgressEvent::Phase::Saving },
+    { "hashing", ProgressEvent::Phase::Hashing },
+    { "deleting", ProgressEvent::Phase::Deleting },
+    { "maintaining", ProgressEvent::Phase::Maintaining },
+    { "downloading", ProgressEvent::Phase::Downloading },
+    { "verifying", ProgressEvent::Phase::Verifying },
+    { "other", ProgressEvent::Phase::Other },
+} };
 
 inline std::string_view rawValue(ProgressEvent::Phase phase)
 {

@@ -19,7 +19,7 @@ public:
 
     struct State
     {
-        std::atomic<bool> cancelled{false};
+        std::atomic<bool> cancelled { false };
         // Set by the client; runs once, on the first cancel().
         std::function<void()> onCancel;
         // The request's id, once the client has taken one (client's executor only).
@@ -28,8 +28,7 @@ public:
 
     explicit RequestHandle(std::shared_ptr<State> state)
         : m_state(std::move(state))
-    {
-    }
+    { }
 
 private:
     std::shared_ptr<State> m_state;

@@ -10,7 +10,7 @@ namespace sorvik {
 
 struct RestartPolicy
 {
-    static constexpr std::chrono::seconds kMinimumSpacing{30};
+    static constexpr std::chrono::seconds kMinimumSpacing { 30 };
 
     // When the last automatic restart began.
     std::optional<SystemTime> lastRestart;

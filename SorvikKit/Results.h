@@ -5,14 +5,12 @@
 
 namespace sorvik {
 
-template<typename T>
-struct Results
+template<typename T> struct Results
 {
-    T results{};
+    T results {};
 };
 
-template<typename T>
-void fromJson(const json::Json &value, Results<T> &out)
+template<typename T> void fromJson(const json::Json &value, Results<T> &out)
 {
     json::requireObject(value, "Results");
     out.results = json::required<T>(value, "results");

@@ -34,8 +34,8 @@ struct StdioTransport::Shared
     int inputFd = -1;
     bool closing = false;
     std::deque<std::string> queue; // bytes the pipe could not take yet, in order
-    std::size_t queueOffset = 0;   // bytes of queue.front() already written
-    int wakeFd = -1;               // eventfd that breaks the writer out of poll
+    std::size_t queueOffset = 0; // bytes of queue.front() already written
+    int wakeFd = -1; // eventfd that breaks the writer out of poll
 
     // Ends the line stream once both the output has ended and the exit is known.
     bool outputEnded = false;
@@ -170,11 +170,11 @@ namespace {
 
 struct Pipes
 {
-    std::array<int, 2> in{-1, -1}, out{-1, -1}, err{-1, -1};
+    std::array<int, 2> in { -1, -1 }, out { -1, -1 }, err { -1, -1 };
 
     ~Pipes()
     {
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+        for (int fd : { in[0], in[1], out[0], out[1], err[0], err[1] }) {
             if (fd >= 0)
                 ::close(fd);
         }
@@ -215,8 +215,8 @@ void writeInput(std::shared_ptr<StdioTransport::Shared> shared);
 std::optional<EngineError> StdioTransport::start(Handlers handlers)
 {
     Pipes pipes;
-    if (::pipe2(pipes.in.data(), O_CLOEXEC) != 0 || ::pipe2(pipes.out.data(), O_CLOEXEC) != 0
-        || ::pipe2(pipes.err.data(), O_CLOEXEC) != 0)
+    if (::pipe2(pipes.in.data(), O_CLOEXEC) != 0 || ::pipe2(pipes.out.data(), O_CLOEXEC) != 0 ||
+        ::pipe2(pipes.err.data(), O_CLOEXEC) != 0)
         return EngineError::launchFailed(EngineError::fromErrno(errno).text());
 
     // With a verifier, the checked descriptor itself is what runs (through its /proc magic link).
@@ -249,7 +249,7 @@ std::optional<EngineError> StdioTransport::start(Handlers handlers)
     posix_spawnattr_setsigmask(&attributes, &empty);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    std::vector<std::string> argvStrings{m_executable};
+    std::vector<std::string> argvStrings { m_executable };
     argvStrings.insert(argvStrings.end(), m_arguments.begin(), m_arguments.end());
     auto argv = pointers(argvStrings);
     std::vector<std::string> envStrings;
@@ -365,7 +365,7 @@ void readLog(int fd)
         if (n <= 0)
             break;
         for (const auto &line : splitter.append(buffer.data(), static_cast<std::size_t>(n)))
-            engineLog().info(Log::redact(Private{validUtf8(line)}));
+            engineLog().info(Log::redact(Private { validUtf8(line) }));
     }
     ::close(fd); // an unterminated last line of the error stream is dropped
 }
@@ -373,10 +373,9 @@ void readLog(int fd)
 void waitForExit(std::shared_ptr<StdioTransport::Shared> shared)
 {
     nameThread("sorvik-wait");
-    siginfo_t info{};
+    siginfo_t info {};
     // Wait without reaping, then reap under the lock: the terminate check never signals a reused pid.
-    while (::waitid(P_PID, static_cast<id_t>(shared->pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-    }
+    while (::waitid(P_PID, static_cast<id_t>(shared->pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) { }
     std::unique_lock lock(shared->mutex);
     int status = 0;
     ::waitpid(shared->pid, &status, 0);
@@ -399,8 +398,8 @@ void writeInput(std::shared_ptr<StdioTransport::Shared> shared)
         if (shared->closing)
             break;
         const std::string &front = shared->queue.front();
-        const ssize_t n = ::write(shared->inputFd, front.data() + shared->queueOffset,
-                                  front.size() - shared->queueOffset);
+        const ssize_t n =
+            ::write(shared->inputFd, front.data() + shared->queueOffset, front.size() - shared->queueOffset);
         if (n >= 0) {
             shared->queueOffset += static_cast<std::size_t>(n);
             if (shared->queueOffset == front.size()) {
@@ -417,7 +416,7 @@ void writeInput(std::shared_ptr<StdioTransport::Shared> shared)
             shared->queueOffset = 0;
             continue;
         }
-        std::array<pollfd, 2> fds{{{shared->inputFd, POLLOUT, 0}, {shared->wakeFd, POLLIN, 0}}};
+        std::array<pollfd, 2> fds { { { shared->inputFd, POLLOUT, 0 }, { shared->wakeFd, POLLIN, 0 } } };
         lock.unlock();
         ::poll(fds.data(), fds.size(), -1);
         std::uint64_t drained;

@@ -27,15 +27,14 @@ public:
         // Absent: the engine inherits our environment; present: exactly these variables.
         std::optional<std::map<std::string, std::string>> environment;
         Verifier verify;
-        std::chrono::milliseconds terminateDelay{3000};
+        std::chrono::milliseconds terminateDelay { 3000 };
         std::size_t maxLineBytes = std::size_t(256) << 20;
     };
 
     StdioTransport(std::string executable, std::vector<std::string> arguments, Options options);
     StdioTransport(std::string executable, std::vector<std::string> arguments)
-        : StdioTransport(std::move(executable), std::move(arguments), Options{})
-    {
-    }
+        : StdioTransport(std::move(executable), std::move(arguments), Options {})
+    { }
     ~StdioTransport() override;
 
     StdioTransport(const StdioTransport &) = delete;

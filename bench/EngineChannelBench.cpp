@@ -35,24 +35,23 @@ void sequential(EngineClient &client, Executor &replies, int count)
 {
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
-        if (!call(client, replies, {"version"}).ok()) {
+        if (!call(client, replies, { "version" }).ok()) {
             std::fprintf(stderr, "request failed\n");
             std::exit(1);
         }
     }
     const double s = seconds(Clock::now() - start);
-    std::printf("sequential round trips: %d in %.3f s = %.0f/s (%.1f us each)\n", count, s, count / s,
-                s / count * 1e6);
+    std::printf("sequential round trips: %d in %.3f s = %.0f/s (%.1f us each)\n", count, s, count / s, s / count * 1e6);
 }
 
 // Many requests in flight: what the channel carries when nobody waits in between.
 void pipelined(EngineClient &client, Executor &replies, int count)
 {
-    std::atomic<int> left{count};
+    std::atomic<int> left { count };
     std::promise<void> done;
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
-        client.request({"version"}, std::nullopt, {}, replies, [&](EngineResult<Envelope> r) {
+        client.request({ "version" }, std::nullopt, {}, replies, [&](EngineResult<Envelope> r) {
             if (!r.ok())
                 std::fprintf(stderr, "request failed: %s\n", r.error().message().c_str());
             if (--left == 0)
@@ -68,7 +67,7 @@ void progressLines(EngineClient &client, Executor &replies, int count)
 {
     std::uint64_t seen = 0;
     const auto start = Clock::now();
-    const auto result = call(client, replies, {"test-progress", "--count", std::to_string(count), "--progress"},
+    const auto result = call(client, replies, { "test-progress", "--count", std::to_string(count), "--progress" },
                              [&](const ProgressEvent &) { ++seen; });
     const double s = seconds(Clock::now() - start);
     if (!result.ok() || result.value().status != EnvelopeStatus::Ok) {
@@ -88,8 +87,8 @@ int main(int argc, char **argv)
     const std::string engine = std::string(SORVIK_LIBEXEC_DIR) + "/sorvik";
 
     SerialExecutor replies("bench-replies");
-    EngineClient client([&] { return std::make_unique<StdioTransport>(engine, std::vector<std::string>{"serve"}); });
-    call(client, replies, {"version"}); // launch outside the timing
+    EngineClient client([&] { return std::make_unique<StdioTransport>(engine, std::vector<std::string> { "serve" }); });
+    call(client, replies, { "version" }); // launch outside the timing
 
     sequential(client, replies, roundTrips);
     pipelined(client, replies, roundTrips);

@@ -11,7 +11,7 @@ namespace {
 Answer access(CommandContext &)
 {
     // Linux has no privacy gate for reading the disk: the engine reads what the user's permissions allow.
-    Answer a = Answer::ok(Json::object({{"status", "granted"}}));
+    Answer a = Answer::ok(Json::object({ { "status", "granted" } }));
     a.humanText = "Disk access: granted";
     return a;
 }
@@ -19,7 +19,7 @@ Answer access(CommandContext &)
 Answer version(CommandContext &)
 {
     // Updates come from the package manager, so the engine remembers no checks or update attempts.
-    Answer a = Answer::ok(Json::object({{"version", SORVIK_VERSION}}));
+    Answer a = Answer::ok(Json::object({ { "version", SORVIK_VERSION } }));
     a.humanText = std::string("sorvik ") + SORVIK_VERSION;
     return a;
 }
@@ -41,13 +41,13 @@ Answer testProgress(CommandContext &ctx)
     for (std::uint64_t i = 0; i < count; ++i) {
         if (ctx.cancelled())
             return Answer::cancelled();
-        ctx.progress("walking", Json::object({{"files_seen", i + 1}}));
+        ctx.progress("walking", Json::object({ { "files_seen", i + 1 } }));
         if (interval.count() > 0)
             std::this_thread::sleep_for(interval);
     }
     if (ctx.cancelled())
         return Answer::cancelled();
-    return Answer::ok(Json::object({{"count", count}, {"arg_bytes", argBytes}}));
+    return Answer::ok(Json::object({ { "count", count }, { "arg_bytes", argBytes } }));
 }
 #endif
 
@@ -55,11 +55,12 @@ Answer testProgress(CommandContext &ctx)
 
 void addBasicCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({"access", false, &access, "access"});
-    table.push_back({"version", false, &version, "version"});
+    table.push_back({ "access", false, &access, "access" });
+    table.push_back({ "version", false, &version, "version" });
 #ifdef SORVIK_TEST_HOOKS
-    table.push_back({"test-progress", false, &testProgress, "test-progress [--count N] [--interval-ms M] (test builds)"});
-    table.push_back({"test-long", true, &testProgress, "test-long [--count N] [--interval-ms M] (test builds)"});
+    table.push_back(
+        { "test-progress", false, &testProgress, "test-progress [--count N] [--interval-ms M] (test builds)" });
+    table.push_back({ "test-long", true, &testProgress, "test-long [--count N] [--interval-ms M] (test builds)" });
 #endif
 }
 

@@ -40,8 +40,7 @@ class Server
 public:
     explicit Server(const ServeOptions &options)
         : m_options(options)
-    {
-    }
+    { }
 
     int run();
 
@@ -175,8 +174,7 @@ void Server::handleLine(const std::string &text)
             std::cerr << "serve: a request line has no id; ignored\n";
             return;
         }
-        answer(id, Answer::failed("bad_request", "The request line needs an unsigned id and args as strings.", 2),
-               "");
+        answer(id, Answer::failed("bad_request", "The request line needs an unsigned id and args as strings.", 2), "");
         return;
     }
     handleRequest(id, *args);
@@ -201,7 +199,7 @@ void Server::handleRequest(Json id, std::vector<std::string> args)
         std::cout.flush();
         std::raise(std::atoi(signal->c_str()));
     }
-    Job job{std::move(id), std::move(args), std::make_shared<std::atomic<bool>>(false), false};
+    Job job { std::move(id), std::move(args), std::make_shared<std::atomic<bool>>(false), false };
     const CommandSpec *spec = findCommand(command);
     const std::vector<std::string> rest(job.args.begin() + (job.args.empty() ? 0 : 1), job.args.end());
     job.longJob = spec && isLongJob(*spec, rest);

@@ -24,12 +24,12 @@ protected:
         client = std::make_unique<EngineClient>([faults] {
             StdioTransport::Options options;
             if (!faults.empty()) {
-                std::map<std::string, std::string> env{{"SORVIK_TEST_FAULTS", faults}};
+                std::map<std::string, std::string> env { { "SORVIK_TEST_FAULTS", faults } };
                 if (const char *home = std::getenv("HOME"))
                     env["HOME"] = home;
                 options.environment = env;
             }
-            return std::make_unique<StdioTransport>(kEngine, std::vector<std::string>{"serve"}, options);
+            return std::make_unique<StdioTransport>(kEngine, std::vector<std::string> { "serve" }, options);
         });
         client->setStopHandler(replies, [this](std::optional<EngineError> e) {
             std::lock_guard lock(mutex);
@@ -75,7 +75,7 @@ protected:
         return stops;
     }
 
-    SerialExecutor replies{"test-replies"};
+    SerialExecutor replies { "test-replies" };
     std::mutex mutex;
     std::vector<std::optional<EngineError>> stops;
     std::unique_ptr<EngineClient> client;
@@ -86,9 +86,9 @@ protected:
 TEST_F(EngineChannelTest, RequestsAreAnswered)
 {
     makeClient();
-    auto version = send({"version"});
-    auto access = send({"access"});
-    auto unknown = send({"no-such-command"});
+    auto version = send({ "version" });
+    auto access = send({ "access" });
+    auto unknown = send({ "no-such-command" });
 
     const auto v = wait(std::move(version));
     ASSERT_TRUE(v.ok());
@@ -97,7 +97,7 @@ TEST_F(EngineChannelTest, RequestsAreAnswered)
 
     const auto a = wait(std::move(access));
     ASSERT_TRUE(a.ok());
-    EXPECT_EQ(results(a.value()), JSONValue::object({{"status", JSONValue::string("granted")}}));
+    EXPECT_EQ(results(a.value()), JSONValue::object({ { "status", JSONValue::string("granted") } }));
 
     const auto u = wait(std::move(unknown));
     ASSERT_TRUE(u.ok());
@@ -110,16 +110,17 @@ TEST_F(EngineChannelTest, CancelEndsARunningRequestWithCancelled)
 {
     makeClient();
     std::promise<void> firstProgress;
-    std::atomic<int> progressLines{0};
+    std::atomic<int> progressLines { 0 };
     RequestHandle handle;
-    auto running = send({"test-progress", "--count", "100000", "--interval-ms", "1", "--progress"}, std::nullopt,
-                        [&](const ProgressEvent &p) {
-                            if (progressLines++ == 0) {
-                                EXPECT_EQ(p.phase, ProgressEvent::Phase::Walking);
-                                firstProgress.set_value();
-                            }
-                        },
-                        &handle);
+    auto running = send(
+        { "test-progress", "--count", "100000", "--interval-ms", "1", "--progress" }, std::nullopt,
+        [&](const ProgressEvent &p) {
+            if (progressLines++ == 0) {
+                EXPECT_EQ(p.phase, ProgressEvent::Phase::Walking);
+                firstProgress.set_value();
+            }
+        },
+        &handle);
     ASSERT_EQ(firstProgress.get_future().wait_for(5s), std::future_status::ready);
     handle.cancel();
     const auto r = wait(std::move(running));
@@ -131,19 +132,19 @@ TEST_F(EngineChannelTest, CancelEndsARunningRequestWithCancelled)
 TEST_F(EngineChannelTest, CrashFailsWaitersAndRestartRecovers)
 {
     makeClient("crash=9@test-crash");
-    auto slow = send({"test-progress", "--count", "1000", "--interval-ms", "5"}, std::nullopt);
-    auto crash = send({"test-crash"});
+    auto slow = send({ "test-progress", "--count", "1000", "--interval-ms", "5" }, std::nullopt);
+    auto crash = send({ "test-crash" });
     const auto c = wait(std::move(crash));
     ASSERT_FALSE(c.ok());
     EXPECT_EQ(c.error(), EngineError::exited(9, true));
     EXPECT_EQ(wait(std::move(slow)).error(), EngineError::exited(9, true));
-    EXPECT_EQ(stopsSoFar(), (std::vector<std::optional<EngineError>>{EngineError::exited(9, true)}));
-    EXPECT_EQ(wait(send({"version"})).error(), EngineError::notRunning());
+    EXPECT_EQ(stopsSoFar(), (std::vector<std::optional<EngineError>> { EngineError::exited(9, true) }));
+    EXPECT_EQ(wait(send({ "version" })).error(), EngineError::notRunning());
 
     std::promise<std::optional<EngineError>> restarted;
     client->restart(replies, [&](std::optional<EngineError> e) { restarted.set_value(e); });
     EXPECT_FALSE(restarted.get_future().get());
-    const auto v = wait(send({"version"}));
+    const auto v = wait(send({ "version" }));
     ASSERT_TRUE(v.ok());
     EXPECT_EQ(v.value().id, 3u); // ids go on counting across launches; the refused request took none
 }
@@ -151,9 +152,9 @@ TEST_F(EngineChannelTest, CrashFailsWaitersAndRestartRecovers)
 TEST_F(EngineChannelTest, FaultyAnswersFailOnlyTheirRequests)
 {
     makeClient("schema=6@access;bad-line@version;delay=3000@test-progress");
-    auto slow = send({"test-progress"}, 200ms);
-    auto access = send({"access"});
-    auto version = send({"version"});
+    auto slow = send({ "test-progress" }, 200ms);
+    auto access = send({ "access" });
+    auto version = send({ "version" });
     EXPECT_EQ(wait(std::move(access)).error(), EngineError::unsupportedSchema(6));
     EXPECT_TRUE(wait(std::move(version)).ok()); // the non-JSON line before it is ignored
     EXPECT_EQ(wait(std::move(slow)).error(), EngineError::timedOut("test-progress"));
@@ -166,7 +167,7 @@ TEST_F(EngineChannelTest, MegabyteRequestLineArrivesWhole)
     std::string big;
     while (big.size() < (1u << 20))
         big += "/home/user/Some Folder/";
-    const auto r = wait(send({"test-progress", "--", big}));
+    const auto r = wait(send({ "test-progress", "--", big }));
     ASSERT_TRUE(r.ok());
     const JSONValue answer = results(r.value());
     EXPECT_EQ(answer.objectValue()->at("arg_bytes").numberValue(), double(2 + big.size()));
@@ -175,10 +176,10 @@ TEST_F(EngineChannelTest, MegabyteRequestLineArrivesWhole)
 TEST_F(EngineChannelTest, StopEndsTheEngineQuietly)
 {
     makeClient();
-    ASSERT_TRUE(wait(send({"version"})).ok());
+    ASSERT_TRUE(wait(send({ "version" })).ok());
     std::promise<void> stopped;
     client->stop(replies, [&] { stopped.set_value(); });
     stopped.get_future().wait();
-    EXPECT_EQ(stopsSoFar(), (std::vector<std::optional<EngineError>>{std::nullopt}));
-    EXPECT_TRUE(wait(send({"version"})).ok()); // a new engine
+    EXPECT_EQ(stopsSoFar(), (std::vector<std::optional<EngineError>> { std::nullopt }));
+    EXPECT_TRUE(wait(send({ "version" })).ok()); // a new engine
 }

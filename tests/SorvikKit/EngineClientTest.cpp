@@ -73,9 +73,9 @@ protected:
 TEST_F(EngineClientTest, FirstRequestStartsTheEngineWithIdOne)
 {
     Outcome outcome;
-    send(outcome, {"version"});
+    send(outcome, { "version" });
     ASSERT_EQ(launches.size(), 1u);
-    EXPECT_EQ(engine().sent, std::vector<std::string>{R"({"id":1,"args":["version"]})"});
+    EXPECT_EQ(engine().sent, std::vector<std::string> { R"({"id":1,"args":["version"]})" });
     EXPECT_FALSE(outcome.done());
 
     emit(R"({"id":1,"schema_version":5,"command":"version","status":"ok","exit_code":0,"results":{"version":"1"}})");
@@ -90,14 +90,13 @@ TEST_F(EngineClientTest, ProgressReachesItsCallbackBeforeTheFinalLine)
 {
     std::vector<std::string> events;
     Outcome scan, quiet;
-    send(scan, {"scan", "--progress"}, std::nullopt, [&](const ProgressEvent &p) {
-        events.push_back("progress " + std::to_string(*p.filesSeen));
-    });
-    send(quiet, {"ls"}); // id 2, no callback
+    send(scan, { "scan", "--progress" }, std::nullopt,
+         [&](const ProgressEvent &p) { events.push_back("progress " + std::to_string(*p.filesSeen)); });
+    send(quiet, { "ls" }); // id 2, no callback
 
     const std::string progress = R"(,"event":"progress","phase":"walking","elapsed_ms":1,"files_seen":)";
     emit(R"({"id":1)" + progress + "7}");
-    emit(R"({"id":2)" + progress + "8}");  // no callback: dropped
+    emit(R"({"id":2)" + progress + "8}"); // no callback: dropped
     emit(R"({"id":99)" + progress + "9}"); // not pending: dropped
     engine().write(R"({"id":1)" + progress + "10}");
     engine().write(R"({"id":1,"status":"ok"})");
@@ -105,7 +104,7 @@ TEST_F(EngineClientTest, ProgressReachesItsCallbackBeforeTheFinalLine)
     if (scan.done())
         events.push_back("final");
 
-    EXPECT_EQ(events, (std::vector<std::string>{"progress 7", "progress 10", "final"}));
+    EXPECT_EQ(events, (std::vector<std::string> { "progress 7", "progress 10", "final" }));
     EXPECT_FALSE(quiet.done());
 }
 
@@ -113,7 +112,7 @@ TEST_F(EngineClientTest, TimedOutRequestIgnoresTheLateAnswer)
 {
     Outcome timed, other;
     send(timed, {}, 5s);
-    send(other, {"ls"});
+    send(other, { "ls" });
     executor.advance(4999ms);
     EXPECT_FALSE(timed.done());
     executor.advance(1ms);
@@ -131,19 +130,19 @@ TEST_F(EngineClientTest, TimedOutRequestIgnoresTheLateAnswer)
 TEST_F(EngineClientTest, CancelWritesAFreshIdAndEndsWithTheEnginesCancelled)
 {
     Outcome scan, next;
-    auto handle = send(scan, {"scan", "--progress"});
+    auto handle = send(scan, { "scan", "--progress" });
     handle.cancel();
     handle.cancel();
     executor.runUntilIdle();
-    EXPECT_EQ(engine().sent, (std::vector<std::string>{R"({"id":1,"args":["scan","--progress"]})",
-                                                         R"({"id":2,"cancel":1})"}));
+    EXPECT_EQ(engine().sent,
+              (std::vector<std::string> { R"({"id":1,"args":["scan","--progress"]})", R"({"id":2,"cancel":1})" }));
     EXPECT_FALSE(scan.done());
 
     emit(R"({"id":1,"status":"cancelled","exit_code":130})");
     ASSERT_EQ(scan.calls, 1);
     EXPECT_EQ(scan.envelope().status, EnvelopeStatus::Cancelled);
 
-    send(next, {"ls"});
+    send(next, { "ls" });
     EXPECT_EQ(engine().sent.back(), R"({"id":3,"args":["ls"]})");
     // A grace timer of the finished request must not fire into anything.
     executor.advance(EngineClient::kCancelGrace);
@@ -153,20 +152,20 @@ TEST_F(EngineClientTest, CancelWritesAFreshIdAndEndsWithTheEnginesCancelled)
 TEST_F(EngineClientTest, CancelBeforeTheRequestRunsFollowsItsLine)
 {
     Outcome outcome;
-    auto handle = client.request({"duplicates"}, std::nullopt, {}, executor, [&](EngineResult<Envelope> r) {
+    auto handle = client.request({ "duplicates" }, std::nullopt, {}, executor, [&](EngineResult<Envelope> r) {
         ++outcome.calls;
         outcome.result.emplace(std::move(r));
     });
     handle.cancel();
     executor.runUntilIdle();
     EXPECT_EQ(engine().sent,
-              (std::vector<std::string>{R"({"id":1,"args":["duplicates"]})", R"({"id":2,"cancel":1})"}));
+              (std::vector<std::string> { R"({"id":1,"args":["duplicates"]})", R"({"id":2,"cancel":1})" }));
 }
 
 TEST_F(EngineClientTest, CancelFromManyThreadsWritesOneCancelLine)
 {
     Outcome outcome;
-    auto handle = send(outcome, {"scan"});
+    auto handle = send(outcome, { "scan" });
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([handle] { handle.cancel(); });
@@ -179,7 +178,7 @@ TEST_F(EngineClientTest, CancelFromManyThreadsWritesOneCancelLine)
 TEST_F(EngineClientTest, CancelledRequestTheEngineIgnoresFailsAfterTheGrace)
 {
     Outcome outcome;
-    auto handle = send(outcome, {"scan", "--progress"});
+    auto handle = send(outcome, { "scan", "--progress" });
     handle.cancel();
     executor.runUntilIdle();
     executor.advance(EngineClient::kCancelGrace - 1ms);
@@ -194,8 +193,8 @@ TEST_F(EngineClientTest, CancelledRequestTheEngineIgnoresFailsAfterTheGrace)
 TEST_F(EngineClientTest, SchemaSixFailsOnlyItsOwnRequest)
 {
     Outcome first, second;
-    send(first, {"report"});
-    send(second, {"breakdown"});
+    send(first, { "report" });
+    send(second, { "breakdown" });
     emit(R"({"id":1,"schema_version":6,"status":"ok"})");
     emit(R"({"id":2,"schema_version":5,"status":"ok"})");
     EXPECT_EQ(first.error(), EngineError::unsupportedSchema(6));
@@ -205,8 +204,8 @@ TEST_F(EngineClientTest, SchemaSixFailsOnlyItsOwnRequest)
 TEST_F(EngineClientTest, UnreadableFinalLineFailsItsRequestButNotOthers)
 {
     Outcome broken, other;
-    send(broken, {"scan", "--progress"});
-    send(other, {"ls"});
+    send(broken, { "scan", "--progress" });
+    send(other, { "ls" });
     emit("not json at all");
     emit("");
     emit(R"({"id":1,"event":"progress","errors":3})"); // a bad progress line ends nothing
@@ -220,15 +219,15 @@ TEST_F(EngineClientTest, UnreadableFinalLineFailsItsRequestButNotOthers)
 TEST_F(EngineClientTest, EngineExitFailsEveryWaitingRequestAndHalts)
 {
     Outcome a, b, c, d;
-    send(a, {"scan"});
-    send(b, {"ls"});
+    send(a, { "scan" });
+    send(b, { "ls" });
     engine().end();
     executor.runUntilIdle();
     EXPECT_EQ(a.error(), EngineError::exited(0, false));
     EXPECT_EQ(b.error(), EngineError::exited(0, false));
-    EXPECT_EQ(stops, (std::vector<std::optional<EngineError>>{EngineError::exited(0, false)}));
+    EXPECT_EQ(stops, (std::vector<std::optional<EngineError>> { EngineError::exited(0, false) }));
 
-    send(c, {"ls"});
+    send(c, { "ls" });
     EXPECT_EQ(c.error(), EngineError::notRunning());
     EXPECT_EQ(launches.size(), 1u);
 
@@ -237,19 +236,19 @@ TEST_F(EngineClientTest, EngineExitFailsEveryWaitingRequestAndHalts)
     executor.runUntilIdle();
     ASSERT_TRUE(started);
     EXPECT_FALSE(*started);
-    send(d, {"ls"});
+    send(d, { "ls" });
     ASSERT_EQ(launches.size(), 2u);
-    EXPECT_EQ(engine().sent, std::vector<std::string>{R"({"id":3,"args":["ls"]})"});
+    EXPECT_EQ(engine().sent, std::vector<std::string> { R"({"id":3,"args":["ls"]})" });
 }
 
 TEST_F(EngineClientTest, ExitBySignalReachesWaitersAndStops)
 {
     Outcome a;
-    send(a, {"scan"});
+    send(a, { "scan" });
     engine().end(EngineError::exited(9, true));
     executor.runUntilIdle();
     EXPECT_EQ(a.error(), EngineError::exited(9, true));
-    EXPECT_EQ(stops, (std::vector<std::optional<EngineError>>{EngineError::exited(9, true)}));
+    EXPECT_EQ(stops, (std::vector<std::optional<EngineError>> { EngineError::exited(9, true) }));
 }
 
 TEST_F(EngineClientTest, StopFailsWaitersWithNotRunningAndNextRequestLaunchesAgain)
@@ -259,16 +258,16 @@ TEST_F(EngineClientTest, StopFailsWaitersWithNotRunningAndNextRequestLaunchesAga
     EXPECT_TRUE(stops.empty()); // never started: nothing to report
 
     Outcome a, b;
-    send(a, {"scan"});
+    send(a, { "scan" });
     client.stop();
     executor.runUntilIdle();
     EXPECT_EQ(a.error(), EngineError::notRunning());
     EXPECT_EQ(launches[0]->stops, 1);
-    EXPECT_EQ(stops, (std::vector<std::optional<EngineError>>{std::nullopt}));
+    EXPECT_EQ(stops, (std::vector<std::optional<EngineError>> { std::nullopt }));
 
-    send(b, {"ls"});
+    send(b, { "ls" });
     EXPECT_EQ(launches.size(), 2u);
-    EXPECT_EQ(engine().sent, std::vector<std::string>{R"({"id":2,"args":["ls"]})"});
+    EXPECT_EQ(engine().sent, std::vector<std::string> { R"({"id":2,"args":["ls"]})" });
 }
 
 TEST_F(EngineClientTest, EndOfAnOldStreamAfterRestartChangesNothing)
@@ -280,12 +279,12 @@ TEST_F(EngineClientTest, EndOfAnOldStreamAfterRestartChangesNothing)
     ASSERT_EQ(launches.size(), 2u);
 
     Outcome outcome;
-    send(outcome, {"ls"});
+    send(outcome, { "ls" });
     launches[0]->write(R"({"id":1,"status":"failed"})"); // a stale line
     launches[0]->end(EngineError::exited(1, false));
     executor.runUntilIdle();
     EXPECT_FALSE(outcome.done());
-    EXPECT_EQ(stops, (std::vector<std::optional<EngineError>>{std::nullopt}));
+    EXPECT_EQ(stops, (std::vector<std::optional<EngineError>> { std::nullopt }));
 
     emit(R"({"id":1,"status":"ok"})");
     EXPECT_EQ(outcome.envelope().status, EnvelopeStatus::Ok);
@@ -295,9 +294,9 @@ TEST_F(EngineClientTest, LaunchFailureLeavesTheClientReadyToTryAgain)
 {
     nextStartError = EngineError::launchFailed("No such file or directory");
     Outcome a, b;
-    send(a, {"ls"});
+    send(a, { "ls" });
     EXPECT_EQ(a.error(), EngineError::launchFailed("No such file or directory"));
-    send(b, {"ls"});
+    send(b, { "ls" });
     EXPECT_EQ(launches.size(), 2u);
     EXPECT_FALSE(b.done());
     EXPECT_TRUE(stops.empty());
@@ -306,9 +305,9 @@ TEST_F(EngineClientTest, LaunchFailureLeavesTheClientReadyToTryAgain)
 TEST_F(EngineClientTest, WriteFailureFailsOnlyThatRequest)
 {
     Outcome a, b;
-    send(a, {"scan"});
+    send(a, { "scan" });
     engine().sendError = EngineError::fromErrno(EPIPE);
-    send(b, {"ls"});
+    send(b, { "ls" });
     EXPECT_EQ(b.error(), EngineError::fromErrno(EPIPE));
     EXPECT_FALSE(a.done());
 }
@@ -322,7 +321,7 @@ TEST_F(EngineClientTest, DecodesAnswersOnItsExecutor)
     client.decode<PathValue>(envelope, executor, [&](EngineResult<PathValue> r) { failed.emplace(r); });
     executor.runUntilIdle();
     ASSERT_TRUE(decoded && decoded->ok());
-    EXPECT_EQ(decoded->value(), (PathValue{"/srv", true}));
+    EXPECT_EQ(decoded->value(), (PathValue { "/srv", true }));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->error().kind(), EngineError::Kind::DecodeFailed);
 }

@@ -40,8 +40,8 @@ protected:
     JobCenter jobs;
     std::vector<std::shared_ptr<test::FakeEngine>> launches;
     std::optional<EngineError> nextStartError;
-    EngineClient client{[this] { return makeTransport(); }, executor};
-    EngineStore store{client, executor, clock, &jobs};
+    EngineClient client { [this] { return makeTransport(); }, executor };
+    EngineStore store { client, executor, clock, &jobs };
     std::vector<State> states;
 };
 
@@ -64,7 +64,7 @@ TEST_F(EngineStoreTest, RestartsOnceIn30Seconds)
     store.start();
     executor.runUntilIdle();
     crash(1);
-    EXPECT_EQ(states, (std::vector<State>{State::ready(), State::restarting(), State::ready()}));
+    EXPECT_EQ(states, (std::vector<State> { State::ready(), State::restarting(), State::ready() }));
     EXPECT_EQ(launches.size(), 2u);
 
     clock.advance(10s);
@@ -122,16 +122,16 @@ TEST_F(EngineStoreTest, RestartWaitsForTheRunningJob)
 TEST(EngineStoreMessages, WordEveryFailure)
 {
     const std::vector<std::pair<EngineError, std::string>> cases = {
-        {EngineError::launchFailed("Disk Sorvik is damaged."), "The engine could not start: Disk Sorvik is damaged."},
-        {EngineError::exited(1, false), "The engine stopped (exit 1)."},
-        {EngineError::exited(0, false), "The engine stopped (exit 0)."},
-        {EngineError::exited(9, true), "The engine was stopped by signal 9."},
-        {EngineError::timedOut("findings"), "The engine did not answer findings in time."},
-        {EngineError::unsupportedSchema(6), "The engine speaks version 6; this app expects 5."},
-        {EngineError::notRunning(), "The engine is not running."},
-        {EngineError::fromErrno(EPIPE), "Broken pipe"},
-        {EngineError::protocolError("x"), "The engine sent an answer this app cannot read."},
-        {EngineError::cancelIgnored("scan"), "The engine did not stop scan when asked."},
+        { EngineError::launchFailed("Disk Sorvik is damaged."), "The engine could not start: Disk Sorvik is damaged." },
+        { EngineError::exited(1, false), "The engine stopped (exit 1)." },
+        { EngineError::exited(0, false), "The engine stopped (exit 0)." },
+        { EngineError::exited(9, true), "The engine was stopped by signal 9." },
+        { EngineError::timedOut("findings"), "The engine did not answer findings in time." },
+        { EngineError::unsupportedSchema(6), "The engine speaks version 6; this app expects 5." },
+        { EngineError::notRunning(), "The engine is not running." },
+        { EngineError::fromErrno(EPIPE), "Broken pipe" },
+        { EngineError::protocolError("x"), "The engine sent an answer this app cannot read." },
+        { EngineError::cancelIgnored("scan"), "The engine did not stop scan when asked." },
     };
     for (const auto &[error, text] : cases)
         EXPECT_EQ(EngineStore::message(error), text);
@@ -141,7 +141,7 @@ TEST(EngineStoreMessages, WordEveryFailure)
 TEST(RestartPolicy, AllowsOneRestartPer30Seconds)
 {
     RestartPolicy policy;
-    const SystemTime t0{std::chrono::seconds(1000)};
+    const SystemTime t0 { std::chrono::seconds(1000) };
     EXPECT_TRUE(policy.allowsRestart(t0));
     EXPECT_FALSE(policy.allowsRestart(t0 + 29s));
     EXPECT_EQ(policy.lastRestart, t0); // a refusal records nothing

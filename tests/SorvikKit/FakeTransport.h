@@ -27,8 +27,7 @@ public:
     FakeTransport(std::shared_ptr<FakeEngine> engine, std::optional<EngineError> startError)
         : m_engine(std::move(engine))
         , m_startError(std::move(startError))
-    {
-    }
+    { }
 
     std::optional<EngineError> start(Handlers handlers) override
     {

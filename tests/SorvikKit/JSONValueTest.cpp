@@ -47,7 +47,7 @@ TEST(JSONValue, NestedValueRoundTripsAndComparesByContent)
     EXPECT_NE(nan, nan);
 
     // nlohmann's own conversion goes through the same rules.
-    EXPECT_EQ(json::Json::parse("[true]").get<JSONValue>(), JSONValue::array({JSONValue::boolean(true)}));
-    json::Json written = JSONValue::object({{"k", JSONValue::string("v")}});
+    EXPECT_EQ(json::Json::parse("[true]").get<JSONValue>(), JSONValue::array({ JSONValue::boolean(true) }));
+    json::Json written = JSONValue::object({ { "k", JSONValue::string("v") } });
     EXPECT_EQ(written.dump(), R"({"k":"v"})");
 }

@@ -1,5 +1,5 @@
-#include "SorvikKit/EngineCommands.h"
 #include "SorvikKit/QtExecutor.h"
+#include "SorvikKit/EngineCommands.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +17,7 @@ TEST(QtExecutor, RunsPostsAndTimersOnTheMainThread)
 {
     int argc = 1;
     char name[] = "test";
-    char *argv[] = {name, nullptr};
+    char *argv[] = { name, nullptr };
     QCoreApplication app(argc, argv);
     QtExecutor executor;
 
@@ -42,7 +42,7 @@ TEST(QtExecutor, RunsPostsAndTimersOnTheMainThread)
     while (order.size() < 3 && elapsed.elapsed() < 2000)
         app.processEvents(QEventLoop::WaitForMoreEvents, 50);
     app.processEvents();
-    EXPECT_EQ(order, (std::vector<std::string>{"post from thread", "timer 10", "timer 30"}));
+    EXPECT_EQ(order, (std::vector<std::string> { "post from thread", "timer 10", "timer 30" }));
     EXPECT_TRUE(allOnMain);
 }
 
@@ -50,13 +50,13 @@ TEST(EngineCommands, TimeOutsFollowTheCommand)
 {
     using D = EngineCommands::Duration;
     const std::vector<std::pair<std::vector<std::string>, std::optional<D>>> cases = {
-        {{"scan", "--progress", "--scope", "drive"}, std::nullopt},
-        {{"exclude", "/a"}, std::nullopt},
-        {{"optimize", "--check"}, D(30'000)},
-        {{"optimize", "dns", "--progress"}, std::nullopt},
-        {{"update", "--check"}, D(60'000)},
-        {{"ls", "/", "--limit", "200"}, D(10'000)},
-        {{"access"}, D(10'000)},
+        { { "scan", "--progress", "--scope", "drive" }, std::nullopt },
+        { { "exclude", "/a" }, std::nullopt },
+        { { "optimize", "--check" }, D(30'000) },
+        { { "optimize", "dns", "--progress" }, std::nullopt },
+        { { "update", "--check" }, D(60'000) },
+        { { "ls", "/", "--limit", "200" }, D(10'000) },
+        { { "access" }, D(10'000) },
     };
     for (const auto &[args, timeout] : cases)
         EXPECT_EQ(EngineCommands::timeoutFor(args), timeout) << args.front();

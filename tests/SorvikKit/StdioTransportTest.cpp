@@ -1,5 +1,5 @@
-#include "SorvikKit/LineSplitter.h"
 #include "SorvikKit/StdioTransport.h"
+#include "SorvikKit/LineSplitter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +22,11 @@ TEST(LineSplitter, CutsLinesAcrossChunks)
         std::optional<std::string> rest;
     };
     const std::vector<Case> cases = {
-        {"empty line between", {"a\n\nb", "c\n"}, {"a", "", "bc"}, std::nullopt},
-        {"carriage return stays", {"x\r\n"}, {"x\r"}, std::nullopt},
-        {"line over three chunks", {"ab", "cd", "e\nf"}, {"abcde"}, "f"},
-        {"nothing terminated", {"abc"}, {}, "abc"},
-        {"only line feeds", {"\n\n"}, {"", ""}, std::nullopt},
+        { "empty line between", { "a\n\nb", "c\n" }, { "a", "", "bc" }, std::nullopt },
+        { "carriage return stays", { "x\r\n" }, { "x\r" }, std::nullopt },
+        { "line over three chunks", { "ab", "cd", "e\nf" }, { "abcde" }, "f" },
+        { "nothing terminated", { "abc" }, {}, "abc" },
+        { "only line feeds", { "\n\n" }, { "", "" }, std::nullopt },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,7 +45,7 @@ TEST(LineSplitter, CutsLinesAcrossChunks)
 TEST(LineSplitter, StopsAtAnOverlongLine)
 {
     LineSplitter splitter(8);
-    EXPECT_EQ(splitter.append("12345678\n"), std::vector<std::string>{"12345678"});
+    EXPECT_EQ(splitter.append("12345678\n"), std::vector<std::string> { "12345678" });
     EXPECT_TRUE(splitter.append("123456789").empty());
     EXPECT_TRUE(splitter.overflowed());
     EXPECT_TRUE(splitter.append("\nok\n").empty());
@@ -65,17 +65,17 @@ struct LineCollector
 
     EngineTransport::Handlers handlers()
     {
-        return {[this](std::string line) {
+        return { [this](std::string line) {
                     std::lock_guard lock(mutex);
                     lines.push_back(std::move(line));
                     cv.notify_all();
                 },
-                [this](std::optional<EngineError> e) {
-                    std::lock_guard lock(mutex);
-                    ended = true;
-                    error = e;
-                    cv.notify_all();
-                }};
+                 [this](std::optional<EngineError> e) {
+                     std::lock_guard lock(mutex);
+                     ended = true;
+                     error = e;
+                     cv.notify_all();
+                 } };
     }
     bool waitEnd(std::chrono::milliseconds limit = 5s)
     {
@@ -91,7 +91,7 @@ struct LineCollector
 
 StdioTransport shell(const std::string &script, StdioTransport::Options options = {})
 {
-    return StdioTransport("/bin/sh", {"-c", script}, std::move(options));
+    return StdioTransport("/bin/sh", { "-c", script }, std::move(options));
 }
 
 } // namespace
@@ -105,11 +105,11 @@ TEST(StdioTransport, EndsTheStreamWithHowTheProcessEnded)
         std::optional<EngineError> error;
     };
     const std::vector<Case> cases = {
-        {"echo one; printf 'two'; echo oops >&2", {"one", "two"}, std::nullopt},
-        {"echo a; exit 3", {"a"}, EngineError::exited(3, false)},
-        {"kill -9 $$", {}, EngineError::exited(9, true)},
+        { "echo one; printf 'two'; echo oops >&2", { "one", "two" }, std::nullopt },
+        { "echo a; exit 3", { "a" }, EngineError::exited(3, false) },
+        { "kill -9 $$", {}, EngineError::exited(9, true) },
         // Output closed long before the exit: the stream still waits for the exit.
-        {"exec >&-; sleep 0.2; exit 4", {}, EngineError::exited(4, false)},
+        { "exec >&-; sleep 0.2; exit 4", {}, EngineError::exited(4, false) },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.script);
@@ -173,18 +173,18 @@ TEST(StdioTransport, EnvironmentIsInheritedOrExactlyTheGivenOne)
 {
     ::setenv("SORVIK_TRANSPORT_TEST", "inherited", 1);
     LineCollector inherited;
-    StdioTransport plain("/bin/sh", {"-c", "echo \"$SORVIK_TRANSPORT_TEST\""});
+    StdioTransport plain("/bin/sh", { "-c", "echo \"$SORVIK_TRANSPORT_TEST\"" });
     ASSERT_FALSE(plain.start(inherited.handlers()));
     ASSERT_TRUE(inherited.waitEnd());
-    EXPECT_EQ(inherited.lines, std::vector<std::string>{"inherited"});
+    EXPECT_EQ(inherited.lines, std::vector<std::string> { "inherited" });
 
     LineCollector exact;
     StdioTransport::Options options;
-    options.environment = std::map<std::string, std::string>{{"ONLY", "this"}};
+    options.environment = std::map<std::string, std::string> { { "ONLY", "this" } };
     StdioTransport env("/usr/bin/env", {}, options);
     ASSERT_FALSE(env.start(exact.handlers()));
     ASSERT_TRUE(exact.waitEnd());
-    EXPECT_EQ(exact.lines, std::vector<std::string>{"ONLY=this"});
+    EXPECT_EQ(exact.lines, std::vector<std::string> { "ONLY=this" });
 }
 
 TEST(StdioTransport, OverlongLineStopsTheEngineWithAProtocolError)
@@ -196,7 +196,7 @@ TEST(StdioTransport, OverlongLineStopsTheEngineWithAProtocolError)
     auto transport = shell("echo fine; head -c 5000 /dev/zero | tr '\\0' x; exec sleep 30", options);
     ASSERT_FALSE(transport.start(run.handlers()));
     ASSERT_TRUE(run.waitEnd());
-    EXPECT_EQ(run.lines, std::vector<std::string>{"fine"});
+    EXPECT_EQ(run.lines, std::vector<std::string> { "fine" });
     ASSERT_TRUE(run.error);
     EXPECT_EQ(run.error->kind(), EngineError::Kind::ProtocolError);
 }
@@ -204,15 +204,17 @@ TEST(StdioTransport, OverlongLineStopsTheEngineWithAProtocolError)
 TEST(StdioTransport, LaunchFailureAndVerificationRefusalStartNothing)
 {
     LineCollector run;
-    StdioTransport missing("/nonexistent/sorvik", {"serve"});
+    StdioTransport missing("/nonexistent/sorvik", { "serve" });
     const auto error = missing.start(run.handlers());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), EngineError::Kind::LaunchFailed);
     EXPECT_EQ(missing.pid(), -1);
 
     StdioTransport::Options options;
-    options.verify = [](int) { return EngineError::launchFailed("damaged"); };
-    StdioTransport refused("/bin/echo", {"hi"}, options);
+    options.verify = [](int) {
+        return EngineError::launchFailed("damaged");
+    };
+    StdioTransport refused("/bin/echo", { "hi" }, options);
     EXPECT_EQ(refused.start(run.handlers()), EngineError::launchFailed("damaged"));
     EXPECT_EQ(refused.pid(), -1);
 }
@@ -227,16 +229,18 @@ TEST(StdioTransport, RunsTheDescriptorItVerified)
 
     StdioTransport::Options options;
     options.verify = [&](int fd) -> std::optional<EngineError> {
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
             return EngineError::launchFailed("not a regular file");
         std::filesystem::rename(dir / "impostor", engine);
         return std::nullopt;
     };
     LineCollector run;
-    StdioTransport transport(engine.string(), {"checked"}, options);
+    StdioTransport transport(engine.string(), { "checked" }, options);
     ASSERT_FALSE(transport.start(run.handlers()));
     ASSERT_TRUE(run.waitEnd());
-    EXPECT_EQ(run.lines, std::vector<std::string>{"checked"});
+    EXPECT_EQ(run.lines, std::vector<std::string> { "checked" });
     EXPECT_FALSE(run.error);
 }

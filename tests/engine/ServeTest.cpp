@@ -1,5 +1,5 @@
-#include "engine/CommandTable.h"
 #include "engine/Serve.h"
+#include "engine/CommandTable.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ public:
         closeInput();
         if (m_thread.joinable())
             m_thread.join();
-        for (int fd : {m_in[0], m_out[0], m_out[1]})
+        for (int fd : { m_in[0], m_out[0], m_out[1] })
             ::close(fd);
     }
 
@@ -60,11 +60,11 @@ public:
                 m_buffer.erase(0, newline + 1);
                 return Json::parse(line, nullptr, false);
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline
-                                                                                     - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return std::nullopt;
-            pollfd p{m_out[0], POLLIN, 0};
+            pollfd p { m_out[0], POLLIN, 0 };
             if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
                 return std::nullopt;
             char chunk[4096];
@@ -94,8 +94,8 @@ public:
     }
 
 private:
-    int m_in[2] = {-1, -1};
-    int m_out[2] = {-1, -1};
+    int m_in[2] = { -1, -1 };
+    int m_out[2] = { -1, -1 };
     ServeOptions m_options;
     std::thread m_thread;
     int m_exitCode = -1;
@@ -117,7 +117,7 @@ TEST(Serve, AnswersEachRequestOnceWithItsIdAndSchemaFive)
         auto line = serve.next();
         ASSERT_TRUE(line);
         EXPECT_EQ((*line)["schema_version"], 5);
-        for (const char *key : {"command", "status", "exit_code", "errors", "warnings"})
+        for (const char *key : { "command", "status", "exit_code", "errors", "warnings" })
             EXPECT_TRUE(line->contains(key)) << key;
         EXPECT_TRUE(finals.emplace((*line)["id"].get<std::uint64_t>(), *line).second);
     }
@@ -138,7 +138,7 @@ TEST(Serve, BadRequestLinesAreAnsweredWhenTheyHaveAnId)
     serve.send(R"({"id":8,"args":["version",3]})");
     serve.send(R"({"id":-1,"args":["version"]})");
     serve.send(R"({"id":9,"args":["version"]})");
-    for (const Json &id : {Json(7), Json(8), Json(-1)}) {
+    for (const Json &id : { Json(7), Json(8), Json(-1) }) {
         auto line = serve.next();
         ASSERT_TRUE(line);
         EXPECT_EQ((*line)["id"], id);
@@ -169,7 +169,7 @@ TEST(Serve, ProgressLinesCarryTheIdAndPrecedeTheFinalLine)
         EXPECT_TRUE((*line)["elapsed_ms"].is_number_unsigned());
         ++progress[id];
     }
-    EXPECT_EQ(progress, (std::map<int, int>{{5, 3}})); // 6 did not ask for progress
+    EXPECT_EQ(progress, (std::map<int, int> { { 5, 3 } })); // 6 did not ask for progress
 }
 
 TEST(Serve, CancelLineEndsTheRequestWithCancelledWhileOthersRun)
@@ -245,5 +245,5 @@ TEST(BasicCommands, AccessAndVersionAnswerUnderResults)
     EXPECT_EQ(access["status"], "ok");
     EXPECT_EQ(access["results"], Json::parse(R"({"status":"granted"})"));
     const Json version = finalLine(runCommand(ctx, "version"), "version");
-    EXPECT_EQ(version["results"], Json::object({{"version", SORVIK_VERSION}}));
+    EXPECT_EQ(version["results"], Json::object({ { "version", SORVIK_VERSION } }));
 }
