@@ -330,7 +330,8 @@ void readOutput(std::shared_ptr<StdioTransport::Shared> shared, int fd, std::siz
     LineSplitter splitter(maxLine);
     auto deliver = [&](std::string &line) {
         // handlers.line is set before this thread starts and cleared only after this thread ends.
-        shared->handlers.line(std::move(line));
+        if (shared->handlers.line)
+            shared->handlers.line(std::move(line));
     };
     for (;;) {
         const ssize_t n = readRetrying(fd, buffer.data(), buffer.size());

@@ -19,7 +19,8 @@ class StdioTransport final : public EngineTransport
 {
 public:
     // Checks the engine through the open descriptor that will be run; an error refuses the launch.
-    // The same descriptor is then executed, so the file cannot be swapped between check and launch.
+    // The same descriptor is then executed (through /proc/self/fd), so the file cannot be swapped between
+    // check and launch. The engine must then be a binary, not a script: the descriptor is close-on-exec.
     using Verifier = std::function<std::optional<EngineError>(int fd)>;
 
     struct Options

@@ -7,7 +7,7 @@
 //   delay=MS        wait MS milliseconds before answering (a cancel still ends the wait)
 //   bad-line        write a line that is not JSON before the answer
 //   schema=N        answer with schema_version N
-//   crash=SIGNAL    die by that signal when the request arrives
+//   crash=N         die by signal number N when the request arrives
 //   ignore-cancel   read cancel lines and do nothing with them (no @command)
 
 #include <map>
