@@ -50,7 +50,13 @@ private:
     void handleCancel(const Json &target);
     void handleRequest(Json id, std::vector<std::string> args);
     void work();
-    void runJob(Job &job);
+    struct Reply
+    {
+        Answer answer;
+        std::optional<int> schemaVersion;
+        bool badLineFirst = false;
+    };
+    Reply runJob(Job &job);
     void answer(const Json &id, const Answer &answer, const std::string &command,
                 std::optional<int> schemaVersion = std::nullopt);
     void writeLine(const Json &line);
@@ -231,18 +237,21 @@ void Server::work()
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        runJob(job);
+        const Reply reply = runJob(job);
+        // Free the long-job slot before answering: a caller that sees the answer may start the next job.
         finishJob(job);
+        const std::string command = job.args.empty() ? std::string() : job.args.front();
+        if (reply.badLineFirst)
+            writeRaw("this line is not JSON {\n");
+        answer(job.id, reply.answer, command, reply.schemaVersion);
     }
 }
 
-void Server::runJob(Job &job)
+Server::Reply Server::runJob(Job &job)
 {
     const std::string command = job.args.empty() ? std::string() : job.args.front();
-    if (job.cancelFlag->load()) {
-        answer(job.id, Answer::cancelled(), command);
-        return;
-    }
+    if (job.cancelFlag->load())
+        return { Answer::cancelled() };
     CommandContext ctx;
     ctx.args.assign(job.args.begin() + (job.args.empty() ? 0 : 1), job.args.end());
     ctx.environment = m_options.environment;
@@ -257,18 +266,14 @@ void Server::runJob(Job &job)
 
     if (auto delay = m_options.faults.value("delay", command)) {
         sleepUnlessCancelled(std::chrono::milliseconds(std::atoll(delay->c_str())), *job.cancelFlag);
-        if (job.cancelFlag->load()) {
-            answer(job.id, Answer::cancelled(), command);
-            return;
-        }
+        if (job.cancelFlag->load())
+            return { Answer::cancelled() };
     }
-    const Answer result = runCommand(ctx, command);
-    if (m_options.faults.has("bad-line", command))
-        writeRaw("this line is not JSON {\n");
-    std::optional<int> schema;
+    Reply reply { runCommand(ctx, command) };
+    reply.badLineFirst = m_options.faults.has("bad-line", command);
     if (auto value = m_options.faults.value("schema", command))
-        schema = std::atoi(value->c_str());
-    answer(job.id, result, command, schema);
+        reply.schemaVersion = std::atoi(value->c_str());
+    return reply;
 }
 
 void Server::finishJob(const Job &job)

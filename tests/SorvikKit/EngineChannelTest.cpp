@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
 
 using namespace sorvik;
@@ -34,6 +35,7 @@ protected:
         client->setStopHandler(replies, [this](std::optional<EngineError> e) {
             std::lock_guard lock(mutex);
             stops.push_back(e);
+            stopped.notify_all();
         });
     }
 
@@ -66,17 +68,20 @@ protected:
         return r.ok() ? r.value() : JSONValue();
     }
 
-    std::vector<std::optional<EngineError>> stopsSoFar()
+    // The stops reported so far, once at least `atLeast` have arrived (or a few seconds have passed).
+    std::vector<std::optional<EngineError>> stopsSoFar(std::size_t atLeast = 0)
     {
         std::promise<void> drained;
         replies.post([&] { drained.set_value(); });
         drained.get_future().wait();
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        stopped.wait_for(lock, 5s, [&] { return stops.size() >= atLeast; });
         return stops;
     }
 
     SerialExecutor replies { "test-replies" };
     std::mutex mutex;
+    std::condition_variable stopped;
     std::vector<std::optional<EngineError>> stops;
     std::unique_ptr<EngineClient> client;
 };
@@ -138,7 +143,7 @@ TEST_F(EngineChannelTest, CrashFailsWaitersAndRestartRecovers)
     ASSERT_FALSE(c.ok());
     EXPECT_EQ(c.error(), EngineError::exited(9, true));
     EXPECT_EQ(wait(std::move(slow)).error(), EngineError::exited(9, true));
-    EXPECT_EQ(stopsSoFar(), (std::vector<std::optional<EngineError>> { EngineError::exited(9, true) }));
+    EXPECT_EQ(stopsSoFar(1), (std::vector<std::optional<EngineError>> { EngineError::exited(9, true) }));
     EXPECT_EQ(wait(send({ "version" })).error(), EngineError::notRunning());
 
     std::promise<std::optional<EngineError>> restarted;
@@ -180,6 +185,6 @@ TEST_F(EngineChannelTest, StopEndsTheEngineQuietly)
     std::promise<void> stopped;
     client->stop(replies, [&] { stopped.set_value(); });
     stopped.get_future().wait();
-    EXPECT_EQ(stopsSoFar(), (std::vector<std::optional<EngineError>> { std::nullopt }));
+    EXPECT_EQ(stopsSoFar(1), (std::vector<std::optional<EngineError>> { std::nullopt }));
     EXPECT_TRUE(wait(send({ "version" })).ok()); // a new engine
 }
