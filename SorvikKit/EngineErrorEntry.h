@@ -1,5 +1,5 @@
 #pragma once
-// One error the engine reports: a stable code and a sentence for the user.
+// One error the engine reports on a final line (and inside some answers): a machine code and a sentence.
 
 #include "shared/JsonDecode.h"
 
@@ -12,14 +12,14 @@ struct EngineErrorEntry
     std::string code;
     std::string message;
 
-    friend bool operator==(const EngineErrorEntry &, const EngineErrorEntry &) = default;
+    bool operator==(const EngineErrorEntry &) const = default;
 };
 
-inline void fromJson(const json::Json &j, EngineErrorEntry &out)
+inline void fromJson(const json::Json &value, EngineErrorEntry &out)
 {
-    json::requireObject(j, "EngineErrorEntry");
-    out.code = json::required<std::string>(j, "code");
-    out.message = json::required<std::string>(j, "message");
+    json::requireObject(value, "EngineErrorEntry");
+    out.code = json::required<std::string>(value, "code");
+    out.message = json::required<std::string>(value, "message");
 }
 
 } // namespace sorvik

@@ -1,6 +1,6 @@
 #pragma once
-// Any JSON value, for the few engine fields whose shape changes from answer to answer. Every number is
-// held as a double; equality compares case and payload (so NaN equals nothing).
+// One JSON value of any shape, for the few places whose JSON has no fixed shape (checkup measures,
+// unknown keys of the card layout that must survive a round trip). Every number is a double.
 
 #include "shared/JsonDecode.h"
 
@@ -12,54 +12,65 @@
 
 namespace sorvik {
 
-struct JSONValue
+class JSONValue
 {
-    struct Null
-    {
-        friend bool operator==(Null, Null) { return true; }
-    };
+public:
     using Array = std::vector<JSONValue>;
     using Object = std::map<std::string, JSONValue>;
-
-    std::variant<bool, double, std::string, Array, Object, Null> value = Null {};
-
-    JSONValue() = default;
-    JSONValue(bool b)
-        : value(b)
-    { }
-    JSONValue(double d)
-        : value(d)
-    { }
-    JSONValue(std::string s)
-        : value(std::move(s))
-    { }
-    JSONValue(const char *s)
-        : value(std::string(s))
-    { }
-    JSONValue(Array a)
-        : value(std::move(a))
-    { }
-    JSONValue(Object o)
-        : value(std::move(o))
-    { }
-
-    bool isNull() const { return std::holds_alternative<Null>(value); }
-    const bool *boolValue() const { return std::get_if<bool>(&value); }
-    const double *numberValue() const { return std::get_if<double>(&value); }
-    const Object *objectValue() const { return std::get_if<Object>(&value); }
-    const Array *arrayValue() const { return std::get_if<Array>(&value); }
-    std::optional<std::string> stringValue() const
+    struct Null
     {
-        if (const auto *s = std::get_if<std::string>(&value))
-            return *s;
-        return std::nullopt;
-    }
+        bool operator==(const Null &) const = default;
+    };
+    enum class Kind { Bool, Number, String, Array, Object, Null };
 
+    JSONValue() = default; // null
+    static JSONValue boolean(bool value) { return JSONValue(Storage(value)); }
+    static JSONValue number(double value) { return JSONValue(Storage(value)); }
+    static JSONValue string(std::string value) { return JSONValue(Storage(std::move(value))); }
+    static JSONValue array(Array value) { return JSONValue(Storage(std::move(value))); }
+    static JSONValue object(Object value) { return JSONValue(Storage(std::move(value))); }
+    static JSONValue null() { return JSONValue(); }
+
+    Kind kind() const;
+    bool isNull() const { return kind() == Kind::Null; }
+
+    std::optional<bool> boolValue() const;
+    std::optional<double> numberValue() const;
+    std::optional<std::string> stringValue() const;
+    const Array *arrayValue() const { return std::get_if<Array>(&m_value); }
+    const Object *objectValue() const { return std::get_if<Object>(&m_value); }
+
+    // Same kind and equal payloads; numbers compare as doubles, so NaN equals nothing.
+    bool operator==(const JSONValue &other) const { return m_value == other.m_value; }
+
+    static JSONValue fromJson(const json::Json &value);
     json::Json toJson() const;
 
-    friend bool operator==(const JSONValue &, const JSONValue &) = default;
+private:
+    // Order of the cases is the order decoding tries them: null first, then a flag before a number.
+    using Storage = std::variant<Null, bool, double, std::string, Array, Object>;
+    explicit JSONValue(Storage value)
+        : m_value(std::move(value))
+    { }
+
+    Storage m_value;
 };
 
-void fromJson(const json::Json &j, JSONValue &out);
+// Our decoder's hook, so records can hold JSONValue fields with json::required / json::optional.
+inline void fromJson(const json::Json &value, JSONValue &out)
+{
+    out = JSONValue::fromJson(value);
+}
+
+// nlohmann's hooks, for writing files that carry a JSONValue.
+inline void to_json(json::Json &out, const JSONValue &value)
+{
+    out = value.toJson();
+}
+
+inline void from_json(const json::Json &value, JSONValue &out)
+{
+    out = JSONValue::fromJson(value);
+}
 
 } // namespace sorvik

@@ -47,7 +47,7 @@ std::string helpText()
 {
     std::string text = "usage: sorvik <command> [options] [--json]\n\n"
                        "Measures and cleans disk space. Options start with --; -- ends the options.\n\n"
-                       "commands:\n";
+                       "commands:\n  serve      answer requests from the app, one JSON line each, on standard streams\n";
     for (const auto &c : commandTable()) {
         text += "  ";
         text += c.usage.empty() ? c.name : c.usage;

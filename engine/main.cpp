@@ -2,6 +2,7 @@
 // command runs once and prints its answer.
 #include "engine/CommandTable.h"
 #include "engine/OneShot.h"
+#include "engine/Serve.h"
 
 #include <csignal>
 #include <cstring>
@@ -16,6 +17,12 @@ int main(int argc, char **argv)
     if (args.empty() || args.front() == "--help" || args.front() == "-h" || args.front() == "help") {
         std::cout << sorvik::engine::helpText();
         return args.empty() ? 2 : 0;
+    }
+    if (args.front() == "serve") {
+        sorvik::engine::ServeOptions options;
+        options.environment = sorvik::engine::CommandContext::fromProcess({}).environment;
+        options.faults = sorvik::engine::TestFaults::fromEnvironment(options.environment);
+        return sorvik::engine::runServe(options);
     }
     return sorvik::engine::runOneShot(args);
 }

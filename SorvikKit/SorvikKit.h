@@ -1,0 +1,14 @@
+#pragma once
+// Names the kit shares with the app shell.
+
+#include <string_view>
+
+namespace sorvik {
+
+struct SorvikKit
+{
+    // The engine's file name in libexec/disk-sorvik/.
+    static constexpr std::string_view kToolName = "sorvik";
+};
+
+} // namespace sorvik
