@@ -7,6 +7,7 @@ namespace sorvik::engine {
 // Each command family lists its commands here. Keep one line per family.
 void addBasicCommands(std::vector<CommandSpec> &table);
 void addInstallCommands(std::vector<CommandSpec> &table);
+void addMaintainCommands(std::vector<CommandSpec> &table);
 
 const std::vector<CommandSpec> &commandTable()
 {
@@ -14,6 +15,7 @@ const std::vector<CommandSpec> &commandTable()
         std::vector<CommandSpec> t;
         addBasicCommands(t);
         addInstallCommands(t);
+        addMaintainCommands(t);
         return t;
     }();
     return table;
