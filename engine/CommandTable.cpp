@@ -8,6 +8,7 @@ namespace sorvik::engine {
 void addBasicCommands(std::vector<CommandSpec> &table);
 void addInstallCommands(std::vector<CommandSpec> &table);
 void addMaintainCommands(std::vector<CommandSpec> &table);
+void addAppCommands(std::vector<CommandSpec> &table);
 
 const std::vector<CommandSpec> &commandTable()
 {
@@ -16,6 +17,7 @@ const std::vector<CommandSpec> &commandTable()
         addBasicCommands(t);
         addInstallCommands(t);
         addMaintainCommands(t);
+        addAppCommands(t);
         return t;
     }();
     return table;

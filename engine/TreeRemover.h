@@ -22,4 +22,8 @@ std::uint64_t treeAllocatedBytes(const std::filesystem::path &path);
 // Empties the folder at path (the folder itself stays).
 RemovalTally emptyFolder(const std::filesystem::path &path);
 
+// Removes the file, link or folder at path (an absolute path). Every folder on the way is opened with
+// O_NOFOLLOW, so a link anywhere in the path stops the removal instead of redirecting it.
+RemovalTally removePath(const std::filesystem::path &path);
+
 } // namespace sorvik::engine
