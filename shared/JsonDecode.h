@@ -105,6 +105,11 @@ inline void read(const Json &value, double &out)
     out = value.get<double>();
 }
 
+// Records: declared before the containers so that vectors, optionals and maps of records find it.
+template<typename T>
+    requires requires(const Json &j, T &t) { fromJson(j, t); }
+void read(const Json &value, T &out);
+
 template<typename T>
 void read(const Json &value, std::optional<T> &out)
 {
@@ -287,15 +292,31 @@ T decodeText(std::string_view text)
 
 using SystemTime = std::chrono::system_clock::time_point;
 
+// A count of clock ticks as a time point; a value beyond what a time point holds (some 292 years either
+// side of 1970) is held at the limit instead of overflowing.
+inline SystemTime timeFromTicks(double ticks)
+{
+    using Rep = SystemTime::duration::rep;
+    if (!(ticks < static_cast<double>(std::numeric_limits<Rep>::max())))
+        return SystemTime::max();
+    if (!(ticks > static_cast<double>(std::numeric_limits<Rep>::min())))
+        return SystemTime::min();
+    return SystemTime(SystemTime::duration(static_cast<Rep>(ticks)));
+}
+
 // Milliseconds since 1970-01-01 00:00 UTC as a date.
 inline SystemTime dateFromUnixMs(double ms)
 {
-    return SystemTime(std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double, std::milli>(ms)));
+    return timeFromTicks(std::chrono::duration_cast<std::chrono::duration<double, SystemTime::period>>(
+                             std::chrono::duration<double, std::milli>(ms))
+                             .count());
 }
 
 inline SystemTime dateFromUnixSeconds(double seconds)
 {
-    return SystemTime(std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(seconds)));
+    return timeFromTicks(
+        std::chrono::duration_cast<std::chrono::duration<double, SystemTime::period>>(std::chrono::duration<double>(seconds))
+            .count());
 }
 
 } // namespace sorvik::json

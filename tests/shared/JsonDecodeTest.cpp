@@ -83,3 +83,24 @@ TEST(JsonDecode, ValuesAndFallbacks)
     EXPECT_EQ(decodeText<Sample>(R"({"name":"n","allocated_bytes":0,"colour":"green"})").colour, Colour::Green);
     EXPECT_THROW(strictEnum(Json("teal"), kColours), DecodeError);
 }
+
+TEST(JsonDecode, RecordsInsideContainers)
+{
+    const auto list =
+        decodeText<std::vector<Sample>>(R"([{"name":"a","allocated_bytes":1},{"name":"b","allocated_bytes":2}])");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].name, "b");
+    const auto byKey = decodeText<std::map<std::string, std::optional<Sample>>>(
+        R"({"x":null,"y":{"name":"c","allocated_bytes":3}})");
+    EXPECT_FALSE(byKey.at("x"));
+    EXPECT_EQ(byKey.at("y")->bytes, 3u);
+    EXPECT_THROW(decodeText<std::vector<Sample>>(R"([{"name":"a"}])"), DecodeError);
+}
+
+TEST(JsonDecode, DatesBeyondTheClockRangeStopAtItsLimits)
+{
+    EXPECT_EQ(dateFromUnixMs(1500.5).time_since_epoch(), std::chrono::microseconds(1500500));
+    EXPECT_EQ(dateFromUnixMs(1.8e19), SystemTime::max());
+    EXPECT_EQ(dateFromUnixMs(-1.8e19), SystemTime::min());
+    EXPECT_EQ(dateFromUnixSeconds(1e300), SystemTime::max());
+}
