@@ -1,7 +1,9 @@
 // `apps`, `app`, `leftovers` and `uninstall`: installed apps, their data, and removing what the user picked.
+#include "engine/ApprovalGate.h"
 #include "engine/CommandTable.h"
 #include "engine/InstalledApps.h"
 #include "engine/PathText.h"
+#include "engine/SystemCheckup.h"
 #include "engine/ToolRunner.h"
 #include "engine/TreeRemover.h"
 
@@ -121,85 +123,83 @@ Json refusedItem(const std::string &display, const char *reason)
     return {{"path", {{"display", display}, {"lossy", false}}}, {"outcome", {{"result", "refused"}, {"reason", reason}}}};
 }
 
-Answer uninstall(CommandContext &ctx)
+// The display paths among wanted that name one of the app's own leftovers (never a lossy one).
+const InstalledApps::Leftover *leftoverNamed(const InstalledApps::App &app, const std::string &display)
 {
-    const auto operands = ctx.operands(kValueOptions);
-    if (operands.size() < 2)
-        return Answer::failed("usage", "uninstall needs the app and the paths to remove, the app's own path first.", 2);
-    if (!ctx.hasFlag("--yes"))
-        return Answer::failed("confirmation_required", "Add --yes to uninstall " + operands.front() + ".", 2);
+    for (const auto &l : app.leftovers) {
+        bool lossy = false;
+        if (displayText(l.path.string(), &lossy) == display && !lossy)
+            return &l;
+    }
+    return nullptr;
+}
 
-    const auto app = makeApps(ctx).find(operands.front());
-    if (!app)
-        return Answer::notFound("app_not_found", "No app called \"" + operands.front() + "\" is installed.");
-    if (auto refused = refusal(*app))
-        return *refused;
-    bool lossy = false;
-    const std::string appDisplay = displayText(app->path.string(), &lossy);
-    if (operands[1] != appDisplay || lossy)
-        return Answer::failed("app_path_mismatch", "The first path must be the app's own path, " + appDisplay + ".");
+struct UninstallPlan
+{
+    bool removeApp = true;
+    std::vector<std::string> leftovers; // display paths, as asked
+};
 
+Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, const UninstallPlan &plan)
+{
     const auto usedBefore = usedBytes();
-    const std::vector<std::string> wanted(operands.begin() + 2, operands.end());
     Json items = Json::array(), kept = Json::array();
     std::uint64_t freed = 0, done = 0;
-    const std::uint64_t total = wanted.size() + 1;
+    const std::uint64_t total = plan.leftovers.size() + 1;
     bool appRemoved = false, anyFailed = false;
 
     ctx.progress("deleting", {{"items_done", done}, {"items_total", total}, {"bytes_freed", freed}});
-    if (app->kind == InstalledApps::Kind::UserFlatpak) {
-        const ToolResult r = runTool({"flatpak", "uninstall", "--user", "--noninteractive", "-y", *app->bundleId},
+    if (!plan.removeApp) {
+        items.push_back(refusedItem(displayText(app.path.string()), "not_approved"));
+    } else if (app.kind == InstalledApps::Kind::UserFlatpak) {
+        const ToolResult r = runTool({"flatpak", "uninstall", "--user", "--noninteractive", "-y", *app.bundleId},
                                      std::chrono::minutes(10));
-        Json outcome = r.succeeded() ? Json{{"result", "deleted"}, {"bytes", app->allocatedBytes}}
+        Json outcome = r.succeeded() ? Json{{"result", "deleted"}, {"bytes", app.allocatedBytes}}
                                      : Json{{"result", "failed"},
                                             {"error", r.found ? "flatpak: " + r.lastLine() : "flatpak is not installed."}};
         appRemoved = r.succeeded();
-        items.push_back({{"path", pathValue(app->path.string())}, {"rule", "app"}, {"outcome", outcome}});
+        items.push_back({{"path", pathValue(app.path.string())}, {"rule", "app"}, {"outcome", outcome}});
     } else {
-        const RemovalTally tally = removePath(app->path);
+        const RemovalTally tally = removePath(app.path);
         appRemoved = tally.failed == 0;
-        items.push_back(itemJson(app->path, "app", tally, 0));
+        items.push_back(itemJson(app.path, "app", tally, 0));
     }
     if (appRemoved)
         freed += items.back()["outcome"].value("bytes", std::uint64_t{0});
     anyFailed = !appRemoved;
     ++done;
 
-    for (const auto &display : wanted) {
+    for (const auto &display : plan.leftovers) {
         if (ctx.cancelled())
             break;
         ctx.progress("deleting", {{"items_done", done}, {"items_total", total}, {"bytes_freed", freed}});
         // Only what the engine itself lists as this app's data may go, never a path from outside.
-        const auto it = std::find_if(app->leftovers.begin(), app->leftovers.end(), [&](const auto &l) {
-            bool isLossy = false;
-            return displayText(l.path.string(), &isLossy) == display && !isLossy;
-        });
-        if (it == app->leftovers.end()) {
-            items.push_back(refusedItem(display, "not_a_leftover"));
-            anyFailed = true;
-        } else {
-            const RemovalTally tally = removePath(it->path);
+        if (const auto *leftover = leftoverNamed(app, display)) {
+            const RemovalTally tally = removePath(leftover->path);
             freed += tally.bytes;
             anyFailed = anyFailed || tally.failed;
-            items.push_back(itemJson(it->path, "leftover", tally, 0));
+            items.push_back(itemJson(leftover->path, "leftover", tally, 0));
+        } else {
+            items.push_back(refusedItem(display, "not_a_leftover"));
+            anyFailed = true;
         }
         ++done;
     }
-    for (const auto &l : app->leftovers) {
+    for (const auto &l : app.leftovers) {
         bool isLossy = false;
         const std::string display = displayText(l.path.string(), &isLossy);
-        if (std::find(wanted.begin(), wanted.end(), display) != wanted.end())
+        if (std::find(plan.leftovers.begin(), plan.leftovers.end(), display) != plan.leftovers.end())
             continue;
-        Json k = {{"path", pathValue(l.path.string())}, {"location", l.location}, {"confidence", l.confidence},
-                  {"allocated_bytes", l.allocatedBytes},
-                  {"reason", isLossy ? "Its name can't be shown exactly, so it was left alone." : "You chose to keep it."}};
-        kept.push_back(std::move(k));
+        kept.push_back({{"path", pathValue(l.path.string())}, {"location", l.location}, {"confidence", l.confidence},
+                        {"allocated_bytes", l.allocatedBytes},
+                        {"reason", isLossy ? "Its name can't be shown exactly, so it was left alone."
+                                           : "You chose to keep it."}});
     }
 
-    Json results = {{"app", {{"name", app->name}, {"path", pathValue(app->path.string())}}},
+    Json results = {{"app", {{"name", app.name}, {"path", pathValue(app.path.string())}}},
                     {"freed_bytes", freed}, {"items", items}, {"kept", kept}};
-    if (app->bundleId)
-        results["app"]["bundle_id"] = *app->bundleId;
+    if (app.bundleId)
+        results["app"]["bundle_id"] = *app.bundleId;
     if (usedBefore)
         results["used_before_bytes"] = *usedBefore;
     if (const auto usedAfter = usedBytes())
@@ -211,13 +211,98 @@ Answer uninstall(CommandContext &ctx)
     } else if (!appRemoved && freed == 0) {
         a.status = "failed";
         a.exitCode = 1;
-        a.errors.push_back({"uninstall_failed", "Couldn't remove " + app->name + "."});
+        a.errors.push_back({"uninstall_failed", "Couldn't remove " + app.name + "."});
     } else if (anyFailed) {
         a.status = "partial";
         a.exitCode = 1;
     }
-    a.humanText = "Removed " + app->name + ".";
+    a.humanText = appRemoved ? "Removed " + app.name + ", freed " + byteText(freed) + "." : "Couldn't remove " + app.name + ".";
     return a;
+}
+
+// Rows stayed: what was not deleted, whether unapproved or failed.
+ApprovalOutcome outcomeOf(const Answer &answer)
+{
+    ApprovalOutcome outcome;
+    const Json &results = answer.payload.contains("results") ? answer.payload["results"] : Json::object();
+    outcome.freedBytes = results.value("freed_bytes", std::uint64_t{0});
+    for (const auto &item : results.value("items", Json::array())) {
+        if (item["outcome"].value("result", "") != "deleted")
+            ++outcome.notDeleted;
+    }
+    return outcome;
+}
+
+// Without --yes the user decides, in the app's approval panel or on the terminal.
+Answer uninstallWithApproval(CommandContext &ctx, const InstalledApps::App &app, const std::vector<std::string> &wanted)
+{
+    ApprovalRequest request;
+    request.command = "uninstall";
+    ApprovalRequest::Row appRow;
+    appRow.path = displayText(app.path.string());
+    appRow.tier = ApprovalRequest::Tier::app;
+    appRow.title = app.name;
+    appRow.allocatedBytes = app.allocatedBytes;
+    appRow.ticked = appRow.fixed = true;
+    request.rows.push_back(appRow);
+    std::vector<std::string> rowPaths;
+    for (const auto &display : wanted) {
+        if (const auto *leftover = leftoverNamed(app, display)) {
+            ApprovalRequest::Row row;
+            row.path = display;
+            row.tier = ApprovalRequest::Tier::leftover;
+            row.title = leftover->path.filename().string();
+            row.explanation = leftover->evidence;
+            row.note = leftover->location;
+            row.allocatedBytes = leftover->allocatedBytes;
+            row.ticked = true;
+            request.rows.push_back(row);
+            rowPaths.push_back(display);
+        } else {
+            request.stays.push_back({display, fs::path(display).filename().string(), "Not one of this app's files.", 0});
+        }
+    }
+
+    Answer unavailable;
+    auto gate = ApprovalGate::ask(ctx, request, unavailable);
+    if (!gate)
+        return unavailable;
+    if (!gate->approved() || !gate->rowApproved(0)) {
+        gate->finish({0, 0, 0, true});
+        return ApprovalGate::declinedAnswer();
+    }
+    UninstallPlan plan;
+    for (std::size_t i = 0; i < rowPaths.size(); ++i) {
+        if (gate->rowApproved(i + 1))
+            plan.leftovers.push_back(rowPaths[i]);
+    }
+    const Answer answer = performUninstall(ctx, app, plan);
+    ApprovalOutcome outcome = outcomeOf(answer);
+    outcome.notDeleted += static_cast<std::int64_t>(rowPaths.size() - plan.leftovers.size());
+    gate->finish(outcome);
+    return answer;
+}
+
+Answer uninstall(CommandContext &ctx)
+{
+    const auto operands = ctx.operands(kValueOptions);
+    if (operands.size() < 2)
+        return Answer::failed("usage", "uninstall needs the app and the paths to remove, the app's own path first.", 2);
+
+    const auto app = makeApps(ctx).find(operands.front());
+    if (!app)
+        return Answer::notFound("app_not_found", "No app called \"" + operands.front() + "\" is installed.");
+    if (auto refused = refusal(*app))
+        return *refused;
+    bool lossy = false;
+    const std::string appDisplay = displayText(app->path.string(), &lossy);
+    if (operands[1] != appDisplay || lossy)
+        return Answer::failed("app_path_mismatch", "The first path must be the app's own path, " + appDisplay + ".");
+
+    const std::vector<std::string> wanted(operands.begin() + 2, operands.end());
+    if (!ctx.hasFlag("--yes"))
+        return uninstallWithApproval(ctx, *app, wanted);
+    return performUninstall(ctx, *app, {true, wanted});
 }
 
 } // namespace

@@ -43,7 +43,7 @@ protected:
         dir.mkdir("flatpak-system/app");
     }
 
-    Answer run(const std::string &command, std::vector<std::string> args) const
+    Answer run(const std::string &command, std::vector<std::string> args, const std::string &dataDir = {}) const
     {
         CommandContext ctx;
         ctx.args = std::move(args);
@@ -51,6 +51,8 @@ protected:
                            {"XDG_DATA_DIRS", (dir / "home/.local/share/flatpak/exports/share").string() + ":"
                                                  + (dir / "usr/share").string()},
                            {"SORVIK_TEST_SYSTEM_FLATPAK_DIR", (dir / "flatpak-system").string()}};
+        if (!dataDir.empty())
+            ctx.environment["SORVIK_DATA_DIR"] = dataDir;
         return runCommand(ctx, command);
     }
 
@@ -138,14 +140,14 @@ TEST_F(AppsTest, UninstallRefusals)
         const char *code;
     };
     const Case cases[] = {
-        {{"--", "My Tool", ""}, "confirmation_required"},
+        {{"--", "My Tool", appImage.string()}, "approval_unavailable"}, // no app listening, no terminal
         {{"--yes", "--", "Editor", (dir / "usr/share/applications/editor.desktop").string()}, "system_app"},
         {{"--yes", "--", "My Tool", (home / ".config/mytool").string()}, "app_path_mismatch"},
         {{"--yes", "--", "Nobody", "/x"}, "app_not_found"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
-        const Answer a = run("uninstall", c.args);
+        const Answer a = run("uninstall", c.args, (dir / "nobody-listens").string());
         EXPECT_NE(a.status, "ok");
         ASSERT_FALSE(a.errors.empty());
         EXPECT_EQ(a.errors[0].code, c.code);
