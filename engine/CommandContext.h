@@ -24,6 +24,9 @@ public:
     bool interactive = false;
     // Progress lines go here (the runner adds the id); empty when the caller did not ask for --progress.
     std::function<void(const Json &)> progressSink;
+    // Asks the person at the terminal a yes-or-no question; empty when there is no terminal to ask.
+    // The answer is none when the question could not be put or was not answered.
+    std::function<std::optional<bool>(const std::string &question)> confirm;
     // Set by a cancel line; commands check it between chunks of work.
     const std::atomic<bool> *cancelFlag = nullptr;
     // The process environment as the command should see it (HOME, XDG_*, SORVIK_DATA_DIR, ...).

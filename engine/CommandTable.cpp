@@ -6,12 +6,18 @@ namespace sorvik::engine {
 
 // Each command family lists its commands here. Keep one line per family.
 void addBasicCommands(std::vector<CommandSpec> &table);
+void addInstallCommands(std::vector<CommandSpec> &table);
+void addMaintainCommands(std::vector<CommandSpec> &table);
+void addAppCommands(std::vector<CommandSpec> &table);
 
 const std::vector<CommandSpec> &commandTable()
 {
     static const std::vector<CommandSpec> table = [] {
         std::vector<CommandSpec> t;
         addBasicCommands(t);
+        addInstallCommands(t);
+        addMaintainCommands(t);
+        addAppCommands(t);
         return t;
     }();
     return table;

@@ -31,6 +31,22 @@ void printHuman(const Answer &answer, const std::string &command)
         std::cerr << "error: " << e.message << '\n';
 }
 
+// Asks on the controlling terminal, so the question shows even when standard output is piped.
+std::optional<bool> askOnTerminal(const std::string &question)
+{
+    FILE *tty = std::fopen("/dev/tty", "r+");
+    if (!tty)
+        return std::nullopt;
+    std::fputs(question.c_str(), tty);
+    std::fflush(tty);
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, tty) != nullptr;
+    std::fclose(tty);
+    if (!read)
+        return std::nullopt;
+    return line[0] == 'y' || line[0] == 'Y';
+}
+
 } // namespace
 
 int runOneShot(const std::vector<std::string> &args)
@@ -41,6 +57,8 @@ int runOneShot(const std::vector<std::string> &args)
 
     CommandContext ctx = CommandContext::fromProcess({args.begin() + (args.empty() ? 0 : 1), args.end()});
     ctx.interactive = !json && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    if (::isatty(STDIN_FILENO))
+        ctx.confirm = askOnTerminal;
     if (json && progress)
         ctx.progressSink = [](const Json &line) { printLine(line); };
 

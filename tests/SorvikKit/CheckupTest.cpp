@@ -18,7 +18,7 @@ TEST(Checkup, DecodesTheCheckupAnswer)
     EXPECT_FALSE(c.checks[1].admin);
     EXPECT_TRUE(c.checks[2].admin);
     EXPECT_FALSE(c.checks[2].ticked);
-    EXPECT_EQ(c.checks[0].measure->objectValue()->at("free_bytes"), JSONValue(31'200'000'000.0));
+    EXPECT_EQ(c.checks[0].measure->objectValue()->at("free_bytes"), JSONValue::number(31'200'000'000.0));
     ASSERT_TRUE(c.history);
     EXPECT_EQ(c.history->fixes, 7);
     EXPECT_EQ(c.history->line("16 Nov"), "Since 16 Nov: 2.34 GB freed \u00b7 7 fixes");

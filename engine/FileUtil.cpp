@@ -1,0 +1,78 @@
+#include "engine/FileUtil.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorvik::engine {
+namespace fs = std::filesystem;
+
+std::optional<std::string> readWholeFile(const fs::path &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+bool writeFileAtomically(const fs::path &requested, std::string_view contents, mode_t newFileMode)
+{
+    // A linked file (dotfiles kept in a repository) is replaced at its real place, so the link survives.
+    fs::path path = requested;
+    struct stat linkStat{};
+    if (::lstat(requested.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+        std::error_code ec;
+        path = fs::canonical(requested, ec);
+        if (ec)
+            return false;
+    }
+    struct stat old{};
+    const bool hadFile = ::stat(path.c_str(), &old) == 0;
+    const mode_t mode = hadFile ? (old.st_mode & 07777) : newFileMode;
+
+    std::random_device random;
+    const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".sorvik-" + std::to_string(random()));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    std::size_t written = 0;
+    bool ok = true;
+    while (written < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && hadFile && ::geteuid() == 0)
+        (void)::chown(temp.c_str(), old.st_uid, old.st_gid);
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace sorvik::engine

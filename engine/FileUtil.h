@@ -1,0 +1,21 @@
+#pragma once
+// Small file helpers the engine's writers share: atomic replacement and whole-file reads.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace sorvik::engine {
+
+// The file's bytes; none when it does not exist or cannot be read.
+std::optional<std::string> readWholeFile(const std::filesystem::path &path);
+
+// Replaces path with contents through a temporary file in the same folder and rename(2), so a reader
+// sees the old or the new file, never half of one. Keeps the old file's mode when there was one.
+// A symbolic link is followed and its target replaced. Returns false (and leaves the old file) when
+// anything fails.
+bool writeFileAtomically(const std::filesystem::path &path, std::string_view contents, mode_t newFileMode = 0644);
+
+} // namespace sorvik::engine

@@ -1,0 +1,175 @@
+#include "engine/AgentSkills.h"
+#include "engine/CommandLineLink.h"
+#include "engine/MarkedBlock.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace sorvik;
+using namespace sorvik::engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class CommandLineLinkTest : public ::testing::Test
+{
+protected:
+    CommandLineLinkTest()
+    {
+        home = dir.mkdir("home");
+        engine = dir.write("app/libexec/disk-sorvik/sorvik", "#!/bin/sh\n");
+    }
+
+    CommandLineLink makeLink(std::string shell = "/bin/bash", std::string searchPath = "/usr/bin:/bin") const
+    {
+        return CommandLineLink({home, home / ".config", std::move(shell), std::move(searchPath), "", engine});
+    }
+
+    std::string linkTarget() const { return fs::read_symlink(home / ".local/bin/sorvik").string(); }
+
+    test::TempDir dir;
+    fs::path home;
+    fs::path engine;
+    std::vector<ErrorEntry> errors;
+};
+
+} // namespace
+
+TEST_F(CommandLineLinkTest, FreshHomeGetsLinkAndOneProfileBlock)
+{
+    const std::string before = "alias ll='ls -l'\n";
+    dir.write("home/.bashrc", before);
+
+    EXPECT_EQ(makeLink().check()["status"], "not_installed");
+    const Json cli = makeLink().link(errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(cli["status"], "installed");
+    EXPECT_EQ(cli["profile"]["state"], "added");
+    EXPECT_EQ(cli["on_path"], true);
+    EXPECT_EQ(linkTarget(), engine.string());
+
+    // Linking again changes nothing and reports the block as present.
+    const Json again = makeLink().link(errors);
+    EXPECT_EQ(again["status"], "installed");
+    EXPECT_EQ(again["profile"]["state"], "present");
+    const std::string profile = test::readFile(home / ".bashrc");
+    EXPECT_EQ(profile.find(CommandLineLink::kProfileBegin), profile.rfind(CommandLineLink::kProfileBegin));
+    EXPECT_EQ(profile.rfind(before, 0), 0u);
+}
+
+TEST_F(CommandLineLinkTest, ProfileUntouchedWhenShellAlreadySearchesLocalBin)
+{
+    const Json cli = makeLink("/bin/bash", "/usr/bin:" + (home / ".local/bin").string()).link(errors);
+    EXPECT_EQ(cli["status"], "installed");
+    EXPECT_FALSE(cli.contains("profile"));
+    EXPECT_FALSE(fs::exists(home / ".bashrc"));
+}
+
+TEST_F(CommandLineLinkTest, ForeignFileAndForeignLinkAreLeftAlone)
+{
+    dir.write("home/.local/bin/sorvik", "someone else's script\n");
+    Json cli = makeLink().link(errors);
+    EXPECT_EQ(cli["status"], "conflict");
+    makeLink().unlink(errors);
+    EXPECT_EQ(test::readFile(home / ".local/bin/sorvik"), "someone else's script\n");
+
+    fs::remove(home / ".local/bin/sorvik");
+    const fs::path other = dir.write("bin/other-tool", "x");
+    fs::create_symlink(other, home / ".local/bin/sorvik");
+    cli = makeLink().link(errors);
+    EXPECT_EQ(cli["status"], "installed_other");
+    EXPECT_EQ(cli["target"]["display"], other.string());
+    makeLink().unlink(errors);
+    EXPECT_EQ(linkTarget(), other.string());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CommandLineLinkTest, DanglingLinkToAGoneEngineIsReplaced)
+{
+    const std::string gone = (dir.path() / "old/libexec/disk-sorvik/sorvik").string();
+    fs::create_directories(home / ".local/bin");
+    fs::create_symlink(gone, home / ".local/bin/sorvik");
+    EXPECT_EQ(makeLink().check()["status"], "broken");
+
+    const Json cli = makeLink().link(errors);
+    EXPECT_EQ(cli["status"], "installed");
+    EXPECT_EQ(cli["replaced_from"]["display"], gone);
+    EXPECT_EQ(linkTarget(), engine.string());
+}
+
+TEST_F(CommandLineLinkTest, SymlinkedProfileKeepsItsLinkAndForeignTextSurvivesRemoval)
+{
+    const std::string mine = "# my zsh setup\nsetopt autocd\n";
+    const fs::path real = dir.write("dotfiles/zshrc", mine);
+    fs::create_symlink(real, home / ".zshrc");
+
+    const Json cli = makeLink("/usr/bin/zsh").link(errors);
+    EXPECT_EQ(cli["profile"]["state"], "added");
+    EXPECT_TRUE(fs::is_symlink(home / ".zshrc"));
+    EXPECT_NE(test::readFile(real).find("export PATH=\"$HOME/.local/bin:$PATH\""), std::string::npos);
+
+    // The user adds text after our block; removal takes out exactly our block.
+    std::string edited = test::readFile(real) + "alias g=git\n";
+    dir.write("dotfiles/zshrc", edited);
+    const Json removed = makeLink("/usr/bin/zsh").unlink(errors);
+    EXPECT_EQ(removed["status"], "not_installed");
+    EXPECT_EQ(removed["profile"]["state"], "removed");
+    EXPECT_TRUE(fs::is_symlink(home / ".zshrc"));
+    EXPECT_EQ(test::readFile(real), mine + "alias g=git\n");
+    EXPECT_FALSE(fs::exists(home / ".local/bin/sorvik"));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST(MarkedBlock, AddAndRemoveRestoreTheText)
+{
+    const MarkedBlock block{"# begin", "# end"};
+    for (const std::string text : {"", "a\n", "a\n\n", "a\nb\n"}) {
+        SCOPED_TRACE(text);
+        const std::string with = block.appendTo(text, "line\n");
+        EXPECT_EQ(block.bodyIn(with), "line\n");
+        EXPECT_EQ(block.removeFrom(with), text);
+    }
+    // An unfinished block is not ours to remove.
+    EXPECT_FALSE(block.removeFrom("x\n# begin\nline\n").has_value());
+    // Markers must be whole lines.
+    EXPECT_FALSE(block.bodyIn("x # begin\nline\n# end\n").has_value());
+}
+
+TEST(AgentSkills, InstallsOwnSkillOnlyAndRemovesOnlyWhatItWrote)
+{
+    test::TempDir dir;
+    const fs::path home = dir.mkdir("home");
+    dir.mkdir("home/.claude");
+    dir.write("home/.gemini/skills/sorvik/SKILL.md", "my own skill\n");
+    dir.write("home/.codex/AGENTS.md", "# My rules\nBe brief.\n");
+    const AgentSkills skills(home);
+    std::vector<ErrorEntry> errors;
+
+    skills.install({"claude", "gemini", "codex", "nobody"}, errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, "unknown_agent");
+
+    const Json all = skills.describeAll();
+    auto agent = [&](const std::string &name) {
+        for (const auto &a : all)
+            if (a["name"] == name)
+                return a;
+        return Json();
+    };
+    EXPECT_EQ(agent("claude")["present"], true);
+    EXPECT_EQ(agent("claude")["skill"], "current");
+    EXPECT_EQ(agent("gemini")["skill"], "other");
+    EXPECT_EQ(test::readFile(home / ".gemini/skills/sorvik/SKILL.md"), "my own skill\n");
+    EXPECT_EQ(agent("codex")["instructions"], "current");
+    EXPECT_EQ(agent("cursor")["present"], false);
+
+    errors.clear();
+    skills.remove({"claude", "gemini", "codex"}, errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(fs::exists(home / ".claude/skills/sorvik"));
+    EXPECT_EQ(test::readFile(home / ".gemini/skills/sorvik/SKILL.md"), "my own skill\n");
+    EXPECT_EQ(test::readFile(home / ".codex/AGENTS.md"), "# My rules\nBe brief.\n");
+}
