@@ -58,11 +58,11 @@ public:
     bool hasSelection() const;
 
     // "<requester> wants to delete 3 items and run 1 task".
-    std::string sentence(const std::string &requester, const NumberTexts &texts) const;
+    std::string sentence(const std::string &requester, const NumberTexts &texts = {}) const;
     // Total size and the warning that nothing goes to the Trash; none without rows.
-    std::optional<std::string> subtitle(const NumberTexts &texts) const;
+    std::optional<std::string> subtitle(const NumberTexts &texts = {}) const;
     // The delete button's title for the current ticks.
-    std::string primaryTitle(const NumberTexts &texts) const;
+    std::string primaryTitle(const NumberTexts &texts = {}) const;
     // The approval line for the current ticks: rows ascending, tasks in request order.
     std::string answer() const;
 

@@ -1,6 +1,6 @@
 #include "SorvikKit/Checkup.h"
 
-#include "SorvikKit/RecordText.h"
+#include "shared/Format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,9 +30,9 @@ std::string onOff(bool on)
 
 } // namespace
 
-std::string Checkup::History::line(std::string_view day) const
+std::string Checkup::History::line(std::string_view day, const FormatContext &context) const
 {
-    std::string text = "Since " + std::string(day) + ": " + recordtext::bytes(freedBytes) + " freed \u00b7 ";
+    std::string text = "Since " + std::string(day) + ": " + Format::bytes(freedBytes, context) + " freed \u00b7 ";
     return text + (fixes == 1 ? "1 fix" : std::to_string(fixes) + " fixes");
 }
 
@@ -50,7 +50,7 @@ int Checkup::worthFixingCount() const
                                           [](const Item &item) { return item.group == Item::Group::worthFixing; }));
 }
 
-std::optional<std::string> FixOutcome::change() const
+std::optional<std::string> FixOutcome::change(const FormatContext &context) const
 {
     if (!before || !after)
         return std::nullopt;
@@ -62,10 +62,10 @@ std::optional<std::string> FixOutcome::change() const
     struct NumberKey
     {
         const char *key;
-        std::string (*text)(std::uint64_t);
+        std::string (*text)(std::uint64_t, const FormatContext &);
     };
-    static constexpr NumberKey kNumberKeys[] = { { "count", &recordtext::number },
-                                                 { "index_bytes", &recordtext::bytes } };
+    static constexpr NumberKey kNumberKeys[] = { { "count", &Format::number },
+                                                 { "index_bytes", &Format::bytes } };
     for (const auto &[key, text] : kNumberKeys) {
         const JSONValue *a = member(*from, key);
         const JSONValue *b = member(*to, key);
@@ -75,7 +75,7 @@ std::optional<std::string> FixOutcome::change() const
         const auto y = wholeCount(*b->numberValue());
         if (!x || !y)
             continue;
-        return text(*x) + " \u2192 " + text(*y);
+        return text(*x, context) + " \u2192 " + text(*y, context);
     }
     for (const char *key : { "on", "indexing" }) {
         const JSONValue *a = member(*from, key);

@@ -4,6 +4,7 @@
 
 #include "SorvikKit/JSONValue.h"
 #include "SorvikKit/TaskOutcome.h"
+#include "shared/FormatContext.h"
 #include "shared/JsonDecode.h"
 
 #include <cstdint>
@@ -42,7 +43,7 @@ struct Checkup
 
         json::SystemTime since() const { return json::dateFromUnixMs(static_cast<double>(sinceMs)); }
         // "Since <day>: <size> freed · <n> fixes"; the caller formats the day of `since()`.
-        std::string line(std::string_view day) const;
+        std::string line(std::string_view day, const FormatContext &context = {}) const;
 
         friend bool operator==(const History &, const History &) = default;
     };
@@ -72,7 +73,7 @@ struct FixOutcome
     std::optional<JSONValue> after;
 
     // "before → after" for the measured values the app knows how to word; none otherwise.
-    std::optional<std::string> change() const;
+    std::optional<std::string> change(const FormatContext &context = {}) const;
 
     friend bool operator==(const FixOutcome &, const FixOutcome &) = default;
 };

@@ -1,6 +1,7 @@
 #include "SorvikKit/CleanupResult.h"
 
-#include "SorvikKit/ByteText.h"
+#include "shared/Format.h"
+#include "shared/PathText.h"
 
 #include <algorithm>
 #include <limits>
@@ -56,16 +57,6 @@ std::string errnoText(const std::optional<std::int32_t> &number)
 
 } // namespace
 
-std::string lastPathComponent(std::string_view path)
-{
-    while (path.size() > 1 && path.ends_with('/'))
-        path.remove_suffix(1);
-    if (path == "/")
-        return "/";
-    const auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 CleanupResult CleanupResult::merging(const CleanupResult &other) const
 {
     CleanupResult merged;
@@ -97,12 +88,12 @@ std::vector<std::string> CleanupResult::blockingApps() const
     return names;
 }
 
-std::string CleanupResult::summary() const
+std::string CleanupResult::summary(const FormatContext &context) const
 {
-    std::string text = "Freed " + byteText(freedBytes);
+    std::string text = "Freed " + Format::bytes(freedBytes, context);
     if (usedBeforeBytes && usedAfterBytes) {
-        const std::string before = byteText(*usedBeforeBytes);
-        const std::string after = byteText(*usedAfterBytes);
+        const std::string before = Format::bytes(*usedBeforeBytes, context);
+        const std::string after = Format::bytes(*usedAfterBytes, context);
         if (before != after)
             text += " \u00b7 used " + before + " \u2192 " + after;
     }
@@ -159,7 +150,7 @@ std::vector<CleanupResult::LeftBehind> CleanupResult::leftBehind() const
             reason = "not allowed";
             break;
         }
-        lines.push_back({ lastPathComponent(item.path.display), std::move(reason) });
+        lines.push_back({ std::string(PathText::lastComponent(item.path.display)), std::move(reason) });
     }
     return lines;
 }

@@ -3,6 +3,7 @@
 // used space around the run, each item's outcome, and the texts shown after a deletion.
 
 #include "SorvikKit/PathValue.h"
+#include "shared/FormatContext.h"
 #include "shared/JsonDecode.h"
 
 #include <cstdint>
@@ -66,7 +67,7 @@ struct CleanupResult
     // Names of the apps that held skipped items, each once, in order of first appearance.
     std::vector<std::string> blockingApps() const;
     // "Freed 1.2 GB · used 80 GB → 78.8 GB · skipped 2"
-    std::string summary() const;
+    std::string summary(const FormatContext &context = {}) const;
     std::optional<std::string> inUseNote(std::string_view action) const;
     std::optional<std::string> inUseNote() const { return inUseNote("clean again"); }
     std::optional<std::string> keptCopiesNote() const;
@@ -78,8 +79,5 @@ void fromJson(const json::Json &j, CleanupResult::Outcome::Result &out);
 void fromJson(const json::Json &j, CleanupResult::Outcome &out);
 void fromJson(const json::Json &j, CleanupResult::Item &out);
 void fromJson(const json::Json &j, CleanupResult &out);
-
-// The last component of a path text, trailing slashes ignored ("/a/b/" gives "b", "/" stays "/").
-std::string lastPathComponent(std::string_view path);
 
 } // namespace sorvik

@@ -1,6 +1,6 @@
 #include "SorvikKit/DeletedAppLeftovers.h"
 
-#include "SorvikKit/RecordText.h"
+#include "shared/PathText.h"
 
 #include <limits>
 
@@ -40,7 +40,7 @@ std::optional<std::string> DeletedAppLeftovers::notInspectedNote(std::string_vie
     for (std::size_t i = 0; i < notInspected.size(); ++i) {
         if (i > 0)
             text += ", ";
-        text += recordtext::tildePath(notInspected[i].display, home);
+        text += PathText::tilde(notInspected[i].display, home);
     }
     return text;
 }

@@ -1,6 +1,6 @@
 #include "SorvikKit/DuplicatesResult.h"
 
-#include "SorvikKit/RecordText.h"
+#include "shared/PathText.h"
 
 namespace sorvik {
 
@@ -55,7 +55,7 @@ std::string DuplicatesResult::Group::name() const
 {
     if (members.empty())
         return "";
-    return recordtext::lastComponent(members.front().path.display);
+    return std::string(PathText::lastComponent(members.front().path.display));
 }
 
 std::vector<std::string> DuplicatesResult::folderCrumbs(std::string_view path, std::string_view home,
@@ -71,7 +71,7 @@ std::vector<std::string> DuplicatesResult::folderCrumbs(std::string_view path, s
         return splitDroppingEmpty(folder);
 
     std::vector<std::string> crumbs { best->display == home ? std::string("Home")
-                                                            : recordtext::lastComponent(best->display) };
+                                                            : std::string(PathText::lastComponent(best->display)) };
     const auto rest = std::string_view(folder).substr(std::min(folder.size(), best->display.size()));
     for (auto &piece : splitDroppingEmpty(rest))
         crumbs.push_back(std::move(piece));

@@ -1,6 +1,6 @@
 #include "SorvikKit/InstallResponse.h"
 
-#include "SorvikKit/RecordText.h"
+#include "shared/PathText.h"
 
 namespace sorvik {
 
@@ -51,7 +51,7 @@ LinkStatusSentence LinkStatusSentence::make(const std::optional<CLIInfo> &cli, b
                  std::nullopt };
 
     auto shown = [home](const std::optional<PathValue> &path, std::string_view fallback) {
-        return path ? recordtext::tildePath(path->display, home) : std::string(fallback);
+        return path ? PathText::tilde(path->display, home) : std::string(fallback);
     };
     const std::string path = shown(cli->path, "~/.local/bin/sorvik");
 
@@ -70,7 +70,7 @@ LinkStatusSentence LinkStatusSentence::make(const std::optional<CLIInfo> &cli, b
         if (cli->target && cli->target->display.ends_with(kEngineInPrefix)) {
             const auto &target = cli->target->display;
             const auto copy = target.substr(0, target.size() - kEngineInPrefix.size());
-            return { "Linked to another copy of Disk Sorvik, at " + recordtext::tildePath(copy, home) +
+            return { "Linked to another copy of Disk Sorvik, at " + PathText::tilde(copy, home) +
                          ". Turn it off and on to link this one.",
                      std::nullopt };
         }

@@ -1,6 +1,6 @@
 #include "SorvikKit/LargeItems.h"
 
-#include "SorvikKit/RecordText.h"
+#include "shared/Format.h"
 
 namespace sorvik {
 
@@ -85,11 +85,11 @@ std::vector<std::string> LargeFilters::arguments(std::int64_t limit) const
     return args;
 }
 
-std::string LargeFilters::emptyMessage() const
+std::string LargeFilters::emptyMessage(const FormatContext &context) const
 {
     std::string text = folders ? "No folders" : "No files";
     if (minSize > 0)
-        text += " over " + recordtext::bytes(minSize);
+        text += " over " + Format::bytes(minSize, context);
     const auto opened = period(notOpened);
     if (opened)
         text += " opened over " + std::string(*opened) + " ago";

@@ -4,6 +4,7 @@
 
 #include "SorvikKit/PathValue.h"
 #include "SorvikKit/Safety.h"
+#include "shared/FormatContext.h"
 #include "shared/JsonDecode.h"
 
 #include <array>
@@ -38,7 +39,7 @@ struct LargeFilters
     // `large` and its filter options, scope arguments excluded.
     std::vector<std::string> arguments(std::int64_t limit) const;
     // The sentence shown when no item passes these filters.
-    std::string emptyMessage() const;
+    std::string emptyMessage(const FormatContext &context = {}) const;
 
     friend bool operator==(const LargeFilters &, const LargeFilters &) = default;
 };

@@ -1,6 +1,6 @@
 #include "SorvikKit/SearchResults.h"
 
-#include "SorvikKit/RecordText.h"
+#include "shared/Format.h"
 
 #include <cstdio>
 
@@ -44,22 +44,22 @@ std::string SearchItem::kindText() const
     return "File";
 }
 
-std::string SearchResults::searchedEntriesText() const
+std::string SearchResults::searchedEntriesText(const FormatContext &context) const
 {
     const std::uint64_t n = searched.entries;
     if (n < 1'000'000)
-        return n == 1 ? "1 item" : recordtext::number(n) + " items";
+        return Format::items(n, context);
     char text[64];
     std::snprintf(text, sizeof text, n < 10'000'000 ? "%.1f million items" : "%.0f million items",
                   static_cast<double>(n) / 1e6);
     return text;
 }
 
-std::optional<std::string> SearchResults::truncationNote() const
+std::optional<std::string> SearchResults::truncationNote(const FormatContext &context) const
 {
     if (truncated == 0)
         return std::nullopt;
-    return "Showing the first " + recordtext::number(items.size()) + ". Add words or filters to narrow it.";
+    return "Showing the first " + Format::number(items.size(), context) + ". Add words or filters to narrow it.";
 }
 
 void fromJson(const json::Json &j, SearchItem &out)

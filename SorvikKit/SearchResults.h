@@ -4,6 +4,7 @@
 
 #include "SorvikKit/FileKind.h"
 #include "SorvikKit/PathValue.h"
+#include "shared/FormatContext.h"
 #include "shared/JsonDecode.h"
 
 #include <cstdint>
@@ -62,9 +63,9 @@ struct SearchResults
     Searched searched;
 
     // How many entries were searched, in words ("12,480 items", "1.5 million items").
-    std::string searchedEntriesText() const;
+    std::string searchedEntriesText(const FormatContext &context = {}) const;
     // The note under a list the limit cut short; none when every match is listed.
-    std::optional<std::string> truncationNote() const;
+    std::optional<std::string> truncationNote(const FormatContext &context = {}) const;
 };
 
 void fromJson(const json::Json &j, SearchItem &out);

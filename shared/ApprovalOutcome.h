@@ -20,7 +20,7 @@ struct ApprovalOutcome
     bool operator==(const ApprovalOutcome &) const = default;
 
     // The one-line result shown for a finished deletion ("Freed 1.2 GB. 1 item stayed; ...").
-    std::string summary(const NumberTexts &texts) const;
+    std::string summary(const NumberTexts &texts = {}) const;
 };
 
 void fromJson(const json::Json &value, ApprovalOutcome &out);

@@ -8,16 +8,28 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <limits>
 
 namespace sorvik::icu_support {
 namespace {
 
-double roundedTo(double value, int fractionDigits)
+std::uint64_t powerOfTen(std::size_t n)
 {
-    const double scale = std::pow(10.0, fractionDigits);
-    return std::floor(value * scale + 0.5) / scale;
+    std::uint64_t p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// A decimal number written out in digits ("1234.5"), in the locale's separators; exact at any length.
+std::string decimalText(const std::string &digits, const FormatContext &context)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    auto text = icu::number::NumberFormatter::withLocale(locale(context))
+                    .precision(icu::number::Precision::unlimited())
+                    .formatDecimal(icu::StringPiece(digits.c_str()), status)
+                    .toString(status);
+    return U_SUCCESS(status) ? toUtf8(text) : digits;
 }
 
 } // namespace
@@ -77,13 +89,7 @@ std::string decimal(double value, const FormatContext &context, int maxFraction,
 
 std::string integer(std::uint64_t value, const FormatContext &context)
 {
-    using namespace icu::number;
-    UErrorCode status = U_ZERO_ERROR;
-    const std::string digits = std::to_string(value);
-    auto text = NumberFormatter::withLocale(locale(context))
-                    .formatDecimal(icu::StringPiece(digits.c_str()), status)
-                    .toString(status);
-    return U_SUCCESS(status) ? toUtf8(text) : digits;
+    return decimalText(std::to_string(value), context);
 }
 
 bool scalarLess(std::string_view a, std::string_view b)
@@ -119,23 +125,37 @@ std::string skeletonDate(SystemTime date, const char *skeleton, const FormatCont
 std::string byteCount(std::uint64_t count, const FormatContext &context, ByteUnit smallest, ByteUnit largest)
 {
     static constexpr std::array<const char *, 7> kUnits { "bytes", "KB", "MB", "GB", "TB", "PB", "EB" };
-    static constexpr std::array<int, 7> kFractionDigits { 0, 0, 1, 2, 2, 2, 2 };
+    static constexpr std::array<std::size_t, 7> kFractionDigits { 0, 0, 1, 2, 2, 2, 2 };
     count = std::min<std::uint64_t>(count, std::numeric_limits<std::int64_t>::max());
     const auto last = static_cast<std::size_t>(largest);
-    std::size_t unit = 0;
-    double value = static_cast<double>(count);
-    while (unit < last && (unit < static_cast<std::size_t>(smallest) || value >= 1000.0)) {
-        value /= 1000.0;
+    std::size_t unit = static_cast<std::size_t>(smallest);
+    while (unit < last && count >= powerOfTen(3 * (unit + 1)))
         ++unit;
-    }
+    // Whole steps of the last shown digit, so halves round up exactly at every size (a double has too
+    // few digits for petabytes).
+    const auto steps = [count](std::size_t u) {
+        const std::uint64_t step = powerOfTen(3 * u - kFractionDigits[u]);
+        const std::uint64_t rest = count % step;
+        return count / step + (rest >= step - rest ? 1 : 0);
+    };
+    std::uint64_t rounded = steps(unit);
     // 999,999 bytes rounds to 1000 KB, which reads better as the next unit.
-    if (unit < last && roundedTo(value, kFractionDigits[unit]) >= 1000.0) {
-        value /= 1000.0;
+    if (unit < last && rounded >= 1000 * powerOfTen(kFractionDigits[unit])) {
         ++unit;
+        rounded = steps(unit);
     }
     if (unit == 0)
         return count == 1 ? std::string("1 byte") : integer(count, context) + " bytes";
-    return decimal(value, context, kFractionDigits[unit], true) + " " + kUnits[unit];
+
+    const std::uint64_t scale = powerOfTen(kFractionDigits[unit]);
+    std::string digits = std::to_string(rounded / scale);
+    if (const std::uint64_t fraction = rounded % scale; fraction > 0) {
+        std::string fractionDigits = std::to_string(scale + fraction).substr(1);
+        while (fractionDigits.back() == '0')
+            fractionDigits.pop_back();
+        digits += "." + fractionDigits;
+    }
+    return decimalText(digits, context) + " " + kUnits[unit];
 }
 
 std::string relativeDate(SystemTime date, SystemTime now, const FormatContext &context, bool shortUnits)

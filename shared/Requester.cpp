@@ -1,5 +1,7 @@
 #include "shared/Requester.h"
 
+#include "shared/PathText.h"
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -73,15 +75,6 @@ std::string_view withoutTrailingSlashes(std::string_view path)
     return path;
 }
 
-std::string_view lastComponent(std::string_view path)
-{
-    path = withoutTrailingSlashes(path);
-    if (path == "/")
-        return path;
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::string_view withoutLastComponent(std::string_view path)
 {
     path = withoutTrailingSlashes(path);
@@ -129,14 +122,14 @@ std::string Requester::toolName(const Process &process)
                                                                     "current",  "contents", "macos" };
     if (process.path.empty())
         return process.name;
-    const std::string_view name = lastComponent(process.path);
+    const std::string_view name = PathText::lastComponent(process.path);
     if (!isVersionLike(name))
         return std::string(name);
     std::string_view folder = withoutLastComponent(process.path);
     while (true) {
         if (folder.size() < 2)
             return std::string(name);
-        const std::string_view component = lastComponent(folder);
+        const std::string_view component = PathText::lastComponent(folder);
         if (!kInnerFolders.contains(lower(component)) && !isVersionLike(component))
             return std::string(component);
         folder = withoutLastComponent(folder);
@@ -150,7 +143,7 @@ std::string Requester::scriptToolName(std::string_view script)
     static const std::set<std::string, std::less<>> kEntryNames { "index", "main", "cli", "__main__" };
     static const std::set<std::string, std::less<>> kBuildFolders { "dist", "build", "lib", "src", "bin", "out" };
 
-    std::string name(lastComponent(script));
+    std::string name(PathText::lastComponent(script));
     if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0 &&
         kScriptExtensions.contains(lower(std::string_view(name).substr(dot + 1))))
         name.erase(dot);
@@ -158,9 +151,9 @@ std::string Requester::scriptToolName(std::string_view script)
         return name;
 
     std::string_view folder = withoutLastComponent(script);
-    while (!folder.empty() && folder != "/" && kBuildFolders.contains(lower(lastComponent(folder))))
+    while (!folder.empty() && folder != "/" && kBuildFolders.contains(lower(PathText::lastComponent(folder))))
         folder = withoutLastComponent(folder);
-    const std::string_view package = lastComponent(folder);
+    const std::string_view package = PathText::lastComponent(folder);
     return package.empty() || package == "/" ? name : std::string(package);
 }
 

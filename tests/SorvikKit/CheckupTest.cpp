@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 using namespace sorvik;
+
+namespace {
+
+// Byte and count texts follow the locale; these tests read them in US English.
+const FormatContext kEnglish { "en_US", {}, std::nullopt };
+
+} // namespace
 using sorvik::test::engineResults;
 using sorvik::test::with;
 using sorvik::test::without;
@@ -22,7 +29,7 @@ TEST(Checkup, DecodesTheCheckupAnswer)
     ASSERT_TRUE(c.history);
     EXPECT_EQ(c.history->fixes, 7);
     EXPECT_EQ(c.history->line("16 Nov"), "Since 16 Nov: 2.34 GB freed \u00b7 7 fixes");
-    EXPECT_EQ((Checkup::History { 0, 1500, 1 }.line("1 Jan")), "Since 1 Jan: 2 KB freed \u00b7 1 fix");
+    EXPECT_EQ((Checkup::History { 0, 1500, 1 }.line("1 Jan", kEnglish)), "Since 1 Jan: 2 KB freed \u00b7 1 fix");
 
     // An unknown group word lands in "not checked" and nowhere else.
     const auto notChecked = c.items(Checkup::Item::Group::notChecked);
@@ -74,7 +81,7 @@ TEST(FixOutcome, ChangeText)
         json::Json outcome { { "id", "x" }, { "result", "done" }, { "after", json::parse(c.after) } };
         if (c.before)
             outcome["before"] = json::parse(c.before);
-        EXPECT_EQ(json::decode<FixOutcome>(outcome).change(), c.change) << (c.before ? c.before : "none");
+        EXPECT_EQ(json::decode<FixOutcome>(outcome).change(kEnglish), c.change) << (c.before ? c.before : "none");
     }
 }
 

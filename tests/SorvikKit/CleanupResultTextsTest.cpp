@@ -2,7 +2,6 @@
 
 #include "EngineFixture.h"
 
-#include "SorvikKit/ByteText.h"
 #include "SorvikKit/CleanupResult.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,9 @@
 using namespace sorvik;
 
 namespace {
+
+// Byte and count texts follow the locale; these tests read them in US English.
+const FormatContext kEnglish { "en_US", {}, std::nullopt };
 
 using Result = CleanupResult::Outcome::Result;
 
@@ -69,7 +71,7 @@ TEST(CleanupResultTexts, Summary)
         r.usedBeforeBytes = c.before;
         r.usedAfterBytes = c.after;
         r.items = c.items;
-        EXPECT_EQ(r.summary(), c.expected);
+        EXPECT_EQ(r.summary(kEnglish), c.expected);
     }
 }
 
@@ -144,7 +146,7 @@ TEST(CleanupResultTexts, LeftBehind)
 TEST(CleanupResultTexts, FixtureAnswersReadAsTheViewsShowThem)
 {
     const auto clean = json::decode<CleanupResult>(test::engineLine("clean.json").at("results"));
-    EXPECT_EQ(clean.summary(), "Freed 3.76 GB \u00b7 used 229.31 GB \u2192 225.55 GB \u00b7 skipped 1");
+    EXPECT_EQ(clean.summary(kEnglish), "Freed 3.76 GB \u00b7 used 229.31 GB \u2192 225.55 GB \u00b7 skipped 1");
     EXPECT_EQ(clean.inUseNote(), "In use by Files. Quit it and clean again.");
     EXPECT_EQ(clean.leftBehind(), (std::vector<CleanupResult::LeftBehind> { { "codex-tui.log", "no permission" } }));
 
@@ -172,42 +174,4 @@ TEST(CleanupResultTexts, MergingRunsFromFirstBeforeToLastAfter)
     ASSERT_EQ(merged.items.size(), 2u);
     EXPECT_EQ(merged.items[0].path.display, "/a");
     EXPECT_EQ(merged.items[1].path.display, "/b");
-}
-
-TEST(CleanupResultTexts, LastPathComponent)
-{
-    const std::pair<const char *, const char *> cases[] = {
-        { "/home/ana/file.txt", "file.txt" },
-        { "/home/ana/folder/", "folder" },
-        { "/home//", "home" },
-        { "/", "/" },
-        { "name", "name" },
-        { "", "" },
-    };
-    for (const auto &[path, name] : cases)
-        EXPECT_EQ(lastPathComponent(path), name) << path;
-}
-
-TEST(ByteText, DecimalUnitsWithTheirFractionDigits)
-{
-    const std::pair<std::uint64_t, const char *> cases[] = {
-        { 0, "0 bytes" },
-        { 1, "1 byte" },
-        { 999, "999 bytes" },
-        { 1'000, "1 KB" },
-        { 1'499, "1 KB" },
-        { 1'500, "2 KB" }, // halves round up
-        { 999'499, "999 KB" },
-        { 999'500, "1 MB" }, // rounding to 1000 KB steps up a unit
-        { 1'250'000, "1.3 MB" },
-        { 1'000'000, "1 MB" },
-        { 12'345'678, "12.3 MB" },
-        { 1'005'000'000, "1.01 GB" },
-        { 1'100'000'000, "1.1 GB" },
-        { 999'995'000'000, "1 TB" },
-        { 2'500'000'000'000'000, "2.5 PB" },
-        { std::numeric_limits<std::uint64_t>::max(), "9.22 EB" },
-    };
-    for (const auto &[bytes, text] : cases)
-        EXPECT_EQ(byteText(bytes), text) << bytes;
 }

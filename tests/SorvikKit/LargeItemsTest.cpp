@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 using namespace sorvik;
+
+namespace {
+
+// Byte and count texts follow the locale; these tests read them in US English.
+const FormatContext kEnglish { "en_US", {}, std::nullopt };
+
+} // namespace
 using sorvik::test::engineResults;
 using sorvik::test::with;
 using sorvik::test::without;
@@ -107,7 +114,7 @@ TEST(LargeFilters, EmptyMessage)
         { { true, 5'000'000'000, Age::oneMonth, Age::anyTime }, "No folders over 5 GB opened over a month ago." },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(c.filters.emptyMessage(), c.message);
+        EXPECT_EQ(c.filters.emptyMessage(kEnglish), c.message);
 }
 
 TEST(LargeFilters, AgesAndChoices)

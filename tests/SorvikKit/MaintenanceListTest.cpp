@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 using namespace sorvik;
+
+namespace {
+
+// Byte and count texts follow the locale; these tests read them in US English.
+const FormatContext kEnglish { "en_US", {}, std::nullopt };
+
+} // namespace
 using sorvik::test::engineLine;
 using sorvik::test::engineResults;
 using sorvik::test::with;
@@ -92,7 +99,7 @@ TEST(OptimizeResult, DecodesTheFixRunAnswer)
     EXPECT_TRUE(r.waitsForRestart("fonts"));
     EXPECT_FALSE(r.waitsForRestart("dns"));
     ASSERT_TRUE(r.fixes);
-    EXPECT_EQ(r.fixes->at(0).change(), "4,210 \u2192 0");
+    EXPECT_EQ(r.fixes->at(0).change(kEnglish), "4,210 \u2192 0");
     EXPECT_FALSE(r.fixes->at(1).change());
     EXPECT_FALSE(json::decode<OptimizeResult>(without(engineResults("optimize.json"), "/fixes")).fixes);
     EXPECT_THROW(json::decode<OptimizeResult>(without(engineResults("optimize.json"), "/restart")), json::DecodeError);

@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 using namespace sorvik;
+
+namespace {
+
+// Byte and count texts follow the locale; these tests read them in US English.
+const FormatContext kEnglish { "en_US", {}, std::nullopt };
+
+} // namespace
 using sorvik::test::engineResults;
 using sorvik::test::with;
 using sorvik::test::without;
@@ -141,11 +148,11 @@ TEST(SearchResults, SummaryTexts)
     for (const auto &[count, text] : entries) {
         SearchResults r;
         r.searched.entries = count;
-        EXPECT_EQ(r.searchedEntriesText(), text) << count;
+        EXPECT_EQ(r.searchedEntriesText(kEnglish), text) << count;
     }
 
     auto r = json::decode<SearchResults>(engineResults("search.json"));
     EXPECT_FALSE(r.truncationNote());
     r.truncated = 1;
-    EXPECT_EQ(r.truncationNote(), "Showing the first 3. Add words or filters to narrow it.");
+    EXPECT_EQ(r.truncationNote(kEnglish), "Showing the first 3. Add words or filters to narrow it.");
 }

@@ -32,12 +32,18 @@ TEST(FormatTest, BytesFollowTheDecimalRuleWithLocaleSeparators)
         { 1499, "1 KB", "1 KB" },
         { 1500, "2 KB", "2 KB" }, // halves round up
         { 999'499, "999 KB", "999 KB" },
+        { 999'500, "1 MB", "1 MB" },
         { 999'999, "1 MB", "1 MB" }, // 1000 KB after rounding reads as the next unit
         { 1'250'000, "1.3 MB", "1,3 MB" },
         { 12'000'000, "12 MB", "12 MB" }, // trailing zeros dropped
         { 1'234'567'890, "1.23 GB", "1,23 GB" },
         { 1'005'000'000, "1.01 GB", "1,01 GB" },
+        { 1'100'000'000, "1.1 GB", "1,1 GB" },
+        { 999'995'000'000, "1 TB", "1 TB" },
         { 5'000'000'000'000, "5 TB", "5 TB" },
+        { 2'500'000'000'000'000, "2.5 PB", "2,5 PB" },
+        { 8'044'999'999'999'999, "8.04 PB", "8,04 PB" }, // just short of a half, beyond a double's digits
+        { 5'000'000'000'000'000'000u, "5 EB", "5 EB" },
         { std::numeric_limits<std::uint64_t>::max(), "9.22 EB", "9,22 EB" }, // capped at the signed maximum
     };
     for (const auto &c : cases) {
