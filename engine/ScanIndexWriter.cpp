@@ -1,0 +1,95 @@
+#include "engine/ScanIndexWriter.h"
+
+#include <xxhash.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sorvik::engine {
+
+namespace {
+
+bool writeAll(int fd, const void *data, std::size_t size)
+{
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const std::span<const IndexNode>> nodeChunks,
+                            std::span<const std::string_view> nameChunks, const Json &report, std::string *error)
+{
+    const auto fail = [&](const std::string &what) {
+        if (error)
+            *error = what + ": " + std::strerror(errno);
+        return false;
+    };
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) {
+        if (error)
+            *error = "Cannot create " + file.parent_path().string() + ": " + ec.message();
+        return false;
+    }
+
+    ScanIndex::Header h{};
+    std::memcpy(h.magic, "SRVKIDX", 8);
+    h.version = ScanIndex::kVersion;
+    h.headerSize = sizeof(ScanIndex::Header);
+    for (const auto &c : nodeChunks)
+        h.nodeCount += c.size();
+    for (const auto &c : nameChunks)
+        h.namesSize += c.size();
+    const std::string reportText = report.dump(-1, ' ', false, Json::error_handler_t::replace);
+    h.nodesOffset = sizeof h;
+    h.namesOffset = h.nodesOffset + h.nodeCount * sizeof(IndexNode);
+    h.reportOffset = h.namesOffset + h.namesSize;
+    h.reportSize = reportText.size();
+    h.totalSize = h.reportOffset + h.reportSize;
+    h.headerChecksum = 0;
+    h.headerChecksum = XXH3_64bits(&h, sizeof h);
+
+    const std::string tmp = file.string() + ".tmp-" + std::to_string(::getpid());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return fail("Cannot create " + tmp);
+    bool ok = writeAll(fd, &h, sizeof h);
+    for (const auto &c : nodeChunks)
+        ok = ok && writeAll(fd, c.data(), c.size_bytes());
+    for (const auto &c : nameChunks)
+        ok = ok && writeAll(fd, c.data(), c.size());
+    ok = ok && writeAll(fd, reportText.data(), reportText.size());
+    if (!ok) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = saved;
+        return fail("Cannot write " + tmp);
+    }
+    if (::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        return fail("Cannot write " + tmp);
+    }
+    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(tmp.c_str());
+        errno = saved;
+        return fail("Cannot save " + file.string());
+    }
+    return true;
+}
+
+} // namespace sorvik::engine
