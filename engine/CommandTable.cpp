@@ -6,12 +6,16 @@ namespace sorvik::engine {
 
 // Each command family lists its commands here. Keep one line per family.
 void addBasicCommands(std::vector<CommandSpec> &table);
+void addTrashCommands(std::vector<CommandSpec> &table);
+void addCleanCommands(std::vector<CommandSpec> &table);
 
 const std::vector<CommandSpec> &commandTable()
 {
     static const std::vector<CommandSpec> table = [] {
         std::vector<CommandSpec> t;
         addBasicCommands(t);
+        addTrashCommands(t);
+        addCleanCommands(t);
         return t;
     }();
     return table;
