@@ -1,6 +1,7 @@
 // findings, exclude, review, clean and apply: what the cleanup rules match, and deleting it.
 #include "engine/CleanupRun.h"
 #include "engine/CommandTable.h"
+#include "engine/DeletionPolicy.h"
 #include "engine/DuplicatesStateFile.h"
 #include "engine/Exclusions.h"
 #include "engine/FindingsScanner.h"
@@ -27,43 +28,6 @@ std::optional<std::uint64_t> parseCount(const std::string &text)
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
         return std::nullopt;
     return std::stoull(text);
-}
-
-bool within(const std::string &path, const std::string &folder)
-{
-    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
-                              && (folder == "/" || path[folder.size()] == '/'));
-}
-
-// Places a deletion handed to the engine never touches: the top of the file system, the home folder and
-// the folders above it, the standard folders of the home, and the engine's own data.
-bool isProtected(const CommandContext &ctx, const std::string &path)
-{
-    if (std::count(path.begin(), path.end(), '/') <= 1)
-        return true;
-    for (const auto &keep : {ctx.home(), ctx.xdgCacheHome(), ctx.xdgConfigHome(), ctx.xdgDataHome(),
-                             ctx.home() / ".local", ctx.dataDir()}) {
-        std::error_code ec;
-        const auto real = std::filesystem::weakly_canonical(keep, ec);
-        for (const std::string &k : {keep.string(), ec ? keep.string() : real.string()}) {
-            if (within(k, path) || (keep == ctx.dataDir() && within(path, k)))
-                return true;
-        }
-    }
-    return false;
-}
-
-// Why a path handed back to the engine cannot be acted on, or nothing.
-std::optional<CleanupOutcome> rejectPath(const CommandContext &ctx, const std::string &given, std::string &normalized)
-{
-    if (PathText::looksLossy(given))
-        return CleanupOutcome::refused("lossy_path");
-    normalized = PathText::normalizedAbsolute(given);
-    if (normalized.empty())
-        return CleanupOutcome::refused("invalid_path");
-    if (isProtected(ctx, normalized))
-        return CleanupOutcome::refused("protected");
-    return std::nullopt;
 }
 
 struct Scoped
@@ -259,6 +223,7 @@ Answer clean(CommandContext &ctx)
     if (!scoped)
         return failure;
     const RuleLookup rules(ctx, *scoped);
+    const DeletionPolicy policy(ctx);
     const auto excluded = Exclusions(ctx.dataDir()).load();
     const ScanRecheck recheck(scoped->index.get());
 
@@ -268,7 +233,7 @@ Answer clean(CommandContext &ctx)
         CleanupTarget t;
         t.path = g;
         std::string path;
-        if (auto rejected = rejectPath(ctx, g, path)) {
+        if (auto rejected = policy.reject(g, path)) {
             t.decided = rejected;
         } else if (!seen.insert(path).second) {
             continue;
@@ -325,6 +290,7 @@ Answer apply(CommandContext &ctx)
     if (!scoped)
         return failure;
     const RuleLookup rules(ctx, *scoped);
+    const DeletionPolicy policy(ctx);
     const ScanRecheck recheck(scoped->index.get());
 
     std::vector<CleanupTarget> targets;
@@ -333,7 +299,7 @@ Answer apply(CommandContext &ctx)
         CleanupTarget t;
         t.path = given;
         std::string path;
-        if (auto rejected = rejectPath(ctx, given, path)) {
+        if (auto rejected = policy.reject(given, path)) {
             t.decided = rejected;
         } else if (!seen.insert(path).second) {
             continue;

@@ -8,6 +8,8 @@ namespace sorvik::engine {
 void addBasicCommands(std::vector<CommandSpec> &table);
 void addTrashCommands(std::vector<CommandSpec> &table);
 void addCleanCommands(std::vector<CommandSpec> &table);
+void addQueryCommands(std::vector<CommandSpec> &table);
+void addDuplicatesCommands(std::vector<CommandSpec> &table);
 
 const std::vector<CommandSpec> &commandTable()
 {
@@ -16,6 +18,8 @@ const std::vector<CommandSpec> &commandTable()
         addBasicCommands(t);
         addTrashCommands(t);
         addCleanCommands(t);
+        addQueryCommands(t);
+        addDuplicatesCommands(t);
         return t;
     }();
     return table;

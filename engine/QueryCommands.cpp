@@ -1,0 +1,458 @@
+// large and search: queries over the saved scan of a scope.
+#include "engine/CommandTable.h"
+#include "engine/DeletionPolicy.h"
+#include "engine/FileKinds.h"
+#include "engine/FindingsScanner.h"
+#include "engine/NameMatcher.h"
+#include "engine/PathText.h"
+#include "engine/PathValue.h"
+#include "engine/ScanIndex.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <queue>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace sorvik::engine {
+
+namespace {
+
+constexpr std::int64_t kDayNs = 86400LL * 1000000000LL;
+
+std::optional<std::uint64_t> parseCount(const std::string &text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
+        return std::nullopt;
+    return std::stoull(text);
+}
+
+std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+struct Loaded
+{
+    ScanScope scope;
+    std::unique_ptr<ScanIndex> index;
+};
+
+// The saved scan of the command's scope, or the answer to give when there is none.
+std::optional<Loaded> loadScan(const CommandContext &ctx, Answer &failure)
+{
+    std::string error;
+    auto scope = ScanScope::fromArgs(ctx, &error);
+    if (!scope) {
+        failure = Answer::failed("invalid_scope", error, 2);
+        return std::nullopt;
+    }
+    auto index = ScanIndex::openForScope(ctx.dataDir(), *scope);
+    if (!index) {
+        failure = Answer::notFound("not_scanned", "There is no saved scan of this scope. Scan it first.");
+        return std::nullopt;
+    }
+    return Loaded{*scope, std::move(index)};
+}
+
+// File systems mounted without access times (noatime): their atimes say nothing about opening.
+std::set<std::uint64_t> devicesWithoutAtime(const CommandContext &ctx)
+{
+    std::set<std::uint64_t> devices;
+    std::ifstream in(ctx.env("SORVIK_MOUNTINFO").value_or("/proc/self/mountinfo"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        std::string id, parent, device, root, mountPoint, options;
+        f >> id >> parent >> device >> root >> mountPoint >> options;
+        if (("," + options + ",").find(",noatime,") == std::string::npos)
+            continue;
+        unsigned major = 0, minor = 0;
+        if (std::sscanf(device.c_str(), "%u:%u", &major, &minor) == 2)
+            devices.insert(makedev(major, minor));
+    }
+    return devices;
+}
+
+// The cleanup rule that also covers a listed item: a fixed place holding it, or build output above it.
+class RuleMatcher
+{
+public:
+    RuleMatcher(const CommandContext &ctx, const Loaded &scan) : m_index(*scan.index)
+    {
+        m_places = FindingsScanner(ctx, scan.scope).locate();
+    }
+
+    const FindingRule *ruleFor(NodeId id, const std::string &path) const
+    {
+        for (const auto &[place, rule] : m_places) {
+            if (path == place || (path.size() > place.size() && path.compare(0, place.size(), place) == 0
+                                  && path[place.size()] == '/'))
+                return rule;
+        }
+        for (NodeId at = id; at != ScanIndex::kNoNode && at != ScanIndex::kRoot; at = m_index.parent(at)) {
+            if (const FindingRule *rule = FindingsScanner::buildOutputRule(m_index, at))
+                return rule;
+        }
+        return nullptr;
+    }
+
+private:
+    const ScanIndex &m_index;
+    std::vector<std::pair<std::string, const FindingRule *>> m_places;
+};
+
+Json ruleJson(const FindingRule &rule)
+{
+    Json j{{"id", rule.id}, {"title", rule.title}, {"safety", rule.safety}};
+    if (!rule.tool.empty())
+        j["tool"] = rule.tool;
+    return j;
+}
+
+Answer large(CommandContext &ctx)
+{
+    const bool folders = ctx.hasFlag("--folders");
+    const auto minSize = parseCount(ctx.option("--min-size").value_or("0"));
+    const auto limit = parseCount(ctx.option("--limit").value_or("1000"));
+    const auto notOpened = ctx.option("--not-opened") ? parseCount(*ctx.option("--not-opened")) : std::optional<std::uint64_t>(0);
+    const auto notModified =
+        ctx.option("--not-modified") ? parseCount(*ctx.option("--not-modified")) : std::optional<std::uint64_t>(0);
+    if (!minSize || !limit || !notOpened || !notModified)
+        return Answer::failed("invalid_argument", "Sizes, ages and limits are whole numbers.", 2);
+    Answer failure;
+    auto scan = loadScan(ctx, failure);
+    if (!scan)
+        return failure;
+    const ScanIndex &index = *scan->index;
+
+    const std::int64_t now = nowNs();
+    const std::int64_t openedBefore = now - static_cast<std::int64_t>(*notOpened) * kDayNs;
+    const std::int64_t modifiedBefore = now - static_cast<std::int64_t>(*notModified) * kDayNs;
+    const auto noAtime = devicesWithoutAtime(ctx);
+    const EntryKind wanted = folders ? EntryKind::Folder : EntryKind::File;
+
+    // Top K by size with a min-heap; ties go to the lower id so the answer is stable.
+    using Entry = std::pair<std::uint64_t, NodeId>;
+    const auto heapOrder = [](const Entry &a, const Entry &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    };
+    std::priority_queue<Entry, std::vector<Entry>, decltype(heapOrder)> top(heapOrder);
+    std::uint64_t count = 0, bytes = 0;
+    for (NodeId id = folders ? 1 : 0; id < index.size(); ++id) {
+        const IndexNode &n = index.node(id);
+        if (n.kind != wanted || n.allocatedBytes < *minSize || (n.flags & IndexNode::kRepeatedLink))
+            continue;
+        if (*notModified && n.mtimeNs >= modifiedBefore)
+            continue;
+        // Folders have no open dates, nor do files on noatime mounts: the opened filter cannot exclude them.
+        if (*notOpened && !folders && !noAtime.count(n.device) && n.atimeNs >= openedBefore)
+            continue;
+        ++count;
+        bytes = saturatingAdd(bytes, n.allocatedBytes);
+        if (*limit == 0 || top.size() < *limit) {
+            top.emplace(n.allocatedBytes, id);
+        } else if (heapOrder(Entry{n.allocatedBytes, id}, top.top())) {
+            top.pop();
+            top.emplace(n.allocatedBytes, id);
+        }
+    }
+    std::vector<Entry> chosen;
+    while (!top.empty()) {
+        chosen.push_back(top.top());
+        top.pop();
+    }
+    std::reverse(chosen.begin(), chosen.end());
+
+    const DeletionPolicy policy(ctx);
+    const RuleMatcher rules(ctx, *scan);
+    Json items = Json::array();
+    for (const auto &[size, id] : chosen) {
+        const IndexNode &n = index.node(id);
+        const std::string path = index.path(id);
+        Json item{{"path", pathJson(path)},
+                  {"kind", folders ? "folder" : "file"},
+                  {"allocated_bytes", n.allocatedBytes},
+                  {"modified_unix_ms", n.mtimeNs / 1000000},
+                  {"selectable", policy.selectable(path)}};
+        if (!folders && !noAtime.count(n.device))
+            item["opened_unix_ms"] = n.atimeNs / 1000000;
+        if (const FindingRule *rule = rules.ruleFor(id, path))
+            item["rule"] = ruleJson(*rule);
+        items.push_back(std::move(item));
+    }
+    Json filters{{"folders", folders}, {"min_size_bytes", *minSize}};
+    if (*notOpened)
+        filters["not_opened_days"] = *notOpened;
+    if (*notModified)
+        filters["not_modified_days"] = *notModified;
+    const std::uint64_t shown = items.size();
+    Answer a = Answer::ok({{"items", std::move(items)},
+                           {"total", {{"count", count}, {"allocated_bytes", bytes}}},
+                           {"truncated", count - shown},
+                           {"filters", std::move(filters)},
+                           {"places", Json::array({pathJson(index.name(ScanIndex::kRoot))})},
+                           {"folder_opened_dates", "unavailable"}});
+    a.humanText = std::to_string(count) + (folders ? " folders, " : " files, ") + std::to_string(bytes) + " bytes";
+    return a;
+}
+
+// ---- search ------------------------------------------------------------------------------------
+
+struct SearchOptions
+{
+    std::vector<std::string> terms;
+    bool folders = false;
+    std::string kind; // empty: any
+    std::uint64_t minSize = 0;
+    std::optional<std::uint64_t> modifiedWithin, notModified;
+    std::optional<std::string> under;
+    std::string sort = "best";
+    std::uint64_t limit = 500;
+};
+
+const std::vector<std::string> kSearchValueOptions = {"--kind",  "--min-size", "--modified-within", "--not-modified",
+                                                      "--under", "--sort",     "--limit",           "--scope",
+                                                      "--path"};
+
+std::optional<SearchOptions> searchOptions(const CommandContext &ctx, std::string &error)
+{
+    SearchOptions o;
+    o.terms = ctx.operands(kSearchValueOptions);
+    o.folders = ctx.hasFlag("--folders");
+    o.kind = ctx.option("--kind").value_or("");
+    if (!o.kind.empty() && !FileKinds::isKnown(o.kind)) {
+        error = "Unknown kind \"" + o.kind + "\".";
+        return std::nullopt;
+    }
+    const auto number = [&](const char *name) -> std::optional<std::optional<std::uint64_t>> {
+        const auto v = ctx.option(name);
+        if (!v)
+            return std::optional<std::uint64_t>();
+        const auto n = parseCount(*v);
+        if (!n) {
+            error = std::string(name) + " takes a whole number.";
+            return std::nullopt;
+        }
+        return n;
+    };
+    const auto minSize = number("--min-size");
+    const auto within = number("--modified-within");
+    const auto notModified = number("--not-modified");
+    const auto limit = number("--limit");
+    if (!minSize || !within || !notModified || !limit)
+        return std::nullopt;
+    o.minSize = minSize->value_or(0);
+    o.modifiedWithin = *within;
+    o.notModified = *notModified;
+    o.limit = limit->value_or(500);
+    o.under = ctx.option("--under");
+    o.sort = ctx.option("--sort").value_or("best");
+    if (o.sort != "best" && o.sort != "size" && o.sort != "name" && o.sort != "modified") {
+        error = "--sort takes best, size, name or modified.";
+        return std::nullopt;
+    }
+    return o;
+}
+
+// Best match first: a name equal to the words, then names starting with them, then larger items.
+int matchRank(std::string_view name, const std::vector<NameMatcher::Range> &ranges)
+{
+    if (ranges.empty())
+        return 2;
+    const std::uint64_t scalars = PathText::scalarsBefore(name, name.size());
+    if (ranges.size() == 1 && ranges[0].first == 0 && ranges[0].second == scalars)
+        return 0;
+    return std::any_of(ranges.begin(), ranges.end(), [](const auto &r) { return r.first == 0; }) ? 1 : 2;
+}
+
+void recordSearch(const CommandContext &ctx, const std::vector<std::string> &args)
+{
+    // Searches run without --no-save are kept as the engine's recent searches, newest first, at most 20.
+    const auto file = ctx.dataDir() / "searches.json";
+    Json list = Json::array();
+    {
+        std::ifstream in(file);
+        if (in) {
+            std::stringstream text;
+            text << in.rdbuf();
+            list = Json::parse(text.str(), nullptr, false);
+            if (!list.is_array())
+                list = Json::array();
+        }
+    }
+    Json entry = Json(args);
+    list.erase(std::remove(list.begin(), list.end(), entry), list.end());
+    list.insert(list.begin(), entry);
+    if (list.size() > 20)
+        list.erase(list.begin() + 20, list.end());
+    std::error_code ec;
+    std::filesystem::create_directories(ctx.dataDir(), ec);
+    std::ofstream(file.string() + ".tmp", std::ios::trunc) << list.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::filesystem::rename(file.string() + ".tmp", file, ec);
+}
+
+Answer search(CommandContext &ctx)
+{
+    std::string error;
+    const auto opts = searchOptions(ctx, error);
+    if (!opts)
+        return Answer::failed("invalid_argument", error, 2);
+    Answer failure;
+    auto scan = loadScan(ctx, failure);
+    if (!scan)
+        return failure;
+    const ScanIndex &index = *scan->index;
+    const auto started = std::chrono::steady_clock::now();
+
+    NodeId start = ScanIndex::kRoot;
+    if (opts->under) {
+        std::error_code ec;
+        const auto real = std::filesystem::weakly_canonical(*opts->under, ec);
+        start = index.lookup(ec ? *opts->under : real.string());
+        if (start == ScanIndex::kNoNode || index.kind(start) != EntryKind::Folder)
+            return Answer::failed("path_not_scanned", "That folder is not in this scan.");
+    }
+
+    const std::int64_t now = nowNs();
+    NameMatcher matcher(opts->terms);
+    std::vector<NodeId> hits;
+    std::uint64_t searched = 0, unreadable = 0, totalBytes = 0;
+    const auto consider = [&](NodeId id) {
+        const IndexNode &n = index.node(id);
+        ++searched;
+        if (n.kind == EntryKind::Folder && n.state == EntryState::Unreadable)
+            ++unreadable;
+        if (id == ScanIndex::kRoot || (n.flags & IndexNode::kRepeatedLink))
+            return;
+        if (opts->folders ? n.kind != EntryKind::Folder : (!opts->kind.empty() && n.kind == EntryKind::Folder))
+            return;
+        if (n.allocatedBytes < opts->minSize)
+            return;
+        if (opts->modifiedWithin && n.mtimeNs < now - static_cast<std::int64_t>(*opts->modifiedWithin) * kDayNs)
+            return;
+        if (opts->notModified && n.mtimeNs >= now - static_cast<std::int64_t>(*opts->notModified) * kDayNs)
+            return;
+        const std::string_view name = index.name(id);
+        if (!opts->kind.empty() && (n.kind != EntryKind::File || FileKinds::classify(name) != opts->kind))
+            return;
+        if (!matcher.match(name))
+            return;
+        hits.push_back(id);
+        totalBytes = saturatingAdd(totalBytes, n.allocatedBytes);
+    };
+    if (start == ScanIndex::kRoot) {
+        for (NodeId id = 0; id < index.size(); ++id)
+            consider(id);
+    } else {
+        std::vector<NodeId> stack{start};
+        while (!stack.empty()) {
+            const NodeId id = stack.back();
+            stack.pop_back();
+            consider(id);
+            for (NodeId c : index.children(id))
+                stack.push_back(c);
+        }
+    }
+
+    // Order the hits and keep the first `limit`.
+    std::vector<std::vector<NameMatcher::Range>> rangesOf;
+    const auto bySize = [&](NodeId a, NodeId b) {
+        const auto sa = index.allocatedBytes(a), sb = index.allocatedBytes(b);
+        return sa != sb ? sa > sb : a < b;
+    };
+    const std::size_t keep = opts->limit == 0 ? hits.size() : std::min<std::size_t>(hits.size(), opts->limit);
+    if (opts->sort == "name") {
+        std::partial_sort(hits.begin(), hits.begin() + static_cast<long>(keep), hits.end(), [&](NodeId a, NodeId b) {
+            const auto na = index.name(a), nb = index.name(b);
+            return na != nb ? na < nb : a < b;
+        });
+    } else if (opts->sort == "modified") {
+        std::partial_sort(hits.begin(), hits.begin() + static_cast<long>(keep), hits.end(), [&](NodeId a, NodeId b) {
+            const auto ma = index.node(a).mtimeNs, mb = index.node(b).mtimeNs;
+            return ma != mb ? ma > mb : a < b;
+        });
+    } else if (opts->sort == "size" || matcher.empty()) {
+        std::partial_sort(hits.begin(), hits.begin() + static_cast<long>(keep), hits.end(), bySize);
+    } else {
+        // Rank every hit by how well its name matches, then by size.
+        std::vector<std::pair<int, NodeId>> ranked;
+        ranked.reserve(hits.size());
+        std::vector<NameMatcher::Range> ranges;
+        for (NodeId id : hits) {
+            matcher.match(index.name(id), &ranges);
+            ranked.emplace_back(matchRank(index.name(id), ranges), id);
+        }
+        std::partial_sort(ranked.begin(), ranked.begin() + static_cast<long>(keep), ranked.end(),
+                          [&](const auto &a, const auto &b) {
+                              return a.first != b.first ? a.first < b.first : bySize(a.second, b.second);
+                          });
+        for (std::size_t i = 0; i < keep; ++i)
+            hits[i] = ranked[i].second;
+    }
+
+    const DeletionPolicy policy(ctx);
+    Json items = Json::array();
+    std::vector<NameMatcher::Range> ranges;
+    for (std::size_t i = 0; i < keep; ++i) {
+        const NodeId id = hits[i];
+        const IndexNode &n = index.node(id);
+        const std::string path = index.path(id);
+        const std::string_view name = index.name(id);
+        matcher.match(name, &ranges);
+        Json match = Json::array();
+        for (const auto &[lo, hi] : ranges)
+            match.push_back({lo, hi});
+        struct stat st {};
+        const bool linked = n.kind == EntryKind::File && ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
+        const char *type = n.kind == EntryKind::Folder ? "folder" : n.kind == EntryKind::Symlink ? "symlink" : "file";
+        Json item{{"path", pathJson(path)},
+                  {"name", pathJson(name)},
+                  {"type", type},
+                  {"allocated_bytes", n.allocatedBytes},
+                  {"modified_unix_ms", n.mtimeNs / 1000000},
+                  {"match", std::move(match)},
+                  {"shared", linked},
+                  {"selectable", policy.selectable(path)}};
+        if (n.kind == EntryKind::File)
+            item["kind"] = std::string(FileKinds::classify(name));
+        if (n.kind == EntryKind::Folder)
+            item["files"] = n.files;
+        items.push_back(std::move(item));
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    if (!ctx.hasFlag("--no-save"))
+        recordSearch(ctx, ctx.args);
+    Answer a = Answer::ok({{"items", std::move(items)},
+                           {"total", {{"count", hits.size()}, {"allocated_bytes", totalBytes}}},
+                           {"truncated", hits.size() - keep},
+                           {"inside_packages", 0},
+                           {"searched",
+                            {{"entries", searched},
+                             {"unreadable_folders", unreadable},
+                             {"elapsed_ms", static_cast<std::uint64_t>(elapsed.count())}}}});
+    a.humanText = std::to_string(hits.size()) + " matches";
+    return a;
+}
+
+} // namespace
+
+void addQueryCommands(std::vector<CommandSpec> &table)
+{
+    table.push_back({"large", false, &large,
+                     "large [--folders] [--min-size N] [--not-opened DAYS] [--not-modified DAYS] [--limit N] [SCOPE]"});
+    table.push_back({"search", false, &search,
+                     "search [WORDS] [--folders | --kind K] [--min-size N] [--modified-within DAYS | --not-modified "
+                     "DAYS] [--under DIR] [--sort best|size|name|modified] [--limit N] [--no-save] [SCOPE]"});
+}
+
+} // namespace sorvik::engine
