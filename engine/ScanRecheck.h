@@ -1,7 +1,8 @@
 #pragma once
 // Re-checks an item against the saved scan just before it is deleted: an item the scan saw must still
-// be the same inode with the same size and modification time; an item inside the scanned folder that
-// the scan never saw appeared afterwards. Either way it changed since it was listed.
+// be the same inode with the same size and modification time, and a folder must still hold exactly the
+// entries the scan saw, all the way down; an item inside the scanned folder that the scan never saw
+// appeared afterwards. Either way it changed since it was listed and is left alone.
 
 #include "engine/SafeDeleter.h"
 #include "engine/ScanIndex.h"
