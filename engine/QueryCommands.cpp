@@ -9,6 +9,7 @@
 #include "engine/ScanIndex.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <queue>
@@ -264,6 +265,19 @@ std::optional<SearchOptions> searchOptions(const CommandContext &ctx, std::strin
     return o;
 }
 
+// ASCII letters compared without case, everything else by its bytes.
+int caseInsensitiveCompare(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
 // Best match first: a name equal to the words, then names starting with them, then larger items.
 int matchRank(std::string_view name, const std::vector<NameMatcher::Range> &ranges)
 {
@@ -332,7 +346,7 @@ Answer search(CommandContext &ctx)
         ++searched;
         if (n.kind == EntryKind::Folder && n.state == EntryState::Unreadable)
             ++unreadable;
-        if (id == ScanIndex::kRoot || (n.flags & IndexNode::kRepeatedLink))
+        if (id == start || (n.flags & IndexNode::kRepeatedLink))
             return;
         if (opts->folders ? n.kind != EntryKind::Folder : (!opts->kind.empty() && n.kind == EntryKind::Folder))
             return;
@@ -374,7 +388,8 @@ Answer search(CommandContext &ctx)
     if (opts->sort == "name") {
         std::partial_sort(hits.begin(), hits.begin() + static_cast<long>(keep), hits.end(), [&](NodeId a, NodeId b) {
             const auto na = index.name(a), nb = index.name(b);
-            return na != nb ? na < nb : a < b;
+            const int folded = caseInsensitiveCompare(na, nb);
+            return folded != 0 ? folded < 0 : na != nb ? na < nb : a < b;
         });
     } else if (opts->sort == "modified") {
         std::partial_sort(hits.begin(), hits.begin() + static_cast<long>(keep), hits.end(), [&](NodeId a, NodeId b) {
