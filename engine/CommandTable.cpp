@@ -6,12 +6,14 @@ namespace sorvik::engine {
 
 // Each command family lists its commands here. Keep one line per family.
 void addBasicCommands(std::vector<CommandSpec> &table);
+void addScanCommands(std::vector<CommandSpec> &table);
 
 const std::vector<CommandSpec> &commandTable()
 {
     static const std::vector<CommandSpec> table = [] {
         std::vector<CommandSpec> t;
         addBasicCommands(t);
+        addScanCommands(t);
         return t;
     }();
     return table;
