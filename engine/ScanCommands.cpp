@@ -66,6 +66,9 @@ Answer scan(CommandContext &ctx)
     ScanWalker::Options options;
     options.root = scope->root;
     options.stop = ctx.cancelFlag;
+    // Lets benchmarks and busy machines choose the pool size; one per core otherwise.
+    if (auto threads = ctx.env("SORVIK_SCAN_THREADS"))
+        options.threads = static_cast<unsigned>(std::strtoul(threads->c_str(), nullptr, 10));
     if (scope->kind == ScanScope::Kind::Drive) {
         for (const auto &point : Volumes::driveMountPoints(mounts)) {
             struct stat st{};

@@ -511,7 +511,9 @@ bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
 ScanWalker::Totals ScanWalker::totals() const
 {
     Totals t;
-    t.allocatedBytes = m->node(0).allocatedBytes;
+    // The root is recorded by walk() on the calling thread, the only thread that asks for totals.
+    if (m->nodeChunks[0])
+        t.allocatedBytes = m->node(0).allocatedBytes;
     for (const auto &c : m->counters) {
         t.directoriesRead += c.directories.load(std::memory_order_relaxed);
         t.filesSeen += c.files.load(std::memory_order_relaxed);
