@@ -6,6 +6,7 @@ namespace sorvik::engine {
 
 // Each command family lists its commands here. Keep one line per family.
 void addBasicCommands(std::vector<CommandSpec> &table);
+void addScanCommands(std::vector<CommandSpec> &table);
 void addTrashCommands(std::vector<CommandSpec> &table);
 void addCleanCommands(std::vector<CommandSpec> &table);
 void addQueryCommands(std::vector<CommandSpec> &table);
@@ -16,6 +17,7 @@ const std::vector<CommandSpec> &commandTable()
     static const std::vector<CommandSpec> table = [] {
         std::vector<CommandSpec> t;
         addBasicCommands(t);
+        addScanCommands(t);
         addTrashCommands(t);
         addCleanCommands(t);
         addQueryCommands(t);
