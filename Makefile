@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-PACKAGES := g++ cmake ninja-build pkg-config ccache \
+PACKAGES := g++ cmake ninja-build pkg-config ccache jdupes \
 	qt6-base-dev qt6-svg-dev libqt6svg6-dev libgl-dev \
 	nlohmann-json3-dev libicu-dev libssl-dev libxxhash-dev \
 	libgtest-dev libgmock-dev \
