@@ -320,7 +320,7 @@ void addCleanCommands(std::vector<CommandSpec> &table)
 {
     table.push_back({"findings", false, &findings, "findings [--safety S | --category C] [--limit N] [SCOPE]"});
     table.push_back({"exclude", false, &exclude, "exclude [--remove] [--] PATH..."});
-    table.push_back({"review", true, &review, "review --refresh [SCOPE]"});
+    table.push_back({"review", false, &review, "review --refresh [SCOPE]"});
     table.push_back({"clean", true, &clean, "clean --safe [SCOPE] [--] PATH..."});
     table.push_back({"apply", true, &apply, "apply FILE [SCOPE]"});
 }

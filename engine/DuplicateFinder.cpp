@@ -102,7 +102,7 @@ void parallel(std::size_t count, unsigned threads, Work work, Tick tick)
 
 DuplicateFinder::DuplicateFinder(const CommandContext &ctx, const ScanIndex &index) : m_ctx(ctx), m_index(index)
 {
-    m_threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+    m_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
 void DuplicateFinder::report(bool force)
@@ -248,6 +248,8 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
         for (std::size_t i : members)
             alike.push_back(sized[i]);
     }
+    // Largest first, so one big file does not finish alone at the end.
+    std::stable_sort(alike.begin(), alike.end(), [](const Candidate &a, const Candidate &b) { return a.size > b.size; });
     m_filesTotal += alike.size();
     for (const auto &c : alike)
         m_bytesTotal += c.size;
