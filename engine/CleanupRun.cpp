@@ -2,6 +2,7 @@
 
 #include "engine/PathText.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/statvfs.h>
 
@@ -102,7 +103,12 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
             results["used_after_bytes"] = after->used;
         }
     }
+    const std::uint64_t deleted = static_cast<std::uint64_t>(
+        std::count_if(results["items"].begin(), results["items"].end(),
+                      [](const Json &i) { return i["outcome"]["result"] == "deleted"; }));
     Answer answer = Answer::ok(std::move(results));
+    answer.humanText = "Freed " + std::to_string(m_bytesFreed) + " bytes; deleted " + std::to_string(deleted) + " of "
+                       + std::to_string(targets.size()) + " items";
     if (cancelled) {
         answer.status = "cancelled";
         answer.exitCode = 130;
