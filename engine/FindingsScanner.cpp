@@ -218,7 +218,7 @@ std::vector<Finding> FindingsScanner::collect(const ScanIndex *index, const std:
         if (!inScope(path) || m_ctx.cancelled())
             continue;
         const Usage u = usage.measure(path);
-        if (!u.exists || u.isSymlink || (u.isDirectory && u.files == 0))
+        if (!u.exists || u.isSymlink || (u.isDirectory && u.files == 0) || u.allocatedBytes == 0)
             continue; // nothing there to clean
         Finding f;
         f.path = path;

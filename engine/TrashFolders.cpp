@@ -115,7 +115,11 @@ std::vector<TrashFolder> TrashFolders::find(const CommandContext &ctx)
         folders.push_back({std::move(name), path});
     };
 
-    const std::string home = (ctx.xdgDataHome() / "Trash").string();
+    // The real path, so the items listed are paths the deleter can open level by level without links.
+    std::error_code ec;
+    const auto homeTrash = ctx.xdgDataHome() / "Trash";
+    const auto real = std::filesystem::canonical(homeTrash, ec);
+    const std::string home = ec ? homeTrash.string() : real.string();
     if (isOwnFolder(home, false))
         add("This computer", home);
 

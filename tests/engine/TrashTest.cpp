@@ -145,5 +145,17 @@ TEST_F(TrashFixture, YesAloneEmptiesEveryTrash)
     EXPECT_EQ(env.run({"empty-trash"})["results"]["count"], 0);
 }
 
+// A data folder reached through a link still lists real paths, which the deleter can then open.
+TEST_F(TrashFixture, ALinkedDataFolderListsRealPaths)
+{
+    fs::create_directory_symlink(dir / "data", dir / "data-link");
+    env.vars["XDG_DATA_HOME"] = (dir / "data-link").string();
+    const Json listed = env.run({"empty-trash"})["results"]["trashes"][0];
+    EXPECT_EQ(listed["path"]["display"], home);
+    const std::string item = listed["items"][1]["path"]["display"];
+    EXPECT_EQ(env.run({"empty-trash", "--yes", "--", item})["results"]["items"][0]["outcome"]["result"], "deleted");
+    EXPECT_FALSE(fs::exists(item));
+}
+
 } // namespace
 } // namespace sorvik::engine
