@@ -21,7 +21,7 @@ namespace sorvik::engine {
 
 namespace {
 
-const std::vector<std::string> kScopeOptions = {"--scope", "--path"};
+const std::vector<std::string> kScopeOptions = { "--scope", "--path" };
 
 std::optional<std::uint64_t> parseCount(const std::string &text)
 {
@@ -44,13 +44,13 @@ std::optional<Scoped> openScope(const CommandContext &ctx, Answer &failure)
         failure = Answer::failed("invalid_scope", error, 2);
         return std::nullopt;
     }
-    Scoped s{*scope, ScanIndex::openForScope(ctx.dataDir(), *scope)};
+    Scoped s { *scope, ScanIndex::openForScope(ctx.dataDir(), *scope) };
     return s;
 }
 
 Json total(std::uint64_t bytes, std::uint64_t count)
 {
-    return {{"allocated_bytes", bytes}, {"count", count}};
+    return { { "allocated_bytes", bytes }, { "count", count } };
 }
 
 Answer findings(CommandContext &ctx)
@@ -86,13 +86,13 @@ Answer findings(CommandContext &ctx)
         ++matched;
     }
     const std::uint64_t shown = listed.size();
-    Answer a = Answer::ok({{"findings", std::move(listed)},
-                           {"totals",
-                            {{"safe", total(bytes[0], counts[0])},
-                             {"excluded", total(bytes[1], counts[1])},
-                             {"review", total(bytes[2], counts[2])},
-                             {"keep", total(bytes[3], counts[3])}}},
-                           {"truncated", matched - shown}});
+    Answer a = Answer::ok({ { "findings", std::move(listed) },
+                            { "totals",
+                              { { "safe", total(bytes[0], counts[0]) },
+                                { "excluded", total(bytes[1], counts[1]) },
+                                { "review", total(bytes[2], counts[2]) },
+                                { "keep", total(bytes[3], counts[3]) } } },
+                            { "truncated", matched - shown } });
     if (!scoped->index)
         a.warnings.push_back("There is no saved scan of this scope, so build output in projects is not listed.");
     a.humanText = std::to_string(matched) + " findings; safe to clean: " + std::to_string(bytes[0]) + " bytes";
@@ -114,7 +114,8 @@ Answer exclude(CommandContext &ctx)
     const Exclusions store(ctx.dataDir());
     auto list = store.load();
     if (ctx.hasFlag("--remove")) {
-        std::erase_if(list, [&](const std::string &e) { return std::find(paths.begin(), paths.end(), e) != paths.end(); });
+        std::erase_if(list,
+                      [&](const std::string &e) { return std::find(paths.begin(), paths.end(), e) != paths.end(); });
     } else {
         for (const auto &p : paths) {
             if (std::find(list.begin(), list.end(), p) == list.end())
@@ -123,7 +124,7 @@ Answer exclude(CommandContext &ctx)
     }
     if (!store.save(list))
         return Answer::failed("write_failed", "The list of exclusions couldn't be saved.");
-    return Answer::ok({{"excluded", list}});
+    return Answer::ok({ { "excluded", list } });
 }
 
 std::filesystem::path reviewFile(const CommandContext &ctx)
@@ -146,7 +147,7 @@ Answer review(CommandContext &ctx)
     // The review list: what the rules offer now, by path, for deletions that name their rule.
     Json list = Json::object();
     for (const auto &f : all)
-        list[f.path] = {{"rule", f.rule->id}, {"safety", f.rule->safety}};
+        list[f.path] = { { "rule", f.rule->id }, { "safety", f.rule->safety } };
     std::error_code ec;
     std::filesystem::create_directories(ctx.dataDir(), ec);
     const auto file = reviewFile(ctx);
@@ -159,14 +160,15 @@ Answer review(CommandContext &ctx)
     std::filesystem::rename(file.string() + ".tmp", file, ec);
     if (ec)
         return Answer::failed("write_failed", "The review list couldn't be saved.");
-    return Answer::ok({{"count", all.size()}});
+    return Answer::ok({ { "count", all.size() } });
 }
 
 // The rule that offers a path: the review list first, then the fixed places and the scan's build output.
 class RuleLookup
 {
 public:
-    RuleLookup(const CommandContext &ctx, const Scoped &scoped) : m_index(scoped.index.get())
+    RuleLookup(const CommandContext &ctx, const Scoped &scoped)
+        : m_index(scoped.index.get())
     {
         for (const auto &[path, rule] : FindingsScanner(ctx, scoped.scope).locate())
             m_places.emplace(path, rule);
@@ -318,11 +320,11 @@ Answer apply(CommandContext &ctx)
 
 void addCleanCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({"findings", false, &findings, "findings [--safety S | --category C] [--limit N] [SCOPE]"});
-    table.push_back({"exclude", false, &exclude, "exclude [--remove] [--] PATH..."});
-    table.push_back({"review", false, &review, "review --refresh [SCOPE]"});
-    table.push_back({"clean", true, &clean, "clean --safe [SCOPE] [--] PATH..."});
-    table.push_back({"apply", true, &apply, "apply FILE [SCOPE]"});
+    table.push_back({ "findings", false, &findings, "findings [--safety S | --category C] [--limit N] [SCOPE]" });
+    table.push_back({ "exclude", false, &exclude, "exclude [--remove] [--] PATH..." });
+    table.push_back({ "review", false, &review, "review --refresh [SCOPE]" });
+    table.push_back({ "clean", true, &clean, "clean --safe [SCOPE] [--] PATH..." });
+    table.push_back({ "apply", true, &apply, "apply FILE [SCOPE]" });
 }
 
 } // namespace sorvik::engine

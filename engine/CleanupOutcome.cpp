@@ -23,7 +23,7 @@ Json CleanupOutcome::toJson() const
         if (reasonDetail.empty())
             j["reason"] = reasonKind;
         else
-            j["reason"] = Json{{"kind", reasonKind}, {"detail", reasonDetail}};
+            j["reason"] = Json { { "kind", reasonKind }, { "detail", reasonDetail } };
     }
     if (!error.empty())
         j["error"] = error;

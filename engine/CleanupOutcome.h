@@ -12,10 +12,10 @@ struct CleanupOutcome
 {
     std::string result = "deleted"; // deleted, partial, skipped, failed, refused
     std::uint64_t bytes = 0;
-    std::string reasonKind;   // empty: no reason
+    std::string reasonKind; // empty: no reason
     std::string reasonDetail; // empty: no detail
-    std::string error;        // empty: no error text
-    int errnum = 0;           // 0: no errno
+    std::string error; // empty: no error text
+    int errnum = 0; // 0: no errno
 
     static CleanupOutcome make(std::string result, std::string reasonKind, std::string detail = {})
     {

@@ -20,10 +20,12 @@ std::optional<VolumeUse> volumeUse(const std::string &path)
 {
     // The nearest folder above the item that still exists decides the volume.
     std::filesystem::path p = std::filesystem::path(path).parent_path();
-    struct statvfs vfs {};
+    struct statvfs vfs
+    {
+    };
     while (!p.empty()) {
         if (::statvfs(p.c_str(), &vfs) == 0)
-            return VolumeUse{vfs.f_fsid, static_cast<std::uint64_t>(vfs.f_blocks - vfs.f_bfree) * vfs.f_frsize};
+            return VolumeUse { vfs.f_fsid, static_cast<std::uint64_t>(vfs.f_blocks - vfs.f_bfree) * vfs.f_frsize };
         if (p == p.root_path())
             break;
         p = p.parent_path();
@@ -33,7 +35,9 @@ std::optional<VolumeUse> volumeUse(const std::string &path)
 
 } // namespace
 
-CleanupRun::CleanupRun(const CommandContext &ctx) : m_ctx(ctx) {}
+CleanupRun::CleanupRun(const CommandContext &ctx)
+    : m_ctx(ctx)
+{ }
 
 void CleanupRun::report(bool force)
 {
@@ -44,7 +48,7 @@ void CleanupRun::report(bool force)
         return;
     m_lastReportMs = now;
     m_ctx.progress("deleting",
-                   {{"items_done", m_itemsDone}, {"items_total", m_itemsTotal}, {"bytes_freed", m_bytesFreed}});
+                   { { "items_done", m_itemsDone }, { "items_total", m_itemsTotal }, { "bytes_freed", m_bytesFreed } });
 }
 
 Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
@@ -64,7 +68,9 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
     }
 
     SafeDeleter deleter;
-    deleter.cancelled = [this] { return m_ctx.cancelled(); };
+    deleter.cancelled = [this] {
+        return m_ctx.cancelled();
+    };
     deleter.onRemoved = [this](std::uint64_t bytes) {
         m_bytesFreed += bytes;
         report(false);
@@ -87,7 +93,7 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
             t.afterDeleted();
         cancelled = cancelled || m_ctx.cancelled();
         allDeleted = allDeleted && outcome.result == "deleted";
-        Json item{{"path", PathText::json(t.path)}, {"outcome", outcome.toJson()}};
+        Json item { { "path", PathText::json(t.path) }, { "outcome", outcome.toJson() } };
         if (!t.rule.empty())
             item["rule"] = t.rule;
         items.push_back(std::move(item));
@@ -96,19 +102,19 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
     }
     report(true);
 
-    Json results{{"freed_bytes", m_bytesFreed}, {"items", std::move(items)}};
+    Json results { { "freed_bytes", m_bytesFreed }, { "items", std::move(items) } };
     if (oneVolume && before && !targets.empty()) {
         if (const auto after = volumeUse(targets.front().path); after && after->fsid == before->fsid) {
             results["used_before_bytes"] = before->used;
             results["used_after_bytes"] = after->used;
         }
     }
-    const std::uint64_t deleted = static_cast<std::uint64_t>(
-        std::count_if(results["items"].begin(), results["items"].end(),
-                      [](const Json &i) { return i["outcome"]["result"] == "deleted"; }));
+    const std::uint64_t deleted =
+        static_cast<std::uint64_t>(std::count_if(results["items"].begin(), results["items"].end(),
+                                                 [](const Json &i) { return i["outcome"]["result"] == "deleted"; }));
     Answer answer = Answer::ok(std::move(results));
-    answer.humanText = "Freed " + std::to_string(m_bytesFreed) + " bytes; deleted " + std::to_string(deleted) + " of "
-                       + std::to_string(targets.size()) + " items";
+    answer.humanText = "Freed " + std::to_string(m_bytesFreed) + " bytes; deleted " + std::to_string(deleted) + " of " +
+        std::to_string(targets.size()) + " items";
     if (cancelled) {
         answer.status = "cancelled";
         answer.exitCode = 130;

@@ -15,9 +15,9 @@ namespace sorvik::engine {
 struct CleanupTarget
 {
     std::string path;
-    std::string rule;          // empty: none
+    std::string rule; // empty: none
     bool contentsOnly = false; // delete what the folder holds, keep the folder
-    SafeDeleter::Check check;  // re-checks the item before deletion (e.g. against the scan)
+    SafeDeleter::Check check; // re-checks the item before deletion (e.g. against the scan)
     std::optional<CleanupOutcome> decided; // set when the item is refused or skipped before deleting
     // Run after a successful deletion (e.g. removing a Trash item's info file).
     std::function<void()> afterDeleted;

@@ -12,16 +12,17 @@ namespace {
 
 bool within(const std::string &path, const std::string &folder)
 {
-    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
-                              && (folder == "/" || path[folder.size()] == '/'));
+    return path == folder ||
+        (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         (folder == "/" || path[folder.size()] == '/'));
 }
 
 } // namespace
 
 DeletionPolicy::DeletionPolicy(const CommandContext &ctx)
 {
-    for (const auto &keep : {ctx.home(), ctx.xdgCacheHome(), ctx.xdgConfigHome(), ctx.xdgDataHome(),
-                             ctx.home() / ".local", ctx.dataDir()}) {
+    for (const auto &keep : { ctx.home(), ctx.xdgCacheHome(), ctx.xdgConfigHome(), ctx.xdgDataHome(),
+                              ctx.home() / ".local", ctx.dataDir() }) {
         m_keep.push_back(keep.lexically_normal().string());
         std::error_code ec;
         const auto real = std::filesystem::weakly_canonical(keep, ec);

@@ -26,8 +26,8 @@ public:
     bool selectable(const std::string &path) const;
 
 private:
-    std::vector<std::string> m_keep;     // protected, with everything above them
-    std::string m_dataDir;               // protected, with everything inside
+    std::vector<std::string> m_keep; // protected, with everything above them
+    std::string m_dataDir; // protected, with everything inside
 };
 
 } // namespace sorvik::engine

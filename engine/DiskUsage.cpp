@@ -7,8 +7,7 @@
 
 namespace sorvik::engine {
 
-void DiskUsage::count(std::uint64_t device, std::uint64_t inode, std::uint64_t links, std::uint64_t bytes,
-                      Usage &usage)
+void DiskUsage::count(std::uint64_t device, std::uint64_t inode, std::uint64_t links, std::uint64_t bytes, Usage &usage)
 {
     if (links > 1 && !m_linked.emplace(device, inode).second)
         return;
@@ -19,7 +18,9 @@ void DiskUsage::count(std::uint64_t device, std::uint64_t inode, std::uint64_t l
 Usage DiskUsage::measure(const std::string &path)
 {
     Usage usage;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(path.c_str(), &st) != 0)
         return usage;
     usage.exists = true;
@@ -36,7 +37,9 @@ Usage DiskUsage::measure(const std::string &path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return usage;
-    struct stat opened {};
+    struct stat opened
+    {
+    };
     if (::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev)
         walk(fd, st.st_dev, usage); // walk takes the descriptor
     else
@@ -58,7 +61,9 @@ bool DiskUsage::walk(int dirFd, std::uint64_t device, Usage &usage)
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != device)
             continue;
         if (!S_ISDIR(st.st_mode)) {

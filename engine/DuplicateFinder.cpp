@@ -75,11 +75,10 @@ std::string hex(const unsigned char *data, unsigned len)
 }
 
 // Runs work(i) for i in [0, count) on a few threads; `tick` runs on the calling thread about every 50 ms.
-template<typename Work, typename Tick>
-void parallel(std::size_t count, unsigned threads, Work work, Tick tick)
+template<typename Work, typename Tick> void parallel(std::size_t count, unsigned threads, Work work, Tick tick)
 {
-    std::atomic<std::size_t> next{0};
-    std::atomic<unsigned> running{0};
+    std::atomic<std::size_t> next { 0 };
+    std::atomic<unsigned> running { 0 };
     std::vector<std::thread> pool;
     const unsigned n = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(count, 1)));
     running = n;
@@ -100,7 +99,9 @@ void parallel(std::size_t count, unsigned threads, Work work, Tick tick)
 
 } // namespace
 
-DuplicateFinder::DuplicateFinder(const CommandContext &ctx, const ScanIndex &index) : m_ctx(ctx), m_index(index)
+DuplicateFinder::DuplicateFinder(const CommandContext &ctx, const ScanIndex &index)
+    : m_ctx(ctx)
+    , m_index(index)
 {
     m_threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
@@ -113,16 +114,17 @@ void DuplicateFinder::report(bool force)
     if (!force && now - m_lastReport < 100)
         return;
     m_lastReport = now;
-    m_ctx.progress("hashing", {{"files_done", m_filesDone},
-                               {"files_total", m_filesTotal},
-                               {"bytes_read", m_bytesRead},
-                               {"bytes_total", m_bytesTotal}});
+    m_ctx.progress("hashing",
+                   { { "files_done", m_filesDone },
+                     { "files_total", m_filesTotal },
+                     { "bytes_read", m_bytesRead },
+                     { "bytes_total", m_bytesTotal } });
 }
 
 void DuplicateFinder::quickHashes(std::vector<Candidate> &candidates)
 {
-    std::atomic<std::uint64_t> done{0};
-    std::atomic<std::uint64_t> bytes{0};
+    std::atomic<std::uint64_t> done { 0 };
+    std::atomic<std::uint64_t> bytes { 0 };
     parallel(
         candidates.size(), m_threads,
         [&](std::size_t i) {
@@ -132,14 +134,15 @@ void DuplicateFinder::quickHashes(std::vector<Candidate> &candidates)
             const int fd = openQuietly(m_index.path(c.id));
             if (fd < 0)
                 return;
-            struct stat st {};
+            struct stat st
+            {
+            };
             char buf[2 * kEdge];
             const std::size_t head = static_cast<std::size_t>(std::min<std::uint64_t>(c.size, kEdge));
             const std::size_t tail = c.size > 2 * kEdge ? kEdge : static_cast<std::size_t>(c.size) - head;
             // A file that changed size since the scan is left out rather than compared by stale figures.
-            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == c.size
-                && readFully(fd, buf, head, 0)
-                && readFully(fd, buf + head, tail, static_cast<off_t>(c.size - tail))) {
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == c.size &&
+                readFully(fd, buf, head, 0) && readFully(fd, buf + head, tail, static_cast<off_t>(c.size - tail))) {
                 c.quick = XXH3_64bits(buf, head + tail);
                 c.ok = true;
                 bytes += head + tail;
@@ -158,8 +161,8 @@ void DuplicateFinder::quickHashes(std::vector<Candidate> &candidates)
 
 void DuplicateFinder::fullHashes(std::vector<Candidate> &candidates)
 {
-    std::atomic<std::uint64_t> done{m_filesDone};
-    std::atomic<std::uint64_t> bytes{m_bytesRead};
+    std::atomic<std::uint64_t> done { m_filesDone };
+    std::atomic<std::uint64_t> bytes { m_bytesRead };
     parallel(
         candidates.size(), m_threads,
         [&](std::size_t i) {
@@ -209,14 +212,13 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
     std::vector<Candidate> all;
     for (NodeId id = 0; id < m_index.size(); ++id) {
         const IndexNode &n = m_index.node(id);
-        if (n.kind != EntryKind::File || (n.flags & IndexNode::kRepeatedLink) || n.logicalBytes == 0
-            || n.logicalBytes < minSize)
+        if (n.kind != EntryKind::File || (n.flags & IndexNode::kRepeatedLink) || n.logicalBytes == 0 ||
+            n.logicalBytes < minSize)
             continue;
-        all.push_back({id, n.logicalBytes, 0, {}, false});
+        all.push_back({ id, n.logicalBytes, 0, {}, false });
     }
-    std::sort(all.begin(), all.end(), [](const Candidate &a, const Candidate &b) {
-        return a.size != b.size ? a.size < b.size : a.id < b.id;
-    });
+    std::sort(all.begin(), all.end(),
+              [](const Candidate &a, const Candidate &b) { return a.size != b.size ? a.size < b.size : a.id < b.id; });
     std::vector<Candidate> sized;
     for (std::size_t i = 0; i < all.size();) {
         std::size_t j = i;
@@ -239,7 +241,7 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::size_t>> byQuick;
     for (std::size_t i = 0; i < sized.size(); ++i) {
         if (sized[i].ok)
-            byQuick[{sized[i].size, sized[i].quick}].push_back(i);
+            byQuick[{ sized[i].size, sized[i].quick }].push_back(i);
     }
     std::vector<Candidate> alike;
     for (const auto &[key, members] : byQuick) {
@@ -249,7 +251,8 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
             alike.push_back(sized[i]);
     }
     // Largest first, so one big file does not finish alone at the end.
-    std::stable_sort(alike.begin(), alike.end(), [](const Candidate &a, const Candidate &b) { return a.size > b.size; });
+    std::stable_sort(alike.begin(), alike.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.size > b.size; });
     m_filesTotal += alike.size();
     for (const auto &c : alike)
         m_bytesTotal += c.size;
@@ -262,7 +265,7 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
     std::map<std::pair<std::uint64_t, std::string>, std::vector<const Candidate *>> bySha;
     for (const auto &c : alike) {
         if (c.ok)
-            bySha[{c.size, c.sha256}].push_back(&c);
+            bySha[{ c.size, c.sha256 }].push_back(&c);
     }
     std::vector<DuplicateGroup> groups;
     for (const auto &[key, copies] : bySha) {
@@ -278,7 +281,9 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
             m.path = m_index.path(c->id);
             m.allocatedBytes = n.allocatedBytes;
             m.modifiedUnix = n.mtimeNs / 1000000000;
-            struct stat st {};
+            struct stat st
+            {
+            };
             const int fd = openQuietly(m.path);
             if (fd >= 0) {
                 m.otherNames = ::fstat(fd, &st) == 0 && st.st_nlink > 1;
@@ -297,8 +302,7 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
         groups.push_back(std::move(g));
     }
     std::sort(groups.begin(), groups.end(), [](const DuplicateGroup &a, const DuplicateGroup &b) {
-        return a.reclaimableBytes != b.reclaimableBytes ? a.reclaimableBytes > b.reclaimableBytes
-                                                        : a.sha256 < b.sha256;
+        return a.reclaimableBytes != b.reclaimableBytes ? a.reclaimableBytes > b.reclaimableBytes : a.sha256 < b.sha256;
     });
     return groups;
 }

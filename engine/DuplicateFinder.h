@@ -17,7 +17,7 @@ struct DuplicateMember
     std::string path;
     std::uint64_t allocatedBytes = 0;
     std::int64_t modifiedUnix = 0;
-    bool clone = false;      // shares its extents with other data (reflink copy)
+    bool clone = false; // shares its extents with other data (reflink copy)
     bool otherNames = false; // has other hard links
 };
 

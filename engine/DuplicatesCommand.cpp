@@ -40,32 +40,32 @@ Answer duplicates(CommandContext &ctx)
     Json list = Json::array();
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const auto &g = groups[i];
-        DuplicatesStateFile::Group state{g.sha256, g.sizeBytes, {}};
+        DuplicatesStateFile::Group state { g.sha256, g.sizeBytes, {} };
         Json members = Json::array();
         for (const auto &m : g.members) {
             state.members.push_back(m.path);
-            members.push_back({{"path", pathJson(m.path)},
-                               {"allocated_bytes", m.allocatedBytes},
-                               {"modified_unix", m.modifiedUnix},
-                               {"clone", m.clone},
-                               {"other_names", m.otherNames}});
+            members.push_back({ { "path", pathJson(m.path) },
+                                { "allocated_bytes", m.allocatedBytes },
+                                { "modified_unix", m.modifiedUnix },
+                                { "clone", m.clone },
+                                { "other_names", m.otherNames } });
         }
         kept.push_back(std::move(state));
         reclaimable += g.reclaimableBytes;
         if (*limit == 0 || i < *limit)
-            list.push_back({{"sha256", g.sha256},
-                            {"size_bytes", g.sizeBytes},
-                            {"reclaimable_bytes", g.reclaimableBytes},
-                            {"members", std::move(members)}});
+            list.push_back({ { "sha256", g.sha256 },
+                             { "size_bytes", g.sizeBytes },
+                             { "reclaimable_bytes", g.reclaimableBytes },
+                             { "members", std::move(members) } });
     }
-    Answer a = Answer::ok({{"roots", Json::array({pathJson(index->name(ScanIndex::kRoot))})},
-                           {"min_size_bytes", *minSize},
-                           {"reclaimable_bytes", reclaimable},
-                           {"groups", std::move(list)}});
+    Answer a = Answer::ok({ { "roots", Json::array({ pathJson(index->name(ScanIndex::kRoot)) }) },
+                            { "min_size_bytes", *minSize },
+                            { "reclaimable_bytes", reclaimable },
+                            { "groups", std::move(list) } });
     if (!DuplicatesStateFile(ctx.dataDir()).save(kept))
         a.warnings.push_back("The sets found couldn't be saved; deleting copies will not protect the last copy.");
-    a.humanText = std::to_string(groups.size()) + " sets of duplicates, " + std::to_string(reclaimable)
-                  + " bytes to reclaim";
+    a.humanText =
+        std::to_string(groups.size()) + " sets of duplicates, " + std::to_string(reclaimable) + " bytes to reclaim";
     return a;
 }
 
@@ -73,7 +73,7 @@ Answer duplicates(CommandContext &ctx)
 
 void addDuplicatesCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({"duplicates", true, &duplicates, "duplicates [--min-size N] [--limit N] [--progress] [SCOPE]"});
+    table.push_back({ "duplicates", true, &duplicates, "duplicates [--min-size N] [--limit N] [--progress] [SCOPE]" });
 }
 
 } // namespace sorvik::engine

@@ -8,13 +8,15 @@
 
 namespace sorvik::engine {
 
-DuplicatesStateFile::DuplicatesStateFile(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {}
+DuplicatesStateFile::DuplicatesStateFile(std::filesystem::path dataDir)
+    : m_dataDir(std::move(dataDir))
+{ }
 
 bool DuplicatesStateFile::save(const std::vector<Group> &groups) const
 {
     Json list = Json::array();
     for (const auto &g : groups)
-        list.push_back({{"sha256", g.sha256}, {"size_bytes", g.sizeBytes}, {"members", g.members}});
+        list.push_back({ { "sha256", g.sha256 }, { "size_bytes", g.sizeBytes }, { "members", g.members } });
     std::error_code ec;
     std::filesystem::create_directories(m_dataDir, ec);
     const std::string tmp = file().string() + ".tmp";
@@ -72,8 +74,11 @@ void DuplicatesStateFile::keepLastCopies(std::vector<CleanupTarget> &targets) co
                 asked.push_back(it->second);
                 continue;
             }
-            struct stat st {};
-            if (::lstat(m.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == g.sizeBytes)
+            struct stat st
+            {
+            };
+            if (::lstat(m.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<std::uint64_t>(st.st_size) == g.sizeBytes)
                 ++survivors;
         }
         if (!asked.empty() && survivors == 0)

@@ -10,7 +10,9 @@
 
 namespace sorvik::engine {
 
-Exclusions::Exclusions(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {}
+Exclusions::Exclusions(std::filesystem::path dataDir)
+    : m_dataDir(std::move(dataDir))
+{ }
 
 std::vector<std::string> Exclusions::load() const
 {
@@ -51,8 +53,8 @@ bool Exclusions::save(const std::vector<std::string> &paths) const
 bool Exclusions::covers(const std::vector<std::string> &excluded, const std::string &path)
 {
     for (const auto &e : excluded) {
-        if (path == e || (path.size() > e.size() && path.compare(0, e.size(), e) == 0
-                          && (e.back() == '/' || path[e.size()] == '/')))
+        if (path == e ||
+            (path.size() > e.size() && path.compare(0, e.size(), e) == 0 && (e.back() == '/' || path[e.size()] == '/')))
             return true;
     }
     return false;

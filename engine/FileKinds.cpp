@@ -18,20 +18,23 @@ const std::unordered_map<std::string, std::string_view> &table()
             for (const char *e : exts)
                 m.emplace(e, kind);
         };
-        add("video", {"mp4", "mkv", "mov", "avi", "webm", "m4v", "mpg", "mpeg", "wmv", "flv", "3gp", "m2ts", "ogv"});
-        add("audio", {"mp3", "flac", "wav", "ogg", "oga", "opus", "m4a", "aac", "wma", "aiff", "aif", "mid", "midi"});
-        add("images", {"jpg", "jpeg", "png", "gif", "webp", "heic", "heif", "bmp", "tif", "tiff", "svg", "raw", "cr2",
-                       "nef", "arw", "dng", "psd", "xcf", "ico", "avif"});
-        add("documents", {"pdf", "doc", "docx", "odt", "rtf", "txt", "md", "xls", "xlsx", "ods", "csv", "ppt", "pptx",
-                          "odp", "epub", "tex", "pages", "numbers", "key"});
-        add("archives", {"zip", "tar", "gz", "tgz", "bz2", "xz", "zst", "7z", "rar", "lz", "lzma", "cpio"});
-        add("disk_images", {"iso", "img", "dmg", "qcow2", "vdi", "vmdk", "vhd", "vhdx", "deb", "rpm", "appimage",
-                            "flatpak", "flatpakref", "snap", "run", "msi", "exe"});
-        add("code", {"c", "h", "cc", "cpp", "cxx", "hpp", "hh", "py", "js", "mjs", "ts", "tsx", "jsx", "rs", "go",
-                     "java", "kt", "swift", "rb", "php", "sh", "pl", "cs", "scala", "o", "a", "so", "obj", "class",
-                     "jar", "pyc", "wasm", "json", "yaml", "yml", "toml", "cmake", "mk", "html", "css", "sql"});
-        add("apps", {"desktop"});
-        add("app_data", {"sqlite", "sqlite3", "db", "ldb", "log", "cache", "dat", "pack", "idx"});
+        add("video", { "mp4", "mkv", "mov", "avi", "webm", "m4v", "mpg", "mpeg", "wmv", "flv", "3gp", "m2ts", "ogv" });
+        add("audio", { "mp3", "flac", "wav", "ogg", "oga", "opus", "m4a", "aac", "wma", "aiff", "aif", "mid", "midi" });
+        add("images", { "jpg", "jpeg", "png", "gif", "webp", "heic", "heif", "bmp", "tif", "tiff",
+                        "svg", "raw",  "cr2", "nef", "arw",  "dng",  "psd",  "xcf", "ico", "avif" });
+        add("documents",
+            { "pdf", "doc", "docx", "odt", "rtf", "txt", "md", "xls", "xlsx", "ods", "csv", "ppt", "pptx", "odp",
+              "epub", "tex", "pages", "numbers", "key" });
+        add("archives", { "zip", "tar", "gz", "tgz", "bz2", "xz", "zst", "7z", "rar", "lz", "lzma", "cpio" });
+        add("disk_images",
+            { "iso", "img", "dmg", "qcow2", "vdi", "vmdk", "vhd", "vhdx", "deb", "rpm", "appimage", "flatpak",
+              "flatpakref", "snap", "run", "msi", "exe" });
+        add("code", { "c",    "h",     "cc",   "cpp",   "cxx",  "hpp",  "hh",    "py",  "js",  "mjs",  "ts",
+                      "tsx",  "jsx",   "rs",   "go",    "java", "kt",   "swift", "rb",  "php", "sh",   "pl",
+                      "cs",   "scala", "o",    "a",     "so",   "obj",  "class", "jar", "pyc", "wasm", "json",
+                      "yaml", "yml",   "toml", "cmake", "mk",   "html", "css",   "sql" });
+        add("apps", { "desktop" });
+        add("app_data", { "sqlite", "sqlite3", "db", "ldb", "log", "cache", "dat", "pack", "idx" });
         return m;
     }();
     return map;
@@ -53,8 +56,9 @@ std::string_view FileKinds::classify(std::string_view name)
 
 bool FileKinds::isKnown(std::string_view kind)
 {
-    static constexpr std::array<std::string_view, 10> kinds = {
-        "video", "audio", "images", "documents", "archives", "disk_images", "code", "apps", "app_data", "other"};
+    static constexpr std::array<std::string_view, 10> kinds = { "video",    "audio",       "images", "documents",
+                                                                "archives", "disk_images", "code",   "apps",
+                                                                "app_data", "other" };
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 

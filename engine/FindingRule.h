@@ -11,11 +11,11 @@ struct FindingRule
     std::string id;
     std::string title;
     std::string category; // developer, ai_agents, app_cache, logs, installers
-    std::string safety;   // safe, review, keep
-    std::string tool;     // empty: none
+    std::string safety; // safe, review, keep
+    std::string tool; // empty: none
     std::string explanation;
     std::string regenerates; // empty: none
-    std::string cleanup;     // delete, delete_contents
+    std::string cleanup; // delete, delete_contents
 
     // Fixed places: a path that starts with "~/" (home), "$CACHE/", "$CONFIG/" or "$DATA/" (the XDG
     // folders); a part "*" stands for every entry of that folder, "*.ext" for entries with that ending.

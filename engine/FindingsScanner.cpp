@@ -29,8 +29,8 @@ bool matches(std::string_view pattern, std::string_view name)
         return pattern == name;
     const auto prefix = pattern.substr(0, star);
     const auto suffix = pattern.substr(star + 1);
-    return name.size() >= prefix.size() + suffix.size() && name.substr(0, prefix.size()) == prefix
-           && name.substr(name.size() - suffix.size()) == suffix;
+    return name.size() >= prefix.size() + suffix.size() && name.substr(0, prefix.size()) == prefix &&
+        name.substr(name.size() - suffix.size()) == suffix;
 }
 
 std::vector<std::string> listNames(const std::string &dir)
@@ -53,7 +53,9 @@ std::vector<std::string> listNames(const std::string &dir)
 void glob(const std::string &base, std::string_view rest, std::vector<std::string> &out)
 {
     if (rest.empty()) {
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::lstat(base.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
             out.push_back(base);
         return;
@@ -63,7 +65,9 @@ void glob(const std::string &base, std::string_view rest, std::vector<std::strin
     const std::string_view tail = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     if (part.find('*') == std::string_view::npos) {
         const std::string next = base + "/" + std::string(part);
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (!tail.empty() && (::lstat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
             return;
         glob(next, tail, out);
@@ -79,8 +83,8 @@ bool within(const std::string &path, const std::string &folder)
 {
     if (folder == "/")
         return true;
-    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
-                              && path[folder.size()] == '/');
+    return path == folder ||
+        (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
 }
 
 } // namespace
@@ -99,15 +103,16 @@ Json Finding::toJson() const
     j["explanation"] = rule->explanation;
     if (!rule->regenerates.empty())
         j["regenerates"] = rule->regenerates;
-    j["cleanup"] = {{"kind", rule->cleanup}};
+    j["cleanup"] = { { "kind", rule->cleanup } };
     j["kind"] = kind;
     j["excluded"] = excluded;
     return j;
 }
 
-FindingsScanner::FindingsScanner(const CommandContext &ctx, ScanScope scope) : m_ctx(ctx), m_scope(std::move(scope))
-{
-}
+FindingsScanner::FindingsScanner(const CommandContext &ctx, ScanScope scope)
+    : m_ctx(ctx)
+    , m_scope(std::move(scope))
+{ }
 
 bool FindingsScanner::inScope(const std::string &path) const
 {
@@ -116,7 +121,9 @@ bool FindingsScanner::inScope(const std::string &path) const
 
 std::string FindingsScanner::expand(const std::string &place) const
 {
-    const auto rest = [&](std::size_t n) { return place.substr(n); };
+    const auto rest = [&](std::size_t n) {
+        return place.substr(n);
+    };
     if (place.rfind("~/", 0) == 0)
         return realFolder(m_ctx.home()) + "/" + rest(2);
     if (place.rfind("$CACHE/", 0) == 0)
@@ -207,9 +214,10 @@ std::vector<Finding> FindingsScanner::collect(const ScanIndex *index, const std:
         const std::uint64_t now = m_ctx.elapsedMs();
         if (m_ctx.wantsProgress() && now - lastReport >= 100) {
             lastReport = now;
-            m_ctx.progress("walking", {{"directories_read", u.foldersRead()},
-                                       {"files_seen", u.filesSeen()},
-                                       {"allocated_bytes", u.bytesSeen()}});
+            m_ctx.progress("walking",
+                           { { "directories_read", u.foldersRead() },
+                             { "files_seen", u.filesSeen() },
+                             { "allocated_bytes", u.bytesSeen() } });
         }
         return !m_ctx.cancelled();
     };

@@ -62,7 +62,7 @@ std::optional<Loaded> loadScan(const CommandContext &ctx, Answer &failure)
         failure = Answer::notFound("not_scanned", "There is no saved scan of this scope. Scan it first.");
         return std::nullopt;
     }
-    return Loaded{*scope, std::move(index)};
+    return Loaded { *scope, std::move(index) };
 }
 
 // File systems mounted without access times (noatime): their atimes say nothing about opening.
@@ -88,7 +88,8 @@ std::set<std::uint64_t> devicesWithoutAtime(const CommandContext &ctx)
 class RuleMatcher
 {
 public:
-    RuleMatcher(const CommandContext &ctx, const Loaded &scan) : m_index(*scan.index)
+    RuleMatcher(const CommandContext &ctx, const Loaded &scan)
+        : m_index(*scan.index)
     {
         m_places = FindingsScanner(ctx, scan.scope).locate();
     }
@@ -96,8 +97,8 @@ public:
     const FindingRule *ruleFor(NodeId id, const std::string &path) const
     {
         for (const auto &[place, rule] : m_places) {
-            if (path == place || (path.size() > place.size() && path.compare(0, place.size(), place) == 0
-                                  && path[place.size()] == '/'))
+            if (path == place ||
+                (path.size() > place.size() && path.compare(0, place.size(), place) == 0 && path[place.size()] == '/'))
                 return rule;
         }
         for (NodeId at = id; at != ScanIndex::kNoNode && at != ScanIndex::kRoot; at = m_index.parent(at)) {
@@ -114,7 +115,7 @@ private:
 
 Json ruleJson(const FindingRule &rule)
 {
-    Json j{{"id", rule.id}, {"title", rule.title}, {"safety", rule.safety}};
+    Json j { { "id", rule.id }, { "title", rule.title }, { "safety", rule.safety } };
     if (!rule.tool.empty())
         j["tool"] = rule.tool;
     return j;
@@ -125,7 +126,8 @@ Answer large(CommandContext &ctx)
     const bool folders = ctx.hasFlag("--folders");
     const auto minSize = parseCount(ctx.option("--min-size").value_or("0"));
     const auto limit = parseCount(ctx.option("--limit").value_or("1000"));
-    const auto notOpened = ctx.option("--not-opened") ? parseCount(*ctx.option("--not-opened")) : std::optional<std::uint64_t>(0);
+    const auto notOpened =
+        ctx.option("--not-opened") ? parseCount(*ctx.option("--not-opened")) : std::optional<std::uint64_t>(0);
     const auto notModified =
         ctx.option("--not-modified") ? parseCount(*ctx.option("--not-modified")) : std::optional<std::uint64_t>(0);
     if (!minSize || !limit || !notOpened || !notModified)
@@ -162,7 +164,7 @@ Answer large(CommandContext &ctx)
         bytes = saturatingAdd(bytes, n.allocatedBytes);
         if (*limit == 0 || top.size() < *limit) {
             top.emplace(n.allocatedBytes, id);
-        } else if (heapOrder(Entry{n.allocatedBytes, id}, top.top())) {
+        } else if (heapOrder(Entry { n.allocatedBytes, id }, top.top())) {
             top.pop();
             top.emplace(n.allocatedBytes, id);
         }
@@ -180,29 +182,29 @@ Answer large(CommandContext &ctx)
     for (const auto &[size, id] : chosen) {
         const IndexNode &n = index.node(id);
         const std::string path = index.path(id);
-        Json item{{"path", pathJson(path)},
-                  {"kind", folders ? "folder" : "file"},
-                  {"allocated_bytes", n.allocatedBytes},
-                  {"modified_unix_ms", n.mtimeNs / 1000000},
-                  {"selectable", policy.selectable(path)}};
+        Json item { { "path", pathJson(path) },
+                    { "kind", folders ? "folder" : "file" },
+                    { "allocated_bytes", n.allocatedBytes },
+                    { "modified_unix_ms", n.mtimeNs / 1000000 },
+                    { "selectable", policy.selectable(path) } };
         if (!folders && !noAtime.count(n.device))
             item["opened_unix_ms"] = n.atimeNs / 1000000;
         if (const FindingRule *rule = rules.ruleFor(id, path))
             item["rule"] = ruleJson(*rule);
         items.push_back(std::move(item));
     }
-    Json filters{{"folders", folders}, {"min_size_bytes", *minSize}};
+    Json filters { { "folders", folders }, { "min_size_bytes", *minSize } };
     if (*notOpened)
         filters["not_opened_days"] = *notOpened;
     if (*notModified)
         filters["not_modified_days"] = *notModified;
     const std::uint64_t shown = items.size();
-    Answer a = Answer::ok({{"items", std::move(items)},
-                           {"total", {{"count", count}, {"allocated_bytes", bytes}}},
-                           {"truncated", count - shown},
-                           {"filters", std::move(filters)},
-                           {"places", Json::array({pathJson(index.name(ScanIndex::kRoot))})},
-                           {"folder_opened_dates", "unavailable"}});
+    Answer a = Answer::ok({ { "items", std::move(items) },
+                            { "total", { { "count", count }, { "allocated_bytes", bytes } } },
+                            { "truncated", count - shown },
+                            { "filters", std::move(filters) },
+                            { "places", Json::array({ pathJson(index.name(ScanIndex::kRoot)) }) },
+                            { "folder_opened_dates", "unavailable" } });
     a.humanText = std::to_string(count) + (folders ? " folders, " : " files, ") + std::to_string(bytes) + " bytes";
     return a;
 }
@@ -221,9 +223,9 @@ struct SearchOptions
     std::uint64_t limit = 500;
 };
 
-const std::vector<std::string> kSearchValueOptions = {"--kind",  "--min-size", "--modified-within", "--not-modified",
-                                                      "--under", "--sort",     "--limit",           "--scope",
-                                                      "--path"};
+const std::vector<std::string> kSearchValueOptions = { "--kind",         "--min-size", "--modified-within",
+                                                       "--not-modified", "--under",    "--sort",
+                                                       "--limit",        "--scope",    "--path" };
 
 std::optional<SearchOptions> searchOptions(const CommandContext &ctx, std::string &error)
 {
@@ -368,7 +370,7 @@ Answer search(CommandContext &ctx)
         for (NodeId id = 0; id < index.size(); ++id)
             consider(id);
     } else {
-        std::vector<NodeId> stack{start};
+        std::vector<NodeId> stack { start };
         while (!stack.empty()) {
             const NodeId id = stack.back();
             stack.pop_back();
@@ -426,35 +428,38 @@ Answer search(CommandContext &ctx)
         matcher.match(name, &ranges);
         Json match = Json::array();
         for (const auto &[lo, hi] : ranges)
-            match.push_back({lo, hi});
-        struct stat st {};
+            match.push_back({ lo, hi });
+        struct stat st
+        {
+        };
         const bool linked = n.kind == EntryKind::File && ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
         const char *type = n.kind == EntryKind::Folder ? "folder" : n.kind == EntryKind::Symlink ? "symlink" : "file";
-        Json item{{"path", pathJson(path)},
-                  {"name", pathJson(name)},
-                  {"type", type},
-                  {"allocated_bytes", n.allocatedBytes},
-                  {"modified_unix_ms", n.mtimeNs / 1000000},
-                  {"match", std::move(match)},
-                  {"shared", linked},
-                  {"selectable", policy.selectable(path)}};
+        Json item { { "path", pathJson(path) },
+                    { "name", pathJson(name) },
+                    { "type", type },
+                    { "allocated_bytes", n.allocatedBytes },
+                    { "modified_unix_ms", n.mtimeNs / 1000000 },
+                    { "match", std::move(match) },
+                    { "shared", linked },
+                    { "selectable", policy.selectable(path) } };
         if (n.kind == EntryKind::File)
             item["kind"] = std::string(FileKinds::classify(name));
         if (n.kind == EntryKind::Folder)
             item["files"] = n.files;
         items.push_back(std::move(item));
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     if (!ctx.hasFlag("--no-save"))
         recordSearch(ctx, ctx.args);
-    Answer a = Answer::ok({{"items", std::move(items)},
-                           {"total", {{"count", hits.size()}, {"allocated_bytes", totalBytes}}},
-                           {"truncated", hits.size() - keep},
-                           {"inside_packages", 0},
-                           {"searched",
-                            {{"entries", searched},
-                             {"unreadable_folders", unreadable},
-                             {"elapsed_ms", static_cast<std::uint64_t>(elapsed.count())}}}});
+    Answer a = Answer::ok({ { "items", std::move(items) },
+                            { "total", { { "count", hits.size() }, { "allocated_bytes", totalBytes } } },
+                            { "truncated", hits.size() - keep },
+                            { "inside_packages", 0 },
+                            { "searched",
+                              { { "entries", searched },
+                                { "unreadable_folders", unreadable },
+                                { "elapsed_ms", static_cast<std::uint64_t>(elapsed.count()) } } } });
     a.humanText = std::to_string(hits.size()) + " matches";
     return a;
 }
@@ -463,11 +468,12 @@ Answer search(CommandContext &ctx)
 
 void addQueryCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({"large", false, &large,
-                     "large [--folders] [--min-size N] [--not-opened DAYS] [--not-modified DAYS] [--limit N] [SCOPE]"});
-    table.push_back({"search", false, &search,
-                     "search [WORDS] [--folders | --kind K] [--min-size N] [--modified-within DAYS | --not-modified "
-                     "DAYS] [--under DIR] [--sort best|size|name|modified] [--limit N] [--no-save] [SCOPE]"});
+    table.push_back(
+        { "large", false, &large,
+          "large [--folders] [--min-size N] [--not-opened DAYS] [--not-modified DAYS] [--limit N] [SCOPE]" });
+    table.push_back({ "search", false, &search,
+                      "search [WORDS] [--folders | --kind K] [--min-size N] [--modified-within DAYS | --not-modified "
+                      "DAYS] [--under DIR] [--sort best|size|name|modified] [--limit N] [--no-save] [SCOPE]" });
 }
 
 } // namespace sorvik::engine

@@ -16,7 +16,9 @@ namespace {
 class Fd
 {
 public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    { }
     ~Fd()
     {
         if (m_fd >= 0)
@@ -79,9 +81,11 @@ bool SafeDeleter::unlinkEntry(int dirFd, const char *name, int flags, Tally &tal
     if (::unlinkat(dirFd, name, flags) == 0)
         return true;
     int err = errno;
-    struct stat dirSt {};
-    if (err == EACCES && ::fstat(dirFd, &dirSt) == 0 && dirSt.st_uid == ::geteuid()
-        && (dirSt.st_mode & S_IWUSR) == 0 && ::fchmod(dirFd, (dirSt.st_mode & 07777) | S_IWUSR | S_IXUSR) == 0) {
+    struct stat dirSt
+    {
+    };
+    if (err == EACCES && ::fstat(dirFd, &dirSt) == 0 && dirSt.st_uid == ::geteuid() && (dirSt.st_mode & S_IWUSR) == 0 &&
+        ::fchmod(dirFd, (dirSt.st_mode & 07777) | S_IWUSR | S_IXUSR) == 0) {
         if (::unlinkat(dirFd, name, flags) == 0)
             return true;
         err = errno;
@@ -114,7 +118,9 @@ void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t de
         ::closedir(dir);
     }
     // A folder we may list but not change (ours, made read-only) gets write access once.
-    struct stat self {};
+    struct stat self
+    {
+    };
     if (::fstat(dirFd, &self) == 0 && self.st_uid == ::geteuid() && (self.st_mode & S_IWUSR) == 0)
         ::fchmod(dirFd, (self.st_mode & 07777) | S_IWUSR | S_IXUSR);
 
@@ -124,7 +130,9 @@ void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t de
             tally.leftSomething = true;
             return;
         }
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone meanwhile
         if (!S_ISDIR(st.st_mode)) {
@@ -140,9 +148,11 @@ void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t de
         if (beforeOpen)
             beforeOpen(dirPath, name);
         Fd child(::openat(dirFd, name.c_str(), kDirFlags));
-        struct stat opened {};
-        if (!child.ok() || ::fstat(child.get(), &opened) != 0 || opened.st_ino != st.st_ino
-            || opened.st_dev != st.st_dev) {
+        struct stat opened
+        {
+        };
+        if (!child.ok() || ::fstat(child.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
+            opened.st_dev != st.st_dev) {
             // Replaced by a link or another folder since we looked: leave it.
             if (tally.firstErrno == 0)
                 tally.firstErrno = child.ok() ? ESTALE : errno;
@@ -189,7 +199,9 @@ CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly, c
     }
 
     const std::string &name = parts.back();
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         const int err = errno;
         return err == ENOENT ? CleanupOutcome::skipped("not_found") : CleanupOutcome::failedWith(err);
@@ -214,13 +226,15 @@ CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly, c
     if (beforeOpen)
         beforeOpen(dirPath, name);
     Fd item(::openat(dir.get(), name.c_str(), kDirFlags));
-    struct stat opened {};
+    struct stat opened
+    {
+    };
     if (!item.ok() || ::fstat(item.get(), &opened) != 0 || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev)
         return CleanupOutcome::failedWith(item.ok() ? ESTALE : errno, "changed_during_delete");
 
     removeContents(item.get(), normalized, st.st_dev, tally);
-    if (!contentsOnly && !tally.leftSomething && !tally.stopped
-        && unlinkEntry(dir.get(), name.c_str(), AT_REMOVEDIR, tally))
+    if (!contentsOnly && !tally.leftSomething && !tally.stopped &&
+        unlinkEntry(dir.get(), name.c_str(), AT_REMOVEDIR, tally))
         removed(allocated(st), tally);
 
     CleanupOutcome outcome;

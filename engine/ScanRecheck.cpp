@@ -37,9 +37,11 @@ bool folderDiffers(const ScanIndex &index, NodeId folder, int dirFd)
             continue;
         ++seen;
         const NodeId child = index.child(folder, name);
-        struct stat st {};
-        if (child == ScanIndex::kNoNode || ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0
-            || !sameEntry(index.node(child), st)) {
+        struct stat st
+        {
+        };
+        if (child == ScanIndex::kNoNode || ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !sameEntry(index.node(child), st)) {
             differs = true;
             break;
         }
@@ -60,8 +62,8 @@ bool insideRoot(const std::string &path, const std::string &root)
 {
     if (root == "/")
         return true;
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0
-                            && path[root.size()] == '/');
+    return path == root ||
+        (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 } // namespace

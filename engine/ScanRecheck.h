@@ -15,7 +15,9 @@ class ScanRecheck
 {
 public:
     // index may be null (no saved scan): nothing can be compared and every item passes.
-    explicit ScanRecheck(const ScanIndex *index) : m_index(index) {}
+    explicit ScanRecheck(const ScanIndex *index)
+        : m_index(index)
+    { }
 
     SafeDeleter::Check checkFor(const std::string &path) const;
     // The same test on an lstat result, for callers that have one.

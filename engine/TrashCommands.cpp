@@ -54,11 +54,10 @@ std::optional<std::int64_t> deletionDate(const std::string &infoPath)
     while (std::getline(in, line)) {
         if (line.rfind("DeletionDate=", 0) != 0)
             continue;
-        std::tm tm{};
+        std::tm tm {};
         int n = 0;
         if (std::sscanf(line.c_str() + 13, "%d-%d-%dT%d:%d:%d%n", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
-                        &tm.tm_min, &tm.tm_sec, &n)
-            < 6)
+                        &tm.tm_min, &tm.tm_sec, &n) < 6)
             return std::nullopt;
         tm.tm_year -= 1900;
         tm.tm_mon -= 1;
@@ -98,21 +97,23 @@ Answer listTrash(const std::vector<TrashFolder> &folders)
         std::uint64_t trashBytes = 0;
         const auto listed = listItems(trash);
         for (const auto &item : listed) {
-            Json j{{"path", PathText::json(item.path)}, {"kind", item.kind}, {"allocated_bytes", item.allocatedBytes}};
+            Json j { { "path", PathText::json(item.path) },
+                     { "kind", item.kind },
+                     { "allocated_bytes", item.allocatedBytes } };
             if (item.trashedUnixMs)
                 j["trashed_unix_ms"] = *item.trashedUnixMs;
             items.push_back(std::move(j));
             trashBytes += item.allocatedBytes;
         }
-        trashes.push_back({{"name", trash.name},
-                           {"path", PathText::json(trash.path)},
-                           {"count", listed.size()},
-                           {"allocated_bytes", trashBytes},
-                           {"items", std::move(items)}});
+        trashes.push_back({ { "name", trash.name },
+                            { "path", PathText::json(trash.path) },
+                            { "count", listed.size() },
+                            { "allocated_bytes", trashBytes },
+                            { "items", std::move(items) } });
         count += static_cast<std::int64_t>(listed.size());
         bytes += trashBytes;
     }
-    Answer a = Answer::ok({{"count", count}, {"allocated_bytes", bytes}, {"trashes", std::move(trashes)}});
+    Answer a = Answer::ok({ { "count", count }, { "allocated_bytes", bytes }, { "trashes", std::move(trashes) } });
     a.humanText = "Trash: " + std::to_string(count) + " items, " + std::to_string(bytes) + " bytes";
     return a;
 }
@@ -136,7 +137,9 @@ CleanupTarget targetFor(const TrashFolder &trash, const std::string &name)
 {
     CleanupTarget t;
     t.path = trash.path + "/files/" + name;
-    t.afterDeleted = [trash, name] { forgetItem(trash, name); };
+    t.afterDeleted = [trash, name] {
+        forgetItem(trash, name);
+    };
     return t;
 }
 
@@ -169,8 +172,8 @@ Answer emptyTrash(CommandContext &ctx)
             const std::string path = PathText::normalizedAbsolute(given);
             const auto owner = std::find_if(folders.begin(), folders.end(), [&](const TrashFolder &f) {
                 const std::string prefix = f.path + "/files/";
-                return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0
-                       && path.find('/', prefix.size()) == std::string::npos;
+                return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+                    path.find('/', prefix.size()) == std::string::npos;
             });
             if (owner == folders.end()) {
                 t.decided = CleanupOutcome::refused("not_in_trash");
@@ -187,7 +190,7 @@ Answer emptyTrash(CommandContext &ctx)
 
 void addTrashCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({"empty-trash", false, &emptyTrash, "empty-trash [--yes [--] [PATH...]]"});
+    table.push_back({ "empty-trash", false, &emptyTrash, "empty-trash [--yes [--] [PATH...]]" });
 }
 
 } // namespace sorvik::engine

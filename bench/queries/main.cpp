@@ -19,11 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char *kWords[] = {"report", "photo", "invoice", "backup", "notes", "draft", "video", "music", "holiday",
-                        "project", "final", "copy", "scan", "data", "index", "build", "cache", "log", "Album",
-                        "Résumé", "Übersicht", "summary", "budget", "letter", "design", "module", "test", "main"};
-const char *kExts[] = {".txt", ".pdf", ".jpg", ".png", ".mp4", ".mp3", ".cpp", ".h", ".js", ".json", ".zip", ".iso",
-                       ".docx", ".log", ".db", ""};
+const char *kWords[] = { "report",  "photo",   "invoice", "backup", "notes",  "draft",  "video",
+                         "music",   "holiday", "project", "final",  "copy",   "scan",   "data",
+                         "index",   "build",   "cache",   "log",    "Album",  "Résumé", "Übersicht",
+                         "summary", "budget",  "letter",  "design", "module", "test",   "main" };
+const char *kExts[] = { ".txt", ".pdf",  ".jpg", ".png", ".mp4",  ".mp3", ".cpp", ".h",
+                        ".js",  ".json", ".zip", ".iso", ".docx", ".log", ".db",  "" };
 
 // A tree of 50 x 20 x 10 folders with the files spread over the deepest ones, saved as a folder scan.
 ScanScope makeIndex(const fs::path &data, std::size_t entries)
@@ -58,8 +59,8 @@ ScanScope makeIndex(const fs::path &data, std::size_t entries)
         return static_cast<NodeId>(nodes.size() - 1);
     };
     add(root, ScanIndex::kNoNode, EntryKind::Folder);
-    std::vector<NodeId> level{0};
-    for (const unsigned fanout : {50u, 20u, 10u}) {
+    std::vector<NodeId> level { 0 };
+    for (const unsigned fanout : { 50u, 20u, 10u }) {
         std::vector<NodeId> next;
         for (NodeId parent : level) {
             nodes[parent].firstChild = static_cast<NodeId>(nodes.size());
@@ -94,7 +95,7 @@ ScanScope makeIndex(const fs::path &data, std::size_t entries)
     const std::string_view pool(names);
     std::string error;
     if (!ScanIndexWriter::write(scope.indexFile(data), std::span(&chunk, 1), std::span(&pool, 1),
-                                Json{{"scope", {{"kind", "path"}, {"path", root}}}}, &error)) {
+                                Json { { "scope", { { "kind", "path" }, { "path", root } } } }, &error)) {
         std::fprintf(stderr, "index: %s\n", error.c_str());
         std::exit(1);
     }
@@ -108,7 +109,7 @@ double timeCommand(const fs::path &data, std::vector<std::string> args, int runs
     for (int i = 0; i < runs; ++i) {
         CommandContext ctx;
         ctx.args.assign(args.begin() + 1, args.end());
-        ctx.environment = {{"SORVIK_DATA_DIR", data.string()}, {"HOME", "/nonexistent-home"}};
+        ctx.environment = { { "SORVIK_DATA_DIR", data.string() }, { "HOME", "/nonexistent-home" } };
         const auto start = std::chrono::steady_clock::now();
         const Answer a = runCommand(ctx, args.front());
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -116,8 +117,8 @@ double timeCommand(const fs::path &data, std::vector<std::string> args, int runs
             *summary = a.status + ": " + (a.errors.empty() ? std::string() : a.errors.front().message);
         } else if (i == 0 && summary) {
             const Json &r = a.payload["results"];
-            *summary = a.status + ", " + std::to_string(r["total"]["count"].get<std::uint64_t>()) + " matches, "
-                       + std::to_string(r["items"].size()) + " listed";
+            *summary = a.status + ", " + std::to_string(r["total"]["count"].get<std::uint64_t>()) + " matches, " +
+                std::to_string(r["items"].size()) + " listed";
         }
     }
     std::sort(ms.begin(), ms.end());
@@ -133,18 +134,18 @@ int main(int argc, char **argv)
     const fs::path data = fs::temp_directory_path() / ("sorvik-bench-queries-" + std::to_string(::getpid()));
     const ScanScope scope = makeIndex(data, entries);
     const std::vector<std::vector<std::string>> cases = {
-        {"search", "report", "--limit", "500", "--no-save"},
-        {"search", "holiday", "photo", "--limit", "500", "--no-save"},
-        {"search", "übersicht", "--limit", "500", "--no-save"},
-        {"search", "--min-size", "0", "--limit", "1", "--no-save"},
-        {"search", "notes", "--kind", "documents", "--sort", "size", "--limit", "500", "--no-save"},
-        {"large", "--min-size", "0", "--limit", "1000"},
-        {"large", "--min-size", "100000000", "--limit", "1000"},
-        {"large", "--folders", "--min-size", "0", "--limit", "1000"},
+        { "search", "report", "--limit", "500", "--no-save" },
+        { "search", "holiday", "photo", "--limit", "500", "--no-save" },
+        { "search", "übersicht", "--limit", "500", "--no-save" },
+        { "search", "--min-size", "0", "--limit", "1", "--no-save" },
+        { "search", "notes", "--kind", "documents", "--sort", "size", "--limit", "500", "--no-save" },
+        { "large", "--min-size", "0", "--limit", "1000" },
+        { "large", "--min-size", "100000000", "--limit", "1000" },
+        { "large", "--folders", "--min-size", "0", "--limit", "1000" },
     };
     std::printf("median of %d runs, each opening the index:\n", runs);
     for (auto args : cases) {
-        args.insert(args.end(), {"--path", scope.root});
+        args.insert(args.end(), { "--path", scope.root });
         std::string summary;
         const double ms = timeCommand(data, args, runs, &summary);
         std::string line;

@@ -26,7 +26,7 @@ protected:
         dir.write(std::string("tree/bad\xff"), "lossy name");
         root = fs::canonical(dir / "tree").string();
         data = (dir / "sorvik").string();
-        env.vars = {{"HOME", fs::canonical(dir.mkdir("home")).string()}, {"SORVIK_DATA_DIR", data}};
+        env.vars = { { "HOME", fs::canonical(dir.mkdir("home")).string() }, { "SORVIK_DATA_DIR", data } };
         test::saveFixtureScan(root, data, test::folderScope(root));
     }
 
@@ -46,7 +46,8 @@ protected:
             if (p.rfind(root + "/", 0) == 0)
                 p = p.substr(root.size() + 1);
             const Json &o = item["outcome"];
-            out[p] = o["result"].get<std::string>() + (o.contains("reason") ? ":" + o["reason"].get<std::string>() : "");
+            out[p] =
+                o["result"].get<std::string>() + (o.contains("reason") ? ":" + o["reason"].get<std::string>() : "");
         }
         return out;
     }
@@ -59,9 +60,10 @@ protected:
 
 TEST_F(ApplyFixture, DeletesExactlyTheListedPaths)
 {
-    const Json line = env.run({"apply", selection({root + "/docs/a.txt", root + "/docs/sub"}), "--path", root});
+    const Json line = env.run({ "apply", selection({ root + "/docs/a.txt", root + "/docs/sub" }), "--path", root });
     ASSERT_EQ(line["status"], "ok") << line.dump();
-    EXPECT_EQ(outcomes(line), (std::map<std::string, std::string>{{"docs/a.txt", "deleted"}, {"docs/sub", "deleted"}}));
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "docs/a.txt", "deleted" }, { "docs/sub", "deleted" } }));
     EXPECT_FALSE(fs::exists(dir / "tree/docs/a.txt"));
     EXPECT_FALSE(fs::exists(dir / "tree/docs/sub"));
     EXPECT_TRUE(fs::exists(dir / "tree/docs/b.txt"));
@@ -73,14 +75,16 @@ TEST_F(ApplyFixture, ItemsChangedSinceTheScanAreSkipped)
     dir.write("tree/docs/a.txt", "rewritten after the scan");
     dir.write("tree/docs/sub/new.txt", "new");
     dir.write("tree/docs/late.txt", "appeared after the scan");
-    const Json line = env.run({"apply", selection({root + "/docs/a.txt", root + "/docs/sub", root + "/docs/late.txt",
-                                                   root + "/docs/b.txt"}),
-                               "--path", root});
+    const Json line = env.run(
+        { "apply",
+          selection({ root + "/docs/a.txt", root + "/docs/sub", root + "/docs/late.txt", root + "/docs/b.txt" }),
+          "--path", root });
     EXPECT_EQ(line["status"], "partial");
-    EXPECT_EQ(outcomes(line), (std::map<std::string, std::string>{{"docs/a.txt", "skipped:changed_since_scan"},
-                                                                   {"docs/sub", "skipped:changed_since_scan"},
-                                                                   {"docs/late.txt", "skipped:changed_since_scan"},
-                                                                   {"docs/b.txt", "deleted"}}));
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "docs/a.txt", "skipped:changed_since_scan" },
+                                                    { "docs/sub", "skipped:changed_since_scan" },
+                                                    { "docs/late.txt", "skipped:changed_since_scan" },
+                                                    { "docs/b.txt", "deleted" } }));
     EXPECT_TRUE(fs::exists(dir / "tree/docs/a.txt"));
     EXPECT_TRUE(fs::exists(dir / "tree/docs/sub/c.txt"));
     EXPECT_TRUE(fs::exists(dir / "tree/docs/late.txt"));
@@ -89,45 +93,48 @@ TEST_F(ApplyFixture, ItemsChangedSinceTheScanAreSkipped)
 TEST_F(ApplyFixture, LossyAndProtectedPathsAreRefused)
 {
     const std::string home = env.vars["HOME"];
-    const Json line = env.run({"apply", selection({root + "/bad\xEF\xBF\xBD", home, data + "/scans", "/usr"}),
-                               "--path", root});
-    EXPECT_EQ(outcomes(line), (std::map<std::string, std::string>{{"bad\xEF\xBF\xBD", "refused:lossy_path"},
-                                                                   {home, "refused:protected"},
-                                                                   {data + "/scans", "refused:protected"},
-                                                                   {"/usr", "refused:protected"}}));
+    const Json line =
+        env.run({ "apply", selection({ root + "/bad\xEF\xBF\xBD", home, data + "/scans", "/usr" }), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "bad\xEF\xBF\xBD", "refused:lossy_path" },
+                                                    { home, "refused:protected" },
+                                                    { data + "/scans", "refused:protected" },
+                                                    { "/usr", "refused:protected" } }));
     EXPECT_TRUE(fs::exists(dir / "tree/bad\xff"));
     EXPECT_TRUE(fs::exists(fs::path(data) / "scans"));
 }
 
 TEST_F(ApplyFixture, TheLastCopyOfADuplicateSetIsKept)
 {
-    ASSERT_EQ(env.run({"duplicates", "--min-size", "1", "--path", root})["status"], "ok");
+    ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
     const Json line =
-        env.run({"apply", selection({root + "/copies/one.bin", root + "/copies/two.bin"}), "--path", root});
-    EXPECT_EQ(outcomes(line), (std::map<std::string, std::string>{{"copies/one.bin", "deleted"},
-                                                                   {"copies/two.bin", "skipped:no_other_copy"}}));
+        env.run({ "apply", selection({ root + "/copies/one.bin", root + "/copies/two.bin" }), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "copies/one.bin", "deleted" },
+                                                    { "copies/two.bin", "skipped:no_other_copy" } }));
     EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
 }
 
 TEST_F(ApplyFixture, ASelectionThatIsNotAListOfPathsDeletesNothing)
 {
-    for (const std::string &contents : std::vector<std::string>{"{\"paths\":[]}", "[\"" + root + "/docs/a.txt\", 3]", "not json"}) {
+    for (const std::string &contents :
+         std::vector<std::string> { "{\"paths\":[]}", "[\"" + root + "/docs/a.txt\", 3]", "not json" }) {
         const auto file = dir / "broken.json";
         std::ofstream(file) << contents;
-        const Json line = env.run({"apply", file.string(), "--path", root});
+        const Json line = env.run({ "apply", file.string(), "--path", root });
         EXPECT_EQ(line["status"], "failed") << contents;
         EXPECT_EQ(line["errors"][0]["code"], "invalid_selection");
     }
-    EXPECT_EQ(env.run({"apply", (dir / "missing.json").string()})["status"], "failed");
+    EXPECT_EQ(env.run({ "apply", (dir / "missing.json").string() })["status"], "failed");
     EXPECT_TRUE(fs::exists(dir / "tree/docs/a.txt"));
 }
 
 // The real program, as the app runs it: progress lines, then the final line.
 TEST_F(ApplyFixture, ProgramPrintsDeletingProgressAndTheCleanupAnswer)
 {
-    const std::string command = "SORVIK_DATA_DIR='" + data + "' HOME='" + env.vars["HOME"] + "' '" SORVIK_LIBEXEC_DIR
-                                "/sorvik' apply '" + selection({root + "/docs/b.txt"}) + "' --progress --path '" + root +
-                                "' --json";
+    const std::string command = "SORVIK_DATA_DIR='" + data + "' HOME='" + env.vars["HOME"] +
+        "' '" SORVIK_LIBEXEC_DIR "/sorvik' apply '" + selection({ root + "/docs/b.txt" }) + "' --progress --path '" +
+        root + "' --json";
     FILE *out = ::popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::vector<Json> lines;

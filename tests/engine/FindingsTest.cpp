@@ -34,8 +34,8 @@ protected:
         dir.write("home/code/rs/target/debug/app", std::string(15000, 'r'));
         homePath = fs::canonical(dir / "home").string();
         data = (dir / "sorvik").string();
-        env.vars = {{"HOME", homePath}, {"SORVIK_DATA_DIR", data}};
-        scope = {"--path", homePath};
+        env.vars = { { "HOME", homePath }, { "SORVIK_DATA_DIR", data } };
+        scope = { "--path", homePath };
     }
 
     void scan() { test::saveFixtureScan(homePath, data, test::folderScope(homePath)); }
@@ -65,20 +65,20 @@ protected:
 TEST_F(FindingsFixture, RulesMatchCachesAgentDataInstallersAndBuildOutput)
 {
     scan();
-    const Json line = run({"findings", "--limit", "0"});
+    const Json line = run({ "findings", "--limit", "0" });
     ASSERT_EQ(line["status"], "ok") << line.dump();
     const Json &r = line["results"];
     const std::map<std::string, std::string> expected = {
-        {".cache/pip", "pip_cache:safe"},
-        {".cache/thumbnails", "thumbnails:safe"},
-        {".cache/mozilla", "browser_cache:safe"},
-        {".cache/some-app", "user_cache:review"},
-        {".npm/_cacache", "npm_cache:safe"},
-        {".claude/projects", "claude_projects:review"},
-        {".claude/local", "claude_install:keep"},
-        {"Downloads/tool.deb", "downloaded_installer:review"},
-        {"code/web/node_modules", "node_modules:review"}, // the nested one belongs to it
-        {"code/rs/target", "cargo_target:safe"},
+        { ".cache/pip", "pip_cache:safe" },
+        { ".cache/thumbnails", "thumbnails:safe" },
+        { ".cache/mozilla", "browser_cache:safe" },
+        { ".cache/some-app", "user_cache:review" },
+        { ".npm/_cacache", "npm_cache:safe" },
+        { ".claude/projects", "claude_projects:review" },
+        { ".claude/local", "claude_install:keep" },
+        { "Downloads/tool.deb", "downloaded_installer:review" },
+        { "code/web/node_modules", "node_modules:review" }, // the nested one belongs to it
+        { "code/rs/target", "cargo_target:safe" },
     };
     EXPECT_EQ(byPath(r["findings"], homePath), expected);
     EXPECT_EQ(r["truncated"], 0);
@@ -106,7 +106,7 @@ TEST_F(FindingsFixture, RulesMatchCachesAgentDataInstallersAndBuildOutput)
 
 TEST_F(FindingsFixture, WithoutAScanOnlyFixedPlacesAreListedAndTheAnswerSaysSo)
 {
-    const Json line = run({"findings"});
+    const Json line = run({ "findings" });
     ASSERT_EQ(line["status"], "ok");
     EXPECT_EQ(line["warnings"].size(), 1u);
     const auto found = byPath(line["results"]["findings"], homePath);
@@ -117,35 +117,35 @@ TEST_F(FindingsFixture, WithoutAScanOnlyFixedPlacesAreListedAndTheAnswerSaysSo)
 TEST_F(FindingsFixture, FiltersAndLimitKeepTotalsOverEveryMatch)
 {
     scan();
-    const Json safe = run({"findings", "--safety", "safe", "--limit", "1"})["results"];
+    const Json safe = run({ "findings", "--safety", "safe", "--limit", "1" })["results"];
     ASSERT_EQ(safe["findings"].size(), 1u);
     EXPECT_EQ(safe["truncated"], 4);
     EXPECT_EQ(safe["totals"]["safe"]["count"], 5);
     EXPECT_EQ(safe["totals"]["review"]["count"], 0);
     EXPECT_EQ(safe["findings"][0]["rule"], "pip_cache"); // the largest
 
-    const Json agents = run({"findings", "--category", "ai_agents", "--limit", "0"})["results"];
+    const Json agents = run({ "findings", "--category", "ai_agents", "--limit", "0" })["results"];
     EXPECT_EQ(agents["findings"].size(), 2u);
     for (const auto &f : agents["findings"])
         EXPECT_EQ(f["tool"], "Claude Code");
 
-    EXPECT_EQ(run({"findings", "--safety", "Safe"})["status"], "failed");
+    EXPECT_EQ(run({ "findings", "--safety", "Safe" })["status"], "failed");
 }
 
 TEST_F(FindingsFixture, ExcludedItemsAreMarkedAndCountedApart)
 {
     const std::string pip = homePath + "/.cache/pip";
-    ASSERT_EQ(env.run({"exclude", "--", pip})["status"], "ok");
-    Json r = run({"findings", "--safety", "safe"})["results"];
+    ASSERT_EQ(env.run({ "exclude", "--", pip })["status"], "ok");
+    Json r = run({ "findings", "--safety", "safe" })["results"];
     EXPECT_EQ(r["totals"]["excluded"]["count"], 1);
     EXPECT_EQ(r["totals"]["safe"]["count"], 3); // no scan: the cargo output is not listed
     for (const auto &f : r["findings"])
         EXPECT_EQ(f["excluded"].get<bool>(), f["path"]["display"] == pip);
 
     // "--remove" after "--" is a path, not the option.
-    EXPECT_EQ(env.run({"exclude", "--", "--remove"})["status"], "failed");
-    ASSERT_EQ(env.run({"exclude", "--remove", "--", pip})["status"], "ok");
-    r = run({"findings", "--safety", "safe"})["results"];
+    EXPECT_EQ(env.run({ "exclude", "--", "--remove" })["status"], "failed");
+    ASSERT_EQ(env.run({ "exclude", "--remove", "--", pip })["status"], "ok");
+    r = run({ "findings", "--safety", "safe" })["results"];
     EXPECT_EQ(r["totals"]["excluded"]["count"], 0);
     EXPECT_EQ(r["totals"]["safe"]["count"], 4);
 }
@@ -153,10 +153,10 @@ TEST_F(FindingsFixture, ExcludedItemsAreMarkedAndCountedApart)
 TEST_F(FindingsFixture, CleanSafeDeletesOnlyWhatTheRulesRateSafe)
 {
     scan();
-    ASSERT_EQ(env.run({"exclude", homePath + "/.npm/_cacache"})["status"], "ok");
-    const Json line = run({"clean", "--safe", "--", homePath + "/.cache/pip", homePath + "/.cache/thumbnails",
-                           homePath + "/code/rs/target", homePath + "/.claude/projects", homePath + "/Downloads/letter.pdf",
-                           homePath + "/.npm/_cacache", homePath + "/.cache"});
+    ASSERT_EQ(env.run({ "exclude", homePath + "/.npm/_cacache" })["status"], "ok");
+    const Json line = run({ "clean", "--safe", "--", homePath + "/.cache/pip", homePath + "/.cache/thumbnails",
+                            homePath + "/code/rs/target", homePath + "/.claude/projects",
+                            homePath + "/Downloads/letter.pdf", homePath + "/.npm/_cacache", homePath + "/.cache" });
     ASSERT_EQ(line["status"], "partial") << line.dump();
     std::map<std::string, std::string> outcome;
     for (const auto &item : line["results"]["items"]) {
@@ -165,13 +165,13 @@ TEST_F(FindingsFixture, CleanSafeDeletesOnlyWhatTheRulesRateSafe)
             o["result"].get<std::string>() + (o.contains("reason") ? ":" + o["reason"].get<std::string>() : "");
     }
     const std::map<std::string, std::string> expected = {
-        {".cache/pip", "deleted"},
-        {".cache/thumbnails", "deleted"},
-        {"code/rs/target", "deleted"},
-        {".claude/projects", "refused:not_safe"},
-        {"Downloads/letter.pdf", "refused:not_offered"},
-        {".npm/_cacache", "skipped:excluded"},
-        {".cache", "refused:protected"},
+        { ".cache/pip", "deleted" },
+        { ".cache/thumbnails", "deleted" },
+        { "code/rs/target", "deleted" },
+        { ".claude/projects", "refused:not_safe" },
+        { "Downloads/letter.pdf", "refused:not_offered" },
+        { ".npm/_cacache", "skipped:excluded" },
+        { ".cache", "refused:protected" },
     };
     EXPECT_EQ(outcome, expected);
     EXPECT_FALSE(fs::exists(dir / "home/.cache/pip"));
@@ -184,7 +184,7 @@ TEST_F(FindingsFixture, CleanSafeDeletesOnlyWhatTheRulesRateSafe)
     EXPECT_EQ(line["results"]["items"][0]["rule"], "pip_cache");
     EXPECT_GE(line["results"]["freed_bytes"].get<std::uint64_t>(), 20000u + 15000u);
 
-    EXPECT_EQ(env.run({"clean", homePath + "/.cache/mozilla"})["status"], "failed"); // no --safe
+    EXPECT_EQ(env.run({ "clean", homePath + "/.cache/mozilla" })["status"], "failed"); // no --safe
     EXPECT_TRUE(fs::exists(dir / "home/.cache/mozilla"));
 }
 
@@ -192,7 +192,7 @@ TEST_F(FindingsFixture, BuildOutputChangedSinceTheScanIsSkipped)
 {
     scan();
     dir.write("home/code/rs/target/debug/new-object", "added after the scan");
-    const Json line = run({"clean", "--safe", homePath + "/code/rs/target"});
+    const Json line = run({ "clean", "--safe", homePath + "/code/rs/target" });
     EXPECT_EQ(line["results"]["items"][0]["outcome"]["reason"], "changed_since_scan");
     EXPECT_TRUE(fs::exists(dir / "home/code/rs/target/debug/app"));
 }
@@ -200,7 +200,7 @@ TEST_F(FindingsFixture, BuildOutputChangedSinceTheScanIsSkipped)
 TEST_F(FindingsFixture, ReviewRefreshRecordsWhatTheRulesOffer)
 {
     scan();
-    const Json line = run({"review", "--refresh"});
+    const Json line = run({ "review", "--refresh" });
     ASSERT_EQ(line["status"], "ok") << line.dump();
     const std::string saved = test::readFile(fs::path(data) / "review.json");
     const Json list = Json::parse(saved);

@@ -28,7 +28,9 @@ void saveFixtureScan(const fs::path &rootPath, const fs::path &dataDir, const Sc
     std::vector<std::string> paths;
     std::set<std::pair<dev_t, ino_t>> linked;
     const auto add = [&](const std::string &path, std::string_view name, NodeId parent) {
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::lstat(path.c_str(), &st) != 0)
             throw std::runtime_error("lstat " + path);
         IndexNode n;
@@ -36,9 +38,10 @@ void saveFixtureScan(const fs::path &rootPath, const fs::path &dataDir, const Sc
         n.nameLength = static_cast<std::uint16_t>(name.size());
         names += name;
         n.parent = parent;
-        n.kind = S_ISDIR(st.st_mode) ? EntryKind::Folder : S_ISLNK(st.st_mode) ? EntryKind::Symlink
-                 : S_ISREG(st.st_mode) ? EntryKind::File
-                                       : EntryKind::Other;
+        n.kind = S_ISDIR(st.st_mode) ? EntryKind::Folder
+            : S_ISLNK(st.st_mode)    ? EntryKind::Symlink
+            : S_ISREG(st.st_mode)    ? EntryKind::File
+                                     : EntryKind::Other;
         n.allocatedBytes = static_cast<std::uint64_t>(st.st_blocks) * 512;
         n.logicalBytes = n.kind == EntryKind::Folder ? 0 : static_cast<std::uint64_t>(st.st_size);
         n.mtimeNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
@@ -82,7 +85,7 @@ void saveFixtureScan(const fs::path &rootPath, const fs::path &dataDir, const Sc
     const std::span<const IndexNode> chunk(nodes);
     const std::string_view pool(names);
     std::string error;
-    const Json report{{"scope", {{"kind", scope.kindText()}, {"path", scope.root}}}};
+    const Json report { { "scope", { { "kind", scope.kindText() }, { "path", scope.root } } } };
     if (!ScanIndexWriter::write(scope.indexFile(dataDir), std::span(&chunk, 1), std::span(&pool, 1), report, &error))
         throw std::runtime_error("index: " + error);
 }
@@ -94,7 +97,9 @@ Json EngineEnv::run(std::vector<std::string> args, const std::atomic<bool> *canc
     ctx.environment = vars;
     ctx.cancelFlag = cancel;
     progress.clear();
-    ctx.progressSink = [this](const Json &line) { progress.push_back(line); };
+    ctx.progressSink = [this](const Json &line) {
+        progress.push_back(line);
+    };
     const Answer answer = runCommand(ctx, args.front());
     return finalLine(answer, args.front());
 }

@@ -19,7 +19,7 @@ constexpr std::int64_t kDay = 86400;
 void setTimes(const fs::path &p, std::int64_t atimeAgoDays, std::int64_t mtimeAgoDays)
 {
     const std::time_t now = std::time(nullptr);
-    const timespec times[2] = {{now - atimeAgoDays * kDay, 0}, {now - mtimeAgoDays * kDay, 0}};
+    const timespec times[2] = { { now - atimeAgoDays * kDay, 0 }, { now - mtimeAgoDays * kDay, 0 } };
     ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
@@ -38,7 +38,9 @@ protected:
     {
         root = fs::canonical(dir.mkdir("tree")).string();
         data = (dir / "sorvik").string();
-        env.vars = {{"HOME", root}, {"SORVIK_DATA_DIR", data}, {"SORVIK_MOUNTINFO", (dir / "mountinfo").string()}};
+        env.vars = { { "HOME", root },
+                     { "SORVIK_DATA_DIR", data },
+                     { "SORVIK_MOUNTINFO", (dir / "mountinfo").string() } };
         std::ofstream(dir / "mountinfo") << "";
     }
 
@@ -46,7 +48,7 @@ protected:
 
     Json run(std::vector<std::string> args)
     {
-        args.insert(args.end(), {"--path", root});
+        args.insert(args.end(), { "--path", root });
         return env.run(args);
     }
 
@@ -66,33 +68,35 @@ TEST_F(QueryFixture, LargeListsTheBiggestFirstWithTotalsOverEverythingThatPassed
     setTimes(dir / "tree/old/archive.tar", 400, 400);
     scan();
 
-    Json r = run({"large", "--min-size", "60000", "--limit", "2"})["results"];
-    EXPECT_EQ(names(r["items"], root), (std::vector<std::string>{"media/film.mkv", ".cache/pip/wheel.whl"}));
+    Json r = run({ "large", "--min-size", "60000", "--limit", "2" })["results"];
+    EXPECT_EQ(names(r["items"], root), (std::vector<std::string> { "media/film.mkv", ".cache/pip/wheel.whl" }));
     EXPECT_EQ(r["total"]["count"], 4);
     EXPECT_EQ(r["truncated"], 2);
-    EXPECT_EQ(r["filters"], Json({{"folders", false}, {"min_size_bytes", 60000}}));
+    EXPECT_EQ(r["filters"], Json({ { "folders", false }, { "min_size_bytes", 60000 } }));
     EXPECT_EQ(r["folder_opened_dates"], "unavailable");
     EXPECT_EQ(r["items"][1]["rule"]["id"], "pip_cache");
     EXPECT_EQ(r["items"][1]["rule"]["safety"], "safe");
     EXPECT_TRUE(r["items"][0].contains("opened_unix_ms"));
     std::uint64_t sum = 0;
-    for (const char *f : {"media/film.mkv", "media/song.mp3", "old/archive.tar", ".cache/pip/wheel.whl"}) {
-        struct stat st {};
+    for (const char *f : { "media/film.mkv", "media/song.mp3", "old/archive.tar", ".cache/pip/wheel.whl" }) {
+        struct stat st
+        {
+        };
         ::lstat((root + "/" + f).c_str(), &st);
         sum += static_cast<std::uint64_t>(st.st_blocks) * 512;
     }
     EXPECT_EQ(r["total"]["allocated_bytes"], sum);
 
-    r = run({"large", "--min-size", "0", "--not-modified", "365", "--not-opened", "365"})["results"];
-    EXPECT_EQ(names(r["items"], root), (std::vector<std::string>{"old/archive.tar"}));
+    r = run({ "large", "--min-size", "0", "--not-modified", "365", "--not-opened", "365" })["results"];
+    EXPECT_EQ(names(r["items"], root), (std::vector<std::string> { "old/archive.tar" }));
     EXPECT_EQ(r["filters"]["not_modified_days"], 365);
 
-    r = run({"large", "--min-size", "0", "--limit", "0"})["results"];
+    r = run({ "large", "--min-size", "0", "--limit", "0" })["results"];
     for (const auto &item : r["items"])
         EXPECT_EQ(item["selectable"].get<bool>(), !item["path"]["lossy"].get<bool>()) << item.dump();
 
-    r = run({"large", "--folders", "--min-size", "0", "--limit", "1"})["results"];
-    EXPECT_EQ(names(r["items"], root), (std::vector<std::string>{"media"}));
+    r = run({ "large", "--folders", "--min-size", "0", "--limit", "1" })["results"];
+    EXPECT_EQ(names(r["items"], root), (std::vector<std::string> { "media" }));
     EXPECT_EQ(r["items"][0]["kind"], "folder");
     EXPECT_FALSE(r["items"][0].contains("opened_unix_ms"));
 }
@@ -102,11 +106,13 @@ TEST_F(QueryFixture, OpenedDatesAreUnavailableOnNoatimeMounts)
     dir.write("tree/a.bin", std::string(9000, 'a'));
     setTimes(dir / "tree/a.bin", 1, 1); // opened yesterday, but the mount keeps no access times
     scan();
-    struct stat st {};
+    struct stat st
+    {
+    };
     ::lstat(root.c_str(), &st);
     std::ofstream(dir / "mountinfo") << "50 1 " << ::major(st.st_dev) << ":" << ::minor(st.st_dev) << " / " << root
-                                      << " rw,noatime - ext4 /dev/x rw\n";
-    const Json r = run({"large", "--min-size", "0", "--not-opened", "30"})["results"];
+                                     << " rw,noatime - ext4 /dev/x rw\n";
+    const Json r = run({ "large", "--min-size", "0", "--not-opened", "30" })["results"];
     ASSERT_EQ(r["items"].size(), 1u);
     EXPECT_FALSE(r["items"][0].contains("opened_unix_ms"));
 }
@@ -115,11 +121,14 @@ TEST_F(QueryFixture, SearchMatchesEveryWordInNamesIgnoringCase)
 {
     dir.write("tree/pics/Holiday Photo.JPG", std::string(8000, 'p'));
     dir.write("tree/pics/holiday-notes.txt", "notes");
-    dir.write("tree/docs/\xC3\x9Cn\xC3\xAF" "code Stra\xC3\x9F" "e.pdf", "pdf"); // Ünïcode Straße.pdf
+    dir.write("tree/docs/\xC3\x9Cn\xC3\xAF"
+              "code Stra\xC3\x9F"
+              "e.pdf",
+              "pdf"); // Ünïcode Straße.pdf
     dir.write("tree/docs/Holiday plans/list.md", "list");
     scan();
 
-    Json r = run({"search", "holiday", "PHOTO", "--no-save"})["results"];
+    Json r = run({ "search", "holiday", "PHOTO", "--no-save" })["results"];
     ASSERT_EQ(r["items"].size(), 1u);
     EXPECT_EQ(r["items"][0]["name"]["display"], "Holiday Photo.JPG");
     EXPECT_EQ(r["items"][0]["match"], Json::parse("[[0,7],[8,13]]"));
@@ -127,36 +136,39 @@ TEST_F(QueryFixture, SearchMatchesEveryWordInNamesIgnoringCase)
     EXPECT_EQ(r["items"][0]["type"], "file");
 
     // Ranges count Unicode scalars; capital sharp s folds to the small one.
-    r = run({"search", "\xC3\xBCn\xC3\x8F", "STRA\xE1\xBA\x9E" "E", "--no-save"})["results"];
+    r = run({ "search", "\xC3\xBCn\xC3\x8F",
+              "STRA\xE1\xBA\x9E"
+              "E",
+              "--no-save" })["results"];
     ASSERT_EQ(r["items"].size(), 1u);
     EXPECT_EQ(r["items"][0]["match"], Json::parse("[[0,3],[8,14]]"));
 
-    r = run({"search", "holiday", "--sort", "name", "--no-save"})["results"];
+    r = run({ "search", "holiday", "--sort", "name", "--no-save" })["results"];
     EXPECT_EQ(names(r["items"], root),
-              (std::vector<std::string>{"pics/Holiday Photo.JPG", "docs/Holiday plans", "pics/holiday-notes.txt"}));
+              (std::vector<std::string> { "pics/Holiday Photo.JPG", "docs/Holiday plans", "pics/holiday-notes.txt" }));
     EXPECT_EQ(r["items"][1]["type"], "folder");
     EXPECT_EQ(r["items"][1]["files"], 1);
     EXPECT_EQ(r["total"]["count"], 3);
     EXPECT_EQ(r["searched"]["entries"], 8);
 
-    r = run({"search", "holiday", "--kind", "documents", "--no-save"})["results"];
-    EXPECT_EQ(names(r["items"], root), (std::vector<std::string>{"pics/holiday-notes.txt"}));
-    r = run({"search", "holiday", "--folders", "--no-save"})["results"];
-    EXPECT_EQ(names(r["items"], root), (std::vector<std::string>{"docs/Holiday plans"}));
-    r = run({"search", "--under", root + "/docs", "--limit", "1", "--sort", "size", "--no-save"})["results"];
+    r = run({ "search", "holiday", "--kind", "documents", "--no-save" })["results"];
+    EXPECT_EQ(names(r["items"], root), (std::vector<std::string> { "pics/holiday-notes.txt" }));
+    r = run({ "search", "holiday", "--folders", "--no-save" })["results"];
+    EXPECT_EQ(names(r["items"], root), (std::vector<std::string> { "docs/Holiday plans" }));
+    r = run({ "search", "--under", root + "/docs", "--limit", "1", "--sort", "size", "--no-save" })["results"];
     EXPECT_EQ(r["items"].size(), 1u);
     EXPECT_EQ(r["total"]["count"], 3);
     EXPECT_EQ(r["truncated"], 2);
 
-    const Json outside = run({"search", "x", "--under", dir.path().string(), "--no-save"});
+    const Json outside = run({ "search", "x", "--under", dir.path().string(), "--no-save" });
     EXPECT_EQ(outside["status"], "failed");
     EXPECT_EQ(outside["errors"][0]["code"], "path_not_scanned");
 }
 
 TEST_F(QueryFixture, QueriesWithoutASavedScanAnswerNotFound)
 {
-    for (const char *command : {"large", "search", "duplicates"})
-        EXPECT_EQ(run({command})["status"], "not_found") << command;
+    for (const char *command : { "large", "search", "duplicates" })
+        EXPECT_EQ(run({ command })["status"], "not_found") << command;
 }
 
 std::string sha256Hex(const std::string &s)
@@ -185,7 +197,7 @@ TEST_F(QueryFixture, DuplicatesAreFoundByContentWithHardLinksOnceAndEmptyFilesNe
     dir.write("tree/f/small2", "tiny");
     scan();
 
-    const Json line = run({"duplicates", "--min-size", "1000", "--limit", "0", "--progress"});
+    const Json line = run({ "duplicates", "--min-size", "1000", "--limit", "0", "--progress" });
     ASSERT_EQ(line["status"], "ok") << line.dump();
     const Json &r = line["results"];
     EXPECT_EQ(r["roots"][0]["display"], root);
@@ -205,7 +217,7 @@ TEST_F(QueryFixture, DuplicatesAreFoundByContentWithHardLinksOnceAndEmptyFilesNe
         if (p[0] != 'a')
             plain = m["allocated_bytes"];
     }
-    EXPECT_EQ(found, (std::set<std::string>{"a/", "b/", "c/"}));
+    EXPECT_EQ(found, (std::set<std::string> { "a/", "b/", "c/" }));
     // Deleting the linked name frees nothing; one of the two plain copies stays.
     EXPECT_EQ(g["reclaimable_bytes"], plain);
     EXPECT_EQ(r["reclaimable_bytes"], plain);
@@ -215,8 +227,8 @@ TEST_F(QueryFixture, DuplicatesAreFoundByContentWithHardLinksOnceAndEmptyFilesNe
         EXPECT_EQ(p["phase"], "hashing");
     EXPECT_EQ(env.progress.back()["files_done"], env.progress.back()["files_total"]);
 
-    std::atomic<bool> cancel{true};
-    EXPECT_EQ(env.run({"duplicates", "--path", root}, &cancel)["status"], "cancelled");
+    std::atomic<bool> cancel { true };
+    EXPECT_EQ(env.run({ "duplicates", "--path", root }, &cancel)["status"], "cancelled");
 }
 
 } // namespace

@@ -24,7 +24,9 @@ TEST(SafeDeleter, DeletesAFolderTreeAndCountsEachInodeOnce)
     fs::create_hard_link(dir / "t/a/one", dir / "t/a/b/one-again");
     fs::create_directory_symlink("/", dir / "t/a/to-root");
 
-    struct stat one {};
+    struct stat one
+    {
+    };
     ASSERT_EQ(::lstat((dir / "t/a/one").c_str(), &one), 0);
     SafeDeleter deleter;
     const auto outcome = deleter.remove(real(dir / "t"), false);
@@ -57,12 +59,12 @@ TEST(SafeDeleter, RefusesPathsItMustNotActOn)
         std::string result;
         std::string reason;
     } cases[] = {
-        {base + "/bad\xff", "refused", "lossy_path"},
-        {base + "/bad\xEF\xBF\xBD", "refused", "lossy_path"}, // what the lossy display text reads
-        {base + "/../etc", "refused", "invalid_path"},
-        {"relative/path", "refused", "invalid_path"},
-        {"/", "refused", "invalid_path"},
-        {base + "/missing", "skipped", "not_found"},
+        { base + "/bad\xff", "refused", "lossy_path" },
+        { base + "/bad\xEF\xBF\xBD", "refused", "lossy_path" }, // what the lossy display text reads
+        { base + "/../etc", "refused", "invalid_path" },
+        { "relative/path", "refused", "invalid_path" },
+        { "/", "refused", "invalid_path" },
+        { base + "/missing", "skipped", "not_found" },
     };
     for (const auto &c : cases) {
         const auto outcome = SafeDeleter().remove(c.path, false);
@@ -133,8 +135,12 @@ TEST(SafeDeleter, CancelStopsBetweenEntries)
         dir.write("many/f" + std::to_string(i), "x");
     int removed = 0;
     SafeDeleter deleter;
-    deleter.onRemoved = [&](std::uint64_t) { ++removed; };
-    deleter.cancelled = [&] { return removed >= 5; };
+    deleter.onRemoved = [&](std::uint64_t) {
+        ++removed;
+    };
+    deleter.cancelled = [&] {
+        return removed >= 5;
+    };
     const auto outcome = deleter.remove(real(dir / "many"), false);
     EXPECT_EQ(outcome.result, "partial");
     EXPECT_EQ(outcome.reasonKind, "cancelled");

@@ -37,13 +37,13 @@ protected:
         addItem(fs::canonical(dir / "loose/.Trash" / uid).string(), "ignored", "x", "2024-01-01T00:00:00");
 
         std::ofstream mounts(dir / "mountinfo");
-        for (const char *m : {"vol", "shared", "loose"})
+        for (const char *m : { "vol", "shared", "loose" })
             mounts << "40 1 0:0 / " << fs::canonical(dir / m).string() << " rw,relatime - ext4 /dev/x rw\n";
         mounts << "41 1 0:0 / /proc rw - proc proc rw\n";
-        env.vars = {{"HOME", dir.path().string()},
-                    {"XDG_DATA_HOME", (dir / "data").string()},
-                    {"SORVIK_DATA_DIR", (dir / "sorvik").string()},
-                    {"SORVIK_MOUNTINFO", (dir / "mountinfo").string()}};
+        env.vars = { { "HOME", dir.path().string() },
+                     { "XDG_DATA_HOME", (dir / "data").string() },
+                     { "SORVIK_DATA_DIR", (dir / "sorvik").string() },
+                     { "SORVIK_MOUNTINFO", (dir / "mountinfo").string() } };
     }
 
     void addItem(const std::string &trash, const std::string &name, const std::string &contents, const char *date)
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(TrashFixture, ListsEveryTrashWithItemsSizesAndDates)
 {
-    const Json line = env.run({"empty-trash"});
+    const Json line = env.run({ "empty-trash" });
     ASSERT_EQ(line["status"], "ok") << line.dump();
     const Json &r = line["results"];
     ASSERT_EQ(r["trashes"].size(), 3u) << r.dump(); // the non-sticky shared .Trash is not used
@@ -79,10 +79,13 @@ TEST_F(TrashFixture, ListsEveryTrashWithItemsSizesAndDates)
     const Json &pdf = h["items"][1];
     EXPECT_EQ(pdf["kind"], "file");
     EXPECT_EQ(pdf["trashed_unix_ms"], 1709287200000LL);
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::lstat((home + "/files/report.pdf").c_str(), &st), 0);
     EXPECT_EQ(pdf["allocated_bytes"], static_cast<std::uint64_t>(st.st_blocks) * 512);
-    EXPECT_EQ(h["allocated_bytes"], photos["allocated_bytes"].get<std::uint64_t>() + pdf["allocated_bytes"].get<std::uint64_t>());
+    EXPECT_EQ(h["allocated_bytes"],
+              photos["allocated_bytes"].get<std::uint64_t>() + pdf["allocated_bytes"].get<std::uint64_t>());
 
     EXPECT_EQ(r["trashes"][1]["name"], "vol");
     EXPECT_EQ(r["trashes"][1]["path"]["display"], vol);
@@ -96,9 +99,9 @@ TEST_F(TrashFixture, ListsEveryTrashWithItemsSizesAndDates)
 
 TEST_F(TrashFixture, NothingIsDeletedWithoutYes)
 {
-    for (const std::vector<std::string> &args :
-         {std::vector<std::string>{"empty-trash"}, {"empty-trash", home + "/files/report.pdf"},
-          {"empty-trash", "--", home + "/files/report.pdf"}}) {
+    for (const std::vector<std::string> &args : { std::vector<std::string> { "empty-trash" },
+                                                  { "empty-trash", home + "/files/report.pdf" },
+                                                  { "empty-trash", "--", home + "/files/report.pdf" } }) {
         EXPECT_EQ(env.run(args)["status"], "ok");
     }
     EXPECT_TRUE(fs::exists(home + "/files/report.pdf"));
@@ -107,8 +110,9 @@ TEST_F(TrashFixture, NothingIsDeletedWithoutYes)
 
 TEST_F(TrashFixture, DeletesChosenItemsWithTheirInfoFiles)
 {
-    const Json line = env.run({"empty-trash", "--yes", "--", home + "/files/report.pdf", home + "/../Trash/files/photos",
-                               (dir / "vol/outside").string(), home + "/files/\xff"});
+    const Json line =
+        env.run({ "empty-trash", "--yes", "--", home + "/files/report.pdf", home + "/../Trash/files/photos",
+                  (dir / "vol/outside").string(), home + "/files/\xff" });
     ASSERT_EQ(line["status"], "partial") << line.dump();
     const Json &items = line["results"]["items"];
     ASSERT_EQ(items.size(), 4u);
@@ -127,7 +131,7 @@ TEST_F(TrashFixture, DeletesChosenItemsWithTheirInfoFiles)
 
 TEST_F(TrashFixture, AnEmptyListIsNeverTakenAsEverything)
 {
-    const Json line = env.run({"empty-trash", "--yes", "--"});
+    const Json line = env.run({ "empty-trash", "--yes", "--" });
     EXPECT_EQ(line["status"], "failed");
     EXPECT_EQ(line["errors"][0]["code"], "no_paths");
     EXPECT_TRUE(fs::exists(home + "/files/report.pdf"));
@@ -135,14 +139,14 @@ TEST_F(TrashFixture, AnEmptyListIsNeverTakenAsEverything)
 
 TEST_F(TrashFixture, YesAloneEmptiesEveryTrash)
 {
-    const Json line = env.run({"empty-trash", "--yes"});
+    const Json line = env.run({ "empty-trash", "--yes" });
     ASSERT_EQ(line["status"], "ok") << line.dump();
     EXPECT_EQ(line["results"]["items"].size(), 4u);
-    for (const auto &t : {home, vol, shared}) {
+    for (const auto &t : { home, vol, shared }) {
         EXPECT_TRUE(fs::is_empty(t + "/files")) << t;
         EXPECT_TRUE(fs::is_empty(t + "/info")) << t;
     }
-    EXPECT_EQ(env.run({"empty-trash"})["results"]["count"], 0);
+    EXPECT_EQ(env.run({ "empty-trash" })["results"]["count"], 0);
 }
 
 // A data folder reached through a link still lists real paths, which the deleter can then open.
@@ -150,10 +154,10 @@ TEST_F(TrashFixture, ALinkedDataFolderListsRealPaths)
 {
     fs::create_directory_symlink(dir / "data", dir / "data-link");
     env.vars["XDG_DATA_HOME"] = (dir / "data-link").string();
-    const Json listed = env.run({"empty-trash"})["results"]["trashes"][0];
+    const Json listed = env.run({ "empty-trash" })["results"]["trashes"][0];
     EXPECT_EQ(listed["path"]["display"], home);
     const std::string item = listed["items"][1]["path"]["display"];
-    EXPECT_EQ(env.run({"empty-trash", "--yes", "--", item})["results"]["items"][0]["outcome"]["result"], "deleted");
+    EXPECT_EQ(env.run({ "empty-trash", "--yes", "--", item })["results"]["items"][0]["outcome"]["result"], "deleted");
     EXPECT_FALSE(fs::exists(item));
 }
 
