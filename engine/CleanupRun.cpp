@@ -1,5 +1,6 @@
 #include "engine/CleanupRun.h"
 
+#include "engine/OpenFiles.h"
 #include "engine/PathText.h"
 
 #include <algorithm>
@@ -77,6 +78,11 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
     };
     deleter.beforeOpen = beforeOpen;
 
+    // Items a running program holds open are left for later, and the answer names the program.
+    const bool anyToDelete = std::any_of(targets.begin(), targets.end(), [](const auto &t) { return !t.decided; });
+    const OpenFiles open =
+        anyToDelete ? OpenFiles::snapshot(m_ctx.env("SORVIK_PROC_ROOT").value_or("/proc")) : OpenFiles();
+
     report(true);
     Json items = Json::array();
     bool cancelled = false;
@@ -87,6 +93,8 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
             outcome = CleanupOutcome::skipped("cancelled");
         else if (t.decided)
             outcome = *t.decided;
+        else if (const std::string holder = open.holderOf(t.path); !holder.empty())
+            outcome = CleanupOutcome::skipped("in_use", "in use by " + holder);
         else
             outcome = deleter.remove(t.path, t.contentsOnly, t.check);
         if (outcome.result == "deleted" && t.afterDeleted)

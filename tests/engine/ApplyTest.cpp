@@ -104,6 +104,18 @@ TEST_F(ApplyFixture, LossyAndProtectedPathsAreRefused)
     EXPECT_TRUE(fs::exists(fs::path(data) / "scans"));
 }
 
+TEST_F(ApplyFixture, ItemsAProgramHoldsOpenAreLeftAndTheProgramNamed)
+{
+    std::ifstream held(dir / "tree/docs/sub/c.txt"); // this test program holds a file in the folder open
+    ASSERT_TRUE(held);
+    const Json line = env.run({ "apply", selection({ root + "/docs/sub", root + "/docs/b.txt" }), "--path", root });
+    const Json &items = line["results"]["items"];
+    EXPECT_EQ(items[0]["outcome"]["result"], "skipped");
+    EXPECT_EQ(items[0]["outcome"]["reason"], Json({ { "kind", "in_use" }, { "detail", "in use by tests_engine" } }));
+    EXPECT_EQ(items[1]["outcome"]["result"], "deleted");
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/sub/c.txt"));
+}
+
 TEST_F(ApplyFixture, TheLastCopyOfADuplicateSetIsKept)
 {
     ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
