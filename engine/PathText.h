@@ -12,11 +12,9 @@ namespace sorvik::engine {
 class PathText
 {
 public:
-    // The bytes as UTF-8 text; each byte that is not part of a valid sequence becomes U+FFFD.
+    // The display text and the {"display", "lossy"} value of path bytes (PathValue's rules).
     static std::string display(std::string_view bytes);
     static bool isValidUtf8(std::string_view bytes);
-    // True when display(bytes) is not an exact copy of the bytes.
-    static bool isLossy(std::string_view bytes) { return !isValidUtf8(bytes); }
     static Json json(std::string_view bytes);
 
     // A path text given back to the engine that it must not act on: not valid UTF-8, or carrying the
