@@ -1,7 +1,6 @@
 #pragma once
-// Test helpers for engine commands: a saved scan made from a real fixture folder (written with the
-// index writer, the way a scan saves it), and a way to run one command in-process with a fixture
-// environment and get its final line.
+// Test helpers for engine commands: a saved scan of a fixture folder, and a way to run one command
+// in-process with a fixture environment and get its final line.
 
 #include "engine/CommandContext.h"
 #include "engine/ScanScope.h"
@@ -14,7 +13,7 @@
 
 namespace sorvik::test {
 
-// Walks root (without following links) and saves it as the index of `scope` in dataDir.
+// Scans root with the engine's scan command and saves it as the index of `scope` in dataDir.
 void saveFixtureScan(const std::filesystem::path &root, const std::filesystem::path &dataDir,
                      const engine::ScanScope &scope);
 // The scope of a folder scan of root.
