@@ -22,7 +22,7 @@ void saveFixtureScan(const fs::path &root, const fs::path &dataDir, const ScanSc
     EngineEnv env;
     env.vars = { { "SORVIK_DATA_DIR", dataDir.string() }, { "HOME", root.string() } };
     const Json line = env.run({ "scan", "--path", scope.root });
-    if (line["status"] != "ok")
+    if (line["status"] != "ok" && line["status"] != "complete")
         throw std::runtime_error("scan: " + line.dump());
 }
 
