@@ -107,6 +107,12 @@ public:
     std::uint64_t allocatedBytes(NodeId id) const { return m_nodes[id].allocatedBytes; }
     std::uint64_t logicalBytes(NodeId id) const { return m_nodes[id].logicalBytes; }
     bool isRepeatedLink(NodeId id) const { return m_nodes[id].flags & IndexNode::kRepeatedLink; }
+    std::int64_t mtimeNs(NodeId id) const { return m_nodes[id].mtimeNs; }
+    std::int64_t atimeNs(NodeId id) const { return m_nodes[id].atimeNs; }
+    std::uint64_t inode(NodeId id) const { return m_nodes[id].inode; }
+    std::uint64_t device(NodeId id) const { return m_nodes[id].device; }
+    // Folders: files below; others: 1.
+    std::uint64_t files(NodeId id) const { return m_nodes[id].files; }
 
     // Full path bytes of a node (no trailing slash except for "/").
     std::string path(NodeId id) const;
