@@ -11,6 +11,8 @@
 //
 // Tree shape: every node except the root has a parent with a smaller id; the children of a folder are
 // the contiguous ids [firstChild, firstChild + childCount), in no particular order.
+// The accessors never read outside the mapping, even when the node data itself is damaged: a child
+// range or name outside the file reads as empty, a parent outside it as kNoNode.
 
 #include "engine/ScanScope.h"
 #include "shared/JsonDecode.h"
@@ -101,7 +103,8 @@ public:
 
     // The root's name is the whole root path ("/" or "/home/me/dir"); other names are one component.
     std::string_view name(NodeId id) const;
-    NodeId parent(NodeId id) const { return m_nodes[id].parent; }
+    // kNoNode for the root (and for a parent link that points outside the index).
+    NodeId parent(NodeId id) const { return m_nodes[id].parent < m_nodeCount ? m_nodes[id].parent : kNoNode; }
     EntryKind kind(NodeId id) const { return m_nodes[id].kind; }
     EntryState state(NodeId id) const { return m_nodes[id].state; }
     std::uint64_t allocatedBytes(NodeId id) const { return m_nodes[id].allocatedBytes; }

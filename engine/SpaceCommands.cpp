@@ -101,7 +101,7 @@ Answer historyCommand(CommandContext &ctx)
     for (const auto &c : results["changes"]) {
         const std::int64_t d = c["change_bytes"].get<std::int64_t>();
         human += "\n  " + c["period"].get<std::string>() + ": " + (d < 0 ? "-" : "+")
-                 + byteText(static_cast<std::uint64_t>(d < 0 ? -(d + 1) + 1 : d));
+                 + byteText(d < 0 ? static_cast<std::uint64_t>(-(d + 1)) + 1 : static_cast<std::uint64_t>(d));
     }
     Answer answer = Answer::ok(std::move(results));
     answer.humanText = std::move(human);
