@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <thread>
 #include <vector>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -122,6 +123,13 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const s
     if (::close(fd) != 0) {
         ::unlink(tmp.c_str());
         return fail("Cannot write " + tmp);
+    }
+    // Swap the new file in and then drop the old one: replacing a file by rename makes ext4 write the
+    // new file's data out at once (its guard against empty files after a crash), which would hold up the
+    // answer for the whole index; an exchange does not. Either way a reader sees the old or the new file.
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(tmp.c_str());
+        return true;
     }
     if (::rename(tmp.c_str(), file.c_str()) != 0) {
         const int saved = errno;
