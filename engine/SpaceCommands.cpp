@@ -37,7 +37,8 @@ Answer breakdownCommand(CommandContext &ctx)
     const std::string home = ctx.home().string();
     if (!home.empty())
         homes.push_back(home);
-    const SpaceBreakdown breakdown = SpaceBreakdown::compute(*index, homes);
+    const SpaceBreakdown breakdown =
+        SpaceBreakdown::compute(*index, homes, SpaceBreakdown::userFolders(home, ctx.xdgConfigHome().string()));
 
     Json buckets = Json::array();
     std::string human = "Used space of " + PathValue::fromBytes(scope->root).display + ": "
