@@ -73,17 +73,17 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const s
     if (fd < 0)
         return fail("Cannot create " + tmp);
     // Large indexes are copied into the page cache by several threads at once (pwrite at fixed offsets).
-    struct Piece
+    struct Block
     {
         const void *data;
         std::size_t size;
         std::uint64_t offset;
     };
-    std::vector<Piece> pieces;
+    std::vector<Block> blocks;
     std::uint64_t at = 0;
     const auto add = [&](const void *data, std::size_t size) {
         if (size)
-            pieces.push_back({data, size, at});
+            blocks.push_back({data, size, at});
         at += size;
     };
     add(&h, sizeof h);
@@ -97,14 +97,14 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const s
     std::atomic<bool> ok{true};
     std::atomic<int> firstErrno{0};
     const auto writer = [&] {
-        for (std::size_t i = next++; i < pieces.size() && ok; i = next++) {
-            if (!pwriteAll(fd, pieces[i].data, pieces[i].size, pieces[i].offset)) {
+        for (std::size_t i = next++; i < blocks.size() && ok; i = next++) {
+            if (!pwriteAll(fd, blocks[i].data, blocks[i].size, blocks[i].offset)) {
                 firstErrno = errno;
                 ok = false;
             }
         }
     };
-    const unsigned threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), pieces.size() / 4 + 1);
+    const unsigned threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), blocks.size() / 4 + 1);
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t)
         pool.emplace_back(writer);
