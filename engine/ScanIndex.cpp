@@ -121,8 +121,11 @@ std::string_view ScanIndex::name(NodeId id) const
 std::string ScanIndex::path(NodeId id) const
 {
     std::vector<NodeId> chain;
-    for (NodeId n = id; n != kNoNode && chain.size() <= m_nodeCount; n = m_nodes[n].parent)
+    // Parents have smaller ids, so a chain longer than the id is a damaged loop.
+    for (NodeId n = id; n < m_nodeCount && chain.size() <= id; n = parent(n))
         chain.push_back(n);
+    if (chain.empty())
+        return {};
     std::string out(name(chain.back()));
     for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
         if (out.empty() || out.back() != '/')

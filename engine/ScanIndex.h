@@ -11,6 +11,8 @@
 //
 // Tree shape: every node except the root has a parent with a smaller id; the children of a folder are
 // the contiguous ids [firstChild, firstChild + childCount), in no particular order.
+// The accessors never read outside the mapping, even when the node data itself is damaged: a child
+// range or name outside the file reads as empty, a parent outside it as kNoNode.
 
 #include "engine/ScanScope.h"
 #include "shared/JsonDecode.h"
@@ -101,12 +103,19 @@ public:
 
     // The root's name is the whole root path ("/" or "/home/me/dir"); other names are one component.
     std::string_view name(NodeId id) const;
-    NodeId parent(NodeId id) const { return m_nodes[id].parent; }
+    // kNoNode for the root (and for a parent link that points outside the index).
+    NodeId parent(NodeId id) const { return m_nodes[id].parent < m_nodeCount ? m_nodes[id].parent : kNoNode; }
     EntryKind kind(NodeId id) const { return m_nodes[id].kind; }
     EntryState state(NodeId id) const { return m_nodes[id].state; }
     std::uint64_t allocatedBytes(NodeId id) const { return m_nodes[id].allocatedBytes; }
     std::uint64_t logicalBytes(NodeId id) const { return m_nodes[id].logicalBytes; }
     bool isRepeatedLink(NodeId id) const { return m_nodes[id].flags & IndexNode::kRepeatedLink; }
+    std::int64_t mtimeNs(NodeId id) const { return m_nodes[id].mtimeNs; }
+    std::int64_t atimeNs(NodeId id) const { return m_nodes[id].atimeNs; }
+    std::uint64_t inode(NodeId id) const { return m_nodes[id].inode; }
+    std::uint64_t device(NodeId id) const { return m_nodes[id].device; }
+    // Folders: files below; others: 1.
+    std::uint64_t files(NodeId id) const { return m_nodes[id].files; }
 
     // Full path bytes of a node (no trailing slash except for "/").
     std::string path(NodeId id) const;

@@ -2,7 +2,12 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <thread>
+#include <vector>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,17 +16,18 @@ namespace sorvik::engine {
 
 namespace {
 
-bool writeAll(int fd, const void *data, std::size_t size)
+bool pwriteAll(int fd, const void *data, std::size_t size, std::uint64_t offset)
 {
     const char *p = static_cast<const char *>(data);
     while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
+        const ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
         p += n;
+        offset += static_cast<std::uint64_t>(n);
         size -= static_cast<std::size_t>(n);
     }
     return true;
@@ -66,12 +72,47 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const s
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return fail("Cannot create " + tmp);
-    bool ok = writeAll(fd, &h, sizeof h);
+    // Large indexes are copied into the page cache by several threads at once (pwrite at fixed offsets).
+    struct Block
+    {
+        const void *data;
+        std::size_t size;
+        std::uint64_t offset;
+    };
+    std::vector<Block> blocks;
+    std::uint64_t at = 0;
+    const auto add = [&](const void *data, std::size_t size) {
+        if (size)
+            blocks.push_back({data, size, at});
+        at += size;
+    };
+    add(&h, sizeof h);
     for (const auto &c : nodeChunks)
-        ok = ok && writeAll(fd, c.data(), c.size_bytes());
+        add(c.data(), c.size_bytes());
     for (const auto &c : nameChunks)
-        ok = ok && writeAll(fd, c.data(), c.size());
-    ok = ok && writeAll(fd, reportText.data(), reportText.size());
+        add(c.data(), c.size());
+    add(reportText.data(), reportText.size());
+
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> ok{true};
+    std::atomic<int> firstErrno{0};
+    const auto writer = [&] {
+        for (std::size_t i = next++; i < blocks.size() && ok; i = next++) {
+            if (!pwriteAll(fd, blocks[i].data, blocks[i].size, blocks[i].offset)) {
+                firstErrno = errno;
+                ok = false;
+            }
+        }
+    };
+    const unsigned threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), blocks.size() / 4 + 1);
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(writer);
+    writer();
+    for (auto &t : pool)
+        t.join();
+    if (!ok)
+        errno = firstErrno;
     if (!ok) {
         const int saved = errno;
         ::close(fd);
@@ -82,6 +123,13 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const s
     if (::close(fd) != 0) {
         ::unlink(tmp.c_str());
         return fail("Cannot write " + tmp);
+    }
+    // Swap the new file in and then drop the old one: replacing a file by rename makes ext4 write the
+    // new file's data out at once (its guard against empty files after a crash), which would hold up the
+    // answer for the whole index; an exchange does not. Either way a reader sees the old or the new file.
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(tmp.c_str());
+        return true;
     }
     if (::rename(tmp.c_str(), file.c_str()) != 0) {
         const int saved = errno;

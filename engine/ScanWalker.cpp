@@ -127,11 +127,23 @@ struct ScanWalker::Impl
     int fdBudget = 256;
 
     static constexpr unsigned kLinkShards = 64;
+    struct DeviceInode
+    {
+        std::uint64_t device;
+        std::uint64_t inode;
+        bool operator==(const DeviceInode &) const = default;
+    };
+    struct DeviceInodeHash
+    {
+        std::size_t operator()(const DeviceInode &k) const
+        {
+            return static_cast<std::size_t>((k.device * 0x9E3779B97F4A7C15ULL) ^ (k.inode * 0xC2B2AE3D27D4EB4FULL));
+        }
+    };
     struct LinkShard
     {
         std::mutex mutex;
-        std::unordered_set<std::uint64_t> seen; // hash of (device, inode)
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> exact;
+        std::unordered_set<DeviceInode, DeviceInodeHash> seen;
     };
     std::vector<LinkShard> linkShards = std::vector<LinkShard>(kLinkShards);
     std::atomic<std::uint64_t> readErrors{0};
@@ -179,19 +191,10 @@ struct ScanWalker::Impl
     // True the first time an inode with several names is met.
     bool firstSighting(dev_t dev, ino_t ino)
     {
-        const std::uint64_t key = (static_cast<std::uint64_t>(dev) * 0x9E3779B97F4A7C15ULL) ^ ino;
-        LinkShard &shard = linkShards[(key >> 7) % kLinkShards];
+        const DeviceInode key{static_cast<std::uint64_t>(dev), static_cast<std::uint64_t>(ino)};
+        LinkShard &shard = linkShards[(DeviceInodeHash()(key) >> 7) % kLinkShards];
         std::lock_guard lock(shard.mutex);
-        const auto pair = std::make_pair(static_cast<std::uint64_t>(dev), static_cast<std::uint64_t>(ino));
-        if (shard.seen.insert(key).second) {
-            shard.exact.push_back(pair);
-            return true;
-        }
-        // The hash was seen: confirm with the exact pair (collisions are rare, so a scan is fine).
-        if (std::find(shard.exact.begin(), shard.exact.end(), pair) != shard.exact.end())
-            return false;
-        shard.exact.push_back(pair);
-        return true;
+        return shard.seen.insert(key).second;
     }
 
     bool allowed(dev_t dev) const

@@ -1,6 +1,7 @@
 #include "engine/SpaceBreakdown.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -131,7 +132,39 @@ void attachHome(const std::shared_ptr<Trie> &root, const std::string &path, cons
 
 } // namespace
 
-SpaceBreakdown SpaceBreakdown::compute(const ScanIndex &index, const std::vector<std::string> &homes)
+std::vector<std::pair<std::string, std::string>> SpaceBreakdown::userFolders(const std::string &home,
+                                                                            const std::string &configHome)
+{
+    static const std::pair<const char *, const char *> kKeys[] = {
+        {"XDG_DOCUMENTS_DIR", "documents"}, {"XDG_DESKTOP_DIR", "documents"}, {"XDG_TEMPLATES_DIR", "documents"},
+        {"XDG_PUBLICSHARE_DIR", "documents"}, {"XDG_DOWNLOAD_DIR", "downloads"}, {"XDG_MUSIC_DIR", "media"},
+        {"XDG_PICTURES_DIR", "media"}, {"XDG_VIDEOS_DIR", "media"}};
+    std::vector<std::pair<std::string, std::string>> out;
+    std::ifstream in(configHome + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (line.empty() || line[0] == '#' || eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq);
+        std::string value = line.substr(eq + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0)
+            value = home + value.substr(5);
+        // A folder set to the home itself means "not used" in that file.
+        if (value.empty() || value[0] != '/' || value == home || value == home + "/")
+            continue;
+        for (const auto &[name, bucket] : kKeys) {
+            if (key == name)
+                out.emplace_back(value, bucket);
+        }
+    }
+    return out;
+}
+
+SpaceBreakdown SpaceBreakdown::compute(const ScanIndex &index, const std::vector<std::string> &homes,
+                                       const std::vector<std::pair<std::string, std::string>> &folders)
 {
     auto root = std::make_shared<Trie>();
     root->bucket = Other;
@@ -144,6 +177,29 @@ SpaceBreakdown SpaceBreakdown::compute(const ScanIndex &index, const std::vector
     for (const auto &h : homes) {
         if (!h.empty() && h != "/")
             attachHome(root, h, home);
+    }
+    // Folder rules go into a copy of the rules at their place, so other homes are not affected.
+    for (const auto &[path, id] : folders) {
+        const auto bucket = std::find(std::begin(kIds), std::end(kIds), id);
+        if (bucket == std::end(kIds))
+            continue;
+        std::shared_ptr<Trie> node = root;
+        std::string_view rest(path);
+        while (!rest.empty()) {
+            while (!rest.empty() && rest.front() == '/')
+                rest.remove_prefix(1);
+            if (rest.empty())
+                break;
+            const auto slash = rest.find('/');
+            const std::string part(rest.substr(0, slash));
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+            std::shared_ptr<Trie> next = node->children.count(part) ? node->children[part] : node->any;
+            // Copy shared rule nodes on the way down before changing them.
+            next = next ? std::make_shared<Trie>(*next) : std::make_shared<Trie>();
+            node->children[part] = next;
+            node = next;
+        }
+        node->bucket = static_cast<int>(bucket - std::begin(kIds));
     }
 
     SpaceBreakdown out;

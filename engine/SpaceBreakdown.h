@@ -32,7 +32,13 @@ struct SpaceBreakdown
     std::uint64_t totalAllocatedBytes = 0;
 
     // homes: extra home folders besides /root and every folder in /home (the user's own HOME).
-    static SpaceBreakdown compute(const ScanIndex &index, const std::vector<std::string> &homes);
+    // folders: more absolute folders with their bucket id, such as the user's own XDG folders.
+    static SpaceBreakdown compute(const ScanIndex &index, const std::vector<std::string> &homes,
+                                  const std::vector<std::pair<std::string, std::string>> &folders = {});
+    // The XDG user folders (Documents, Downloads, Music, Pictures, Videos, Desktop, Templates, Public)
+    // of a home, from user-dirs.dirs in its config folder, with their buckets.
+    static std::vector<std::pair<std::string, std::string>> userFolders(const std::string &home,
+                                                                        const std::string &configHome);
 };
 
 } // namespace sorvik::engine

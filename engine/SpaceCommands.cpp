@@ -37,7 +37,8 @@ Answer breakdownCommand(CommandContext &ctx)
     const std::string home = ctx.home().string();
     if (!home.empty())
         homes.push_back(home);
-    const SpaceBreakdown breakdown = SpaceBreakdown::compute(*index, homes);
+    const SpaceBreakdown breakdown =
+        SpaceBreakdown::compute(*index, homes, SpaceBreakdown::userFolders(home, ctx.xdgConfigHome().string()));
 
     Json buckets = Json::array();
     std::string human = "Used space of " + PathValue::fromBytes(scope->root).display + ": "
@@ -101,7 +102,7 @@ Answer historyCommand(CommandContext &ctx)
     for (const auto &c : results["changes"]) {
         const std::int64_t d = c["change_bytes"].get<std::int64_t>();
         human += "\n  " + c["period"].get<std::string>() + ": " + (d < 0 ? "-" : "+")
-                 + byteText(static_cast<std::uint64_t>(d < 0 ? -(d + 1) + 1 : d));
+                 + byteText(d < 0 ? static_cast<std::uint64_t>(-(d + 1)) + 1 : static_cast<std::uint64_t>(d));
     }
     Answer answer = Answer::ok(std::move(results));
     answer.humanText = std::move(human);

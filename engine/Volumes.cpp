@@ -8,7 +8,9 @@
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace sorvik::engine {
@@ -100,11 +102,12 @@ bool isUnder(const std::string &path, const std::string &top)
     return path == top || (path.size() > top.size() && path.compare(0, top.size(), top) == 0 && path[top.size()] == '/');
 }
 
+// The name of the udev link in folder that points at the mount's device: matched by device numbers
+// (a source such as /dev/root names no real node), else by the source's resolved path (btrfs mounts
+// report anonymous device numbers).
 std::string byLinkName(const std::string &folder, const Volumes::Mount &m)
 {
     const std::string device = realPath(m.source);
-    if (device.empty())
-        return {};
     DIR *d = ::opendir(folder.c_str());
     if (!d)
         return {};
@@ -112,7 +115,11 @@ std::string byLinkName(const std::string &folder, const Volumes::Mount &m)
     while (dirent *e = ::readdir(d)) {
         if (e->d_name[0] == '.')
             continue;
-        if (realPath(folder + "/" + e->d_name) == device) {
+        const std::string link = folder + "/" + e->d_name;
+        struct stat st{};
+        const bool sameNumbers = ::stat(link.c_str(), &st) == 0 && S_ISBLK(st.st_mode)
+                                 && st.st_rdev == makedev(m.major, m.minor);
+        if (sameNumbers || (!device.empty() && realPath(link) == device)) {
             found = unescapeHex(e->d_name);
             break;
         }

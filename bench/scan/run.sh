@@ -42,11 +42,12 @@ tools=()
 command -v ncdu >/dev/null && tools+=("ncdu -x -o /dev/null $tree")
 command -v gdu >/dev/null && tools+=("gdu -n -x $tree")
 if command -v hyperfine >/dev/null; then
-    hyperfine --warmup 2 --runs 10 --export-markdown "$work/scan.md" \
+    hyperfine --warmup 2 --runs 10 --export-markdown "$work/scan.md" --export-json "$work/scan-times.json" \
         -n "sorvik scan" "$sorvik scan --path $tree --json" \
         -n "du -s" "du -s -x $tree" \
         "${tools[@]}"
     cat "$work/scan.md"
+    python3 "$here/summary.py" "$work/scan-times.json"
     hyperfine --warmup 3 --runs 30 -N --export-markdown "$work/query.md" \
         -n "sorvik ls" "$sorvik ls $tree --path $tree --limit 200 --json" \
         -n "sorvik report" "$sorvik report --path $tree --json"

@@ -330,3 +330,50 @@ TEST(EngineProgram, ScanPrintsSummaryOrEnvelope)
 
 } // namespace
 } // namespace sorvik::engine
+
+namespace sorvik::engine {
+namespace {
+
+// The whole startup drive of the machine the tests run on: pseudo file systems stay out, the
+// capacity carries hidden space, and the saved index answers ls and breakdown for "/".
+TEST(DriveScan, WalksTheRootFileSystemAndLeavesPseudoFileSystemsOut)
+{
+    test::TempDir data, home;
+    const auto run = [&](std::vector<std::string> args) {
+        CommandContext ctx;
+        const std::string name = args.front();
+        ctx.args.assign(args.begin() + 1, args.end());
+        ctx.environment = {{"SORVIK_DATA_DIR", data.path().string()}, {"HOME", home.path().string()}};
+        return runCommand(ctx, name);
+    };
+    const Answer scan = run({"scan", "--scope", "drive"});
+    ASSERT_TRUE(scan.status == "complete" || scan.status == "partial") << scan.status;
+    EXPECT_EQ(scan.payload.at("scope").at("kind"), "drive");
+    EXPECT_EQ(scan.payload.at("scope").at("root").at("display"), "/");
+    const Json &cap = scan.payload.at("coverage_details").at("capacity");
+    EXPECT_TRUE(cap.at("hidden_bytes").is_number_unsigned());
+    EXPECT_FALSE(cap.at("volume_name").get<std::string>().empty());
+
+    const Answer ls = run({"ls", "/", "--limit", "0", "--scope", "drive"});
+    ASSERT_EQ(ls.status, "ok");
+    std::map<std::string, Json> entries;
+    for (const auto &e : ls.payload.at("results").at("entries"))
+        entries[e.at("name").at("display")] = e;
+    ASSERT_TRUE(entries.count("proc"));
+    EXPECT_EQ(entries["proc"].at("state"), "excluded");
+    EXPECT_EQ(entries["proc"].at("allocated_bytes"), 0);
+    ASSERT_TRUE(entries.count("usr"));
+    EXPECT_GT(entries["usr"].at("allocated_bytes").get<std::uint64_t>(), 0u);
+
+    const Answer breakdown = run({"breakdown", "--scope", "drive"});
+    ASSERT_EQ(breakdown.status, "ok");
+    std::uint64_t system = 0;
+    for (const auto &b : breakdown.payload.at("results").at("buckets")) {
+        if (b.at("bucket") == "system")
+            system = b.at("allocated_bytes");
+    }
+    EXPECT_GT(system, 0u);
+}
+
+} // namespace
+} // namespace sorvik::engine

@@ -47,6 +47,11 @@ TEST(BreakdownCommand, HomeFoldersLandInTheirBucketsAndAddUp)
     file(".claude/projects/log.jsonl", 30000);
     file(".someapp/state", 5000); // an unknown dot-folder is app data
     file("notes.txt", 7000);       // loose files in the home are other
+    file("Dokumente/brief.odt", 3000); // a translated documents folder, named in user-dirs.dirs
+    fs::create_directories(home / ".config");
+    std::ofstream(home / ".config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                    << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                                    << "XDG_MUSIC_DIR=\"$HOME/\"\n";
 
     const std::string root = home.path().string();
     ASSERT_NE(run(data.path(), home.path(), {"scan", "--path", root}).status, "failed");
@@ -65,15 +70,15 @@ TEST(BreakdownCommand, HomeFoldersLandInTheirBucketsAndAddUp)
     EXPECT_EQ(order, (std::vector<std::string>{"applications", "app_data", "developer", "ai_agents", "documents", "media",
                                                "downloads", "system", "other"}));
     EXPECT_EQ(sum, r.at("total_allocated_bytes").get<std::uint64_t>()) << "every byte is in exactly one bucket";
-    EXPECT_EQ(files, 9u);
+    EXPECT_EQ(files, 11u);
 
     const auto filesIn = [&](const char *id) { return bucket(r, id)->at("files").get<std::uint64_t>(); };
-    EXPECT_EQ(filesIn("documents"), 1u);
+    EXPECT_EQ(filesIn("documents"), 2u);
     EXPECT_EQ(filesIn("developer"), 2u);
     EXPECT_EQ(filesIn("downloads"), 1u);
     EXPECT_EQ(filesIn("media"), 1u);
     EXPECT_EQ(filesIn("ai_agents"), 1u);
-    EXPECT_EQ(filesIn("app_data"), 2u);
+    EXPECT_EQ(filesIn("app_data"), 3u);
     EXPECT_EQ(filesIn("other"), 1u);
     EXPECT_EQ(filesIn("system"), 0u);
 
