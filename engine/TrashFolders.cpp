@@ -131,7 +131,7 @@ std::vector<TrashFolder> TrashFolders::find(const CommandContext &ctx)
     const auto real = std::filesystem::canonical(homeTrash, ec);
     const std::string home = ec ? homeTrash.string() : real.string();
     if (isOwnFolder(home, false))
-        add("This computer", home);
+        add("This Computer", home);
 
     const std::string uid = std::to_string(::getuid());
     const std::string mountinfo = ctx.env("SORVIK_MOUNTINFO").value_or("/proc/self/mountinfo");

@@ -22,56 +22,66 @@ std::string typeOf(const Json &j)
     return j.type_name();
 }
 
-// Merges the elements of an example array into one shape: the union of their keys, and which are in all.
-void checkShape(const Json &example, const Json &answer, const std::string &where);
-
-void checkArray(const Json &example, const Json &answer, const std::string &where)
+// Checks an answer value against every example value seen at the same place (all elements of example
+// arrays pool together, so a key that only some elements carry is optional). A null example value
+// stands for an optional key and allows any type; a key is required when every example carries it.
+void checkAgainst(const std::vector<Json> &examples, const Json &answer, const std::string &where)
 {
-    if (example.empty())
+    std::vector<Json> present;
+    for (const auto &e : examples) {
+        if (!e.is_null())
+            present.push_back(e);
+    }
+    if (present.empty())
         return;
-    if (!example[0].is_object()) {
+    const bool typeSeen =
+        std::any_of(present.begin(), present.end(), [&](const Json &e) { return typeOf(e) == typeOf(answer); });
+    ASSERT_TRUE(typeSeen) << where << " is " << typeOf(answer) << ", the example has " << typeOf(present[0]);
+    if (answer.is_array()) {
+        std::vector<Json> elements;
+        for (const auto &e : present) {
+            if (e.is_array())
+                elements.insert(elements.end(), e.begin(), e.end());
+        }
+        if (elements.empty())
+            return;
         for (const auto &a : answer)
-            checkShape(example[0], a, where + "[]");
+            checkAgainst(elements, a, where + "[]");
         return;
     }
-    Json unionShape = Json::object();
-    std::map<std::string, int> seen;
-    for (const auto &e : example) {
-        for (auto it = e.begin(); it != e.end(); ++it) {
-            unionShape[it.key()] = it.value();
-            ++seen[it.key()];
+    if (!answer.is_object())
+        return;
+    std::vector<Json> objects;
+    for (const auto &e : present) {
+        if (e.is_object())
+            objects.push_back(e);
+    }
+    for (auto it = answer.begin(); it != answer.end(); ++it) {
+        std::vector<Json> values;
+        for (const auto &o : objects) {
+            if (o.contains(it.key()))
+                values.push_back(o[it.key()]);
+        }
+        ASSERT_FALSE(values.empty()) << where << "." << it.key() << " is not in the example";
+        checkAgainst(values, it.value(), where + "." + it.key());
+    }
+    std::map<std::string, std::size_t> carried;
+    for (const auto &o : objects) {
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (!it.value().is_null())
+                ++carried[it.key()];
         }
     }
-    for (const auto &a : answer) {
-        ASSERT_TRUE(a.is_object()) << where;
-        for (auto it = a.begin(); it != a.end(); ++it) {
-            ASSERT_TRUE(unionShape.contains(it.key())) << where << "[]." << it.key() << " is not in the example";
-            checkShape(unionShape[it.key()], it.value(), where + "[]." + it.key());
-        }
-        for (const auto &[key, count] : seen) {
-            if (count == static_cast<int>(example.size())) {
-                EXPECT_TRUE(a.contains(key)) << where << "[]." << key << " is missing";
-            }
+    for (const auto &[key, count] : carried) {
+        if (count == objects.size() && key != "id") {
+            EXPECT_TRUE(answer.contains(key)) << where << "." << key << " is missing";
         }
     }
 }
 
 void checkShape(const Json &example, const Json &answer, const std::string &where)
 {
-    ASSERT_EQ(typeOf(answer), typeOf(example)) << where;
-    if (example.is_array()) {
-        checkArray(example, answer, where);
-    } else if (example.is_object()) {
-        for (auto it = answer.begin(); it != answer.end(); ++it) {
-            ASSERT_TRUE(example.contains(it.key())) << where << "." << it.key() << " is not in the example";
-            checkShape(example[it.key()], it.value(), where + "." + it.key());
-        }
-        for (auto it = example.begin(); it != example.end(); ++it) {
-            if (it.key() != "id") {
-                EXPECT_TRUE(answer.contains(it.key())) << where << "." << it.key() << " is missing";
-            }
-        }
-    }
+    checkAgainst({ example }, answer, where);
 }
 
 Json example(const char *name)
@@ -91,7 +101,7 @@ TEST(AnswerShapes, ScanListingBreakdownAndHistoryMatchTheExamples)
         CommandContext ctx;
         const std::string name = args.front();
         ctx.args.assign(args.begin() + 1, args.end());
-        ctx.environment = {{"SORVIK_DATA_DIR", data.path().string()}, {"HOME", home.path().string()}};
+        ctx.environment = { { "SORVIK_DATA_DIR", data.path().string() }, { "HOME", home.path().string() } };
         ctx.environment.insert(extra.begin(), extra.end());
         return finalLine(runCommand(ctx, name), name);
     };
@@ -99,10 +109,56 @@ TEST(AnswerShapes, ScanListingBreakdownAndHistoryMatchTheExamples)
     // The drive example carries hidden space, which only a drive scan has; compare a folder scan without it.
     Json scanExample = example("scan-report.json");
     scanExample["coverage_details"]["capacity"].erase("hidden_bytes");
-    checkShape(scanExample, run({"scan", "--path", root}, {{"SORVIK_TEST_UNREADABLE_NAME", "locked"}}), "scan");
-    checkShape(example("listing.json"), run({"ls", root, "--limit", "1", "--path", root}), "ls");
-    checkShape(example("breakdown.json"), run({"breakdown", "--path", root}), "breakdown");
-    checkShape(example("history.json"), run({"history", "--record"}), "history");
+    checkShape(scanExample, run({ "scan", "--path", root }, { { "SORVIK_TEST_UNREADABLE_NAME", "locked" } }), "scan");
+    checkShape(example("listing.json"), run({ "ls", root, "--limit", "1", "--path", root }), "ls");
+    checkShape(example("breakdown.json"), run({ "breakdown", "--path", root }), "breakdown");
+    checkShape(example("history.json"), run({ "history", "--record" }), "history");
+}
+
+TEST(AnswerShapes, QueriesCleanupsAndTheTrashMatchTheExamples)
+{
+    test::TempDir home, data;
+    const std::string root = home.path().string();
+    const auto write = [&](const std::string &relative, std::size_t bytes) {
+        fs::create_directories((home / relative).parent_path());
+        std::ofstream(home / relative) << std::string(bytes, 'x');
+    };
+    write(".cache/pip/w.whl", 9000);
+    write(".cache/thumbnails/normal/t.png", 3000);
+    write(".npm/_cacache/i", 3000);
+    write("Videos/a.mkv", 20000);
+    write("Videos/copy.mkv", 20000);
+    write("Documents/receipt.pdf", 100);
+    write("bad\xffname.txt", 10);
+    write(".local/share/Trash/files/old.txt", 100);
+    std::ofstream(home / ".local/share/Trash/info/old.txt.trashinfo")
+        << "[Trash Info]\nPath=/x/old.txt\nDeletionDate=2024-01-01T00:00:00\n";
+    const auto run = [&](std::vector<std::string> args) {
+        CommandContext ctx;
+        const std::string name = args.front();
+        ctx.args.assign(args.begin() + 1, args.end());
+        ctx.environment = { { "SORVIK_DATA_DIR", data.path().string() },
+                            { "HOME", root },
+                            { "SORVIK_MOUNTINFO", "/dev/null" } };
+        return finalLine(runCommand(ctx, name), name);
+    };
+    ASSERT_EQ(run({ "scan", "--path", root })["status"], "complete");
+    checkShape(example("findings.json"), run({ "findings", "--limit", "0", "--path", root }), "findings");
+    checkShape(example("large.json"),
+               run({ "large", "--min-size", "0", "--not-opened", "365", "--limit", "10", "--path", root }), "large");
+    checkShape(example("search.json"), run({ "search", "re", "--limit", "10", "--no-save", "--path", root }), "search");
+    checkShape(example("duplicates.json"), run({ "duplicates", "--min-size", "1", "--path", root }), "duplicates");
+    checkShape(example("empty-trash-list.json"), run({ "empty-trash" }), "empty-trash");
+
+    // The three cleanup examples are answers of one record, so they are one pool of examples.
+    const std::vector<Json> cleanups = { example("apply.json"), example("clean.json"), example("empty-trash.json") };
+    const auto selection = home / "selection.json";
+    std::ofstream(selection)
+        << Json({ root + "/Videos/a.mkv", root + "/Videos/copy.mkv", root + "/bad\xEF\xBF\xBD" }).dump();
+    checkAgainst(cleanups, run({ "apply", selection.string(), "--path", root }), "apply");
+    checkAgainst(cleanups, run({ "clean", "--safe", "--path", root, "--", root + "/.cache/pip", root + "/Documents" }),
+                 "clean");
+    checkAgainst(cleanups, run({ "empty-trash", "--yes" }), "empty-trash --yes");
 }
 
 } // namespace

@@ -69,7 +69,7 @@ TEST_F(TrashFixture, ListsEveryTrashWithItemsSizesAndDates)
     EXPECT_EQ(r["count"], 4);
 
     const Json &h = r["trashes"][0];
-    EXPECT_EQ(h["name"], "This computer");
+    EXPECT_EQ(h["name"], "This Computer");
     EXPECT_EQ(h["path"]["display"], home);
     EXPECT_EQ(h["count"], 2);
     const Json &photos = h["items"][0];
