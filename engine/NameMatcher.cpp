@@ -26,6 +26,31 @@ void appendUtf8(std::string &out, UChar32 cp)
         out.append(buf, static_cast<std::size_t>(len));
 }
 
+unsigned char lowerAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+// Case-insensitive search of an ASCII word (already in lower case) in raw bytes, without copying them.
+bool containsAscii(std::string_view text, std::string_view word)
+{
+    if (word.size() > text.size())
+        return false;
+    const auto first = static_cast<unsigned char>(word[0]);
+    const std::size_t last = text.size() - word.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (lowerAscii(static_cast<unsigned char>(text[i])) != first)
+            continue;
+        std::size_t k = 1;
+        while (k < word.size() &&
+               lowerAscii(static_cast<unsigned char>(text[i + k])) == static_cast<unsigned char>(word[k]))
+            ++k;
+        if (k == word.size())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 NameMatcher::NameMatcher(const std::vector<std::string> &terms)
@@ -74,6 +99,15 @@ bool NameMatcher::match(std::string_view name, std::vector<Range> *ranges)
 {
     if (m_terms.empty())
         return true;
+    if (!ranges && isAscii(name)) {
+        // Most names are ASCII: compare them in place. Folding keeps ASCII as it is, so a word that is
+        // not ASCII after folding cannot occur in such a name.
+        for (const auto &term : m_terms) {
+            if (!isAscii(term) || !containsAscii(name, term))
+                return false;
+        }
+        return true;
+    }
     fold(name, ranges != nullptr);
     const std::string_view folded(m_folded);
     if (ranges)

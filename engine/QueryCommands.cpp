@@ -17,6 +17,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 
 namespace sorvik::engine {
 
@@ -341,13 +342,17 @@ Answer search(CommandContext &ctx)
 
     const std::int64_t now = nowNs();
     NameMatcher matcher(opts->terms);
-    std::vector<NodeId> hits;
-    std::uint64_t searched = 0, unreadable = 0, totalBytes = 0;
-    const auto consider = [&](NodeId id) {
+    // One pass over a set of entries; each thread has its own part and its own matcher.
+    struct Part
+    {
+        std::vector<NodeId> hits;
+        std::uint64_t searched = 0, unreadable = 0, bytes = 0;
+    };
+    const auto consider = [&](NodeId id, NameMatcher &names, Part &part) {
         const IndexNode &n = index.node(id);
-        ++searched;
+        ++part.searched;
         if (n.kind == EntryKind::Folder && n.state == EntryState::Unreadable)
-            ++unreadable;
+            ++part.unreadable;
         if (id == start || (n.flags & IndexNode::kRepeatedLink))
             return;
         if (opts->folders ? n.kind != EntryKind::Folder : (!opts->kind.empty() && n.kind == EntryKind::Folder))
@@ -361,27 +366,49 @@ Answer search(CommandContext &ctx)
         const std::string_view name = index.name(id);
         if (!opts->kind.empty() && (n.kind != EntryKind::File || FileKinds::classify(name) != opts->kind))
             return;
-        if (!matcher.match(name))
+        if (!names.match(name))
             return;
-        hits.push_back(id);
-        totalBytes = saturatingAdd(totalBytes, n.allocatedBytes);
+        part.hits.push_back(id);
+        part.bytes = saturatingAdd(part.bytes, n.allocatedBytes);
     };
+    std::vector<Part> parts;
     if (start == ScanIndex::kRoot) {
-        for (NodeId id = 0; id < index.size(); ++id)
-            consider(id);
+        // The whole scan: consecutive ranges of ids on a few threads, merged back in id order.
+        const std::size_t threads = index.size() < 100000 ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        parts.resize(threads);
+        std::vector<std::thread> pool;
+        const std::size_t step = (index.size() + threads - 1) / threads;
+        for (std::size_t t = 0; t < threads; ++t) {
+            pool.emplace_back([&, t] {
+                NameMatcher names = matcher;
+                const std::size_t end = std::min(index.size(), (t + 1) * step);
+                for (std::size_t id = t * step; id < end; ++id)
+                    consider(static_cast<NodeId>(id), names, parts[t]);
+            });
+        }
+        for (auto &th : pool)
+            th.join();
     } else {
+        parts.resize(1);
         std::vector<NodeId> stack { start };
         while (!stack.empty()) {
             const NodeId id = stack.back();
             stack.pop_back();
-            consider(id);
+            consider(id, matcher, parts[0]);
             for (NodeId c : index.children(id))
                 stack.push_back(c);
         }
     }
+    std::vector<NodeId> hits;
+    std::uint64_t searched = 0, unreadable = 0, totalBytes = 0;
+    for (auto &part : parts) {
+        hits.insert(hits.end(), part.hits.begin(), part.hits.end());
+        searched += part.searched;
+        unreadable += part.unreadable;
+        totalBytes = saturatingAdd(totalBytes, part.bytes);
+    }
 
     // Order the hits and keep the first `limit`.
-    std::vector<std::vector<NameMatcher::Range>> rangesOf;
     const auto bySize = [&](NodeId a, NodeId b) {
         const auto sa = index.allocatedBytes(a), sb = index.allocatedBytes(b);
         return sa != sb ? sa > sb : a < b;

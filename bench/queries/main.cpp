@@ -1,6 +1,6 @@
 // Times `search` and `large` over a generated index of about 1,000,000 entries, in-process, as the
 // engine answers them in serve (the index is opened by each command, as there).
-//   bench_queries [entries] [runs]
+//   bench_queries [entries] [runs] [only the cases containing this text]
 #include "engine/CommandTable.h"
 #include "engine/ScanIndexWriter.h"
 #include "engine/ScanScope.h"
@@ -131,6 +131,7 @@ int main(int argc, char **argv)
 {
     const std::size_t entries = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
+    const std::string only = argc > 3 ? argv[3] : ""; // run only the cases whose arguments contain this
     const fs::path data = fs::temp_directory_path() / ("sorvik-bench-queries-" + std::to_string(::getpid()));
     const ScanScope scope = makeIndex(data, entries);
     const std::vector<std::vector<std::string>> cases = {
@@ -145,6 +146,11 @@ int main(int argc, char **argv)
     };
     std::printf("median of %d runs, each opening the index:\n", runs);
     for (auto args : cases) {
+        std::string joined;
+        for (const auto &a : args)
+            joined += a + " ";
+        if (joined.find(only) == std::string::npos)
+            continue;
         args.insert(args.end(), { "--path", scope.root });
         std::string summary;
         const double ms = timeCommand(data, args, runs, &summary);
