@@ -12,7 +12,6 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
-#include <queue>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -145,37 +144,61 @@ Answer large(CommandContext &ctx)
     const auto noAtime = devicesWithoutAtime(ctx);
     const EntryKind wanted = folders ? EntryKind::Folder : EntryKind::File;
 
-    // Top K by size with a min-heap; ties go to the lower id so the answer is stable.
+    // Top K by size with a min-heap per thread over consecutive id ranges, merged at the end; ties go to
+    // the lower id so the answer is stable.
     using Entry = std::pair<std::uint64_t, NodeId>;
-    const auto heapOrder = [](const Entry &a, const Entry &b) {
+    const auto larger = [](const Entry &a, const Entry &b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     };
-    std::priority_queue<Entry, std::vector<Entry>, decltype(heapOrder)> top(heapOrder);
-    std::uint64_t count = 0, bytes = 0;
-    for (NodeId id = folders ? 1 : 0; id < index.size(); ++id) {
-        const IndexNode &n = index.node(id);
-        if (n.kind != wanted || n.allocatedBytes < *minSize || (n.flags & IndexNode::kRepeatedLink))
-            continue;
-        if (*notModified && n.mtimeNs >= modifiedBefore)
-            continue;
-        // Folders have no open dates, nor do files on noatime mounts: the opened filter cannot exclude them.
-        if (*notOpened && !folders && !noAtime.count(n.device) && n.atimeNs >= openedBefore)
-            continue;
-        ++count;
-        bytes = saturatingAdd(bytes, n.allocatedBytes);
-        if (*limit == 0 || top.size() < *limit) {
-            top.emplace(n.allocatedBytes, id);
-        } else if (heapOrder(Entry { n.allocatedBytes, id }, top.top())) {
-            top.pop();
-            top.emplace(n.allocatedBytes, id);
+    struct Part
+    {
+        std::vector<Entry> heap; // min-heap under `larger`: the smallest kept entry on top
+        std::uint64_t count = 0, bytes = 0;
+    };
+    const auto scanRange = [&](std::size_t begin, std::size_t end, Part &part) {
+        for (std::size_t i = std::max<std::size_t>(begin, folders ? 1 : 0); i < end; ++i) {
+            const auto id = static_cast<NodeId>(i);
+            const IndexNode &n = index.node(id);
+            if (n.kind != wanted || n.allocatedBytes < *minSize || (n.flags & IndexNode::kRepeatedLink))
+                continue;
+            if (*notModified && n.mtimeNs >= modifiedBefore)
+                continue;
+            // Folders have no open dates, nor do files on noatime mounts: the opened filter cannot exclude them.
+            if (*notOpened && !folders && !noAtime.count(n.device) && n.atimeNs >= openedBefore)
+                continue;
+            ++part.count;
+            part.bytes = saturatingAdd(part.bytes, n.allocatedBytes);
+            const Entry e { n.allocatedBytes, id };
+            if (*limit == 0 || part.heap.size() < *limit) {
+                part.heap.push_back(e);
+                std::push_heap(part.heap.begin(), part.heap.end(), larger);
+            } else if (larger(e, part.heap.front())) {
+                std::pop_heap(part.heap.begin(), part.heap.end(), larger);
+                part.heap.back() = e;
+                std::push_heap(part.heap.begin(), part.heap.end(), larger);
+            }
         }
+    };
+    const std::size_t threads = index.size() < 100000 ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<Part> parts(threads);
+    {
+        std::vector<std::thread> pool;
+        const std::size_t step = (index.size() + threads - 1) / threads;
+        for (std::size_t t = 0; t < threads; ++t)
+            pool.emplace_back([&, t] { scanRange(t * step, std::min(index.size(), (t + 1) * step), parts[t]); });
+        for (auto &th : pool)
+            th.join();
     }
     std::vector<Entry> chosen;
-    while (!top.empty()) {
-        chosen.push_back(top.top());
-        top.pop();
+    std::uint64_t count = 0, bytes = 0;
+    for (const auto &part : parts) {
+        chosen.insert(chosen.end(), part.heap.begin(), part.heap.end());
+        count += part.count;
+        bytes = saturatingAdd(bytes, part.bytes);
     }
-    std::reverse(chosen.begin(), chosen.end());
+    std::sort(chosen.begin(), chosen.end(), larger);
+    if (*limit != 0 && chosen.size() > *limit)
+        chosen.resize(*limit);
 
     const DeletionPolicy policy(ctx);
     const RuleMatcher rules(ctx, *scan);
