@@ -74,7 +74,7 @@ std::string hex(const unsigned char *data, unsigned len)
     return out;
 }
 
-// Runs work(i) for i in [0, count) on a few threads; `tick` runs on the calling thread about every 50 ms.
+// Runs work(i) for i in [0, count) on a few threads; `tick` runs on the calling thread every few milliseconds.
 template<typename Work, typename Tick> void parallel(std::size_t count, unsigned threads, Work work, Tick tick)
 {
     std::atomic<std::size_t> next { 0 };
@@ -90,7 +90,7 @@ template<typename Work, typename Tick> void parallel(std::size_t count, unsigned
         });
     }
     while (running.load() > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         tick();
     }
     for (auto &t : pool)
