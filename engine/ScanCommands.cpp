@@ -79,6 +79,8 @@ Answer scan(CommandContext &ctx)
 #ifdef SORVIK_TEST_HOOKS
     if (auto name = ctx.env("SORVIK_TEST_UNREADABLE_NAME"))
         options.unreadableName = *name;
+    if (auto delay = ctx.env("SORVIK_TEST_FOLDER_DELAY_MS"))
+        options.folderDelayMs = static_cast<unsigned>(std::strtoul(delay->c_str(), nullptr, 10));
 #endif
     ScanWalker walker(std::move(options));
     const auto sendWalking = [&] {

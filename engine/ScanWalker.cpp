@@ -150,22 +150,38 @@ struct ScanWalker::Impl
 
     IndexNode &node(std::uint64_t id) { return nodeChunks[id >> kNodeChunkShift][id & (kNodeChunk - 1)]; }
 
-    // Reserves count consecutive node ids; false when the id space is used up.
+    // Reserves count consecutive node ids; false when the id space is used up. New chunks are
+    // allocated (and zeroed) outside the lock so other workers are not held up meanwhile.
     bool reserve(std::uint32_t count, NodeId &first)
     {
-        std::lock_guard lock(nodeMutex);
-        if (nodeCount + count >= ScanIndex::kNoNode) {
-            tooMany = true;
-            return false;
+        for (;;) {
+            std::size_t missing = kMaxNodeChunks;
+            {
+                std::lock_guard lock(nodeMutex);
+                if (nodeCount + count >= ScanIndex::kNoNode) {
+                    tooMany = true;
+                    return false;
+                }
+                const std::uint64_t end = nodeCount + count;
+                for (std::uint64_t c = nodeCount >> kNodeChunkShift; count && c <= ((end - 1) >> kNodeChunkShift); ++c) {
+                    if (!nodeChunks[c]) {
+                        missing = static_cast<std::size_t>(c);
+                        break;
+                    }
+                }
+                if (missing == kMaxNodeChunks) {
+                    first = static_cast<NodeId>(nodeCount);
+                    nodeCount = end;
+                    return true;
+                }
+            }
+            auto *fresh = new IndexNode[kNodeChunk];
+            std::lock_guard lock(nodeMutex);
+            if (!nodeChunks[missing])
+                nodeChunks[missing] = fresh;
+            else
+                delete[] fresh;
         }
-        first = static_cast<NodeId>(nodeCount);
-        const std::uint64_t end = nodeCount + count;
-        for (std::uint64_t c = nodeCount >> kNodeChunkShift; c <= ((end - 1) >> kNodeChunkShift) && count; ++c) {
-            if (!nodeChunks[c])
-                nodeChunks[c] = new IndexNode[kNodeChunk];
-        }
-        nodeCount = end;
-        return true;
     }
 
     std::string_view nameOf(const IndexNode &n) const
@@ -225,6 +241,10 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, std::vector<char> 
                                   std::vector<PendingEntry> &pending, std::vector<Task> &subfolders)
 {
     Counters &count = counters[worker];
+#ifdef SORVIK_TEST_HOOKS
+    for (unsigned waited = 0; waited < options.folderDelayMs && !halt.load(); waited += 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+#endif
     int fd = task.fd;
     if (fd < 0) {
         const std::string path = pathOf(task.node);
@@ -276,7 +296,7 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, std::vector<char> 
     std::uint64_t files = 0, bytes = 0;
     NameArena &arena = arenas[worker];
     for (std::size_t i = 0; i < pending.size(); ++i) {
-        if ((i & 4095) == 4095 && halt.load(std::memory_order_relaxed))
+        if ((i & 1023) == 1023 && halt.load(std::memory_order_relaxed))
             break;
         const PendingEntry &e = pending[i];
         const char *nm = names.data() + e.nameAt;
@@ -484,7 +504,7 @@ bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
     for (;;) {
         {
             std::unique_lock lock(s.taskMutex);
-            if (s.taskReady.wait_for(lock, std::chrono::milliseconds(20), [&] { return s.finished; }))
+            if (s.taskReady.wait_for(lock, std::chrono::milliseconds(10), [&] { return s.finished; }))
                 break;
         }
         if (s.options.stop && s.options.stop->load(std::memory_order_relaxed))

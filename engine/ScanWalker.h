@@ -28,6 +28,8 @@ public:
 #ifdef SORVIK_TEST_HOOKS
         // Folders with this name are treated as unreadable (tests run as root, where modes do not stop reads).
         std::string unreadableName;
+        // Each folder takes at least this long to read, so tests can stop a walk half-way.
+        unsigned folderDelayMs = 0;
 #endif
     };
 

@@ -262,24 +262,23 @@ TEST(ScanCommand, ProgressPhasesInOrderWithCounters)
 TEST(ScanCommand, CancelStopsQuicklyAndSavesNothing)
 {
     Fixture f;
-    // A tree wide enough that the walk outlives the cancel.
-    for (int d = 0; d < 40; ++d) {
-        const fs::path folder = f.root / ("w" + std::to_string(d));
-        fs::create_directories(folder);
-        for (int i = 0; i < 500; ++i)
-            std::ofstream(folder / std::to_string(i));
-    }
+    // 40 folders that take 50 ms each: a whole walk needs well over 100 ms even on many cores.
+    for (int d = 0; d < 40; ++d)
+        fs::create_directories(f.root / ("w" + std::to_string(d)));
     std::atomic<bool> cancel{false};
     std::chrono::steady_clock::time_point cancelledAt;
-    const Answer a = f.run({"scan", "--progress", "--path", f.root.string()}, [&](const Json &) {
-        if (!cancel) {
+    Json lastWalk;
+    const Answer a = f.run({"scan", "--progress", "--path", f.root.string()}, [&](const Json &line) {
+        lastWalk = line;
+        if (!cancel && line.value("directories_read", 0) > 0) {
             cancelledAt = std::chrono::steady_clock::now();
             cancel = true;
         }
-    }, &cancel);
+    }, &cancel, {{"SORVIK_TEST_FOLDER_DELAY_MS", "50"}});
     const auto took = std::chrono::steady_clock::now() - cancelledAt;
     EXPECT_EQ(a.status, "cancelled");
     EXPECT_LT(took, std::chrono::milliseconds(100));
+    EXPECT_LT(lastWalk.value("directories_read", 0), 45) << "the walk was not cut short";
     EXPECT_FALSE(fs::exists(ScanScope{ScanScope::Kind::Path, f.root.string()}.indexFile(f.data.path())));
 }
 
