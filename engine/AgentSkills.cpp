@@ -103,10 +103,10 @@ Json AgentSkills::describe(const Agent &agent) const
     entry["name"] = agent.name;
     entry["present"] = fs::is_directory(agent.home, ec);
     entry["skill"] = skillState(agent);
-    Json paths = Json::array({pathValue(agent.skill.string())});
+    Json paths = Json::array({PathText::json(agent.skill.string())});
     if (!agent.instructions.empty()) {
         entry["instructions"] = instructionsState(agent);
-        paths.push_back(pathValue(agent.instructions.string()));
+        paths.push_back(PathText::json(agent.instructions.string()));
     }
     entry["may_not_load"] = agent.mayNotLoad;
     if (agent.wantsCopiedNote)

@@ -115,7 +115,7 @@ Json itemJson(const fs::path &path, const char *rule, const RemovalTally &tally,
         outcome["errno"] = tally.firstErrno;
         outcome["error"] = std::strerror(tally.firstErrno);
     }
-    return {{"path", pathValue(path.string())}, {"rule", rule}, {"outcome", outcome}};
+    return {{"path", PathText::json(path.string())}, {"rule", rule}, {"outcome", outcome}};
 }
 
 Json refusedItem(const std::string &display, const char *reason)
@@ -127,8 +127,7 @@ Json refusedItem(const std::string &display, const char *reason)
 const InstalledApps::Leftover *leftoverNamed(const InstalledApps::App &app, const std::string &display)
 {
     for (const auto &l : app.leftovers) {
-        bool lossy = false;
-        if (displayText(l.path.string(), &lossy) == display && !lossy)
+        if (PathText::isValidUtf8(l.path.string()) && l.path.string() == display)
             return &l;
     }
     return nullptr;
@@ -150,7 +149,7 @@ Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, cons
 
     ctx.progress("deleting", {{"items_done", done}, {"items_total", total}, {"bytes_freed", freed}});
     if (!plan.removeApp) {
-        items.push_back(refusedItem(displayText(app.path.string()), "not_approved"));
+        items.push_back(refusedItem(PathText::display(app.path.string()), "not_approved"));
     } else if (app.kind == InstalledApps::Kind::UserFlatpak) {
         const ToolResult r = runTool({"flatpak", "uninstall", "--user", "--noninteractive", "-y", *app.bundleId},
                                      std::chrono::minutes(10));
@@ -158,7 +157,7 @@ Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, cons
                                      : Json{{"result", "failed"},
                                             {"error", r.found ? "flatpak: " + r.lastLine() : "flatpak is not installed."}};
         appRemoved = r.succeeded();
-        items.push_back({{"path", pathValue(app.path.string())}, {"rule", "app"}, {"outcome", outcome}});
+        items.push_back({{"path", PathText::json(app.path.string())}, {"rule", "app"}, {"outcome", outcome}});
     } else {
         const RemovalTally tally = removePath(app.path);
         appRemoved = tally.failed == 0;
@@ -186,17 +185,17 @@ Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, cons
         ++done;
     }
     for (const auto &l : app.leftovers) {
-        bool isLossy = false;
-        const std::string display = displayText(l.path.string(), &isLossy);
+        const bool isLossy = !PathText::isValidUtf8(l.path.string());
+        const std::string display = PathText::display(l.path.string());
         if (std::find(plan.leftovers.begin(), plan.leftovers.end(), display) != plan.leftovers.end())
             continue;
-        kept.push_back({{"path", pathValue(l.path.string())}, {"location", l.location}, {"confidence", l.confidence},
+        kept.push_back({{"path", PathText::json(l.path.string())}, {"location", l.location}, {"confidence", l.confidence},
                         {"allocated_bytes", l.allocatedBytes},
                         {"reason", isLossy ? "Its name can't be shown exactly, so it was left alone."
                                            : "You chose to keep it."}});
     }
 
-    Json results = {{"app", {{"name", app.name}, {"path", pathValue(app.path.string())}}},
+    Json results = {{"app", {{"name", app.name}, {"path", PathText::json(app.path.string())}}},
                     {"freed_bytes", freed}, {"items", items}, {"kept", kept}};
     if (app.bundleId)
         results["app"]["bundle_id"] = *app.bundleId;
@@ -239,7 +238,7 @@ Answer uninstallWithApproval(CommandContext &ctx, const InstalledApps::App &app,
     ApprovalRequest request;
     request.command = "uninstall";
     ApprovalRequest::Row appRow;
-    appRow.path = displayText(app.path.string());
+    appRow.path = PathText::display(app.path.string());
     appRow.tier = ApprovalRequest::Tier::app;
     appRow.title = app.name;
     appRow.allocatedBytes = app.allocatedBytes;
@@ -294,8 +293,8 @@ Answer uninstall(CommandContext &ctx)
         return Answer::notFound("app_not_found", "No app called \"" + operands.front() + "\" is installed.");
     if (auto refused = refusal(*app))
         return *refused;
-    bool lossy = false;
-    const std::string appDisplay = displayText(app->path.string(), &lossy);
+    const bool lossy = !PathText::isValidUtf8(app->path.string());
+    const std::string appDisplay = PathText::display(app->path.string());
     if (operands[1] != appDisplay || lossy)
         return Answer::failed("app_path_mismatch", "The first path must be the app's own path, " + appDisplay + ".");
 

@@ -136,16 +136,16 @@ Json CommandLineLink::describe(const LinkState &state, const std::optional<std::
 {
     Json cli = Json::object();
     cli["status"] = statusText(static_cast<int>(state.status));
-    cli["path"] = pathValue(linkPath().string());
+    cli["path"] = PathText::json(linkPath().string());
     if (state.target)
-        cli["target"] = pathValue(*state.target);
+        cli["target"] = PathText::json(*state.target);
     cli["on_path"] = binDirOnSearchPath() || profileHasBlock();
     if (replacedFrom)
-        cli["replaced_from"] = pathValue(*replacedFrom);
+        cli["replaced_from"] = PathText::json(*replacedFrom);
     if (profileState)
-        cli["profile"] = Json::object({{"path", pathValue(profilePath().string())}, {"state", *profileState}});
+        cli["profile"] = Json::object({{"path", PathText::json(profilePath().string())}, {"state", *profileState}});
     else if (profileHasBlock())
-        cli["profile"] = Json::object({{"path", pathValue(profilePath().string())}, {"state", "present"}});
+        cli["profile"] = Json::object({{"path", PathText::json(profilePath().string())}, {"state", "present"}});
     return cli;
 }
 

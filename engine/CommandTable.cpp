@@ -9,6 +9,11 @@ void addBasicCommands(std::vector<CommandSpec> &table);
 void addInstallCommands(std::vector<CommandSpec> &table);
 void addMaintainCommands(std::vector<CommandSpec> &table);
 void addAppCommands(std::vector<CommandSpec> &table);
+void addScanCommands(std::vector<CommandSpec> &table);
+void addTrashCommands(std::vector<CommandSpec> &table);
+void addCleanCommands(std::vector<CommandSpec> &table);
+void addQueryCommands(std::vector<CommandSpec> &table);
+void addDuplicatesCommands(std::vector<CommandSpec> &table);
 
 const std::vector<CommandSpec> &commandTable()
 {
@@ -18,6 +23,11 @@ const std::vector<CommandSpec> &commandTable()
         addInstallCommands(t);
         addMaintainCommands(t);
         addAppCommands(t);
+        addScanCommands(t);
+        addTrashCommands(t);
+        addCleanCommands(t);
+        addQueryCommands(t);
+        addDuplicatesCommands(t);
         return t;
     }();
     return table;

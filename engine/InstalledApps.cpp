@@ -82,7 +82,7 @@ std::uint64_t InstalledApps::App::leftoverBytes() const
 Json InstalledApps::App::toJson() const
 {
     Json j = {{"name", name},
-              {"path", pathValue(path.string())},
+              {"path", PathText::json(path.string())},
               {"system", system()},
               {"allocated_bytes", allocatedBytes},
               {"leftover_bytes", leftoverBytes()},
@@ -98,7 +98,7 @@ Json InstalledApps::App::toJson() const
 
 Json InstalledApps::leftoverJson(const Leftover &l)
 {
-    return {{"path", pathValue(l.path.string())}, {"location", l.location},
+    return {{"path", PathText::json(l.path.string())}, {"location", l.location},
             {"confidence", l.confidence},         {"evidence", l.evidence},
             {"allocated_bytes", l.allocatedBytes}, {"needs_admin", false},
             {"shared", false}};
@@ -268,7 +268,7 @@ Json InstalledApps::removedAppLeftovers() const
             return;
         fs::directory_iterator it(folder, ec);
         if (ec) {
-            notInspected.push_back(pathValue(folder.string()));
+            notInspected.push_back(PathText::json(folder.string()));
             return;
         }
         std::vector<fs::path> entries;
@@ -280,9 +280,9 @@ Json InstalledApps::removedAppLeftovers() const
             if (name.empty() || name[0] == '.' || !fs::is_directory(fs::symlink_status(entry, ec)) || installed(installRoots, name))
                 continue;
             const std::uint64_t bytes = allocatedBytesOf(entry);
-            const Json item = {{"path", pathValue(entry.string())}, {"location", location}, {"allocated_bytes", bytes},
+            const Json item = {{"path", PathText::json(entry.string())}, {"location", location}, {"allocated_bytes", bytes},
                                {"offered", true}};
-            groups.push_back({{"bundle_id", displayText(name)},
+            groups.push_back({{"bundle_id", PathText::display(name)},
                               {"allocated_bytes", bytes},
                               {"offered", true},
                               {"last_changed_unix_ms", std::max<std::int64_t>(0, modifiedMs(entry))},

@@ -4,39 +4,11 @@
 #include "engine/PathText.h"
 #include "engine/TreeRemover.h"
 
-#include <cmath>
-#include <cstdio>
 #include <sstream>
 #include <sys/statvfs.h>
 
 namespace sorvik::engine {
 namespace fs = std::filesystem;
-
-std::string byteText(std::uint64_t bytes)
-{
-    if (bytes < 1000)
-        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-    static const char *const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-    double value = static_cast<double>(bytes) / 1000.0;
-    int unit = 0;
-    while (value >= 999.995 && unit < 5) {
-        value /= 1000.0;
-        ++unit;
-    }
-    const int digits = unit == 0 ? 0 : (unit == 1 ? 1 : 2);
-    const double scale = std::pow(10.0, digits);
-    const double rounded = std::floor(value * scale + 0.5) / scale;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", digits, rounded);
-    std::string text = buffer;
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0')
-            text.pop_back();
-        if (text.back() == '.')
-            text.pop_back();
-    }
-    return text + " " + units[unit];
-}
 
 SystemCheckup::SystemCheckup(Inputs inputs)
     : m_in(std::move(inputs))
@@ -152,7 +124,7 @@ std::optional<Json> SystemCheckup::fix(const std::string &id, Json &items, std::
         outcome["error"] = std::to_string(tally.failed) + " items couldn't be removed.";
     }
     if (before > 0 || tally.failed > 0)
-        items.push_back({{"path", pathValue(folder.string())}, {"rule", "thumbnails"}, {"outcome", outcome}});
+        items.push_back({{"path", PathText::json(folder.string())}, {"rule", "thumbnails"}, {"outcome", outcome}});
 
     Json fixOutcome = {{"id", id},
                        {"result", tally.failed ? "failed" : (before == 0 ? "unchanged" : "done")},

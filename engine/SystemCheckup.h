@@ -4,6 +4,7 @@
 // same id as its fix, which `optimize <ids>` runs.
 
 #include "engine/Answer.h"
+#include "engine/ByteText.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -45,8 +46,5 @@ private:
 
     Inputs m_in;
 };
-
-// Decimal byte text: below 1000 "N bytes", KB without fraction digits, MB with one, GB and up with two.
-std::string byteText(std::uint64_t bytes);
 
 } // namespace sorvik::engine

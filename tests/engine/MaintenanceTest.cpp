@@ -115,14 +115,3 @@ TEST(SystemCheckup, ThumbnailFixEmptiesTheCacheButNotWhatLinksPointAt)
     EXPECT_EQ(test::readFile(precious), "precious");
     EXPECT_FALSE(checkup.fix("free-space", items, freed));
 }
-
-TEST(SystemCheckup, ByteTexts)
-{
-    const std::pair<std::uint64_t, const char *> cases[] = {
-        {0, "0 bytes"},          {1, "1 byte"},         {999, "999 bytes"},          {1000, "1 KB"},
-        {1499, "1 KB"},          {1500, "2 KB"},        {1'250'000, "1.3 MB"},       {2'000'000, "2 MB"},
-        {1'234'567'890, "1.23 GB"}, {1'500'000'000'000, "1.5 TB"},
-    };
-    for (const auto &[bytes, text] : cases)
-        EXPECT_EQ(byteText(bytes), text) << bytes;
-}

@@ -1,0 +1,143 @@
+#include "engine/ScanIndexWriter.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <thread>
+#include <vector>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sorvik::engine {
+
+namespace {
+
+bool pwriteAll(int fd, const void *data, std::size_t size, std::uint64_t offset)
+{
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const std::span<const IndexNode>> nodeChunks,
+                            std::span<const std::string_view> nameChunks, const Json &report, std::string *error)
+{
+    const auto fail = [&](const std::string &what) {
+        if (error)
+            *error = what + ": " + std::strerror(errno);
+        return false;
+    };
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) {
+        if (error)
+            *error = "Cannot create " + file.parent_path().string() + ": " + ec.message();
+        return false;
+    }
+
+    ScanIndex::Header h{};
+    std::memcpy(h.magic, "SRVKIDX", 8);
+    h.version = ScanIndex::kVersion;
+    h.headerSize = sizeof(ScanIndex::Header);
+    for (const auto &c : nodeChunks)
+        h.nodeCount += c.size();
+    for (const auto &c : nameChunks)
+        h.namesSize += c.size();
+    const std::string reportText = report.dump(-1, ' ', false, Json::error_handler_t::replace);
+    h.nodesOffset = sizeof h;
+    h.namesOffset = h.nodesOffset + h.nodeCount * sizeof(IndexNode);
+    h.reportOffset = h.namesOffset + h.namesSize;
+    h.reportSize = reportText.size();
+    h.totalSize = h.reportOffset + h.reportSize;
+    h.headerChecksum = 0;
+    h.headerChecksum = XXH3_64bits(&h, sizeof h);
+
+    const std::string tmp = file.string() + ".tmp-" + std::to_string(::getpid());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return fail("Cannot create " + tmp);
+    // Large indexes are copied into the page cache by several threads at once (pwrite at fixed offsets).
+    struct Block
+    {
+        const void *data;
+        std::size_t size;
+        std::uint64_t offset;
+    };
+    std::vector<Block> blocks;
+    std::uint64_t at = 0;
+    const auto add = [&](const void *data, std::size_t size) {
+        if (size)
+            blocks.push_back({data, size, at});
+        at += size;
+    };
+    add(&h, sizeof h);
+    for (const auto &c : nodeChunks)
+        add(c.data(), c.size_bytes());
+    for (const auto &c : nameChunks)
+        add(c.data(), c.size());
+    add(reportText.data(), reportText.size());
+
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> ok{true};
+    std::atomic<int> firstErrno{0};
+    const auto writer = [&] {
+        for (std::size_t i = next++; i < blocks.size() && ok; i = next++) {
+            if (!pwriteAll(fd, blocks[i].data, blocks[i].size, blocks[i].offset)) {
+                firstErrno = errno;
+                ok = false;
+            }
+        }
+    };
+    const unsigned threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), blocks.size() / 4 + 1);
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(writer);
+    writer();
+    for (auto &t : pool)
+        t.join();
+    if (!ok)
+        errno = firstErrno;
+    if (!ok) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = saved;
+        return fail("Cannot write " + tmp);
+    }
+    if (::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        return fail("Cannot write " + tmp);
+    }
+    // Swap the new file in and then drop the old one: replacing a file by rename makes ext4 write the
+    // new file's data out at once (its guard against empty files after a crash), which would hold up the
+    // answer for the whole index; an exchange does not. Either way a reader sees the old or the new file.
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(tmp.c_str());
+        return true;
+    }
+    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(tmp.c_str());
+        errno = saved;
+        return fail("Cannot save " + file.string());
+    }
+    return true;
+}
+
+} // namespace sorvik::engine

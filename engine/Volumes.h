@@ -1,0 +1,47 @@
+#pragma once
+// Mounted file systems as the engine needs them: which ones make up the startup drive, their labels
+// and their capacity. Read from /proc/self/mountinfo, /sys/dev/block and /dev/disk/by-label.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorvik::engine {
+
+struct Volumes
+{
+    struct Mount
+    {
+        std::string mountPoint; // unescaped path bytes
+        std::string fsType;
+        std::string source;     // e.g. /dev/vda2
+        unsigned major = 0;
+        unsigned minor = 0;
+    };
+
+    struct Capacity
+    {
+        std::uint64_t totalBytes = 0;
+        std::uint64_t usedBytes = 0; // total - free
+        std::uint64_t freeBytes = 0; // blocks not in use
+    };
+
+    // Every mount of this process's namespace, in mountinfo order; mountinfo may be given for tests.
+    static std::vector<Mount> mounts(const std::string &mountinfo = "/proc/self/mountinfo");
+    // The mount a path lies on (longest mount point that is a prefix of it).
+    static std::optional<Mount> mountOf(const std::string &path, const std::vector<Mount> &all);
+    // The startup drive: "/" and the mounts beneath it that are disk file systems on the same
+    // (non-removable) disk as the root. Network, removable and pseudo file systems are left out.
+    static std::vector<std::string> driveMountPoints(const std::vector<Mount> &all);
+    // The label of the file system at a mount point; "Computer" when it has none.
+    static std::string label(const std::string &mountPoint, const std::vector<Mount> &all);
+    // A stable identifier of that file system: its UUID when udev lists one, else its device numbers.
+    static std::string uuid(const std::string &mountPoint, const std::vector<Mount> &all);
+    static std::optional<Capacity> capacity(const std::string &path);
+
+    // Whether a file system type stores files on a block device (ext4, xfs, btrfs, vfat, ...).
+    static bool isDiskFileSystem(const std::string &fsType);
+};
+
+} // namespace sorvik::engine

@@ -1,0 +1,170 @@
+#include "tests/engine/FixtureScan.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace sorvik::engine {
+namespace {
+namespace fs = std::filesystem;
+
+// A scanned folder of documents, with the engine's data and the home elsewhere.
+class ApplyFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir.write("tree/docs/a.txt", std::string(3000, 'a'));
+        dir.write("tree/docs/b.txt", std::string(3000, 'b'));
+        dir.write("tree/docs/sub/c.txt", std::string(3000, 'c'));
+        dir.write("tree/copies/one.bin", std::string(9000, 'd'));
+        dir.write("tree/copies/two.bin", std::string(9000, 'd'));
+        dir.write(std::string("tree/bad\xff"), "lossy name");
+        root = fs::canonical(dir / "tree").string();
+        data = (dir / "sorvik").string();
+        env.vars = { { "HOME", fs::canonical(dir.mkdir("home")).string() }, { "SORVIK_DATA_DIR", data } };
+        test::saveFixtureScan(root, data, test::folderScope(root));
+    }
+
+    std::string selection(const std::vector<std::string> &paths)
+    {
+        const auto file = dir / ("selection-" + std::to_string(++files) + ".json");
+        std::ofstream(file) << Json(paths).dump();
+        return file.string();
+    }
+
+    // path relative to the tree (or as given when outside it) -> "result[:reason]"
+    std::map<std::string, std::string> outcomes(const Json &line) const
+    {
+        std::map<std::string, std::string> out;
+        for (const auto &item : line["results"]["items"]) {
+            std::string p = item["path"]["display"];
+            if (p.rfind(root + "/", 0) == 0)
+                p = p.substr(root.size() + 1);
+            const Json &o = item["outcome"];
+            out[p] =
+                o["result"].get<std::string>() + (o.contains("reason") ? ":" + o["reason"].get<std::string>() : "");
+        }
+        return out;
+    }
+
+    test::TempDir dir;
+    test::EngineEnv env;
+    std::string root, data;
+    int files = 0;
+};
+
+TEST_F(ApplyFixture, DeletesExactlyTheListedPaths)
+{
+    const Json line = env.run({ "apply", selection({ root + "/docs/a.txt", root + "/docs/sub" }), "--path", root });
+    ASSERT_EQ(line["status"], "ok") << line.dump();
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "docs/a.txt", "deleted" }, { "docs/sub", "deleted" } }));
+    EXPECT_FALSE(fs::exists(dir / "tree/docs/a.txt"));
+    EXPECT_FALSE(fs::exists(dir / "tree/docs/sub"));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/b.txt"));
+    EXPECT_GE(line["results"]["freed_bytes"].get<std::uint64_t>(), 6000u);
+}
+
+TEST_F(ApplyFixture, ItemsChangedSinceTheScanAreSkipped)
+{
+    dir.write("tree/docs/a.txt", "rewritten after the scan");
+    dir.write("tree/docs/sub/new.txt", "new");
+    dir.write("tree/docs/late.txt", "appeared after the scan");
+    const Json line = env.run(
+        { "apply",
+          selection({ root + "/docs/a.txt", root + "/docs/sub", root + "/docs/late.txt", root + "/docs/b.txt" }),
+          "--path", root });
+    EXPECT_EQ(line["status"], "partial");
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "docs/a.txt", "skipped:changed_since_scan" },
+                                                    { "docs/sub", "skipped:changed_since_scan" },
+                                                    { "docs/late.txt", "skipped:changed_since_scan" },
+                                                    { "docs/b.txt", "deleted" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/a.txt"));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/sub/c.txt"));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/late.txt"));
+}
+
+TEST_F(ApplyFixture, LossyAndProtectedPathsAreRefused)
+{
+    const std::string home = env.vars["HOME"];
+    const Json line =
+        env.run({ "apply", selection({ root + "/bad\xEF\xBF\xBD", home, data + "/scans", "/usr" }), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "bad\xEF\xBF\xBD", "refused:lossy_path" },
+                                                    { home, "refused:protected" },
+                                                    { data + "/scans", "refused:protected" },
+                                                    { "/usr", "refused:protected" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/bad\xff"));
+    EXPECT_TRUE(fs::exists(fs::path(data) / "scans"));
+}
+
+TEST_F(ApplyFixture, ItemsAProgramHoldsOpenAreLeftAndTheProgramNamed)
+{
+    std::ifstream held(dir / "tree/docs/sub/c.txt"); // this test program holds a file in the folder open
+    ASSERT_TRUE(held);
+    const Json line = env.run({ "apply", selection({ root + "/docs/sub", root + "/docs/b.txt" }), "--path", root });
+    const Json &items = line["results"]["items"];
+    EXPECT_EQ(items[0]["outcome"]["result"], "skipped");
+    EXPECT_EQ(items[0]["outcome"]["reason"], Json({ { "kind", "in_use" }, { "detail", "in use by tests_engine" } }));
+    EXPECT_EQ(items[1]["outcome"]["result"], "deleted");
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/sub/c.txt"));
+}
+
+TEST_F(ApplyFixture, TheLastCopyOfADuplicateSetIsKept)
+{
+    ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
+    const Json line =
+        env.run({ "apply", selection({ root + "/copies/one.bin", root + "/copies/two.bin" }), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "copies/one.bin", "deleted" },
+                                                    { "copies/two.bin", "skipped:no_other_copy" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
+}
+
+TEST_F(ApplyFixture, ASelectionThatIsNotAListOfPathsDeletesNothing)
+{
+    for (const std::string &contents :
+         std::vector<std::string> { "{\"paths\":[]}", "[\"" + root + "/docs/a.txt\", 3]", "not json" }) {
+        const auto file = dir / "broken.json";
+        std::ofstream(file) << contents;
+        const Json line = env.run({ "apply", file.string(), "--path", root });
+        EXPECT_EQ(line["status"], "failed") << contents;
+        EXPECT_EQ(line["errors"][0]["code"], "invalid_selection");
+    }
+    EXPECT_EQ(env.run({ "apply", (dir / "missing.json").string() })["status"], "failed");
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/a.txt"));
+}
+
+// The real program, as the app runs it: progress lines, then the final line.
+TEST_F(ApplyFixture, ProgramPrintsDeletingProgressAndTheCleanupAnswer)
+{
+    const std::string command = "SORVIK_DATA_DIR='" + data + "' HOME='" + env.vars["HOME"] +
+        "' '" SORVIK_LIBEXEC_DIR "/sorvik' apply '" + selection({ root + "/docs/b.txt" }) + "' --progress --path '" +
+        root + "' --json";
+    FILE *out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::vector<Json> lines;
+    char buf[65536];
+    while (std::fgets(buf, sizeof buf, out))
+        lines.push_back(Json::parse(buf));
+    EXPECT_EQ(::pclose(out), 0);
+    ASSERT_GE(lines.size(), 2u);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_EQ(lines[i]["event"], "progress");
+        EXPECT_EQ(lines[i]["phase"], "deleting");
+    }
+    const Json &last = lines.back();
+    EXPECT_EQ(last["schema_version"], 5);
+    EXPECT_EQ(last["command"], "apply");
+    EXPECT_EQ(last["results"]["items"][0]["outcome"]["result"], "deleted");
+    EXPECT_FALSE(fs::exists(dir / "tree/docs/b.txt"));
+}
+
+} // namespace
+} // namespace sorvik::engine

@@ -1,0 +1,43 @@
+#include "tests/engine/FixtureScan.h"
+
+#include "engine/CommandTable.h"
+
+#include <stdexcept>
+
+namespace sorvik::test {
+namespace fs = std::filesystem;
+using namespace sorvik::engine;
+
+engine::ScanScope folderScope(const fs::path &root)
+{
+    ScanScope scope;
+    scope.kind = ScanScope::Kind::Path;
+    scope.root = fs::canonical(root).string();
+    return scope;
+}
+
+void saveFixtureScan(const fs::path &root, const fs::path &dataDir, const ScanScope &scope)
+{
+    // The engine's own scan, as the app runs it before any query.
+    EngineEnv env;
+    env.vars = { { "SORVIK_DATA_DIR", dataDir.string() }, { "HOME", root.string() } };
+    const Json line = env.run({ "scan", "--path", scope.root });
+    if (line["status"] != "ok" && line["status"] != "complete")
+        throw std::runtime_error("scan: " + line.dump());
+}
+
+Json EngineEnv::run(std::vector<std::string> args, const std::atomic<bool> *cancel)
+{
+    CommandContext ctx;
+    ctx.args.assign(args.begin() + 1, args.end());
+    ctx.environment = vars;
+    ctx.cancelFlag = cancel;
+    progress.clear();
+    ctx.progressSink = [this](const Json &line) {
+        progress.push_back(line);
+    };
+    const Answer answer = runCommand(ctx, args.front());
+    return finalLine(answer, args.front());
+}
+
+} // namespace sorvik::test

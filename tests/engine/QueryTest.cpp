@@ -1,0 +1,235 @@
+#include "tests/engine/FixtureScan.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace sorvik::engine {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kDay = 86400;
+
+void setTimes(const fs::path &p, std::int64_t atimeAgoDays, std::int64_t mtimeAgoDays)
+{
+    const std::time_t now = std::time(nullptr);
+    const timespec times[2] = { { now - atimeAgoDays * kDay, 0 }, { now - mtimeAgoDays * kDay, 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+std::vector<std::string> names(const Json &items, const std::string &root)
+{
+    std::vector<std::string> out;
+    for (const auto &i : items)
+        out.push_back(i["path"]["display"].get<std::string>().substr(root.size() + 1));
+    return out;
+}
+
+class QueryFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = fs::canonical(dir.mkdir("tree")).string();
+        data = (dir / "sorvik").string();
+        env.vars = { { "HOME", root },
+                     { "SORVIK_DATA_DIR", data },
+                     { "SORVIK_MOUNTINFO", (dir / "mountinfo").string() } };
+        std::ofstream(dir / "mountinfo") << "";
+    }
+
+    void scan() { test::saveFixtureScan(root, data, test::folderScope(root)); }
+
+    Json run(std::vector<std::string> args)
+    {
+        args.insert(args.end(), { "--path", root });
+        return env.run(args);
+    }
+
+    test::TempDir dir;
+    test::EngineEnv env;
+    std::string root, data;
+};
+
+TEST_F(QueryFixture, LargeListsTheBiggestFirstWithTotalsOverEverythingThatPassed)
+{
+    dir.write("tree/media/film.mkv", std::string(400000, 'f'));
+    dir.write("tree/media/song.mp3", std::string(100000, 's'));
+    dir.write("tree/old/archive.tar", std::string(200000, 'a'));
+    dir.write("tree/.cache/pip/wheel.whl", std::string(300000, 'w'));
+    dir.write("tree/small.txt", "tiny");
+    dir.write(std::string("tree/bad\xff.bin"), std::string(50000, 'b'));
+    setTimes(dir / "tree/old/archive.tar", 400, 400);
+    scan();
+
+    Json r = run({ "large", "--min-size", "60000", "--limit", "2" })["results"];
+    EXPECT_EQ(names(r["items"], root), (std::vector<std::string> { "media/film.mkv", ".cache/pip/wheel.whl" }));
+    EXPECT_EQ(r["total"]["count"], 4);
+    EXPECT_EQ(r["truncated"], 2);
+    EXPECT_EQ(r["filters"], Json({ { "folders", false }, { "min_size_bytes", 60000 } }));
+    EXPECT_EQ(r["folder_opened_dates"], "unavailable");
+    EXPECT_EQ(r["items"][1]["rule"]["id"], "pip_cache");
+    EXPECT_EQ(r["items"][1]["rule"]["safety"], "safe");
+    EXPECT_TRUE(r["items"][0].contains("opened_unix_ms"));
+    std::uint64_t sum = 0;
+    for (const char *f : { "media/film.mkv", "media/song.mp3", "old/archive.tar", ".cache/pip/wheel.whl" }) {
+        struct stat st
+        {
+        };
+        ::lstat((root + "/" + f).c_str(), &st);
+        sum += static_cast<std::uint64_t>(st.st_blocks) * 512;
+    }
+    EXPECT_EQ(r["total"]["allocated_bytes"], sum);
+
+    r = run({ "large", "--min-size", "0", "--not-modified", "365", "--not-opened", "365" })["results"];
+    EXPECT_EQ(names(r["items"], root), (std::vector<std::string> { "old/archive.tar" }));
+    EXPECT_EQ(r["filters"]["not_modified_days"], 365);
+
+    r = run({ "large", "--min-size", "0", "--limit", "0" })["results"];
+    for (const auto &item : r["items"])
+        EXPECT_EQ(item["selectable"].get<bool>(), !item["path"]["lossy"].get<bool>()) << item.dump();
+
+    r = run({ "large", "--folders", "--min-size", "0", "--limit", "1" })["results"];
+    EXPECT_EQ(names(r["items"], root), (std::vector<std::string> { "media" }));
+    EXPECT_EQ(r["items"][0]["kind"], "folder");
+    EXPECT_FALSE(r["items"][0].contains("opened_unix_ms"));
+}
+
+TEST_F(QueryFixture, OpenedDatesAreUnavailableOnNoatimeMounts)
+{
+    dir.write("tree/a.bin", std::string(9000, 'a'));
+    setTimes(dir / "tree/a.bin", 1, 1); // opened yesterday, but the mount keeps no access times
+    scan();
+    struct stat st
+    {
+    };
+    ::lstat(root.c_str(), &st);
+    std::ofstream(dir / "mountinfo") << "50 1 " << ::major(st.st_dev) << ":" << ::minor(st.st_dev) << " / " << root
+                                     << " rw,noatime - ext4 /dev/x rw\n";
+    const Json r = run({ "large", "--min-size", "0", "--not-opened", "30" })["results"];
+    ASSERT_EQ(r["items"].size(), 1u);
+    EXPECT_FALSE(r["items"][0].contains("opened_unix_ms"));
+}
+
+TEST_F(QueryFixture, SearchMatchesEveryWordInNamesIgnoringCase)
+{
+    dir.write("tree/pics/Holiday Photo.JPG", std::string(8000, 'p'));
+    dir.write("tree/pics/holiday-notes.txt", "notes");
+    dir.write("tree/docs/\xC3\x9Cn\xC3\xAF"
+              "code Stra\xC3\x9F"
+              "e.pdf",
+              "pdf"); // Ünïcode Straße.pdf
+    dir.write("tree/docs/Holiday plans/list.md", "list");
+    scan();
+
+    Json r = run({ "search", "holiday", "PHOTO", "--no-save" })["results"];
+    ASSERT_EQ(r["items"].size(), 1u);
+    EXPECT_EQ(r["items"][0]["name"]["display"], "Holiday Photo.JPG");
+    EXPECT_EQ(r["items"][0]["match"], Json::parse("[[0,7],[8,13]]"));
+    EXPECT_EQ(r["items"][0]["kind"], "images");
+    EXPECT_EQ(r["items"][0]["type"], "file");
+
+    // Ranges count Unicode scalars; capital sharp s folds to the small one.
+    r = run({ "search", "\xC3\xBCn\xC3\x8F",
+              "STRA\xE1\xBA\x9E"
+              "E",
+              "--no-save" })["results"];
+    ASSERT_EQ(r["items"].size(), 1u);
+    EXPECT_EQ(r["items"][0]["match"], Json::parse("[[0,3],[8,14]]"));
+
+    r = run({ "search", "holiday", "--sort", "name", "--no-save" })["results"];
+    EXPECT_EQ(names(r["items"], root),
+              (std::vector<std::string> { "pics/Holiday Photo.JPG", "docs/Holiday plans", "pics/holiday-notes.txt" }));
+    EXPECT_EQ(r["items"][1]["type"], "folder");
+    EXPECT_EQ(r["items"][1]["files"], 1);
+    EXPECT_EQ(r["total"]["count"], 3);
+    EXPECT_EQ(r["searched"]["entries"], 8);
+
+    r = run({ "search", "holiday", "--kind", "documents", "--no-save" })["results"];
+    EXPECT_EQ(names(r["items"], root), (std::vector<std::string> { "pics/holiday-notes.txt" }));
+    r = run({ "search", "holiday", "--folders", "--no-save" })["results"];
+    EXPECT_EQ(names(r["items"], root), (std::vector<std::string> { "docs/Holiday plans" }));
+    r = run({ "search", "--under", root + "/docs", "--limit", "1", "--sort", "size", "--no-save" })["results"];
+    EXPECT_EQ(r["items"].size(), 1u);
+    EXPECT_EQ(r["total"]["count"], 3);
+    EXPECT_EQ(r["truncated"], 2);
+
+    const Json outside = run({ "search", "x", "--under", dir.path().string(), "--no-save" });
+    EXPECT_EQ(outside["status"], "failed");
+    EXPECT_EQ(outside["errors"][0]["code"], "path_not_scanned");
+}
+
+TEST_F(QueryFixture, QueriesWithoutASavedScanAnswerNotFound)
+{
+    for (const char *command : { "large", "search", "duplicates" })
+        EXPECT_EQ(run({ command })["status"], "not_found") << command;
+}
+
+std::string sha256Hex(const std::string &s)
+{
+    unsigned char d[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(s.data()), s.size(), d);
+    char out[65];
+    for (int i = 0; i < SHA256_DIGEST_LENGTH; ++i)
+        std::snprintf(out + 2 * i, 3, "%02x", d[i]);
+    return out;
+}
+
+TEST_F(QueryFixture, DuplicatesAreFoundByContentWithHardLinksOnceAndEmptyFilesNever)
+{
+    const std::string same(20000, 'x');
+    std::string middle = same;
+    middle[10000] = 'y'; // same size, same first and last bytes, other content
+    dir.write("tree/a/one", same);
+    dir.write("tree/b/two", same);
+    dir.write("tree/c/three", same);
+    fs::create_hard_link(dir / "tree/a/one", dir / "tree/a/one-link");
+    dir.write("tree/d/near-miss", middle);
+    dir.write("tree/e/empty1", "");
+    dir.write("tree/e/empty2", "");
+    dir.write("tree/f/small1", "tiny");
+    dir.write("tree/f/small2", "tiny");
+    scan();
+
+    const Json line = run({ "duplicates", "--min-size", "1000", "--limit", "0", "--progress" });
+    ASSERT_EQ(line["status"], "ok") << line.dump();
+    const Json &r = line["results"];
+    EXPECT_EQ(r["roots"][0]["display"], root);
+    EXPECT_EQ(r["min_size_bytes"], 1000);
+    ASSERT_EQ(r["groups"].size(), 1u) << r.dump();
+    const Json &g = r["groups"][0];
+    EXPECT_EQ(g["sha256"], sha256Hex(same));
+    EXPECT_EQ(g["size_bytes"], 20000);
+    ASSERT_EQ(g["members"].size(), 3u); // one name of the linked file
+    std::set<std::string> found;
+    std::uint64_t plain = 0;
+    for (const auto &m : g["members"]) {
+        const std::string p = m["path"]["display"].get<std::string>().substr(root.size() + 1);
+        found.insert(p.substr(0, 2));
+        EXPECT_EQ(m["other_names"].get<bool>(), p[0] == 'a') << p;
+        EXPECT_FALSE(m["clone"].get<bool>());
+        if (p[0] != 'a')
+            plain = m["allocated_bytes"];
+    }
+    EXPECT_EQ(found, (std::set<std::string> { "a/", "b/", "c/" }));
+    // Deleting the linked name frees nothing; one of the two plain copies stays.
+    EXPECT_EQ(g["reclaimable_bytes"], plain);
+    EXPECT_EQ(r["reclaimable_bytes"], plain);
+
+    ASSERT_FALSE(env.progress.empty());
+    for (const auto &p : env.progress)
+        EXPECT_EQ(p["phase"], "hashing");
+    EXPECT_EQ(env.progress.back()["files_done"], env.progress.back()["files_total"]);
+
+    std::atomic<bool> cancel { true };
+    EXPECT_EQ(env.run({ "duplicates", "--path", root }, &cancel)["status"], "cancelled");
+}
+
+} // namespace
+} // namespace sorvik::engine
