@@ -2,7 +2,7 @@
 # Times `sorvik duplicates` beside `jdupes -r` on the same generated tree with a warm cache, and checks
 # that both find the same sets. Not part of ctest: run it by hand.
 #   bench/duplicates/run.sh [path to sorvik] [file count]
-# Needs: python3, jdupes (apt-get install jdupes).
+# Installs jdupes (and python3) through tools/install-deps.sh when they are missing.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
