@@ -299,6 +299,8 @@ Answer uninstall(CommandContext &ctx)
         return Answer::failed("app_path_mismatch", "The first path must be the app's own path, " + appDisplay + ".");
 
     const std::vector<std::string> wanted(operands.begin() + 2, operands.end());
+    if (!ctx.hasFlag("--yes") && ctx.fromApp)
+        return Answer::failed("confirmation_required", "The app confirms an uninstall with --yes.", 2);
     if (!ctx.hasFlag("--yes"))
         return uninstallWithApproval(ctx, *app, wanted);
     return performUninstall(ctx, *app, {true, wanted});

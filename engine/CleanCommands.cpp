@@ -1,7 +1,9 @@
 // findings, exclude, review, clean and apply: what the cleanup rules match, and deleting it.
+#include "engine/ApprovalGate.h"
 #include "engine/CleanupRun.h"
 #include "engine/CommandTable.h"
 #include "engine/DeletionPolicy.h"
+#include "engine/DiskUsage.h"
 #include "engine/DuplicatesStateFile.h"
 #include "engine/Exclusions.h"
 #include "engine/FindingsScanner.h"
@@ -212,9 +214,90 @@ private:
     std::map<std::string, std::string> m_review;
 };
 
+// Why an item given for deletion stays, in words for the approval panel.
+std::string staysNote(const CleanupOutcome &decided)
+{
+    static const std::map<std::string, std::string> notes = {
+        {"lossy_path", "Its name can't be shown exactly, so it is left alone."},
+        {"protected", "Disk Sorvik never deletes this folder."},
+        {"invalid_path", "This is not a full path to a file or folder."},
+        {"not_a_folder", "This is not a folder."},
+        {"not_found", "It is no longer there."},
+        {"excluded", "You excluded it from cleaning."},
+    };
+    const auto it = notes.find(decided.reasonKind);
+    return it != notes.end() ? it->second : "It stays (" + decided.reasonKind + ").";
+}
+
+// Runs the targets after the user approved them, when the run needs approval; the rows the answer
+// leaves out stay, and the outcome goes back to whoever approved.
+Answer runApproved(CommandContext &ctx, const std::string &command, std::vector<CleanupTarget> targets,
+                   const std::vector<bool> &tickedByDefault)
+{
+    ApprovalRequest request;
+    request.command = command;
+    std::vector<std::size_t> rowTarget; // row position → target position
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const CleanupTarget &t = targets[i];
+        const std::string title = std::filesystem::path(t.path).filename().string();
+        if (t.decided) {
+            request.stays.push_back({t.path, title.empty() ? t.path : title, staysNote(*t.decided), 0});
+            continue;
+        }
+        ApprovalRequest::Row row;
+        row.path = t.path;
+        row.title = title.empty() ? t.path : title;
+        row.tier = t.rule.empty() ? ApprovalRequest::Tier::ownFile
+                                  : (tickedByDefault[i] ? ApprovalRequest::Tier::safe : ApprovalRequest::Tier::review);
+        if (!t.rule.empty())
+            row.tool = t.rule;
+        row.allocatedBytes = DiskUsage().measure(t.path).allocatedBytes;
+        row.ticked = tickedByDefault[i];
+        request.rows.push_back(std::move(row));
+        rowTarget.push_back(i);
+    }
+    Answer unavailable;
+    auto gate = ApprovalGate::ask(ctx, request, unavailable);
+    if (!gate)
+        return unavailable;
+    if (!gate->approved()) {
+        gate->finish({0, 0, 0, true});
+        return ApprovalGate::declinedAnswer();
+    }
+    // What the user left unticked is not part of the run; what the engine refused stays in the answer.
+    std::vector<CleanupTarget> approved;
+    std::int64_t unticked = 0;
+    for (std::size_t i = 0, row = 0; i < targets.size(); ++i) {
+        if (row < rowTarget.size() && rowTarget[row] == i) {
+            if (!gate->rowApproved(row++)) {
+                ++unticked;
+                continue;
+            }
+        }
+        approved.push_back(std::move(targets[i]));
+    }
+    Answer answer = CleanupRun(ctx).run(approved);
+    ApprovalOutcome outcome;
+    outcome.notDeleted = unticked;
+    const Json &results = answer.payload.contains("results") ? answer.payload["results"] : Json::object();
+    outcome.freedBytes = results.value("freed_bytes", std::uint64_t{0});
+    for (const auto &item : results.value("items", Json::array())) {
+        if (item["outcome"].value("result", "") != "deleted")
+            ++outcome.notDeleted;
+    }
+    gate->finish(outcome);
+    return answer;
+}
+
+bool needsApproval(const CommandContext &ctx)
+{
+    return !ctx.fromApp && !ctx.hasFlag("--yes");
+}
+
 Answer clean(CommandContext &ctx)
 {
-    if (!ctx.hasFlag("--safe"))
+    const bool ask = needsApproval(ctx);
+    if (!ask && !ctx.hasFlag("--safe"))
         return Answer::failed("invalid_argument",
                               "clean deletes only what the rules rate safe: give --safe and the paths.", 2);
     const auto given = ctx.operands(kScopeOptions);
@@ -230,30 +313,41 @@ Answer clean(CommandContext &ctx)
     const ScanRecheck recheck(scoped->index.get());
 
     std::vector<CleanupTarget> targets;
+    std::vector<bool> safe;
     std::set<std::string> seen;
     for (const auto &g : given) {
         CleanupTarget t;
         t.path = g;
         std::string path;
+        bool isSafe = false;
         if (auto rejected = policy.reject(g, path)) {
             t.decided = rejected;
         } else if (!seen.insert(path).second) {
             continue;
         } else if (const FindingRule *rule = rules.offered(path); !rule) {
-            t.decided = CleanupOutcome::refused("not_offered");
+            t.path = path;
+            // Only a person who sees the request may delete what no rule offers.
+            if (ask)
+                t.check = recheck.checkFor(path);
+            else
+                t.decided = CleanupOutcome::refused("not_offered");
         } else {
             t.path = path;
             t.rule = rule->id;
             t.contentsOnly = rule->cleanup == "delete_contents";
-            if (rule->safety != "safe")
+            isSafe = rule->safety == "safe";
+            if (!isSafe && !ask)
                 t.decided = CleanupOutcome::refused("not_safe");
             else if (Exclusions::covers(excluded, path))
                 t.decided = CleanupOutcome::skipped("excluded");
-            else if (rule->places.empty())
+            else if (rule->places.empty() || ask)
                 t.check = recheck.checkFor(path); // build output comes from the scan
         }
         targets.push_back(std::move(t));
+        safe.push_back(isSafe);
     }
+    if (ask)
+        return runApproved(ctx, "clean", std::move(targets), safe);
     return CleanupRun(ctx).run(targets);
 }
 
@@ -313,6 +407,8 @@ Answer apply(CommandContext &ctx)
         targets.push_back(std::move(t));
     }
     DuplicatesStateFile(ctx.dataDir()).keepLastCopies(targets);
+    if (needsApproval(ctx))
+        return runApproved(ctx, "apply", std::move(targets), std::vector<bool>(targets.size(), true));
     return CleanupRun(ctx).run(targets);
 }
 

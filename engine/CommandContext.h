@@ -24,6 +24,9 @@ public:
     bool interactive = false;
     // Progress lines go here (the runner adds the id); empty when the caller did not ask for --progress.
     std::function<void(const Json &)> progressSink;
+    // True when the app sent the request over `serve`: the app has already asked the user, so its
+    // deletions need no further approval. Terminal and agent runs without --yes ask first.
+    bool fromApp = false;
     // Asks the person at the terminal a yes-or-no question; empty when there is no terminal to ask.
     // The answer is none when the question could not be put or was not answered.
     std::function<std::optional<bool>(const std::string &question)> confirm;

@@ -256,6 +256,7 @@ Server::Reply Server::runJob(Job &job)
     ctx.args.assign(job.args.begin() + (job.args.empty() ? 0 : 1), job.args.end());
     ctx.environment = m_options.environment;
     ctx.cancelFlag = job.cancelFlag.get();
+    ctx.fromApp = true;
     if (std::find(ctx.args.begin(), ctx.args.end(), "--progress") != ctx.args.end()) {
         ctx.progressSink = [this, id = job.id](const Json &progress) {
             Json line = progress;

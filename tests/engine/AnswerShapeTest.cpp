@@ -99,6 +99,7 @@ TEST(AnswerShapes, ScanListingBreakdownAndHistoryMatchTheExamples)
     std::ofstream(home / "bad\xffname.txt") << "x";
     const auto run = [&](std::vector<std::string> args, std::map<std::string, std::string> extra = {}) {
         CommandContext ctx;
+        ctx.fromApp = true;
         const std::string name = args.front();
         ctx.args.assign(args.begin() + 1, args.end());
         ctx.environment = { { "SORVIK_DATA_DIR", data.path().string() }, { "HOME", home.path().string() } };
@@ -135,6 +136,7 @@ TEST(AnswerShapes, QueriesCleanupsAndTheTrashMatchTheExamples)
         << "[Trash Info]\nPath=/x/old.txt\nDeletionDate=2024-01-01T00:00:00\n";
     const auto run = [&](std::vector<std::string> args) {
         CommandContext ctx;
+        ctx.fromApp = true;
         const std::string name = args.front();
         ctx.args.assign(args.begin() + 1, args.end());
         ctx.environment = { { "SORVIK_DATA_DIR", data.path().string() },

@@ -141,11 +141,11 @@ TEST_F(ApplyFixture, ASelectionThatIsNotAListOfPathsDeletesNothing)
     EXPECT_TRUE(fs::exists(dir / "tree/docs/a.txt"));
 }
 
-// The real program, as the app runs it: progress lines, then the final line.
+// The real program confirmed with --yes, as a script runs it: progress lines, then the final line.
 TEST_F(ApplyFixture, ProgramPrintsDeletingProgressAndTheCleanupAnswer)
 {
     const std::string command = "SORVIK_DATA_DIR='" + data + "' HOME='" + env.vars["HOME"] +
-        "' '" SORVIK_LIBEXEC_DIR "/sorvik' apply '" + selection({ root + "/docs/b.txt" }) + "' --progress --path '" +
+        "' '" SORVIK_LIBEXEC_DIR "/sorvik' apply '" + selection({ root + "/docs/b.txt" }) + "' --yes --progress --path '" +
         root + "' --json";
     FILE *out = ::popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);

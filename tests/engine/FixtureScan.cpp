@@ -32,6 +32,7 @@ Json EngineEnv::run(std::vector<std::string> args, const std::atomic<bool> *canc
     ctx.args.assign(args.begin() + 1, args.end());
     ctx.environment = vars;
     ctx.cancelFlag = cancel;
+    ctx.fromApp = true; // the app's requests over serve
     progress.clear();
     ctx.progressSink = [this](const Json &line) {
         progress.push_back(line);

@@ -117,3 +117,66 @@ TEST_F(TerminalApprovalTest, TerminalAnswerDecidesWhenNoAppListens)
     EXPECT_FALSE(fs::exists(settings));
     EXPECT_FALSE(fs::exists(cache));
 }
+
+// `sorvik clean` run by hand: the app's approval panel (a test handler here) ticks one of two rows.
+TEST(TerminalClean, DeletesOnlyTheRowTheAppApproves)
+{
+    test::TempDir dir;
+    const fs::path home = dir.mkdir("home"), runtime = dir.mkdir("run"), data = dir.mkdir("data");
+    ::chmod(runtime.c_str(), 0700);
+    const fs::path cache = dir.write("home/.cache/pip/wheels/w.whl", std::string(50000, 'w'));
+    const fs::path notes = dir.write("home/notes/todo.txt", std::string(30000, 'n'));
+    const std::string env = "env -i HOME='" + home.string() + "' XDG_RUNTIME_DIR='" + runtime.string()
+                            + "' SORVIK_DATA_DIR='" + data.string() + "' PATH=/usr/bin:/bin ";
+    const std::string sorvik = std::string("'") + SORVIK_LIBEXEC_DIR + "/sorvik' ";
+    ASSERT_EQ(std::system((env + sorvik + "scan --path '" + home.string() + "' --json >/dev/null").c_str()), 0);
+
+    const auto socket = ApprovalServer::socketPath(data.string(), {{"XDG_RUNTIME_DIR", runtime.string()}});
+    ASSERT_TRUE(socket);
+    SerialExecutor panels("test-panels");
+    ApprovalServer server(*socket, panels);
+    std::promise<ApprovalRequest> asked;
+    std::promise<ApprovalOutcome> reported;
+    ASSERT_TRUE(server.start([&](std::shared_ptr<ApprovalConnection> connection) {
+        asked.set_value(connection->request());
+        connection->reply(ApprovalMessage::answer(std::vector<std::int64_t>{1}, {}));
+        connection->watch(panels, [&, connection](const ApprovalConnection::Event &event) {
+            if (event.kind == ApprovalConnection::Event::Kind::outcome)
+                reported.set_value(event.outcome);
+        });
+    }));
+
+    const std::string command = env + sorvik + "clean --path '" + home.string() + "' --json -- '"
+                                + (home / ".cache/pip").string() + "' '" + (home / "notes").string() + "' </dev/null";
+    std::string output;
+    FILE *pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[65536];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    EXPECT_EQ(::pclose(pipe), 0) << output;
+
+    auto request = asked.get_future();
+    ASSERT_EQ(request.wait_for(5s), std::future_status::ready);
+    const ApprovalRequest r = request.get();
+    EXPECT_EQ(r.command, "clean");
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0].tier, ApprovalRequest::Tier::safe);
+    EXPECT_TRUE(r.rows[0].ticked);
+    EXPECT_EQ(r.rows[1].tier, ApprovalRequest::Tier::ownFile);
+    EXPECT_FALSE(r.rows[1].ticked);
+
+    // Only the approved row went, even though the safe cache was ticked by default.
+    EXPECT_TRUE(fs::exists(cache));
+    EXPECT_FALSE(fs::exists(notes));
+
+    const json::Json answer = json::parse(output);
+    EXPECT_EQ(answer["status"], "ok") << output;
+    auto outcome = reported.get_future();
+    ASSERT_EQ(outcome.wait_for(5s), std::future_status::ready);
+    const ApprovalOutcome done = outcome.get();
+    EXPECT_EQ(done.freedBytes, answer["results"]["freed_bytes"].get<std::uint64_t>());
+    EXPECT_GT(done.freedBytes, 30000u);
+    EXPECT_EQ(done.notDeleted, 1);
+    server.stop();
+}
