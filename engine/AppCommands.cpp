@@ -5,9 +5,8 @@
 #include "engine/PathText.h"
 #include "engine/SystemCheckup.h"
 #include "engine/ToolRunner.h"
-#include "engine/TreeRemover.h"
+#include "engine/SafeDeleter.h"
 
-#include <cstring>
 #include <sstream>
 #include <sys/statvfs.h>
 
@@ -103,19 +102,13 @@ std::optional<Answer> refusal(const InstalledApps::App &app)
     }
 }
 
-Json itemJson(const fs::path &path, const char *rule, const RemovalTally &tally, std::uint64_t expectedBytes)
+// Deletes one path of an uninstall without following links, as every deletion of the engine does.
+Json removeItem(const fs::path &path, const char *rule, const CommandContext &ctx)
 {
-    Json outcome = Json::object();
-    if (tally.failed == 0) {
-        outcome["result"] = "deleted";
-        outcome["bytes"] = std::max(tally.bytes, expectedBytes);
-    } else {
-        outcome["result"] = tally.bytes > 0 ? "partial" : "failed";
-        outcome["bytes"] = tally.bytes;
-        outcome["errno"] = tally.firstErrno;
-        outcome["error"] = std::strerror(tally.firstErrno);
-    }
-    return {{"path", PathText::json(path.string())}, {"rule", rule}, {"outcome", outcome}};
+    SafeDeleter deleter;
+    deleter.cancelled = [&ctx] { return ctx.cancelled(); };
+    const CleanupOutcome outcome = deleter.remove(path.string(), false);
+    return {{"path", PathText::json(path.string())}, {"rule", rule}, {"outcome", outcome.toJson()}};
 }
 
 Json refusedItem(const std::string &display, const char *reason)
@@ -159,9 +152,8 @@ Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, cons
         appRemoved = r.succeeded();
         items.push_back({{"path", PathText::json(app.path.string())}, {"rule", "app"}, {"outcome", outcome}});
     } else {
-        const RemovalTally tally = removePath(app.path);
-        appRemoved = tally.failed == 0;
-        items.push_back(itemJson(app.path, "app", tally, 0));
+        items.push_back(removeItem(app.path, "app", ctx));
+        appRemoved = items.back()["outcome"]["result"] == "deleted";
     }
     if (appRemoved)
         freed += items.back()["outcome"].value("bytes", std::uint64_t{0});
@@ -174,10 +166,10 @@ Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, cons
         ctx.progress("deleting", {{"items_done", done}, {"items_total", total}, {"bytes_freed", freed}});
         // Only what the engine itself lists as this app's data may go, never a path from outside.
         if (const auto *leftover = leftoverNamed(app, display)) {
-            const RemovalTally tally = removePath(leftover->path);
-            freed += tally.bytes;
-            anyFailed = anyFailed || tally.failed;
-            items.push_back(itemJson(leftover->path, "leftover", tally, 0));
+            items.push_back(removeItem(leftover->path, "leftover", ctx));
+            const Json &outcome = items.back()["outcome"];
+            freed += outcome.value("bytes", std::uint64_t{0});
+            anyFailed = anyFailed || outcome["result"] != "deleted";
         } else {
             items.push_back(refusedItem(display, "not_a_leftover"));
             anyFailed = true;

@@ -2,7 +2,7 @@
 
 #include "engine/DesktopEntry.h"
 #include "engine/PathText.h"
-#include "engine/TreeRemover.h"
+#include "engine/DiskUsage.h"
 
 #include <algorithm>
 #include <set>
@@ -32,13 +32,7 @@ bool endsWithNoCase(const std::string &text, const std::string &suffix)
 
 std::uint64_t allocatedBytesOf(const fs::path &path)
 {
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) != 0)
-        return 0;
-    std::uint64_t bytes = static_cast<std::uint64_t>(st.st_blocks) * 512;
-    if (S_ISDIR(st.st_mode))
-        bytes += treeAllocatedBytes(path);
-    return bytes;
+    return DiskUsage().measure(path.string()).allocatedBytes;
 }
 
 std::int64_t modifiedMs(const fs::path &path)

@@ -2,13 +2,23 @@
 
 #include "engine/FileUtil.h"
 #include "engine/PathText.h"
-#include "engine/TreeRemover.h"
+#include "engine/DiskUsage.h"
+#include "engine/SafeDeleter.h"
 
 #include <sstream>
 #include <sys/statvfs.h>
 
 namespace sorvik::engine {
 namespace fs = std::filesystem;
+
+namespace {
+
+std::uint64_t folderBytes(const fs::path &path)
+{
+    return DiskUsage().measure(path.string()).allocatedBytes;
+}
+
+} // namespace
 
 SystemCheckup::SystemCheckup(Inputs inputs)
     : m_in(std::move(inputs))
@@ -71,7 +81,7 @@ Json SystemCheckup::memoryCheck() const
 
 Json SystemCheckup::thumbnailsCheck() const
 {
-    const std::uint64_t bytes = treeAllocatedBytes(thumbnailsFolder());
+    const std::uint64_t bytes = folderBytes(thumbnailsFolder());
     Json item = {{"id", "thumbnails"},
                  {"title", "Thumbnail cache"},
                  {"amount", byteText(bytes)},
@@ -90,7 +100,7 @@ Json SystemCheckup::thumbnailsCheck() const
 
 Json SystemCheckup::trashCheck() const
 {
-    const std::uint64_t bytes = treeAllocatedBytes(m_in.dataHome / "Trash");
+    const std::uint64_t bytes = folderBytes(m_in.dataHome / "Trash");
     const bool large = bytes >= kTrashWorthKnowing;
     return {{"id", "trash"},
             {"group", large ? "good_to_know" : "fine"},
@@ -112,26 +122,22 @@ std::optional<Json> SystemCheckup::fix(const std::string &id, Json &items, std::
     if (id != "thumbnails")
         return std::nullopt;
     const fs::path folder = thumbnailsFolder();
-    const std::uint64_t before = treeAllocatedBytes(folder);
-    const RemovalTally tally = emptyFolder(folder);
-    const std::uint64_t after = treeAllocatedBytes(folder);
-    freedBytes += tally.bytes;
+    const std::uint64_t before = folderBytes(folder);
+    if (before == 0)
+        return Json{{"id", id}, {"result", "unchanged"}, {"before", {{"bytes", 0}}}, {"after", {{"bytes", 0}}}};
+    // Previews are made again when needed, so the folder stays and only what it holds goes.
+    const CleanupOutcome removed = SafeDeleter().remove(folder.string(), true);
+    const std::uint64_t after = folderBytes(folder);
+    freedBytes += removed.bytes;
+    items.push_back({{"path", PathText::json(folder.string())}, {"rule", "thumbnails"}, {"outcome", removed.toJson()}});
 
-    Json outcome = {{"result", tally.failed == 0 ? "deleted" : (tally.bytes > 0 ? "partial" : "failed")},
-                    {"bytes", tally.bytes}};
-    if (tally.firstErrno) {
-        outcome["errno"] = tally.firstErrno;
-        outcome["error"] = std::to_string(tally.failed) + " items couldn't be removed.";
-    }
-    if (before > 0 || tally.failed > 0)
-        items.push_back({{"path", PathText::json(folder.string())}, {"rule", "thumbnails"}, {"outcome", outcome}});
-
+    const bool done = removed.result == "deleted";
     Json fixOutcome = {{"id", id},
-                       {"result", tally.failed ? "failed" : (before == 0 ? "unchanged" : "done")},
+                       {"result", done ? "done" : "failed"},
                        {"before", {{"bytes", before}}},
                        {"after", {{"bytes", after}}}};
-    if (tally.failed)
-        fixOutcome["detail"] = std::to_string(tally.failed) + " previews couldn't be removed.";
+    if (!done)
+        fixOutcome["detail"] = "Some previews couldn't be removed.";
     return fixOutcome;
 }
 

@@ -1,6 +1,5 @@
 #include "engine/CommandTable.h"
 #include "engine/DesktopEntry.h"
-#include "engine/TreeRemover.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -167,21 +166,6 @@ TEST_F(AppsTest, LeftoversOfAppsThatAreGone)
         EXPECT_EQ(g["offered"], true);
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"org.gone.Game", "oldsnap"}));
-}
-
-TEST(TreeRemover, LinkInThePathStopsTheRemoval)
-{
-    test::TempDir dir;
-    const fs::path victim = dir.write("real/victim.txt", "keep me");
-    fs::create_symlink(dir / "real", dir / "link");
-    const RemovalTally tally = removePath(dir / "link/victim.txt");
-    EXPECT_EQ(tally.failed, 1u);
-    EXPECT_EQ(tally.firstErrno, ENOTDIR);
-    EXPECT_EQ(test::readFile(victim), "keep me");
-
-    // A link as the last part is removed as a link.
-    EXPECT_EQ(removePath(dir / "link").failed, 0u);
-    EXPECT_TRUE(fs::exists(victim));
 }
 
 TEST(DesktopEntry, ProgramOfExec)

@@ -107,7 +107,7 @@ TEST(SystemCheckup, ThumbnailFixEmptiesTheCacheButNotWhatLinksPointAt)
     const auto outcome = checkup.fix("thumbnails", items, freed);
     ASSERT_TRUE(outcome);
     EXPECT_EQ((*outcome)["result"], "done");
-    EXPECT_EQ((*outcome)["after"]["bytes"], 0u);
+    EXPECT_LE((*outcome)["after"]["bytes"].get<std::uint64_t>(), 4096u); // the empty folder itself
     EXPECT_GE(freed, 600'000u);
     EXPECT_EQ(items.at(0)["outcome"]["result"], "deleted");
     EXPECT_TRUE(fs::exists(dir / "cache/thumbnails"));
