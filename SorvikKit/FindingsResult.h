@@ -4,7 +4,7 @@
 
 #include "SorvikKit/PathValue.h"
 #include "SorvikKit/Safety.h"
-#include "SorvikKit/WidgetSummary.h"
+#include "shared/WidgetSummary.h"
 #include "shared/JsonDecode.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "SorvikKit/AccessStatus.h"
 #include "SorvikKit/PathValue.h"
-#include "SorvikKit/VolumeCapacity.h"
+#include "shared/VolumeCapacity.h"
 #include "shared/JsonDecode.h"
 
 #include <cstdint>
