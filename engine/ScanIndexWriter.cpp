@@ -2,11 +2,7 @@
 
 #include <xxhash.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <thread>
-#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -72,47 +68,19 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const s
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return fail("Cannot create " + tmp);
-    // Large indexes are copied into the page cache by several threads at once (pwrite at fixed offsets).
-    struct Block
-    {
-        const void *data;
-        std::size_t size;
-        std::uint64_t offset;
-    };
-    std::vector<Block> blocks;
-    std::uint64_t at = 0;
-    const auto add = [&](const void *data, std::size_t size) {
-        if (size)
-            blocks.push_back({data, size, at});
+    // One sequential writer: ext4 serialises buffered writes to one file on its inode lock, so
+    // more threads would only spin on it.
+    bool ok = pwriteAll(fd, &h, sizeof h, 0);
+    std::uint64_t at = sizeof h;
+    const auto put = [&](const void *data, std::size_t size) {
+        ok = ok && pwriteAll(fd, data, size, at);
         at += size;
     };
-    add(&h, sizeof h);
     for (const auto &c : nodeChunks)
-        add(c.data(), c.size_bytes());
+        put(c.data(), c.size_bytes());
     for (const auto &c : nameChunks)
-        add(c.data(), c.size());
-    add(reportText.data(), reportText.size());
-
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> ok{true};
-    std::atomic<int> firstErrno{0};
-    const auto writer = [&] {
-        for (std::size_t i = next++; i < blocks.size() && ok; i = next++) {
-            if (!pwriteAll(fd, blocks[i].data, blocks[i].size, blocks[i].offset)) {
-                firstErrno = errno;
-                ok = false;
-            }
-        }
-    };
-    const unsigned threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), blocks.size() / 4 + 1);
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(writer);
-    writer();
-    for (auto &t : pool)
-        t.join();
-    if (!ok)
-        errno = firstErrno;
+        put(c.data(), c.size());
+    put(reportText.data(), reportText.size());
     if (!ok) {
         const int saved = errno;
         ::close(fd);

@@ -150,19 +150,25 @@ struct ScanWalker::Impl
 
     IndexNode &node(std::uint64_t id) { return nodeChunks[id >> kNodeChunkShift][id & (kNodeChunk - 1)]; }
 
-    // Reserves count consecutive node ids; false when the id space is used up. New chunks are
-    // allocated (and zeroed) outside the lock so other workers are not held up meanwhile.
+    // Reserves count consecutive node ids; false when the id space is used up. One worker at a time
+    // allocates (and zeroes) a chunk, outside the lock; it also fetches the next chunk ahead, so the
+    // others rarely wait for memory.
+    std::condition_variable chunkReady;
+    std::size_t allocating = kMaxNodeChunks;
+
     bool reserve(std::uint32_t count, NodeId &first)
     {
+        std::unique_lock lock(nodeMutex);
+        bool reserved = false;
         for (;;) {
-            std::size_t missing = kMaxNodeChunks;
-            {
-                std::lock_guard lock(nodeMutex);
+            std::size_t job = kMaxNodeChunks;
+            if (!reserved) {
                 if (nodeCount + count >= ScanIndex::kNoNode) {
                     tooMany = true;
                     return false;
                 }
                 const std::uint64_t end = nodeCount + count;
+                std::size_t missing = kMaxNodeChunks;
                 for (std::uint64_t c = nodeCount >> kNodeChunkShift; count && c <= ((end - 1) >> kNodeChunkShift); ++c) {
                     if (!nodeChunks[c]) {
                         missing = static_cast<std::size_t>(c);
@@ -172,15 +178,29 @@ struct ScanWalker::Impl
                 if (missing == kMaxNodeChunks) {
                     first = static_cast<NodeId>(nodeCount);
                     nodeCount = end;
-                    return true;
+                    reserved = true;
+                    std::size_t ahead = static_cast<std::size_t>(end >> kNodeChunkShift);
+                    if (ahead < kMaxNodeChunks && nodeChunks[ahead])
+                        ++ahead;
+                    if (ahead >= kMaxNodeChunks || nodeChunks[ahead] || allocating != kMaxNodeChunks)
+                        return true;
+                    job = ahead;
+                } else if (allocating != kMaxNodeChunks) {
+                    chunkReady.wait(lock);
+                    continue;
+                } else {
+                    job = missing;
                 }
             }
+            allocating = job;
+            lock.unlock();
             auto *fresh = new IndexNode[kNodeChunk];
-            std::lock_guard lock(nodeMutex);
-            if (!nodeChunks[missing])
-                nodeChunks[missing] = fresh;
-            else
-                delete[] fresh;
+            lock.lock();
+            nodeChunks[job] = fresh;
+            allocating = kMaxNodeChunks;
+            chunkReady.notify_all();
+            if (reserved)
+                return true;
         }
     }
 
