@@ -2,7 +2,7 @@
 # Times `sorvik scan` beside du, ncdu and gdu on a generated tree of 1,000,000 files (warm cache), and
 # `sorvik ls` / `sorvik report` on the saved index. Not part of ctest: run it by hand on a quiet machine.
 #   bench/scan/run.sh [path to sorvik] [file count]
-# Needs: python3, hyperfine (else /usr/bin/time is used), ncdu, gdu (apt-get install ncdu gdu hyperfine).
+# Installs its peers (ncdu, gdu, hyperfine) through tools/install-deps.sh when they are missing.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,6 +10,7 @@ sorvik=${1:-$here/../../build/default/libexec/disk-sorvik/sorvik}
 count=${2:-1000000}
 [ -x "$sorvik" ] || { echo "no sorvik at $sorvik (build first)" >&2; exit 1; }
 sorvik=$(readlink -f "$sorvik")
+"$here/../../tools/install-deps.sh" python3 ncdu gdu hyperfine
 
 # Bounded: the tree needs about 1.3 GB for a million files; refuse below 4 GB free.
 free_kb=$(df -Pk /tmp | awk 'NR==2 {print $4}')
