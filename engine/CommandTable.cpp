@@ -42,21 +42,21 @@ const CommandSpec *findCommand(std::string_view name)
 
 Answer runCommand(CommandContext &ctx, std::string_view name)
 {
-    const CommandSpec *spec = findCommand(name);
-    if (!spec)
+    const CommandSpec *entry = findCommand(name);
+    if (!entry)
         return Answer::failed("unknown_command",
                               name.empty() ? std::string("No command given.")
                                            : "Unknown command \"" + std::string(name) + "\".",
                               2);
-    return spec->run(ctx);
+    return entry->run(ctx);
 }
 
-bool isLongJob(const CommandSpec &spec, const std::vector<std::string> &args)
+bool isLongJob(const CommandSpec &entry, const std::vector<std::string> &args)
 {
-    if (spec.name == "empty-trash" || spec.name == "maintain" || spec.name == "update" || spec.name == "optimize")
+    if (entry.name == "empty-trash" || entry.name == "maintain" || entry.name == "update" || entry.name == "optimize")
         return std::find(args.begin(), args.end(), "--yes") != args.end()
-               || (spec.name == "optimize" && std::find(args.begin(), args.end(), "--check") == args.end());
-    return spec.longJob;
+               || (entry.name == "optimize" && std::find(args.begin(), args.end(), "--check") == args.end());
+    return entry.longJob;
 }
 
 std::string helpText()

@@ -26,7 +26,7 @@ const CommandSpec *findCommand(std::string_view name);
 Answer runCommand(CommandContext &ctx, std::string_view name);
 
 // Some commands are long jobs only with certain arguments (`empty-trash --yes` deletes, `empty-trash` lists).
-bool isLongJob(const CommandSpec &spec, const std::vector<std::string> &args);
+bool isLongJob(const CommandSpec &entry, const std::vector<std::string> &args);
 
 std::string helpText();
 

@@ -206,9 +206,9 @@ void Server::handleRequest(Json id, std::vector<std::string> args)
         std::raise(std::atoi(signal->c_str()));
     }
     Job job { std::move(id), std::move(args), std::make_shared<std::atomic<bool>>(false), false };
-    const CommandSpec *spec = findCommand(command);
+    const CommandSpec *entry = findCommand(command);
     const std::vector<std::string> rest(job.args.begin() + (job.args.empty() ? 0 : 1), job.args.end());
-    job.longJob = spec && isLongJob(*spec, rest);
+    job.longJob = entry && isLongJob(*entry, rest);
     {
         std::unique_lock lock(m_mutex);
         if (job.longJob && m_longJobRunning) {

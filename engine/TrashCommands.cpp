@@ -46,7 +46,7 @@ std::vector<std::string> entryNames(const std::string &dirPath)
     return names;
 }
 
-// DeletionDate=YYYY-MM-DDThh:mm:ss in local time, as the Trash specification writes it.
+// DeletionDate=YYYY-MM-DDThh:mm:ss in local time, as the freedesktop Trash format writes it.
 std::optional<std::int64_t> deletionDate(const std::string &infoPath)
 {
     std::ifstream in(infoPath);
