@@ -1,5 +1,7 @@
 #include "engine/FileUtil.h"
 
+#include "shared/WholeFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
@@ -11,25 +13,10 @@ namespace fs = std::filesystem;
 
 std::optional<std::string> readWholeFile(const fs::path &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    auto file = WholeFile::read(path);
+    if (!file)
         return std::nullopt;
-    std::string data;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return data;
+    return std::move(file->bytes);
 }
 
 bool writeFileAtomically(const fs::path &requested, std::string_view contents, mode_t newFileMode)

@@ -1,6 +1,7 @@
 #include "shared/SharedFiles.h"
 
 #include "shared/Log.h"
+#include "shared/WholeFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,39 +21,6 @@ const Log &log()
 std::string errnoText(const char *what, int error)
 {
     return std::string(what) + ": " + std::strerror(error);
-}
-
-struct FileBytes
-{
-    std::string bytes;
-    struct stat info = {};
-};
-
-std::optional<FileBytes> readWhole(const std::filesystem::path &path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    FileBytes out;
-    if (::fstat(fd, &out.info) != 0 || !S_ISREG(out.info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        out.bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return out;
 }
 
 // The schema of a JSON object, or none when the text is not JSON or has no integer "schema".
@@ -132,7 +100,7 @@ std::optional<SharedFiles> SharedFiles::current(const std::optional<std::string>
 
 std::optional<SharedFiles::Loaded> SharedFiles::loadCurrentSchema(std::string_view name) const
 {
-    auto file = readWhole(directory / name);
+    auto file = WholeFile::read(directory / name);
     if (!file)
         return std::nullopt;
     Loaded loaded;
@@ -187,7 +155,7 @@ SharedFiles::WriteResult SharedFiles::writePlain(std::string_view name, const nl
 
 SharedFiles::WriteResult SharedFiles::writeGuarded(std::string_view name, const nlohmann::ordered_json &record) const
 {
-    if (auto file = readWhole(directory / name)) {
+    if (auto file = WholeFile::read(directory / name)) {
         const auto existing = json::Json::parse(file->bytes, nullptr, /*allow_exceptions=*/false);
         if (!existing.is_discarded()) {
             if (const auto schema = probeSchema(existing); schema && *schema > currentSchema)
