@@ -66,12 +66,26 @@ void DuplicatesStateFile::keepLastCopies(std::vector<CleanupTarget> &targets) co
         if (!targets[i].decided)
             pending.emplace(targets[i].path, i);
     }
+    // The targets that take a copy along: the copy itself and every folder above it that is to go.
+    auto takenBy = [&](const std::string &member) {
+        std::vector<std::size_t> covering;
+        for (std::string p = member; p.size() > 1;) {
+            if (const auto it = pending.find(p); it != pending.end())
+                covering.push_back(it->second);
+            const auto slash = p.rfind('/');
+            if (slash == std::string::npos)
+                break;
+            p.resize(slash == 0 ? 1 : slash);
+        }
+        return covering;
+    };
     for (const auto &g : groups) {
-        std::vector<std::size_t> asked;
+        std::vector<std::size_t> keep; // the targets to leave so that one copy stays
         std::size_t survivors = 0;
         for (const auto &m : g.members) {
-            if (const auto it = pending.find(m); it != pending.end()) {
-                asked.push_back(it->second);
+            if (auto covering = takenBy(m); !covering.empty()) {
+                if (keep.empty() || covering.size() <= keep.size())
+                    keep = std::move(covering);
                 continue;
             }
             struct stat st
@@ -81,8 +95,12 @@ void DuplicatesStateFile::keepLastCopies(std::vector<CleanupTarget> &targets) co
                 static_cast<std::uint64_t>(st.st_size) == g.sizeBytes)
                 ++survivors;
         }
-        if (!asked.empty() && survivors == 0)
-            targets[asked.back()].decided = CleanupOutcome::skipped("no_other_copy");
+        if (keep.empty() || survivors > 0)
+            continue;
+        for (const std::size_t i : keep) {
+            targets[i].decided = CleanupOutcome::skipped("no_other_copy");
+            pending.erase(targets[i].path);
+        }
     }
 }
 

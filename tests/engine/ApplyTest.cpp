@@ -127,6 +127,22 @@ TEST_F(ApplyFixture, TheLastCopyOfADuplicateSetIsKept)
     EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
 }
 
+// A folder in the selection takes the copies inside it along: they count as going, not as survivors.
+TEST_F(ApplyFixture, ACopyInsideASelectedFolderIsNotTakenForASurvivor)
+{
+    ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
+    Json line = env.run({ "apply", selection({ root + "/copies" }), "--path", root });
+    EXPECT_EQ(outcomes(line), (std::map<std::string, std::string> { { "copies", "skipped:no_other_copy" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/copies/one.bin"));
+    EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
+
+    line = env.run({ "apply", selection({ root + "/copies/one.bin", root + "/copies" }), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "copies/one.bin", "deleted" },
+                                                    { "copies", "skipped:no_other_copy" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
+}
+
 TEST_F(ApplyFixture, ASelectionThatIsNotAListOfPathsDeletesNothing)
 {
     for (const std::string &contents :
