@@ -1,5 +1,6 @@
 #include "engine/AgentSkills.h"
 #include "engine/CommandLineLink.h"
+#include "engine/FileUtil.h"
 #include "engine/MarkedBlock.h"
 #include "tests/support/TempDir.h"
 
@@ -172,4 +173,24 @@ TEST(AgentSkills, InstallsOwnSkillOnlyAndRemovesOnlyWhatItWrote)
     EXPECT_FALSE(fs::exists(home / ".claude/skills/sorvik"));
     EXPECT_EQ(test::readFile(home / ".gemini/skills/sorvik/SKILL.md"), "my own skill\n");
     EXPECT_EQ(test::readFile(home / ".codex/AGENTS.md"), "# My rules\nBe brief.\n");
+}
+
+// A file we create gets what the user's umask allows; a file we replace keeps its own mode.
+TEST(WriteFileAtomically, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode)
+{
+    test::TempDir dir;
+    const fs::path existing = dir.write("existing", "old\n");
+    ::chmod(existing.c_str(), 0640);
+    const mode_t saved = ::umask(077);
+    const bool wroteNew = writeFileAtomically(dir / "new", "new\n");
+    const bool wroteOld = writeFileAtomically(existing, "replaced\n");
+    ::umask(saved);
+    ASSERT_TRUE(wroteNew && wroteOld);
+
+    struct stat st{};
+    ASSERT_EQ(::stat((dir / "new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(existing.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(test::readFile(existing), "replaced\n");
 }
