@@ -1,3 +1,4 @@
+#include "engine/CommandTable.h"
 #include "tests/engine/FixtureScan.h"
 #include "tests/support/TempDir.h"
 
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace sorvik::engine {
 namespace {
@@ -141,6 +143,36 @@ TEST_F(ApplyFixture, ACopyInsideASelectedFolderIsNotTakenForASurvivor)
               (std::map<std::string, std::string> { { "copies/one.bin", "deleted" },
                                                     { "copies", "skipped:no_other_copy" } }));
     EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
+}
+
+// Run by hand without --yes and without the app: the terminal decides for the rows, and a refused path
+// stays out of the rows without shifting which row stands for which path.
+TEST_F(ApplyFixture, RunByHandDeletesWhatTheTerminalApproves)
+{
+    const fs::path runtime = dir.mkdir("run");
+    ::chmod(runtime.c_str(), 0700);
+    for (const bool yes : { false, true }) {
+        CommandContext ctx;
+        ctx.environment = env.vars;
+        ctx.environment["XDG_RUNTIME_DIR"] = runtime.string();
+        ctx.args = { selection({ "/usr", root + "/docs/a.txt", root + "/docs/sub" }), "--path", root };
+        std::string question;
+        ctx.confirm = [&](const std::string &q) {
+            question = q;
+            return std::optional<bool>(yes);
+        };
+        const Json line = finalLine(runCommand(ctx, "apply"), "apply");
+        EXPECT_NE(question.find(root + "/docs/a.txt"), std::string::npos);
+        EXPECT_EQ(fs::exists(dir / "tree/docs/a.txt"), !yes);
+        EXPECT_EQ(fs::exists(dir / "tree/docs/sub/c.txt"), !yes);
+        if (yes) {
+            EXPECT_EQ(outcomes(line),
+                      (std::map<std::string, std::string> { { "/usr", "refused:protected" },
+                                                            { "docs/a.txt", "deleted" },
+                                                            { "docs/sub", "deleted" } }));
+        }
+    }
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/b.txt"));
 }
 
 TEST_F(ApplyFixture, ASelectionThatIsNotAListOfPathsDeletesNothing)
