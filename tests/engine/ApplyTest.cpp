@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace sorvik::engine {
@@ -173,6 +174,26 @@ TEST_F(ApplyFixture, RunByHandDeletesWhatTheTerminalApproves)
         }
     }
     EXPECT_TRUE(fs::exists(dir / "tree/docs/b.txt"));
+}
+
+// A folder where another file system is mounted: the scan did not go inside, so nothing it holds was
+// ever shown, and the deletion must not empty that file system.
+TEST_F(ApplyFixture, AMountPointTheScanDidNotEnterIsLeftAlone)
+{
+    const fs::path mnt = dir.mkdir("tree/mnt");
+    if (::mount("sorvik-test", mnt.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting needs privileges this run lacks";
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount { mnt };
+    const fs::path other = dir.write("tree/mnt/on-another-disk.txt", "precious");
+    test::saveFixtureScan(root, data, test::folderScope(root));
+
+    const Json line = env.run({ "apply", selection({ root + "/mnt" }), "--path", root });
+    EXPECT_EQ(outcomes(line), (std::map<std::string, std::string> { { "mnt", "skipped:changed_since_scan" } }));
+    EXPECT_EQ(test::readFile(other), "precious");
 }
 
 TEST_F(ApplyFixture, ASelectionThatIsNotAListOfPathsDeletesNothing)
