@@ -176,6 +176,29 @@ TEST_F(ApplyFixture, RunByHandDeletesWhatTheTerminalApproves)
     EXPECT_TRUE(fs::exists(dir / "tree/docs/b.txt"));
 }
 
+// A name with terminal control characters must not rewrite the question it is asked in (hide its own
+// line, or draw another): they are shown escaped, and nothing is deleted on a no.
+TEST_F(ApplyFixture, TheTerminalQuestionShowsControlCharactersEscaped)
+{
+    const fs::path runtime = dir.mkdir("run");
+    ::chmod(runtime.c_str(), 0700);
+    const std::string hidden = "\x1b[2K\rreport.txt";
+    dir.write("tree/docs/" + hidden, "x");
+    CommandContext ctx;
+    ctx.environment = env.vars;
+    ctx.environment["XDG_RUNTIME_DIR"] = runtime.string();
+    ctx.args = { selection({ root + "/docs/" + hidden }) };
+    std::string question;
+    ctx.confirm = [&](const std::string &q) {
+        question = q;
+        return std::optional<bool>(false);
+    };
+    runCommand(ctx, "apply");
+    EXPECT_NE(question.find(root + "/docs/\\x1b[2K\\x0dreport.txt"), std::string::npos) << question;
+    EXPECT_EQ(question.find_first_of("\x1b\r"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / ("tree/docs/" + hidden)));
+}
+
 // A folder where another file system is mounted: the scan did not go inside, so nothing it holds was
 // ever shown, and the deletion must not empty that file system.
 TEST_F(ApplyFixture, AMountPointTheScanDidNotEnterIsLeftAlone)
