@@ -146,6 +146,21 @@ TEST_F(ApplyFixture, ACopyInsideASelectedFolderIsNotTakenForASurvivor)
     EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
 }
 
+// A cancel that arrives while the run gets ready (reading the selection and the scan) stops it before
+// the first item: nothing is deleted after the user cancelled.
+TEST_F(ApplyFixture, ACancelBeforeTheFirstItemDeletesNothing)
+{
+    const std::atomic<bool> cancel { true };
+    const Json line = env.run({ "apply", selection({ root + "/docs/a.txt", root + "/docs/sub" }), "--path", root },
+                              &cancel);
+    EXPECT_EQ(line["status"], "cancelled");
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "docs/a.txt", "skipped:cancelled" },
+                                                    { "docs/sub", "skipped:cancelled" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/a.txt"));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/sub/c.txt"));
+}
+
 // Run by hand without --yes and without the app: the terminal decides for the rows, and a refused path
 // stays out of the rows without shifting which row stands for which path.
 TEST_F(ApplyFixture, RunByHandDeletesWhatTheTerminalApproves)
