@@ -1,5 +1,7 @@
 #include "engine/DuplicatesStateFile.h"
 
+#include "engine/FileUtil.h"
+
 #include <fstream>
 #include <map>
 #include <set>
@@ -19,16 +21,9 @@ bool DuplicatesStateFile::save(const std::vector<Group> &groups) const
         list.push_back({ { "sha256", g.sha256 }, { "size_bytes", g.sizeBytes }, { "members", g.members } });
     std::error_code ec;
     std::filesystem::create_directories(m_dataDir, ec);
-    const std::string tmp = file().string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        // Member paths are raw bytes; they are written as they are (invalid UTF-8 replaced never matches).
-        out << list.dump(-1, ' ', false, Json::error_handler_t::replace);
-        if (!out)
-            return false;
-    }
-    std::filesystem::rename(tmp, file(), ec);
-    return !ec;
+    // Member paths are raw bytes; they are written as they are (invalid UTF-8 replaced never matches).
+    // Every byte must reach the disk before the file replaces the sets saved before.
+    return writeFileAtomically(file(), list.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 std::vector<DuplicatesStateFile::Group> DuplicatesStateFile::load() const

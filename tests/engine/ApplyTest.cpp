@@ -1,4 +1,5 @@
 #include "engine/CommandTable.h"
+#include "engine/DuplicatesStateFile.h"
 #include "tests/engine/FixtureScan.h"
 #include "tests/support/TempDir.h"
 
@@ -271,6 +272,34 @@ TEST_F(ApplyFixture, ProgramPrintsDeletingProgressAndTheCleanupAnswer)
     EXPECT_EQ(last["command"], "apply");
     EXPECT_EQ(last["results"]["items"][0]["outcome"]["result"], "deleted");
     EXPECT_FALSE(fs::exists(dir / "tree/docs/b.txt"));
+}
+
+// The saved sets are what keeps the last copy: a save the disk could not hold must say so (the
+// duplicates answer then warns) and leave the sets saved before, never a cut file that reads as none.
+TEST(DuplicatesStateFile, ASaveTheDiskCannotHoldFailsAndKeepsTheSavedSets)
+{
+    test::TempDir dir;
+    const fs::path data = dir.mkdir("data");
+    if (::mount("sorvik-test", data.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "mounting needs privileges this run lacks";
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount { data };
+    const DuplicatesStateFile state(data);
+    ASSERT_TRUE(state.save({ { "aa", 5, { "/x/a", "/x/b" } } }));
+    {
+        std::ofstream fill(data / "fill", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (fill.write(block.data(), static_cast<std::streamsize>(block.size())))
+            ;
+    }
+
+    EXPECT_FALSE(state.save({ { "bb", 7, { "/y/a", "/y/b" } } }));
+    const auto groups = state.load();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].sha256, "aa");
 }
 
 } // namespace
