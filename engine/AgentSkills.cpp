@@ -142,7 +142,14 @@ void AgentSkills::install(const std::vector<std::string> &names, std::vector<Err
         }
         if (agent->instructions.empty())
             continue;
-        const std::string current = readWholeFile(agent->instructions).value_or("");
+        // Instructions that are there but cannot be read are left alone: our note alone would replace them.
+        const auto read = readWholeFile(agent->instructions);
+        std::error_code present;
+        if (!read && fs::exists(fs::symlink_status(agent->instructions, present))) {
+            errors.push_back({"write_failed", "Couldn't read " + agent->instructions.string() + "."});
+            continue;
+        }
+        const std::string current = read.value_or("");
         std::string updated = current;
         if (auto without = kNoteBlock.removeFrom(current); without && instructionsState(*agent) == "outdated")
             updated = *without;

@@ -134,6 +134,9 @@ struct UninstallPlan
 
 Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, const UninstallPlan &plan)
 {
+    // Finding and measuring the apps takes a while: a cancel that came meanwhile removes nothing.
+    if (ctx.cancelled())
+        return Answer::cancelled();
     const auto usedBefore = usedBytes();
     Json items = Json::array(), kept = Json::array();
     std::uint64_t freed = 0, done = 0;

@@ -407,8 +407,11 @@ Answer apply(CommandContext &ctx)
         targets.push_back(std::move(t));
     }
     DuplicatesStateFile(ctx.dataDir()).keepLastCopies(targets);
-    if (needsApproval(ctx))
-        return runApproved(ctx, "apply", std::move(targets), std::vector<bool>(targets.size(), true));
+    if (needsApproval(ctx)) {
+        // Sized before the targets move: the order in which arguments are built is not fixed.
+        std::vector<bool> ticked(targets.size(), true);
+        return runApproved(ctx, "apply", std::move(targets), ticked);
+    }
     return CleanupRun(ctx).run(targets);
 }
 

@@ -88,6 +88,8 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
     bool cancelled = false;
     bool allDeleted = true;
     for (const auto &t : targets) {
+        // Asked before each item too: a cancel that came while the run got ready deletes nothing.
+        cancelled = cancelled || m_ctx.cancelled();
         CleanupOutcome outcome;
         if (cancelled)
             outcome = CleanupOutcome::skipped("cancelled");

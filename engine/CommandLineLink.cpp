@@ -176,7 +176,13 @@ Json CommandLineLink::link(std::vector<ErrorEntry> &errors) const
     const MarkedBlock block{kProfileBegin, kProfileEnd};
     std::error_code ec;
     const fs::path profile = profilePath();
-    const std::string text = readWholeFile(profile).value_or("");
+    // A profile that is there but cannot be read is left alone: our block alone would replace it.
+    const auto read = readWholeFile(profile);
+    if (!read && fs::exists(fs::symlink_status(profile, ec))) {
+        errors.push_back({"profile_failed", "Couldn't read " + profile.string() + "."});
+        return describe(state, replacedFrom, std::nullopt);
+    }
+    const std::string text = read.value_or("");
     if (block.bodyIn(text))
         return describe(state, replacedFrom, std::string("present"));
     fs::create_directories(profile.parent_path(), ec);

@@ -1,5 +1,7 @@
 #include "engine/DuplicatesStateFile.h"
 
+#include "engine/FileUtil.h"
+
 #include <fstream>
 #include <map>
 #include <set>
@@ -19,16 +21,9 @@ bool DuplicatesStateFile::save(const std::vector<Group> &groups) const
         list.push_back({ { "sha256", g.sha256 }, { "size_bytes", g.sizeBytes }, { "members", g.members } });
     std::error_code ec;
     std::filesystem::create_directories(m_dataDir, ec);
-    const std::string tmp = file().string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        // Member paths are raw bytes; they are written as they are (invalid UTF-8 replaced never matches).
-        out << list.dump(-1, ' ', false, Json::error_handler_t::replace);
-        if (!out)
-            return false;
-    }
-    std::filesystem::rename(tmp, file(), ec);
-    return !ec;
+    // Member paths are raw bytes; they are written as they are (invalid UTF-8 replaced never matches).
+    // Every byte must reach the disk before the file replaces the sets saved before.
+    return writeFileAtomically(file(), list.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 std::vector<DuplicatesStateFile::Group> DuplicatesStateFile::load() const
@@ -66,12 +61,26 @@ void DuplicatesStateFile::keepLastCopies(std::vector<CleanupTarget> &targets) co
         if (!targets[i].decided)
             pending.emplace(targets[i].path, i);
     }
+    // The targets that take a copy along: the copy itself and every folder above it that is to go.
+    auto takenBy = [&](const std::string &member) {
+        std::vector<std::size_t> covering;
+        for (std::string p = member; p.size() > 1;) {
+            if (const auto it = pending.find(p); it != pending.end())
+                covering.push_back(it->second);
+            const auto slash = p.rfind('/');
+            if (slash == std::string::npos)
+                break;
+            p.resize(slash == 0 ? 1 : slash);
+        }
+        return covering;
+    };
     for (const auto &g : groups) {
-        std::vector<std::size_t> asked;
+        std::vector<std::size_t> keep; // the targets to leave so that one copy stays
         std::size_t survivors = 0;
         for (const auto &m : g.members) {
-            if (const auto it = pending.find(m); it != pending.end()) {
-                asked.push_back(it->second);
+            if (auto covering = takenBy(m); !covering.empty()) {
+                if (keep.empty() || covering.size() <= keep.size())
+                    keep = std::move(covering);
                 continue;
             }
             struct stat st
@@ -81,8 +90,12 @@ void DuplicatesStateFile::keepLastCopies(std::vector<CleanupTarget> &targets) co
                 static_cast<std::uint64_t>(st.st_size) == g.sizeBytes)
                 ++survivors;
         }
-        if (!asked.empty() && survivors == 0)
-            targets[asked.back()].decided = CleanupOutcome::skipped("no_other_copy");
+        if (keep.empty() || survivors > 0)
+            continue;
+        for (const std::size_t i : keep) {
+            targets[i].decided = CleanupOutcome::skipped("no_other_copy");
+            pending.erase(targets[i].path);
+        }
     }
 }
 

@@ -26,7 +26,8 @@ public:
     std::vector<Group> load() const;
 
     // For each set whose every copy is about to go (or is already gone), the last copy asked for is kept
-    // and reported as skipped with the reason no_other_copy.
+    // and reported as skipped with the reason no_other_copy. A copy inside a selected folder goes with
+    // the folder, so the folder is what is kept then.
     void keepLastCopies(std::vector<CleanupTarget> &targets) const;
 
     std::filesystem::path file() const { return m_dataDir / "duplicates.json"; }

@@ -51,7 +51,8 @@ bool writeFileAtomically(const fs::path &requested, std::string_view contents, m
         }
         written += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    // A replaced file keeps its mode exactly; a new one gets what the user's umask allows of newFileMode.
+    ok = ok && (!hadFile || ::fchmod(fd, mode) == 0) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && hadFile && ::geteuid() == 0)
         (void)::chown(temp.c_str(), old.st_uid, old.st_gid);

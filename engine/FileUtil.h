@@ -13,7 +13,8 @@ namespace sorvik::engine {
 std::optional<std::string> readWholeFile(const std::filesystem::path &path);
 
 // Replaces path with contents through a temporary file in the same folder and rename(2), so a reader
-// sees the old or the new file, never half of one. Keeps the old file's mode when there was one.
+// sees the old or the new file, never half of one. Keeps the old file's mode when there was one; a new
+// file gets newFileMode less the umask.
 // A symbolic link is followed and its target replaced. Returns false (and leaves the old file) when
 // anything fails.
 bool writeFileAtomically(const std::filesystem::path &path, std::string_view contents, mode_t newFileMode = 0644);

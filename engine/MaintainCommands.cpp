@@ -89,6 +89,9 @@ Answer optimize(CommandContext &ctx)
     const auto ids = ctx.operands({});
     if (ids.empty())
         return Answer::failed("usage", "optimize needs --check or the ids of fixes and tasks to run.", 2);
+    // Fixes delete (the thumbnail cache): run by hand they need --yes; the app asked its user already.
+    if (!ctx.fromApp && !ctx.hasFlag("--yes"))
+        return Answer::failed("confirmation_required", "Add --yes to run " + ids.front() + ".", 2);
 
     const MaintenanceTasks tasks = makeTasks(ctx);
     const auto usedBefore = usedBytes();
@@ -140,7 +143,7 @@ Answer optimize(CommandContext &ctx)
 void addMaintainCommands(std::vector<CommandSpec> &table)
 {
     table.push_back({"maintain", false, &maintain, "maintain | maintain TASK --yes"});
-    table.push_back({"optimize", true, &optimize, "optimize --check | optimize ID... [--progress]"});
+    table.push_back({"optimize", true, &optimize, "optimize --check | optimize ID... --yes [--progress]"});
 }
 
 } // namespace sorvik::engine

@@ -38,6 +38,36 @@ private:
     int m_fd;
 };
 
+// Gives a read-only folder of ours write access for as long as its entries are removed, then its own mode
+// back: a folder that stays is left as it was.
+class LentWriteAccess
+{
+public:
+    explicit LentWriteAccess(int dirFd)
+    {
+        struct stat st
+        {
+        };
+        if (::fstat(dirFd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0 &&
+            ::fchmod(dirFd, (st.st_mode & 07777) | S_IWUSR | S_IXUSR) == 0) {
+            m_fd = dirFd;
+            m_mode = st.st_mode & 07777;
+        }
+    }
+    ~LentWriteAccess()
+    {
+        if (m_fd >= 0)
+            ::fchmod(m_fd, m_mode);
+    }
+    LentWriteAccess(const LentWriteAccess &) = delete;
+    LentWriteAccess &operator=(const LentWriteAccess &) = delete;
+    bool lent() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+    mode_t m_mode = 0;
+};
+
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::uint64_t allocated(const struct stat &st)
@@ -81,14 +111,13 @@ bool SafeDeleter::unlinkEntry(int dirFd, const char *name, int flags, Tally &tal
     if (::unlinkat(dirFd, name, flags) == 0)
         return true;
     int err = errno;
-    struct stat dirSt
-    {
-    };
-    if (err == EACCES && ::fstat(dirFd, &dirSt) == 0 && dirSt.st_uid == ::geteuid() && (dirSt.st_mode & S_IWUSR) == 0 &&
-        ::fchmod(dirFd, (dirSt.st_mode & 07777) | S_IWUSR | S_IXUSR) == 0) {
-        if (::unlinkat(dirFd, name, flags) == 0)
-            return true;
-        err = errno;
+    if (err == EACCES) {
+        const LentWriteAccess access(dirFd);
+        if (access.lent()) {
+            if (::unlinkat(dirFd, name, flags) == 0)
+                return true;
+            err = errno;
+        }
     }
     if (tally.firstErrno == 0)
         tally.firstErrno = err;
@@ -117,12 +146,8 @@ void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t de
         }
         ::closedir(dir);
     }
-    // A folder we may list but not change (ours, made read-only) gets write access once.
-    struct stat self
-    {
-    };
-    if (::fstat(dirFd, &self) == 0 && self.st_uid == ::geteuid() && (self.st_mode & S_IWUSR) == 0)
-        ::fchmod(dirFd, (self.st_mode & 07777) | S_IWUSR | S_IXUSR);
+    // A folder we may list but not change (ours, made read-only) gets write access while it is emptied.
+    const LentWriteAccess access(dirFd);
 
     for (const auto &name : names) {
         if (cancelled && cancelled()) {

@@ -17,11 +17,10 @@ bool sameEntry(const IndexNode &node, const struct stat &st)
     return S_ISDIR(st.st_mode) || node.logicalBytes == static_cast<std::uint64_t>(st.st_size);
 }
 
-// Compares a folder on disk, entry by entry and all the way down, with what the scan saw of it.
+// Compares a folder on disk, entry by entry and all the way down, with what the scan saw of it. The
+// folder asked for is compared even when another file system starts there: the deletion empties it.
 bool folderDiffers(const ScanIndex &index, NodeId folder, int dirFd)
 {
-    if (index.node(folder).flags & IndexNode::kMountPoint)
-        return false; // another file system: the deletion does not go there
     const int listFd = ::dup(dirFd);
     DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
@@ -45,7 +44,8 @@ bool folderDiffers(const ScanIndex &index, NodeId folder, int dirFd)
             differs = true;
             break;
         }
-        if (S_ISDIR(st.st_mode)) {
+        if (S_ISDIR(st.st_mode) && !(index.node(child).flags & IndexNode::kMountPoint)) {
+            // Another file system starts in this folder: the deletion does not go there.
             const int childFd = ::openat(dirFd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             differs = childFd < 0 || folderDiffers(index, child, childFd);
             if (childFd >= 0)

@@ -211,6 +211,13 @@ void Server::handleRequest(Json id, std::vector<std::string> args)
     job.longJob = entry && isLongJob(*entry, rest);
     {
         std::unique_lock lock(m_mutex);
+        // The id names the running request until its final line; taking it over would leave that
+        // request (a deletion, say) out of reach of its cancel.
+        if (m_active.count(*unsignedId(job.id))) {
+            lock.unlock();
+            answer(job.id, Answer::failed("bad_request", "A request with this id has not finished yet.", 2), command);
+            return;
+        }
         if (job.longJob && m_longJobRunning) {
             lock.unlock();
             answer(job.id, Answer::failed("busy", "Another long job is running; try again when it has finished."),

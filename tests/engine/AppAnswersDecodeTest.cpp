@@ -38,6 +38,7 @@ protected:
     {
         CommandContext ctx;
         ctx.args = std::move(args);
+        ctx.fromApp = true; // the app's requests over serve
         ctx.environment = {{"HOME", home.string()},
                            {"XDG_DATA_DIRS", (dir / "none").string()},
                            {"SORVIK_DATA_DIR", (dir / "data").string()},

@@ -1,3 +1,5 @@
+#include "engine/CommandTable.h"
+#include "engine/DuplicatesStateFile.h"
 #include "tests/engine/FixtureScan.h"
 #include "tests/support/TempDir.h"
 
@@ -7,6 +9,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace sorvik::engine {
 namespace {
@@ -127,6 +131,110 @@ TEST_F(ApplyFixture, TheLastCopyOfADuplicateSetIsKept)
     EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
 }
 
+// A folder in the selection takes the copies inside it along: they count as going, not as survivors.
+TEST_F(ApplyFixture, ACopyInsideASelectedFolderIsNotTakenForASurvivor)
+{
+    ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
+    Json line = env.run({ "apply", selection({ root + "/copies" }), "--path", root });
+    EXPECT_EQ(outcomes(line), (std::map<std::string, std::string> { { "copies", "skipped:no_other_copy" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/copies/one.bin"));
+    EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
+
+    line = env.run({ "apply", selection({ root + "/copies/one.bin", root + "/copies" }), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "copies/one.bin", "deleted" },
+                                                    { "copies", "skipped:no_other_copy" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
+}
+
+// A cancel that arrives while the run gets ready (reading the selection and the scan) stops it before
+// the first item: nothing is deleted after the user cancelled.
+TEST_F(ApplyFixture, ACancelBeforeTheFirstItemDeletesNothing)
+{
+    const std::atomic<bool> cancel { true };
+    const Json line = env.run({ "apply", selection({ root + "/docs/a.txt", root + "/docs/sub" }), "--path", root },
+                              &cancel);
+    EXPECT_EQ(line["status"], "cancelled");
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "docs/a.txt", "skipped:cancelled" },
+                                                    { "docs/sub", "skipped:cancelled" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/a.txt"));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/sub/c.txt"));
+}
+
+// Run by hand without --yes and without the app: the terminal decides for the rows, and a refused path
+// stays out of the rows without shifting which row stands for which path.
+TEST_F(ApplyFixture, RunByHandDeletesWhatTheTerminalApproves)
+{
+    const fs::path runtime = dir.mkdir("run");
+    ::chmod(runtime.c_str(), 0700);
+    for (const bool yes : { false, true }) {
+        CommandContext ctx;
+        ctx.environment = env.vars;
+        ctx.environment["XDG_RUNTIME_DIR"] = runtime.string();
+        ctx.args = { selection({ "/usr", root + "/docs/a.txt", root + "/docs/sub" }), "--path", root };
+        std::string question;
+        ctx.confirm = [&](const std::string &q) {
+            question = q;
+            return std::optional<bool>(yes);
+        };
+        const Json line = finalLine(runCommand(ctx, "apply"), "apply");
+        EXPECT_NE(question.find(root + "/docs/a.txt"), std::string::npos);
+        EXPECT_EQ(fs::exists(dir / "tree/docs/a.txt"), !yes);
+        EXPECT_EQ(fs::exists(dir / "tree/docs/sub/c.txt"), !yes);
+        if (yes) {
+            EXPECT_EQ(outcomes(line),
+                      (std::map<std::string, std::string> { { "/usr", "refused:protected" },
+                                                            { "docs/a.txt", "deleted" },
+                                                            { "docs/sub", "deleted" } }));
+        }
+    }
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/b.txt"));
+}
+
+// A name with terminal control characters must not rewrite the question it is asked in (hide its own
+// line, or draw another): they are shown escaped, and nothing is deleted on a no.
+TEST_F(ApplyFixture, TheTerminalQuestionShowsControlCharactersEscaped)
+{
+    const fs::path runtime = dir.mkdir("run");
+    ::chmod(runtime.c_str(), 0700);
+    const std::string hidden = "\x1b[2K\rreport.txt";
+    dir.write("tree/docs/" + hidden, "x");
+    CommandContext ctx;
+    ctx.environment = env.vars;
+    ctx.environment["XDG_RUNTIME_DIR"] = runtime.string();
+    ctx.args = { selection({ root + "/docs/" + hidden }) };
+    std::string question;
+    ctx.confirm = [&](const std::string &q) {
+        question = q;
+        return std::optional<bool>(false);
+    };
+    runCommand(ctx, "apply");
+    EXPECT_NE(question.find(root + "/docs/\\x1b[2K\\x0dreport.txt"), std::string::npos) << question;
+    EXPECT_EQ(question.find_first_of("\x1b\r"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / ("tree/docs/" + hidden)));
+}
+
+// A folder where another file system is mounted: the scan did not go inside, so nothing it holds was
+// ever shown, and the deletion must not empty that file system.
+TEST_F(ApplyFixture, AMountPointTheScanDidNotEnterIsLeftAlone)
+{
+    const fs::path mnt = dir.mkdir("tree/mnt");
+    if (::mount("sorvik-test", mnt.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting needs privileges this run lacks";
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount { mnt };
+    const fs::path other = dir.write("tree/mnt/on-another-disk.txt", "precious");
+    test::saveFixtureScan(root, data, test::folderScope(root));
+
+    const Json line = env.run({ "apply", selection({ root + "/mnt" }), "--path", root });
+    EXPECT_EQ(outcomes(line), (std::map<std::string, std::string> { { "mnt", "skipped:changed_since_scan" } }));
+    EXPECT_EQ(test::readFile(other), "precious");
+}
+
 TEST_F(ApplyFixture, ASelectionThatIsNotAListOfPathsDeletesNothing)
 {
     for (const std::string &contents :
@@ -164,6 +272,34 @@ TEST_F(ApplyFixture, ProgramPrintsDeletingProgressAndTheCleanupAnswer)
     EXPECT_EQ(last["command"], "apply");
     EXPECT_EQ(last["results"]["items"][0]["outcome"]["result"], "deleted");
     EXPECT_FALSE(fs::exists(dir / "tree/docs/b.txt"));
+}
+
+// The saved sets are what keeps the last copy: a save the disk could not hold must say so (the
+// duplicates answer then warns) and leave the sets saved before, never a cut file that reads as none.
+TEST(DuplicatesStateFile, ASaveTheDiskCannotHoldFailsAndKeepsTheSavedSets)
+{
+    test::TempDir dir;
+    const fs::path data = dir.mkdir("data");
+    if (::mount("sorvik-test", data.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "mounting needs privileges this run lacks";
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount { data };
+    const DuplicatesStateFile state(data);
+    ASSERT_TRUE(state.save({ { "aa", 5, { "/x/a", "/x/b" } } }));
+    {
+        std::ofstream fill(data / "fill", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (fill.write(block.data(), static_cast<std::streamsize>(block.size())))
+            ;
+    }
+
+    EXPECT_FALSE(state.save({ { "bb", 7, { "/y/a", "/y/b" } } }));
+    const auto groups = state.load();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].sha256, "aa");
 }
 
 } // namespace

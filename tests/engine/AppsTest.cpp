@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace sorvik;
 using namespace sorvik::engine;
 namespace fs = std::filesystem;
@@ -42,10 +44,12 @@ protected:
         dir.mkdir("flatpak-system/app");
     }
 
-    Answer run(const std::string &command, std::vector<std::string> args, const std::string &dataDir = {}) const
+    Answer run(const std::string &command, std::vector<std::string> args, const std::string &dataDir = {},
+               const std::atomic<bool> *cancel = nullptr) const
     {
         CommandContext ctx;
         ctx.args = std::move(args);
+        ctx.cancelFlag = cancel;
         ctx.environment = {{"HOME", home.string()},
                            {"XDG_DATA_DIRS", (dir / "home/.local/share/flatpak/exports/share").string() + ":"
                                                  + (dir / "usr/share").string()},
@@ -129,6 +133,17 @@ TEST_F(AppsTest, UninstallRemovesTheAppAndOnlyTheTickedLeftoversItListed)
     EXPECT_EQ(outcomes[outsider.string()], "refused");
     EXPECT_EQ(r["kept"].size(), 3u); // the menu entry, the program's settings and the cache stay
     EXPECT_GT(r["freed_bytes"].get<std::uint64_t>(), 5000u);
+}
+
+// A cancel that came while the apps were looked up and measured stops the uninstall before the app goes.
+TEST_F(AppsTest, UninstallCancelledBeforeItStartsRemovesNothing)
+{
+    const std::atomic<bool> cancel{true};
+    const Answer a = run("uninstall", {"--yes", "--", "My Tool", appImage.string(), (home / ".config/mytool").string()},
+                         {}, &cancel);
+    EXPECT_EQ(a.status, "cancelled");
+    EXPECT_TRUE(fs::exists(appImage));
+    EXPECT_TRUE(fs::exists(home / ".config/mytool"));
 }
 
 TEST_F(AppsTest, UninstallRefusals)

@@ -1,11 +1,14 @@
 #include "engine/AgentSkills.h"
 #include "engine/CommandLineLink.h"
+#include "engine/FileUtil.h"
 #include "engine/MarkedBlock.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace sorvik;
@@ -172,4 +175,64 @@ TEST(AgentSkills, InstallsOwnSkillOnlyAndRemovesOnlyWhatItWrote)
     EXPECT_FALSE(fs::exists(home / ".claude/skills/sorvik"));
     EXPECT_EQ(test::readFile(home / ".gemini/skills/sorvik/SKILL.md"), "my own skill\n");
     EXPECT_EQ(test::readFile(home / ".codex/AGENTS.md"), "# My rules\nBe brief.\n");
+}
+
+// A file we create gets what the user's umask allows; a file we replace keeps its own mode.
+TEST(WriteFileAtomically, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode)
+{
+    test::TempDir dir;
+    const fs::path existing = dir.write("existing", "old\n");
+    ::chmod(existing.c_str(), 0640);
+    const mode_t saved = ::umask(077);
+    const bool wroteNew = writeFileAtomically(dir / "new", "new\n");
+    const bool wroteOld = writeFileAtomically(existing, "replaced\n");
+    ::umask(saved);
+    ASSERT_TRUE(wroteNew && wroteOld);
+
+    struct stat st{};
+    ASSERT_EQ(::stat((dir / "new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(existing.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(test::readFile(existing), "replaced\n");
+}
+
+// Runs body where a file made unreadable stays unreadable: as the user "nobody", owning the home, in a
+// child process when the tests run as root (root reads everything), else here. True when body returned true.
+bool runWhereUnreadable(const fs::path &top, const fs::path &home, const std::function<bool()> &body)
+{
+    if (::geteuid() != 0)
+        return body();
+    ::chmod(top.c_str(), 0755);
+    for (const auto &entry : fs::recursive_directory_iterator(home))
+        (void)::lchown(entry.path().c_str(), 65534, 65534);
+    (void)::chown(home.c_str(), 65534, 65534);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && body() ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A profile or instructions file that exists but cannot be read is not ours to rewrite: writing our
+// block into an empty text would replace everything the user had in it.
+TEST_F(CommandLineLinkTest, UnreadableFilesAreNeverReplaced)
+{
+    const std::string mine = "export SECRET_TOKEN=1\n";
+    const fs::path profile = dir.write("home/.bashrc", mine);
+    const fs::path agents = dir.write("home/.codex/AGENTS.md", mine);
+    const bool reported = runWhereUnreadable(dir.path(), home, [&] {
+        if (::chmod(profile.c_str(), 0) != 0 || ::chmod(agents.c_str(), 0) != 0)
+            return false;
+        std::vector<ErrorEntry> linkErrors, skillErrors;
+        const Json cli = makeLink().link(linkErrors);
+        AgentSkills(home).install({"codex"}, skillErrors);
+        return cli["status"] == "installed" && linkErrors.size() == 1 && linkErrors[0].code == "profile_failed"
+               && skillErrors.size() == 1 && skillErrors[0].code == "write_failed";
+    });
+    ::chmod(profile.c_str(), 0600);
+    ::chmod(agents.c_str(), 0600);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(test::readFile(profile), mine);
+    EXPECT_EQ(test::readFile(agents), mine);
 }

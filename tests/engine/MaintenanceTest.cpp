@@ -84,6 +84,38 @@ TEST(MaintainCommand, RefusesWithoutYesAndUnknownTasks)
     EXPECT_EQ(a.payload["results"]["tasks"][0]["reason"], "unknown_task");
 }
 
+// A fix deletes (the thumbnail cache): run by hand it needs --yes, as every deletion of the engine does;
+// the app's requests over serve have been approved in the app.
+TEST(OptimizeCommand, FixesRunByHandNeedYes)
+{
+    test::TempDir dir;
+    const fs::path thumb = dir.write("home/.cache/thumbnails/normal/a.png", "png");
+    const struct
+    {
+        std::vector<std::string> args;
+        bool fromApp;
+        bool deletes;
+    } cases[] = {
+        {{"thumbnails"}, false, false},
+        {{"thumbnails", "--yes"}, false, true},
+        {{"thumbnails"}, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args) + (c.fromApp ? " from the app" : ""));
+        dir.write("home/.cache/thumbnails/normal/a.png", "png");
+        CommandContext ctx;
+        ctx.environment = {{"HOME", (dir / "home").string()}, {"SORVIK_DATA_DIR", (dir / "data").string()}};
+        ctx.args = c.args;
+        ctx.fromApp = c.fromApp;
+        const Answer a = runCommand(ctx, "optimize");
+        EXPECT_EQ(fs::exists(thumb), !c.deletes);
+        if (!c.deletes) {
+            ASSERT_EQ(a.status, "failed");
+            EXPECT_EQ(a.errors.at(0).code, "confirmation_required");
+        }
+    }
+}
+
 TEST(SystemCheckup, ThumbnailFixEmptiesTheCacheButNotWhatLinksPointAt)
 {
     test::TempDir dir;

@@ -128,6 +128,46 @@ TEST(SafeDeleter, ReadOnlyFoldersWeOwnAreDeleted)
     EXPECT_FALSE(fs::exists(dir / "mod"));
 }
 
+// Write access is lent to a read-only folder of ours only while its entries go: a folder that stays
+// (the folder whose contents were asked for, one a cancel left, the item's parent) keeps its mode.
+TEST(SafeDeleter, FoldersThatStayKeepTheirMode)
+{
+    const struct
+    {
+        const char *item;
+        const char *readOnly;
+        bool contentsOnly;
+        bool cancelAfterOne;
+    } cases[] = {
+        { "ro", "ro", true, false },
+        { "top", "top/ro", false, true },
+        { "ro/file", "ro", false, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        test::TempDir dir;
+        dir.write("ro/file", "x");
+        dir.write("top/ro/a", "x");
+        dir.write("top/ro/b", "x");
+        ::chmod((dir / c.readOnly).c_str(), 0555);
+        SafeDeleter deleter;
+        int removed = 0;
+        deleter.onRemoved = [&](std::uint64_t) {
+            ++removed;
+        };
+        deleter.cancelled = [&] {
+            return c.cancelAfterOne && removed >= 1;
+        };
+        deleter.remove(real(dir / c.item), c.contentsOnly);
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat((dir / c.readOnly).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0555u);
+        ::chmod((dir / c.readOnly).c_str(), 0755);
+    }
+}
+
 TEST(SafeDeleter, CancelStopsBetweenEntries)
 {
     test::TempDir dir;

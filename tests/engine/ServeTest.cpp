@@ -186,6 +186,21 @@ TEST(Serve, CancelLineEndsTheRequestWithCancelledWhileOthersRun)
     EXPECT_EQ(serve.finalFor(5)["status"], "ok");
 }
 
+// An id names one request until its final line: a second request with the id of one still running is
+// refused, so a cancel for that id still reaches the running one (a deletion goes on otherwise).
+TEST(Serve, IdOfARunningRequestIsNotTakenOver)
+{
+    ServeSession serve;
+    serve.send(R"({"id":1,"args":["test-long","--count","300","--interval-ms","10","--progress"]})");
+    ASSERT_TRUE(serve.next()); // running
+    serve.send(R"({"id":1,"args":["version"]})");
+    const Json second = serve.finalFor(1);
+    EXPECT_EQ(second["status"], "failed");
+    EXPECT_EQ(second["errors"].at(0)["code"], "bad_request");
+    serve.send(R"({"id":2,"cancel":1})");
+    EXPECT_EQ(serve.finalFor(1)["status"], "cancelled");
+}
+
 TEST(Serve, SecondLongJobIsBusy)
 {
     ServeSession serve;
