@@ -6,6 +6,7 @@
 #include "engine/DiskUsage.h"
 #include "engine/DuplicatesStateFile.h"
 #include "engine/Exclusions.h"
+#include "engine/FileUtil.h"
 #include "engine/FindingsScanner.h"
 #include "engine/PathText.h"
 #include "engine/ScanRecheck.h"
@@ -152,15 +153,8 @@ Answer review(CommandContext &ctx)
         list[f.path] = { { "rule", f.rule->id }, { "safety", f.rule->safety } };
     std::error_code ec;
     std::filesystem::create_directories(ctx.dataDir(), ec);
-    const auto file = reviewFile(ctx);
-    {
-        std::ofstream out(file.string() + ".tmp", std::ios::trunc);
-        out << list.dump(-1, ' ', false, Json::error_handler_t::replace);
-        if (!out)
-            return Answer::failed("write_failed", "The review list couldn't be saved.");
-    }
-    std::filesystem::rename(file.string() + ".tmp", file, ec);
-    if (ec)
+    // Flushed and checked before it replaces the old list, so a full disk is reported, not hidden.
+    if (!writeFileAtomically(reviewFile(ctx), list.dump(-1, ' ', false, Json::error_handler_t::replace), 0600))
         return Answer::failed("write_failed", "The review list couldn't be saved.");
     return Answer::ok({ { "count", all.size() } });
 }
