@@ -199,7 +199,7 @@ Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, cons
     if (const auto usedAfter = usedBytes())
         results["used_after_bytes"] = *usedAfter;
     Answer a = Answer::ok(std::move(results));
-    if (ctx.cancelled() && done < total) {
+    if (ctx.cancelled()) { // also when the cancel came during the last item: the app stops its run on it
         a.status = "cancelled";
         a.exitCode = 130;
     } else if (!appRemoved && freed == 0) {

@@ -45,11 +45,12 @@ protected:
     }
 
     Answer run(const std::string &command, std::vector<std::string> args, const std::string &dataDir = {},
-               const std::atomic<bool> *cancel = nullptr) const
+               const std::atomic<bool> *cancel = nullptr, std::function<void(const Json &)> progress = {}) const
     {
         CommandContext ctx;
         ctx.args = std::move(args);
         ctx.cancelFlag = cancel;
+        ctx.progressSink = std::move(progress);
         ctx.environment = {{"HOME", home.string()},
                            {"XDG_DATA_DIRS", (dir / "home/.local/share/flatpak/exports/share").string() + ":"
                                                  + (dir / "usr/share").string()},
@@ -144,6 +145,20 @@ TEST_F(AppsTest, UninstallCancelledBeforeItStartsRemovesNothing)
     EXPECT_EQ(a.status, "cancelled");
     EXPECT_TRUE(fs::exists(appImage));
     EXPECT_TRUE(fs::exists(home / ".config/mytool"));
+}
+
+// The app stops its run of uninstalls only on a cancelled answer, so a cancel that lands during the last
+// item must still say so.
+TEST_F(AppsTest, UninstallCancelledDuringTheLastItemSaysCancelled)
+{
+    std::atomic<bool> cancel{false};
+    const Answer a = run("uninstall", {"--yes", "--progress", "--", "My Tool", appImage.string(), (home / ".config/mytool").string()},
+                         {}, &cancel, [&](const Json &line) {
+                             if (line.value("items_done", 0) == 1) // the app is gone, the leftover is next
+                                 cancel = true;
+                         });
+    EXPECT_EQ(a.status, "cancelled") << a.payload.dump();
+    EXPECT_FALSE(fs::exists(appImage));
 }
 
 TEST_F(AppsTest, UninstallRefusals)
