@@ -139,6 +139,12 @@ void ApprovalServer::acceptLoop(int listener)
         }
         if (errno == EINTR || errno == ECONNABORTED)
             continue;
+        // Out of descriptors or memory for the moment: the listener is still good, so try again
+        // shortly rather than stop answering for the rest of the run.
+        if ((errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) && isRunning()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
         return;
     }
 }

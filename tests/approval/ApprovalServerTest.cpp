@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <future>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -181,6 +182,37 @@ TEST_F(ApprovalServerTest, StopRemovesOnlyItsOwnSocketFile)
     EXPECT_TRUE(ApprovalServer::isListening(path));
     newer.stop();
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(ApprovalServerTest, KeepsAcceptingAfterRunningOutOfDescriptors)
+{
+    ApprovalServer server(path, mainThread);
+    ASSERT_TRUE(server.start(keep()));
+    const auto addr = UnixSocket::address(path);
+    const std::string ask = peer::messageLine(kAsk, "ask");
+    UnixSocket first = UnixSocket::stream();
+    UnixSocket second = UnixSocket::stream();
+    ASSERT_TRUE(first.isValid() && second.isValid());
+
+    // No descriptor left to take: an accept fails with EMFILE until the limit is back.
+    rlimit saved = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const bool firstSent =
+        ::connect(first.fd(), reinterpret_cast<const sockaddr *>(&*addr), sizeof *addr) == 0 && first.sendAll(ask);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_TRUE(firstSent);
+
+    ASSERT_EQ(::connect(second.fd(), reinterpret_cast<const sockaddr *>(&*addr), sizeof *addr), 0);
+    ASSERT_TRUE(second.sendAll(ask));
+    EXPECT_TRUE(pumpUntil(mainThread, [&] { return handed.size() == 2; }, 3s));
+    server.stop();
 }
 
 TEST_F(ApprovalServerTest, FirstLineGate)
