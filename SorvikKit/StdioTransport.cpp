@@ -141,8 +141,13 @@ void StdioTransport::Shared::beginStopLocked(std::chrono::milliseconds terminate
     std::thread([self, terminateDelay] {
         nameThread("sorvik-term");
         std::unique_lock lock(self->mutex);
-        if (!self->wake.wait_for(lock, terminateDelay, [&] { return self->reaped; }))
-            ::kill(self->pid, SIGTERM); // not reaped, so the pid is still ours
+        const auto reaped = [&] { return self->reaped; };
+        if (self->wake.wait_for(lock, terminateDelay, reaped))
+            return;
+        ::kill(self->pid, SIGTERM); // not reaped, so the pid is still ours
+        // An engine that ignores SIGTERM would hold its requests and its process for ever.
+        if (!self->wake.wait_for(lock, terminateDelay, reaped))
+            ::kill(self->pid, SIGKILL);
     }).detach();
 }
 

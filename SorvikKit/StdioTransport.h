@@ -2,7 +2,8 @@
 // The engine as a child process over its standard streams: request lines go to its input, its output
 // is cut into lines on the `sorvik-out` thread, its error stream goes to the log on `sorvik-log`.
 // Lines are written without blocking the caller; a `sorvik-in` thread finishes what the pipe could not
-// take at once. Stopping closes the input and sends SIGTERM if the process is still there 3 s later.
+// take at once. Stopping closes the input and sends SIGTERM if the process is still there 3 s later,
+// SIGKILL if it is there 3 s after that.
 
 #include "SorvikKit/EngineTransport.h"
 

@@ -157,6 +157,19 @@ TEST(StdioTransport, TerminatesAnEngineThatOutlivesTheDelay)
     EXPECT_EQ(run.error, EngineError::exited(SIGTERM, true));
 }
 
+TEST(StdioTransport, KillsAnEngineThatIgnoresTheTerminate)
+{
+    LineCollector run;
+    StdioTransport::Options options;
+    options.terminateDelay = 200ms;
+    // The ignored signal is inherited through exec, so sleep shrugs SIGTERM off.
+    auto transport = shell("trap '' TERM; exec sleep 30", options);
+    ASSERT_FALSE(transport.start(run.handlers()));
+    transport.stop();
+    ASSERT_TRUE(run.waitEnd());
+    EXPECT_EQ(run.error, EngineError::exited(SIGKILL, true));
+}
+
 TEST(StdioTransport, WriteToAnEngineThatHasGoneFails)
 {
     LineCollector run;
