@@ -152,10 +152,10 @@ FileState readDocument(const std::filesystem::path &file, Json &document)
 
 // Reads the file; a damaged one is moved aside so the next write starts from an empty domain.
 // Call with the domain lock held.
-Json loadLocked(const std::filesystem::path &file)
+FileState loadLocked(const std::filesystem::path &file, Json &document)
 {
-    Json document;
-    switch (readDocument(file, document)) {
+    const FileState state = readDocument(file, document);
+    switch (state) {
     case FileState::Damaged: {
         std::filesystem::path aside = file;
         aside += ".damaged";
@@ -172,7 +172,7 @@ Json loadLocked(const std::filesystem::path &file)
     case FileState::Read:
         break;
     }
-    return document;
+    return state;
 }
 
 bool writeAtomically(const std::filesystem::path &file, const std::string &contents)
@@ -244,12 +244,25 @@ void FileSettingsStore::set(std::string_view key, std::optional<PropertyValue> v
     ::chmod(m_directory.c_str(), 0700);
 
     DomainLock domainLock(m_lockFile);
-    Json document = loadLocked(m_file);
+    Json stored;
+    // A file we cannot read may still hold every other preference: never replace it blind.
+    if (loadLocked(m_file, stored) == FileState::Unreadable)
+        return;
+    Json document = stored;
     if (value)
         document[std::string(key)] = toJson(*value);
     else
         document.erase(std::string(key));
-    if (!writeAtomically(m_file, document.dump(2)))
+    std::string contents;
+    try {
+        contents = document.dump(2);
+    } catch (const Json::exception &e) {
+        // Text that is not UTF-8 has no JSON form; the file keeps what it had.
+        log().error(std::string("Cannot store a preference: ") + e.what());
+        m_values = valuesOf(stored);
+        return;
+    }
+    if (!writeAtomically(m_file, contents))
         log().error("Cannot write the preferences file " + Log::redact({ m_file.string() }) + ": " +
                     std::strerror(errno));
     m_values = valuesOf(document);
@@ -262,7 +275,7 @@ void FileSettingsStore::synchronize()
     if (readDocument(m_file, document) == FileState::Damaged && std::filesystem::exists(m_directory)) {
         // Re-check under the lock: another process may have just replaced the file.
         DomainLock domainLock(m_lockFile);
-        document = loadLocked(m_file);
+        loadLocked(m_file, document);
     }
     m_values = valuesOf(document);
 }

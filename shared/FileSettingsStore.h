@@ -3,7 +3,8 @@
 // (<directory>/<domain>.json). Values keep their type: text, flag and number as JSON, data as
 // {"data": "<base64>"}. A write locks <domain>.lock, re-reads the file, changes its one key and
 // replaces the file atomically, so two processes writing different keys never lose each other's
-// change. Reads come from the copy taken at the last load, write or synchronize.
+// change; a file that cannot be read, or a value JSON cannot hold, leaves the file as it was.
+// Reads come from the copy taken at the last load, write or synchronize.
 
 #include "shared/SettingsStore.h"
 

@@ -136,6 +136,21 @@ TEST(FileSettingsStoreTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty)
     }
 }
 
+TEST(FileSettingsStoreTest, TextThatIsNotUtf8IsRefusedAndTheFileKept)
+{
+    test::TempDir dir;
+    FileSettingsStore store(dir.path(), kDomain);
+    store.set("theme", std::string("dark"));
+    const std::string before = test::readFile(store.filePath());
+
+    // A folder name on Linux may be any bytes; JSON can only hold UTF-8.
+    EXPECT_NO_THROW(store.set("folder", std::string("/home/u/\xff")));
+    EXPECT_NO_THROW(store.set("\xfe", std::string("x")));
+    EXPECT_EQ(test::readFile(store.filePath()), before);
+    EXPECT_EQ(store.value("folder"), std::nullopt);
+    EXPECT_EQ(store.string("theme"), "dark");
+}
+
 // Runs body in a child process and returns its exit status.
 pid_t spawn(const std::function<int()> &body)
 {
@@ -172,6 +187,37 @@ TEST(FileSettingsStoreTest, TwoProcessesWritingDifferentKeysLoseNeitherWrite)
         EXPECT_EQ(store.string("a" + std::to_string(i)), std::to_string(i));
         EXPECT_EQ(store.string("b" + std::to_string(i)), std::to_string(i));
     }
+}
+
+TEST(FileSettingsStoreTest, AFileThatCannotBeReadIsNotReplaced)
+{
+    test::TempDir dir;
+    const std::string original = R"({"name": "ana", "theme": "dark"})";
+    const auto file = dir.write(std::string(kDomain) + ".json", original);
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    // Root reads whatever the mode says, so then the writer runs as an ordinary user.
+    const bool asRoot = ::geteuid() == 0;
+    const uid_t user = asRoot ? 65534 : ::geteuid();
+    if (asRoot) {
+        ASSERT_EQ(::chown(dir.path().c_str(), user, user), 0);
+        ASSERT_EQ(::chown(file.c_str(), user, user), 0);
+    }
+    const pid_t pid = spawn([&] {
+        if (asRoot && (::setgid(user) != 0 || ::setuid(user) != 0))
+            return 2;
+        if (::access(dir.path().c_str(), W_OK | X_OK) != 0 || ::access(file.c_str(), R_OK) == 0)
+            return 3; // the situation could not be set up here
+        FileSettingsStore store(dir.path(), kDomain);
+        store.set("other", true);
+        return 0;
+    });
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    EXPECT_EQ(test::readFile(file), original);
 }
 
 } // namespace
