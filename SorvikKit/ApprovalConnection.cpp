@@ -64,8 +64,10 @@ void ApprovalConnection::watch(Executor &executor, EventHandler handler)
 
 void ApprovalConnection::reply(std::string_view bytes)
 {
-    std::lock_guard lock(m_lock);
-    if (m_isClosed)
+    // Sent without m_lock: an engine that stops reading must not keep close() waiting, and close()
+    // shutting the socket down is what ends a send stuck on it.
+    std::lock_guard sending(m_sendLock);
+    if (isClosed())
         return;
     m_socket.sendAll(bytes);
 }

@@ -73,6 +73,7 @@ private:
     LineReader m_reader;
     mutable std::mutex m_lock;
     bool m_isClosed = false;
+    std::mutex m_sendLock; // keeps replies from two threads whole
     std::thread m_watcher;
 };
 

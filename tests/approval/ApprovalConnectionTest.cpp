@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <sys/socket.h>
 #include <thread>
 
@@ -102,4 +103,19 @@ TEST(ApprovalConnection, CloseEndsReadingAndSilencesReplies)
     EXPECT_EQ(events, std::vector<Event> { Event::ended() });
     // The watcher ends with the conversation; releasing the last reference here joins it.
     c.connection.reset();
+}
+
+TEST(ApprovalConnection, CloseIsNotHeldUpByAReplyTheEngineDoesNotRead)
+{
+    Conversation c(kAskLine);
+    ASSERT_TRUE(c.connection);
+    // More than the socket can buffer, to an engine that has stopped reading (suspended, say).
+    const std::string answer(8 << 20, 'x');
+    auto replying = std::async(std::launch::async, [&] { c.connection->reply(answer); });
+    ASSERT_EQ(replying.wait_for(200ms), std::future_status::timeout);
+
+    auto closing = std::async(std::launch::async, [&] { c.connection->close(); });
+    EXPECT_EQ(closing.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(replying.wait_for(2s), std::future_status::ready);
+    c.engine.reset(); // lets a still blocked reply fail, so the test ends either way
 }
