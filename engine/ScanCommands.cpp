@@ -66,6 +66,7 @@ Answer scan(CommandContext &ctx)
     ScanWalker::Options options;
     options.root = scope->root;
     options.stop = ctx.cancelFlag;
+    options.indexFile = scope->indexFile(ctx.dataDir());
     // Lets benchmarks and busy machines choose the pool size; one per core otherwise.
     if (auto threads = ctx.env("SORVIK_SCAN_THREADS"))
         options.threads = static_cast<unsigned>(std::strtoul(threads->c_str(), nullptr, 10));
@@ -95,7 +96,7 @@ Answer scan(CommandContext &ctx)
     if (ctx.cancelled())
         return Answer::cancelled();
     if (!walked)
-        return Answer::failed("scan_failed", walker.error().empty() ? "The scan stopped." : walker.error());
+        return Answer::failed(walker.notSaved() ? "scan_not_saved" : "scan_failed", walker.error().empty() ? "The scan stopped." : walker.error());
     if (ctx.wantsProgress())
         sendWalking();
 

@@ -34,11 +34,6 @@ bool pwriteAll(int fd, const void *data, std::size_t size, std::uint64_t offset)
 bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const std::span<const IndexNode>> nodeChunks,
                             std::span<const std::string_view> nameChunks, const Json &report, std::string *error)
 {
-    const auto fail = [&](const std::string &what) {
-        if (error)
-            *error = what + ": " + std::strerror(errno);
-        return false;
-    };
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) {
@@ -46,13 +41,47 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const s
             *error = "Cannot create " + file.parent_path().string() + ": " + ec.message();
         return false;
     }
+    const std::string tmp = file.string() + ".tmp-" + std::to_string(::getpid());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        if (error)
+            *error = "Cannot create " + tmp + ": " + std::strerror(errno);
+        return false;
+    }
+    // One sequential writer: ext4 serialises buffered writes to one file on its inode lock, so
+    // more threads would only spin on it.
+    bool ok = true;
+    std::uint64_t nodeCount = 0;
+    std::uint64_t at = sizeof(ScanIndex::Header);
+    for (const auto &c : nodeChunks) {
+        ok = ok && pwriteAll(fd, c.data(), c.size_bytes(), at);
+        at += c.size_bytes();
+        nodeCount += c.size();
+    }
+    if (!ok) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        if (error)
+            *error = "Cannot write " + tmp + ": " + std::strerror(saved);
+        return false;
+    }
+    return finish(fd, tmp, file, nodeCount, nameChunks, report, error);
+}
 
+bool ScanIndexWriter::finish(int fd, const std::string &tmp, const std::filesystem::path &file, std::uint64_t nodeCount,
+                             std::span<const std::string_view> nameChunks, const Json &report, std::string *error)
+{
+    const auto fail = [&](const std::string &what) {
+        if (error)
+            *error = what + ": " + std::strerror(errno);
+        return false;
+    };
     ScanIndex::Header h{};
     std::memcpy(h.magic, "SRVKIDX", 8);
     h.version = ScanIndex::kVersion;
     h.headerSize = sizeof(ScanIndex::Header);
-    for (const auto &c : nodeChunks)
-        h.nodeCount += c.size();
+    h.nodeCount = nodeCount;
     for (const auto &c : nameChunks)
         h.namesSize += c.size();
     const std::string reportText = report.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -64,23 +93,18 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const s
     h.headerChecksum = 0;
     h.headerChecksum = XXH3_64bits(&h, sizeof h);
 
-    const std::string tmp = file.string() + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return fail("Cannot create " + tmp);
-    // One sequential writer: ext4 serialises buffered writes to one file on its inode lock, so
-    // more threads would only spin on it.
-    bool ok = pwriteAll(fd, &h, sizeof h, 0);
-    std::uint64_t at = sizeof h;
+    bool ok = true;
+    std::uint64_t at = h.namesOffset;
     const auto put = [&](const void *data, std::size_t size) {
         ok = ok && pwriteAll(fd, data, size, at);
         at += size;
     };
-    for (const auto &c : nodeChunks)
-        put(c.data(), c.size_bytes());
     for (const auto &c : nameChunks)
         put(c.data(), c.size());
     put(reportText.data(), reportText.size());
+    ok = ok && ::ftruncate(fd, static_cast<off_t>(h.totalSize)) == 0;
+    // The header last: until it is there, nothing would take the file for an index.
+    ok = ok && pwriteAll(fd, &h, sizeof h, 0);
     if (!ok) {
         const int saved = errno;
         ::close(fd);

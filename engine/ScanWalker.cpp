@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -28,6 +29,7 @@ constexpr std::size_t kNodeChunk = std::size_t(1) << kNodeChunkShift;
 constexpr std::size_t kMaxNodeChunks = (std::size_t(ScanIndex::kNoNode) >> kNodeChunkShift) + 1;
 constexpr std::size_t kNameChunk = std::size_t(1) << 20; // names never straddle a chunk
 constexpr std::size_t kMaxNameChunks = std::size_t(1) << 16;
+constexpr std::size_t kNodeChunkBytes = kNodeChunk * sizeof(IndexNode);
 constexpr unsigned kArenaShift = 48; // while walking, nameOffset = arena << 48 | position in that arena
 
 struct linux_dirent64
@@ -109,6 +111,60 @@ struct ScanWalker::Impl
     dev_t rootDevice = 0;
 
     std::vector<IndexNode *> nodeChunks = std::vector<IndexNode *>(kMaxNodeChunks, nullptr);
+    // The temporary index file the nodes live in (see Options::indexFile), mapped at spoolMap; the
+    // nodes start right after the header. spoolFd < 0: the nodes are in ordinary memory.
+    int spoolFd = -1;
+    std::string spoolPath;
+    char *spoolMap = nullptr;
+    std::size_t spoolMapSize = 0;
+    bool spoolFailed = false;
+
+    void openSpool(const std::filesystem::path &file)
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        spoolPath = file.string() + ".tmp-" + std::to_string(::getpid());
+        spoolFd = ::open(spoolPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (spoolFd < 0)
+            return;
+        // Address space for the largest possible index; only the chunks in use take memory or disk.
+        spoolMapSize = sizeof(ScanIndex::Header) + kMaxNodeChunks * kNodeChunkBytes;
+        void *map = ::mmap(nullptr, spoolMapSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, spoolFd, 0);
+        // Blocks are reserved up front so a full disk shows as an error here rather than as a fault
+        // when a node is written; a file system that cannot reserve falls back to ordinary memory.
+        if (map == MAP_FAILED || ::fallocate(spoolFd, 0, 0, sizeof(ScanIndex::Header) + kNodeChunkBytes) != 0) {
+            if (map != MAP_FAILED)
+                ::munmap(map, spoolMapSize);
+            closeSpool();
+            return;
+        }
+        spoolMap = static_cast<char *>(map);
+    }
+
+    void closeSpool()
+    {
+        if (spoolMap)
+            ::munmap(spoolMap, spoolMapSize);
+        spoolMap = nullptr;
+        if (spoolFd >= 0) {
+            ::close(spoolFd);
+            ::unlink(spoolPath.c_str());
+        }
+        spoolFd = -1;
+    }
+
+    // A chunk of default nodes for ids from job * kNodeChunk; nullptr when the index file cannot grow.
+    IndexNode *newChunk(std::size_t job)
+    {
+        if (!spoolMap)
+            return new IndexNode[kNodeChunk];
+        const std::size_t offset = sizeof(ScanIndex::Header) + job * kNodeChunkBytes;
+        if (job > 0 && ::fallocate(spoolFd, 0, static_cast<off_t>(offset), static_cast<off_t>(kNodeChunkBytes)) != 0)
+            return nullptr;
+        auto *nodes = reinterpret_cast<IndexNode *>(spoolMap + offset);
+        std::uninitialized_default_construct_n(nodes, kNodeChunk);
+        return nodes;
+    }
     std::mutex nodeMutex;
     std::uint64_t nodeCount = 0;
     bool tooMany = false;
@@ -194,13 +250,17 @@ struct ScanWalker::Impl
             }
             allocating = job;
             lock.unlock();
-            auto *fresh = new IndexNode[kNodeChunk];
+            IndexNode *fresh = newChunk(job);
             lock.lock();
             nodeChunks[job] = fresh;
             allocating = kMaxNodeChunks;
             chunkReady.notify_all();
             if (reserved)
-                return true;
+                return true; // a chunk fetched ahead that failed is tried again when it is needed
+            if (!fresh) {
+                spoolFailed = true;
+                return false;
+            }
         }
     }
 
@@ -468,8 +528,11 @@ ScanWalker::ScanWalker(Options options)
 
 ScanWalker::~ScanWalker()
 {
-    for (IndexNode *chunk : m->nodeChunks)
-        delete[] chunk;
+    if (m->spoolMap)
+        m->closeSpool();
+    else
+        for (IndexNode *chunk : m->nodeChunks)
+            delete[] chunk;
 }
 
 bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
@@ -495,12 +558,18 @@ bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
         m_error = "Cannot read \"" + s.options.root + "\": " + std::strerror(errno);
         return false;
     }
+    if (!s.options.indexFile.empty())
+        s.openSpool(s.options.indexFile);
     s.openFds = 1;
     struct stat st{};
     ::fstat(rootFd, &st);
     s.rootDevice = st.st_dev;
     NodeId rootId = 0;
-    s.reserve(1, rootId);
+    if (!s.reserve(1, rootId)) {
+        ::close(rootFd);
+        m_error = "Cannot save " + s.options.indexFile.string() + ": no room for the index.";
+        return false;
+    }
     IndexNode &root = s.node(rootId);
     std::uint64_t at = 0;
     s.arenas[threads].add(s.options.root, at);
@@ -548,6 +617,8 @@ bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
         t.join();
     if (s.tooMany)
         m_error = "The folder holds more entries than one scan can record.";
+    else if (s.spoolFailed)
+        m_error = "Cannot save " + s.options.indexFile.string() + ": no room for the index.";
     return !s.halt.load();
 }
 
@@ -563,6 +634,11 @@ ScanWalker::Totals ScanWalker::totals() const
         t.allocatedBytes += c.bytes.load(std::memory_order_relaxed);
     }
     return t;
+}
+
+bool ScanWalker::notSaved() const
+{
+    return m->spoolFailed;
 }
 
 bool ScanWalker::stopped() const
@@ -611,6 +687,7 @@ bool ScanWalker::save(const std::filesystem::path &file, const Json &report, std
         total += arena.position;
     }
     std::vector<std::span<const IndexNode>> chunks;
+    std::uint64_t rebased = 0;
     for (std::uint64_t first = 0; first < s.nodeCount; first += kNodeChunk) {
         IndexNode *chunk = s.nodeChunks[first >> kNodeChunkShift];
         const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(kNodeChunk, s.nodeCount - first));
@@ -620,6 +697,13 @@ bool ScanWalker::save(const std::filesystem::path &file, const Json &report, std
             n.nameOffset = base[arena] + (n.nameOffset & ((std::uint64_t(1) << kArenaShift) - 1));
         }
         chunks.emplace_back(chunk, len);
+        rebased += len;
+    }
+    if (s.spoolMap && file == s.options.indexFile) {
+        // The nodes already stand where the file wants them.
+        const int fd = s.spoolFd;
+        s.spoolFd = -1; // finish() closes it and removes the file on failure
+        return ScanIndexWriter::finish(fd, s.spoolPath, file, rebased, pool, report, error);
     }
     return ScanIndexWriter::write(file, chunks, pool, report, error);
 }

@@ -25,6 +25,9 @@ public:
         std::set<dev_t> devices;     // file systems to descend into; empty: the root's own only
         unsigned threads = 0;        // 0: one per core
         const std::atomic<bool> *stop = nullptr;
+        // Where save() will put the index. When set, the nodes are built directly in a temporary file
+        // beside it, so saving does not copy them again; save() must then be given this same file.
+        std::filesystem::path indexFile;
 #ifdef SORVIK_TEST_HOOKS
         // Folders with this name are treated as unreadable (tests run as root, where modes do not stop reads).
         std::string unreadableName;
@@ -52,6 +55,8 @@ public:
     Totals totals() const;
     bool stopped() const;
     const std::string &error() const { return m_error; }
+    // True when walk() failed because the index file could not take the nodes (a full disk, say).
+    bool notSaved() const;
 
     // After walk(): sums sizes and file counts up the tree and marks folders with unreadable parts.
     void summarize();

@@ -279,7 +279,10 @@ TEST(ScanCommand, CancelStopsQuicklyAndSavesNothing)
     EXPECT_EQ(a.status, "cancelled");
     EXPECT_LT(took, std::chrono::milliseconds(100));
     EXPECT_LT(lastWalk.value("directories_read", 0), 45) << "the walk was not cut short";
-    EXPECT_FALSE(fs::exists(ScanScope{ScanScope::Kind::Path, f.root.string()}.indexFile(f.data.path())));
+    const fs::path index = ScanScope{ScanScope::Kind::Path, f.root.string()}.indexFile(f.data.path());
+    EXPECT_FALSE(fs::exists(index));
+    // Nor a half-built file beside it.
+    EXPECT_TRUE(!fs::exists(index.parent_path()) || fs::is_empty(index.parent_path()));
 }
 
 TEST(ScanCommand, ScopeArgumentsAreChecked)
