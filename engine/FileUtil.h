@@ -19,4 +19,8 @@ std::optional<std::string> readWholeFile(const std::filesystem::path &path);
 // anything fails.
 bool writeFileAtomically(const std::filesystem::path &path, std::string_view contents, mode_t newFileMode = 0644);
 
+// Removes "<file>.tmp-<pid>" files beside file that a process which no longer runs left behind
+// (a scan killed before it could clean up). Files of running processes are left alone.
+void removeStaleTemporaries(const std::filesystem::path &file);
+
 } // namespace sorvik::engine

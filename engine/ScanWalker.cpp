@@ -1,5 +1,6 @@
 #include "engine/ScanWalker.h"
 
+#include "engine/FileUtil.h"
 #include "engine/ScanIndexWriter.h"
 
 #include <algorithm>
@@ -123,6 +124,7 @@ struct ScanWalker::Impl
     {
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
+        removeStaleTemporaries(file);
         spoolPath = file.string() + ".tmp-" + std::to_string(::getpid());
         spoolFd = ::open(spoolPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (spoolFd < 0)

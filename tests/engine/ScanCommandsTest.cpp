@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -283,6 +285,30 @@ TEST(ScanCommand, CancelStopsQuicklyAndSavesNothing)
     EXPECT_FALSE(fs::exists(index));
     // Nor a half-built file beside it.
     EXPECT_TRUE(!fs::exists(index.parent_path()) || fs::is_empty(index.parent_path()));
+}
+
+// A scan killed before it could clean up leaves its half-built index; the next scan of that scope
+// removes it, but never the file of a scan still running.
+TEST(ScanCommand, StaleHalfBuiltIndexesAreRemoved)
+{
+    Fixture f;
+    const fs::path index = ScanScope{ScanScope::Kind::Path, f.root.string()}.indexFile(f.data.path());
+    fs::create_directories(index.parent_path());
+    pid_t gone = 0;
+    for (pid_t candidate = 4'000'000; candidate > 3'000'000 && !gone; --candidate) {
+        if (::kill(candidate, 0) != 0 && errno == ESRCH)
+            gone = candidate;
+    }
+    ASSERT_NE(gone, 0);
+    const fs::path stale = index.string() + ".tmp-" + std::to_string(gone);
+    const fs::path running = index.string() + ".tmp-" + std::to_string(::getppid());
+    std::ofstream(stale) << std::string(4096, 's');
+    std::ofstream(running) << "r";
+
+    EXPECT_EQ(f.run({"scan", "--path", f.root.string()}).status, "complete");
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(index));
 }
 
 TEST(ScanCommand, ScopeArgumentsAreChecked)
