@@ -6,6 +6,7 @@
 #include "engine/TrashFolders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -133,6 +134,27 @@ void forgetItem(const TrashFolder &trash, const std::string &name)
     }
 }
 
+// Info files whose item is gone describe nothing; emptying the Trash takes them along.
+void forgetMissingItems(const TrashFolder &trash, const std::vector<std::string> &names)
+{
+    struct stat st{};
+    for (const auto &name : names) {
+        if (::lstat((trash.path + "/files/" + name).c_str(), &st) != 0 && errno == ENOENT)
+            forgetItem(trash, name);
+    }
+}
+
+std::vector<std::string> infoNames(const TrashFolder &trash)
+{
+    const std::string suffix = ".trashinfo";
+    std::vector<std::string> names;
+    for (const auto &entry : entryNames(trash.path + "/info")) {
+        if (entry.size() > suffix.size() && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(entry.substr(0, entry.size() - suffix.size()));
+    }
+    return names;
+}
+
 CleanupTarget targetFor(const TrashFolder &trash, const std::string &name)
 {
     CleanupTarget t;
@@ -152,6 +174,7 @@ Answer emptyTrash(CommandContext &ctx)
     const auto paths = ctx.operands({});
     const bool listGiven = std::find(ctx.args.begin(), ctx.args.end(), "--") != ctx.args.end();
     std::vector<CleanupTarget> targets;
+    std::vector<std::pair<TrashFolder, std::string>> named;
     if (paths.empty()) {
         // An empty list after "--" is a selection that lost its items, never a request to empty everything.
         if (listGiven)
@@ -160,6 +183,12 @@ Answer emptyTrash(CommandContext &ctx)
             for (const auto &name : entryNames(trash.path + "/files"))
                 targets.push_back(targetFor(trash, name));
         }
+        Answer answer = CleanupRun(ctx).run(targets);
+        if (answer.status != "cancelled") {
+            for (const auto &trash : folders)
+                forgetMissingItems(trash, infoNames(trash));
+        }
+        return answer;
     } else {
         for (const auto &given : paths) {
             CleanupTarget t;
@@ -180,10 +209,15 @@ Answer emptyTrash(CommandContext &ctx)
                 targets.push_back(std::move(t));
                 continue;
             }
-            targets.push_back(targetFor(*owner, path.substr(owner->path.size() + 7)));
+            const std::string name = path.substr(owner->path.size() + 7);
+            named.emplace_back(*owner, name);
+            targets.push_back(targetFor(*owner, name));
         }
     }
-    return CleanupRun(ctx).run(targets);
+    Answer answer = CleanupRun(ctx).run(targets);
+    for (const auto &[trash, name] : named)
+        forgetMissingItems(trash, {name});
+    return answer;
 }
 
 } // namespace

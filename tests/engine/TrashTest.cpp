@@ -139,6 +139,8 @@ TEST_F(TrashFixture, AnEmptyListIsNeverTakenAsEverything)
 
 TEST_F(TrashFixture, YesAloneEmptiesEveryTrash)
 {
+    // An info file whose item is already gone goes too.
+    std::ofstream(home + "/info/gone.txt.trashinfo") << "[Trash Info]\nPath=/x/gone.txt\n";
     const Json line = env.run({ "empty-trash", "--yes" });
     ASSERT_EQ(line["status"], "ok") << line.dump();
     EXPECT_EQ(line["results"]["items"].size(), 4u);
@@ -147,6 +149,14 @@ TEST_F(TrashFixture, YesAloneEmptiesEveryTrash)
         EXPECT_TRUE(fs::is_empty(t + "/info")) << t;
     }
     EXPECT_EQ(env.run({ "empty-trash" })["results"]["count"], 0);
+}
+
+TEST_F(TrashFixture, AChosenItemThatIsAlreadyGoneLeavesNoInfoFile)
+{
+    fs::remove(home + "/files/report.pdf");
+    env.run({ "empty-trash", "--yes", "--", home + "/files/report.pdf" });
+    EXPECT_FALSE(fs::exists(home + "/info/report.pdf.trashinfo"));
+    EXPECT_TRUE(fs::exists(home + "/info/photos.trashinfo")); // its item is still there
 }
 
 // A data folder reached through a link still lists real paths, which the deleter can then open.
