@@ -214,19 +214,6 @@ Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, cons
     return a;
 }
 
-// Rows stayed: what was not deleted, whether unapproved or failed.
-ApprovalOutcome outcomeOf(const Answer &answer)
-{
-    ApprovalOutcome outcome;
-    const Json &results = answer.payload.contains("results") ? answer.payload["results"] : Json::object();
-    outcome.freedBytes = results.value("freed_bytes", std::uint64_t{0});
-    for (const auto &item : results.value("items", Json::array())) {
-        if (item["outcome"].value("result", "") != "deleted")
-            ++outcome.notDeleted;
-    }
-    return outcome;
-}
-
 // Without --yes the user decides, in the app's approval panel or on the terminal.
 Answer uninstallWithApproval(CommandContext &ctx, const InstalledApps::App &app, const std::vector<std::string> &wanted)
 {
@@ -271,7 +258,7 @@ Answer uninstallWithApproval(CommandContext &ctx, const InstalledApps::App &app,
             plan.leftovers.push_back(rowPaths[i]);
     }
     const Answer answer = performUninstall(ctx, app, plan);
-    ApprovalOutcome outcome = outcomeOf(answer);
+    ApprovalOutcome outcome = ApprovalGate::outcomeOf(answer);
     outcome.notDeleted += static_cast<std::int64_t>(rowPaths.size() - plan.leftovers.size());
     gate->finish(outcome);
     return answer;

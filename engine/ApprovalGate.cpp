@@ -119,4 +119,16 @@ Answer ApprovalGate::declinedAnswer()
     return a;
 }
 
+ApprovalOutcome ApprovalGate::outcomeOf(const Answer &answer)
+{
+    ApprovalOutcome outcome;
+    const Json &results = answer.payload.contains("results") ? answer.payload["results"] : Json::object();
+    outcome.freedBytes = results.value("freed_bytes", std::uint64_t{0});
+    for (const auto &item : results.value("items", Json::array())) {
+        if (item["outcome"].value("result", "") != "deleted")
+            ++outcome.notDeleted;
+    }
+    return outcome;
+}
+
 } // namespace sorvik::engine

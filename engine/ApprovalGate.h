@@ -30,6 +30,8 @@ public:
 
     // The answer for a declined request.
     static Answer declinedAnswer();
+    // What a deletion's answer reports back to the app: the bytes freed and the items not deleted.
+    static ApprovalOutcome outcomeOf(const Answer &answer);
 
 private:
     ApprovalGate() = default;

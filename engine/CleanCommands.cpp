@@ -271,14 +271,8 @@ Answer runApproved(CommandContext &ctx, const std::string &command, std::vector<
         approved.push_back(std::move(targets[i]));
     }
     Answer answer = CleanupRun(ctx).run(approved);
-    ApprovalOutcome outcome;
-    outcome.notDeleted = unticked;
-    const Json &results = answer.payload.contains("results") ? answer.payload["results"] : Json::object();
-    outcome.freedBytes = results.value("freed_bytes", std::uint64_t{0});
-    for (const auto &item : results.value("items", Json::array())) {
-        if (item["outcome"].value("result", "") != "deleted")
-            ++outcome.notDeleted;
-    }
+    ApprovalOutcome outcome = ApprovalGate::outcomeOf(answer);
+    outcome.notDeleted += unticked;
     gate->finish(outcome);
     return answer;
 }
