@@ -1,5 +1,7 @@
 #include "shared/MountedVolumes.h"
 
+#include "shared/HexEscapes.h"
+
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -40,23 +42,6 @@ std::string unescapeOctal(std::string_view text)
                 i += 3;
                 continue;
             }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
-// Labels under /dev/disk/by-label escape unsafe bytes as \xHH.
-std::string unescapeHex(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
-            out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 2, 2)), nullptr, 16)));
-            i += 3;
-            continue;
         }
         out.push_back(text[i]);
     }
@@ -191,7 +176,7 @@ std::optional<std::string> MountedVolumes::label(const std::string &source, cons
         const auto targetReal = std::filesystem::canonical(target, realError);
         const bool same = (!realError && deviceReal == targetReal) || target == device;
         if (same)
-            return unescapeHex(it->path().filename().string());
+            return unescapeHexBytes(it->path().filename().string());
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "shared/ProcessGroups.h"
 
+#include "shared/HexEscapes.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -84,23 +86,6 @@ std::string removingLastComponent(std::string_view path)
     return std::string(path.substr(0, slash));
 }
 
-// systemd escapes "-" and other bytes of unit names as \xNN.
-std::string unescapeUnit(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
-            out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 2, 2)), nullptr, 16)));
-            i += 3;
-            continue;
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -138,7 +123,7 @@ std::optional<std::string> appIdOfUnit(std::string_view unit)
         return std::nullopt;
     }
     const auto parts = split(base, '-');
-    std::string id = unescapeUnit(parts.back());
+    std::string id = unescapeHexBytes(parts.back());
     // D-Bus activated apps: "dbus-:1.6-org.gnome.Nautilus".
     if (id.starts_with("dbus-:")) {
         const auto dash = id.find('-', 6);
@@ -399,7 +384,7 @@ std::optional<std::string> ProcessGroups::systemUnit(std::string_view cgroup)
         unit = unit.substr(0, at);
     if (unit.empty())
         return std::nullopt;
-    return unescapeUnit(unit);
+    return unescapeHexBytes(unit);
 }
 
 std::map<std::int32_t, ProcessGroup> ProcessGroups::assign(const std::vector<ProcessSample> &samples,
