@@ -52,32 +52,63 @@ protected:
     std::map<std::string, std::string> environment;
 };
 
+// The app's approval panels for one conversation: approves the given rows, then collects the ask and the
+// engine's done report.
+class ApprovingPanels
+{
+public:
+    ApprovingPanels(const std::string &socket, std::vector<std::int64_t> rows)
+        : m_server(socket, m_panels)
+    {
+        m_started = m_server.start([this, rows](std::shared_ptr<ApprovalConnection> connection) {
+            m_asked.set_value(connection->request());
+            connection->reply(ApprovalMessage::answer(rows, {}));
+            connection->watch(m_panels, [this, connection](const ApprovalConnection::Event &event) {
+                if (event.kind == ApprovalConnection::Event::Kind::outcome)
+                    m_reported.set_value(event.outcome);
+            });
+        });
+    }
+    ~ApprovingPanels() { m_server.stop(); }
+
+    bool started() const { return m_started; }
+    // None when nothing arrived within 5 s.
+    std::optional<ApprovalRequest> request() { return within5s(m_asked.get_future()); }
+    std::optional<ApprovalOutcome> outcome() { return within5s(m_reported.get_future()); }
+
+private:
+    template<typename T>
+    static std::optional<T> within5s(std::future<T> future)
+    {
+        if (future.wait_for(5s) != std::future_status::ready)
+            return std::nullopt;
+        return future.get();
+    }
+
+    // Declared first so they outlive the panels' thread, which may still be setting them.
+    std::promise<ApprovalRequest> m_asked;
+    std::promise<ApprovalOutcome> m_reported;
+    SerialExecutor m_panels{"test-panels"};
+    ApprovalServer m_server;
+    bool m_started = false;
+};
+
 } // namespace
 
 TEST_F(TerminalApprovalTest, DeletesExactlyWhatTheAppApprovesAndReportsDone)
 {
     const auto socket = ApprovalServer::socketPath((dir / "data").string(), environment);
     ASSERT_TRUE(socket);
-    SerialExecutor panels("test-panels");
-    ApprovalServer server(*socket, panels);
-    std::promise<ApprovalRequest> asked;
-    std::promise<ApprovalOutcome> reported;
-    ASSERT_TRUE(server.start([&](std::shared_ptr<ApprovalConnection> connection) {
-        asked.set_value(connection->request());
-        // The user keeps the settings and lets the cache go: rows 0 (the app, fixed) and 2.
-        connection->reply(ApprovalMessage::answer(std::vector<std::int64_t>{0, 2}, {}));
-        connection->watch(panels, [&, connection](const ApprovalConnection::Event &event) {
-            if (event.kind == ApprovalConnection::Event::Kind::outcome)
-                reported.set_value(event.outcome);
-        });
-    }));
+    // The user keeps the settings and lets the cache go: rows 0 (the app, fixed) and 2.
+    ApprovingPanels panels(*socket, {0, 2});
+    ASSERT_TRUE(panels.started());
 
     const Answer answer = uninstall();
     ASSERT_EQ(answer.status, "ok") << answer.payload.dump();
 
-    auto request = asked.get_future();
-    ASSERT_EQ(request.wait_for(5s), std::future_status::ready);
-    const ApprovalRequest r = request.get();
+    const auto asked = panels.request();
+    ASSERT_TRUE(asked);
+    const ApprovalRequest &r = *asked;
     EXPECT_EQ(r.command, "uninstall");
     ASSERT_EQ(r.rows.size(), 3u);
     EXPECT_EQ(r.rows[0].tier, ApprovalRequest::Tier::app);
@@ -88,14 +119,13 @@ TEST_F(TerminalApprovalTest, DeletesExactlyWhatTheAppApprovesAndReportsDone)
     EXPECT_TRUE(fs::exists(settings));
     EXPECT_FALSE(fs::exists(cache));
 
-    auto outcome = reported.get_future();
-    ASSERT_EQ(outcome.wait_for(5s), std::future_status::ready);
-    const ApprovalOutcome done = outcome.get();
+    const auto outcome = panels.outcome();
+    ASSERT_TRUE(outcome);
+    const ApprovalOutcome &done = *outcome;
     EXPECT_EQ(done.freedBytes, answer.payload["results"]["freed_bytes"].get<std::uint64_t>());
     EXPECT_GT(done.freedBytes, 20000u);
     EXPECT_EQ(done.notDeleted, 1); // the settings the user kept
     EXPECT_FALSE(done.declined);
-    server.stop();
 }
 
 TEST_F(TerminalApprovalTest, TerminalAnswerDecidesWhenNoAppListens)
@@ -133,18 +163,8 @@ TEST(TerminalClean, DeletesOnlyTheRowTheAppApproves)
 
     const auto socket = ApprovalServer::socketPath(data.string(), {{"XDG_RUNTIME_DIR", runtime.string()}});
     ASSERT_TRUE(socket);
-    SerialExecutor panels("test-panels");
-    ApprovalServer server(*socket, panels);
-    std::promise<ApprovalRequest> asked;
-    std::promise<ApprovalOutcome> reported;
-    ASSERT_TRUE(server.start([&](std::shared_ptr<ApprovalConnection> connection) {
-        asked.set_value(connection->request());
-        connection->reply(ApprovalMessage::answer(std::vector<std::int64_t>{1}, {}));
-        connection->watch(panels, [&, connection](const ApprovalConnection::Event &event) {
-            if (event.kind == ApprovalConnection::Event::Kind::outcome)
-                reported.set_value(event.outcome);
-        });
-    }));
+    ApprovingPanels panels(*socket, {1});
+    ASSERT_TRUE(panels.started());
 
     const std::string command = env + sorvik + "clean --path '" + home.string() + "' --json -- '"
                                 + (home / ".cache/pip").string() + "' '" + (home / "notes").string() + "' </dev/null";
@@ -156,9 +176,9 @@ TEST(TerminalClean, DeletesOnlyTheRowTheAppApproves)
         output += buffer;
     EXPECT_EQ(::pclose(pipe), 0) << output;
 
-    auto request = asked.get_future();
-    ASSERT_EQ(request.wait_for(5s), std::future_status::ready);
-    const ApprovalRequest r = request.get();
+    const auto asked = panels.request();
+    ASSERT_TRUE(asked);
+    const ApprovalRequest &r = *asked;
     EXPECT_EQ(r.command, "clean");
     ASSERT_EQ(r.rows.size(), 2u);
     EXPECT_EQ(r.rows[0].tier, ApprovalRequest::Tier::safe);
@@ -172,11 +192,10 @@ TEST(TerminalClean, DeletesOnlyTheRowTheAppApproves)
 
     const json::Json answer = json::parse(output);
     EXPECT_EQ(answer["status"], "ok") << output;
-    auto outcome = reported.get_future();
-    ASSERT_EQ(outcome.wait_for(5s), std::future_status::ready);
-    const ApprovalOutcome done = outcome.get();
+    const auto outcome = panels.outcome();
+    ASSERT_TRUE(outcome);
+    const ApprovalOutcome &done = *outcome;
     EXPECT_EQ(done.freedBytes, answer["results"]["freed_bytes"].get<std::uint64_t>());
     EXPECT_GT(done.freedBytes, 30000u);
     EXPECT_EQ(done.notDeleted, 1);
-    server.stop();
 }
