@@ -43,15 +43,24 @@ const AgentSkills::Agent *AgentSkills::find(const std::string &name) const
     return nullptr;
 }
 
-std::string AgentSkills::skillText()
+const AgentSkills::Agent *AgentSkills::findOrReport(const std::string &name, std::vector<ErrorEntry> &errors) const
 {
-    return "---\n"
-           "name: sorvik\n"
+    const Agent *agent = find(name);
+    if (!agent)
+        errors.push_back({"unknown_agent", "sorvik doesn't know an agent called \"" + name + "\"."});
+    return agent;
+}
+
+std::string AgentSkills::skillText(const std::string &agentName)
+{
+    return std::string("---\n"
+                       "name: sorvik\n"
            "description: Measure and clean disk space on this computer with the sorvik command. Use it when the "
            "user asks what fills the disk, where large, old or duplicate files are, or what caches and build "
            "output can be removed.\n"
            "---\n"
-           "<!-- written by sorvik; remove with: sorvik install --remove --agent <name> -->\n\n"
+                       "<!-- written by sorvik; remove with: sorvik install --remove --agent ")
+           + agentName + " -->\n\n"
            "# sorvik\n\n"
            "`sorvik` is the engine of Disk Sorvik. Add `--json` to any command for one JSON answer.\n\n"
            "- `sorvik scan --path DIR` (or `--scope drive`) measures a folder or the startup disk.\n"
@@ -77,10 +86,7 @@ std::string AgentSkills::skillState(const Agent &agent) const
         std::error_code ec;
         return fs::exists(agent.skill, ec) ? "unknown" : "missing";
     }
-    std::string expected = skillText();
-    const std::string placeholder = "<name>";
-    expected.replace(expected.find(placeholder), placeholder.size(), agent.name);
-    if (*text == expected)
+    if (*text == skillText(agent.name))
         return "current";
     return isOurSkill(*text) ? "outdated" : "other";
 }
@@ -126,18 +132,14 @@ Json AgentSkills::describeAll() const
 void AgentSkills::install(const std::vector<std::string> &names, std::vector<ErrorEntry> &errors) const
 {
     for (const auto &name : names) {
-        const Agent *agent = find(name);
-        if (!agent) {
-            errors.push_back({"unknown_agent", "sorvik doesn't know an agent called \"" + name + "\"."});
+        const Agent *agent = findOrReport(name, errors);
+        if (!agent)
             continue;
-        }
         const std::string state = skillState(*agent);
         if (state == "missing" || state == "outdated") {
-            std::string text = skillText();
-            text.replace(text.find("<name>"), 6, agent->name);
             std::error_code ec;
             fs::create_directories(agent->skill.parent_path(), ec);
-            if (ec || !writeFileAtomically(agent->skill, text))
+            if (ec || !writeFileAtomically(agent->skill, skillText(agent->name)))
                 errors.push_back({"write_failed", "Couldn't write " + agent->skill.string() + "."});
         }
         if (agent->instructions.empty())
@@ -165,11 +167,9 @@ void AgentSkills::install(const std::vector<std::string> &names, std::vector<Err
 void AgentSkills::remove(const std::vector<std::string> &names, std::vector<ErrorEntry> &errors) const
 {
     for (const auto &name : names) {
-        const Agent *agent = find(name);
-        if (!agent) {
-            errors.push_back({"unknown_agent", "sorvik doesn't know an agent called \"" + name + "\"."});
+        const Agent *agent = findOrReport(name, errors);
+        if (!agent)
             continue;
-        }
         const std::string state = skillState(*agent);
         if (state == "current" || state == "outdated") {
             if (::unlink(agent->skill.c_str()) != 0)

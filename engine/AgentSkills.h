@@ -34,10 +34,13 @@ public:
     void install(const std::vector<std::string> &names, std::vector<ErrorEntry> &errors) const;
     void remove(const std::vector<std::string> &names, std::vector<ErrorEntry> &errors) const;
 
-    static std::string skillText();
+    // The SKILL.md the engine writes for the named agent.
+    static std::string skillText(const std::string &agentName);
     static std::string noteText();
 
 private:
+    // The named agent; none (with an error entry added) when the engine does not know it.
+    const Agent *findOrReport(const std::string &name, std::vector<ErrorEntry> &errors) const;
     std::string skillState(const Agent &agent) const;
     std::string instructionsState(const Agent &agent) const;
     Json describe(const Agent &agent) const;
