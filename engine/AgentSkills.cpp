@@ -55,9 +55,9 @@ std::string AgentSkills::skillText(const std::string &agentName)
 {
     return std::string("---\n"
                        "name: sorvik\n"
-                       "description: Measure and clean disk space on this computer with the sorvik command. Use it when the "
-                       "user asks what fills the disk, where large, old or duplicate files are, or what caches and build "
-                       "output can be removed.\n"
+                       "description: Measure and clean disk space on this computer with the sorvik command. "
+                       "Use it when the user asks what fills the disk, where large, old or duplicate files are, "
+                       "or what caches and build output can be removed.\n"
                        "---\n"
                        "<!-- written by sorvik; remove with: sorvik install --remove --agent ")
            + agentName + " -->\n\n"
