@@ -1,9 +1,9 @@
 // Round trips and progress lines per second through the engine client and the transport over standard
 // streams, against the real engine (a test build: it needs the engine's test-progress command).
 //   bench_engine_channel [round trips] [progress lines]
-#include "SorvikKit/EngineClient.h"
-#include "SorvikKit/SerialExecutor.h"
-#include "SorvikKit/StdioTransport.h"
+#include "SorvikKit/channel/EngineClient.h"
+#include "SorvikKit/channel/SerialExecutor.h"
+#include "SorvikKit/channel/StdioTransport.h"
 
 #include <atomic>
 #include <chrono>

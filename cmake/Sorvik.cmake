@@ -1,6 +1,19 @@
 # Helpers shared by every folder's CMakeLists.txt.
 include(GoogleTest)
 
+# sorvik_sources(<var> <patterns...>)
+# Files matching the patterns in the calling folder and its subfolders, leaving out subfolders that
+# build their own target (those that hold a CMakeLists.txt).
+function(sorvik_sources var)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${ARGN})
+    file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(list ${own_lists})
+        get_filename_component(dir ${list} DIRECTORY)
+        list(FILTER found EXCLUDE REGEX "^${dir}/")
+    endforeach()
+    set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
 # Warnings for our own targets; errors too in the default preset.
 function(sorvik_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
@@ -10,11 +23,11 @@ function(sorvik_warnings target)
 endfunction()
 
 # sorvik_library(<name> [QT] LIBS <deps...>)
-# A static library from every .cpp in the calling folder (not its subfolders).
+# A static library from every .cpp in the calling folder and its subfolders (see sorvik_sources).
 function(sorvik_library name)
     cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    sorvik_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    sorvik_sources(headers ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
@@ -25,10 +38,10 @@ function(sorvik_library name)
 endfunction()
 
 # sorvik_tests(<name> LIBS <deps...> [LABELS <labels...>] [ENV <VAR=value...>])
-# One GoogleTest executable from every .cpp in the calling folder.
+# One GoogleTest executable from every .cpp in the calling folder and its subfolders (see sorvik_sources).
 function(sorvik_tests name)
     cmake_parse_arguments(ARG "QT" "" "LIBS;LABELS;ENV" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    sorvik_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         return()
     endif()

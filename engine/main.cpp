@@ -1,8 +1,8 @@
 // sorvik: the Disk Sorvik engine. `sorvik serve` answers the app over standard streams; any other
 // command runs once and prints its answer.
-#include "engine/CommandTable.h"
-#include "engine/OneShot.h"
-#include "engine/Serve.h"
+#include "engine/core/CommandTable.h"
+#include "engine/core/OneShot.h"
+#include "engine/core/Serve.h"
 
 #include <csignal>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "platform/DBusNotificationCenter.h"
 
 #include "platform/DBusSignalReceiver.h"
-#include "shared/Log.h"
+#include "shared/core/Log.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>

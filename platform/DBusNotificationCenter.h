@@ -4,7 +4,7 @@
 // AppearanceChanged), one a{sv} argument. Without a session bus it logs once and posts nothing.
 // Observers are called on the thread that owns this object (the main thread).
 
-#include "shared/NotificationCenter.h"
+#include "shared/settings/NotificationCenter.h"
 
 #include <QDBusConnection>
 #include <QString>

@@ -2,7 +2,7 @@
 // Receives one of our session-bus signals on the thread it lives on and hands its payload, converted
 // to typed values, to a callback.
 
-#include "shared/NotificationCenter.h"
+#include "shared/settings/NotificationCenter.h"
 
 #include <QDBusMessage>
 #include <QObject>

@@ -1,9 +1,9 @@
 // Times `search` and `large` over a generated index of about 1,000,000 entries, in-process, as the
 // engine answers them in serve (the index is opened by each command, as there).
 //   bench_queries [entries] [runs] [only the cases containing this text]
-#include "engine/CommandTable.h"
-#include "engine/ScanIndexWriter.h"
-#include "engine/ScanScope.h"
+#include "engine/core/CommandTable.h"
+#include "engine/scan/ScanIndexWriter.h"
+#include "engine/scan/ScanScope.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 // Engine answers saved under tests/fixtures/engine, parsed, and small edits of JSON for failure tables.
 
-#include "shared/JsonDecode.h"
+#include "shared/core/JsonDecode.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // A transport for client tests: records what the client writes and lets the test play the engine.
 
-#include "SorvikKit/EngineTransport.h"
+#include "SorvikKit/channel/EngineTransport.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "tests/engine/FixtureScan.h"
 
-#include "engine/CommandTable.h"
+#include "engine/core/CommandTable.h"
 
 #include <stdexcept>
 

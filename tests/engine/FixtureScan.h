@@ -2,8 +2,8 @@
 // Test helpers for engine commands: a saved scan of a fixture folder, and a way to run one command
 // in-process with a fixture environment and get its final line.
 
-#include "engine/CommandContext.h"
-#include "engine/ScanScope.h"
+#include "engine/core/CommandContext.h"
+#include "engine/scan/ScanScope.h"
 
 #include <atomic>
 #include <filesystem>

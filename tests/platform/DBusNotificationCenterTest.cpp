@@ -1,6 +1,6 @@
 #include "platform/DBusNotificationCenter.h"
-#include "shared/FileSettingsStore.h"
-#include "shared/SharedSettingsNotices.h"
+#include "shared/settings/FileSettingsStore.h"
+#include "shared/settings/SharedSettingsNotices.h"
 #include "tests/support/TempDir.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 // A wall clock that stands still until the test moves it.
 
-#include "shared/Clock.h"
+#include "shared/core/Clock.h"
 
 #include <atomic>
 

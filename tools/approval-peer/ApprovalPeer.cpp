@@ -1,7 +1,7 @@
 #include "tools/approval-peer/ApprovalPeer.h"
 
-#include "shared/ApprovalClient.h"
-#include "shared/JsonDecode.h"
+#include "shared/approvals/ApprovalClient.h"
+#include "shared/core/JsonDecode.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 // approval-peer: talks to the application's approval socket the way the engine does, or misbehaves on
 // purpose. Prints each answer line it receives, then "ended" once the application closed the connection.
 
-#include "shared/ApprovalSocketPath.h"
-#include "shared/JsonDecode.h"
+#include "shared/approvals/ApprovalSocketPath.h"
+#include "shared/core/JsonDecode.h"
 #include "tools/approval-peer/ApprovalPeer.h"
 
 #include <cstdio>

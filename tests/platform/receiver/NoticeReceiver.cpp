@@ -4,8 +4,8 @@
 // notices (or with status 2 after ten seconds).
 
 #include "platform/DBusNotificationCenter.h"
-#include "shared/FileSettingsStore.h"
-#include "shared/MenuBarSettingsFollower.h"
+#include "shared/settings/FileSettingsStore.h"
+#include "shared/settings/MenuBarSettingsFollower.h"
 
 #include <QCoreApplication>
 #include <QTimer>

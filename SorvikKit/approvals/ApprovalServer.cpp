@@ -1,0 +1,189 @@
+#include "SorvikKit/approvals/ApprovalServer.h"
+
+#include "shared/approvals/ApprovalSocketPath.h"
+#include "shared/ipc/UserTempDir.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <pthread.h>
+#include <set>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace sorvik {
+
+// Connections still owing their first line, shared with their reader threads, which can outlive stop().
+struct ApprovalServer::Waiting
+{
+    std::mutex mutex;
+    std::condition_variable drained;
+    std::set<int> fds;
+    bool stopped = false;
+    std::shared_ptr<Handler> handler;
+};
+
+std::optional<std::string> ApprovalServer::dataDirectory(const Environment &environment)
+{
+    return ApprovalSocketPath::dataDirectory(environment);
+}
+
+std::optional<std::string> ApprovalServer::temporaryDirectory(const Environment &environment)
+{
+    return UserTempDir::find(environment, ::geteuid());
+}
+
+std::optional<std::string> ApprovalServer::socketPath(const std::string &dataDirectory, const Environment &environment)
+{
+    return ApprovalSocketPath::socketPath(dataDirectory, environment);
+}
+
+bool ApprovalServer::isListening(const std::string &path)
+{
+    return UnixSocket::connectTo(path).isValid();
+}
+
+ApprovalServer::ApprovalServer(std::string path, Executor &handlerExecutor, Options options)
+    : m_path(std::move(path))
+    , m_executor(handlerExecutor)
+    , m_options(options)
+    , m_waiting(std::make_shared<Waiting>())
+{ }
+
+ApprovalServer::~ApprovalServer()
+{
+    stop();
+    std::unique_lock lock(m_waiting->mutex);
+    m_waiting->drained.wait(lock, [&] { return m_waiting->fds.empty(); });
+}
+
+bool ApprovalServer::start(Handler handler)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_started)
+            return false;
+        m_started = true;
+    }
+    if (!UnixSocket::address(m_path) || isListening(m_path))
+        return false;
+    m_waiting->handler = std::make_shared<Handler>(std::move(handler));
+    return bindAndListen();
+}
+
+bool ApprovalServer::bindAndListen()
+{
+    // Whatever is left at the path belongs to an earlier run that nobody answers on any more.
+    ::unlink(m_path.c_str());
+    UnixSocket socket = UnixSocket::stream();
+    if (!socket.isValid())
+        return false;
+    const auto addr = UnixSocket::address(m_path);
+    if (::bind(socket.fd(), reinterpret_cast<const sockaddr *>(&*addr), sizeof *addr) != 0)
+        return false;
+    struct stat st = {};
+    if (::chmod(m_path.c_str(), 0600) != 0 || ::lstat(m_path.c_str(), &st) != 0 || ::listen(socket.fd(), 8) != 0)
+        return false;
+
+    std::lock_guard lock(m_lock);
+    m_fileDevice = st.st_dev;
+    m_fileInode = st.st_ino;
+    m_listener = socket.release();
+    m_acceptThread = std::thread(&ApprovalServer::acceptLoop, this, m_listener);
+    return true;
+}
+
+bool ApprovalServer::isRunning() const
+{
+    std::lock_guard lock(m_lock);
+    return m_listener >= 0;
+}
+
+void ApprovalServer::stop()
+{
+    int listener;
+    std::thread acceptThread;
+    {
+        std::lock_guard lock(m_lock);
+        listener = m_listener;
+        m_listener = -1;
+        acceptThread = std::move(m_acceptThread);
+    }
+    if (listener < 0)
+        return;
+    // Shutting the listener down wakes the blocked accept; closing comes after the thread is gone so the
+    // descriptor number cannot be reused under it.
+    ::shutdown(listener, SHUT_RDWR);
+    if (acceptThread.joinable())
+        acceptThread.join();
+    ::close(listener);
+
+    struct stat st = {};
+    if (::lstat(m_path.c_str(), &st) == 0 && st.st_dev == m_fileDevice && st.st_ino == m_fileInode)
+        ::unlink(m_path.c_str());
+
+    std::lock_guard lock(m_waiting->mutex);
+    m_waiting->stopped = true;
+    for (const int fd : m_waiting->fds)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+void ApprovalServer::acceptLoop(int listener)
+{
+    pthread_setname_np(pthread_self(), "sorvik-approve");
+    for (;;) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            admit(fd);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        // Out of descriptors or memory for the moment: the listener is still good, so try again
+        // shortly rather than stop answering for the rest of the run.
+        if ((errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) && isRunning()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        return;
+    }
+}
+
+void ApprovalServer::admit(int fd)
+{
+    UnixSocket socket(fd);
+    // Another user's process must not learn what we delete, let alone answer for us.
+    if (!socket.peerIsSameUser())
+        return;
+    {
+        std::lock_guard lock(m_waiting->mutex);
+        if (m_waiting->stopped || m_waiting->fds.size() >= m_options.maxWaiting)
+            return;
+        m_waiting->fds.insert(fd);
+    }
+    try {
+        std::thread(&ApprovalServer::readFirstLine, m_waiting, fd, std::ref(m_executor), m_options).detach();
+        socket.release();
+    } catch (const std::system_error &) {
+        // No thread to wait with: turn the engine away like any connection over the limit.
+        std::lock_guard lock(m_waiting->mutex);
+        m_waiting->fds.erase(fd);
+    }
+}
+
+void ApprovalServer::readFirstLine(std::shared_ptr<Waiting> waiting, int fd, Executor &executor, Options options)
+{
+    pthread_setname_np(pthread_self(), "sorvik-ask-wait");
+    UnixSocket socket(fd);
+    const auto deadline = std::chrono::steady_clock::now() + options.firstLineTimeout;
+    auto connection = ApprovalConnection::open(socket, deadline, options.lineLimit);
+
+    std::lock_guard lock(waiting->mutex);
+    // Leaving the set before the descriptor can be closed keeps stop() from shutting down a reused number.
+    waiting->fds.erase(fd);
+    if (connection && !waiting->stopped)
+        executor.post([handler = waiting->handler, connection] { (*handler)(connection); });
+    waiting->drained.notify_all();
+}
+
+} // namespace sorvik

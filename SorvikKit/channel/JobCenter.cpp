@@ -1,0 +1,26 @@
+#include "SorvikKit/channel/JobCenter.h"
+
+namespace sorvik {
+
+JobCenter::JobCenter(QObject *parent)
+    : QObject(parent)
+{ }
+
+bool JobCenter::tryStart(Job job)
+{
+    if (m_running)
+        return false;
+    m_running = job;
+    emit runningChanged();
+    return true;
+}
+
+void JobCenter::finish(Job job)
+{
+    if (m_running != job)
+        return;
+    m_running.reset();
+    emit runningChanged();
+}
+
+} // namespace sorvik

@@ -1,0 +1,42 @@
+#include "SorvikKit/records/AccessStatus.h"
+
+namespace sorvik {
+
+namespace {
+
+constexpr std::array<json::EnumName<AccessStatus>, 3> kNames { {
+    { "granted", AccessStatus::granted },
+    { "not_granted", AccessStatus::notGranted },
+    { "unknown", AccessStatus::unknown },
+} };
+
+} // namespace
+
+std::optional<AccessStatus> accessStatusFromRaw(std::string_view raw)
+{
+    return json::enumFromRaw(raw, kNames);
+}
+
+std::string_view rawValue(AccessStatus status)
+{
+    return json::enumRaw(status, kNames);
+}
+
+void fromJson(const json::Json &j, AccessStatus &out)
+{
+    out = json::lenientEnum(j, kNames, AccessStatus::unknown);
+}
+
+void fromJson(const json::Json &j, AccessEnvelope::Results &out)
+{
+    json::requireObject(j, "AccessEnvelope.Results");
+    out.status = json::required<AccessStatus>(j, "status");
+}
+
+void fromJson(const json::Json &j, AccessEnvelope &out)
+{
+    json::requireObject(j, "AccessEnvelope");
+    out.results = json::required<AccessEnvelope::Results>(j, "results");
+}
+
+} // namespace sorvik

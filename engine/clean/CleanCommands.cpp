@@ -1,0 +1,417 @@
+// findings, exclude, review, clean and apply: what the cleanup rules match, and deleting it.
+#include "engine/approval/ApprovalGate.h"
+#include "engine/clean/CleanupRun.h"
+#include "engine/core/CommandTable.h"
+#include "engine/clean/DeletionPolicy.h"
+#include "engine/scan/DiskUsage.h"
+#include "engine/duplicates/DuplicatesStateFile.h"
+#include "engine/clean/Exclusions.h"
+#include "engine/core/FileUtil.h"
+#include "engine/clean/FindingsScanner.h"
+#include "engine/core/PathText.h"
+#include "engine/scan/ScanRecheck.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorvik::engine {
+
+namespace {
+
+const std::vector<std::string> kScopeOptions = { "--scope", "--path" };
+
+std::optional<std::uint64_t> parseCount(const std::string &text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
+        return std::nullopt;
+    return std::stoull(text);
+}
+
+struct Scoped
+{
+    ScanScope scope;
+    std::unique_ptr<ScanIndex> index;
+};
+
+std::optional<Scoped> openScope(const CommandContext &ctx, Answer &failure)
+{
+    std::string error;
+    auto scope = ScanScope::fromArgs(ctx, &error);
+    if (!scope) {
+        failure = Answer::failed("invalid_scope", error, 2);
+        return std::nullopt;
+    }
+    Scoped s { *scope, ScanIndex::openForScope(ctx.dataDir(), *scope) };
+    return s;
+}
+
+Json total(std::uint64_t bytes, std::uint64_t count)
+{
+    return { { "allocated_bytes", bytes }, { "count", count } };
+}
+
+Answer findings(CommandContext &ctx)
+{
+    const auto safety = ctx.option("--safety");
+    if (safety && *safety != "safe" && *safety != "review" && *safety != "keep")
+        return Answer::failed("invalid_argument", "--safety takes safe, review or keep.", 2);
+    const auto category = ctx.option("--category");
+    const auto limit = parseCount(ctx.option("--limit").value_or("0"));
+    if (!limit)
+        return Answer::failed("invalid_argument", "--limit takes a whole number.", 2);
+    Answer failure;
+    auto scoped = openScope(ctx, failure);
+    if (!scoped)
+        return failure;
+
+    FindingsScanner scanner(ctx, scoped->scope);
+    auto all = scanner.collect(scoped->index.get(), Exclusions(ctx.dataDir()).load());
+    if (ctx.cancelled())
+        return Answer::cancelled();
+
+    std::uint64_t bytes[4] = {}, counts[4] = {}; // safe, excluded, review, keep
+    Json listed = Json::array();
+    std::uint64_t matched = 0;
+    for (const auto &f : all) {
+        if ((safety && f.rule->safety != *safety) || (category && f.rule->category != *category))
+            continue;
+        const int bucket = f.excluded ? 1 : f.rule->safety == "safe" ? 0 : f.rule->safety == "review" ? 2 : 3;
+        bytes[bucket] += f.allocatedBytes;
+        ++counts[bucket];
+        if (*limit == 0 || matched < *limit)
+            listed.push_back(f.toJson());
+        ++matched;
+    }
+    const std::uint64_t shown = listed.size();
+    Answer a = Answer::ok({ { "findings", std::move(listed) },
+                            { "totals",
+                              { { "safe", total(bytes[0], counts[0]) },
+                                { "excluded", total(bytes[1], counts[1]) },
+                                { "review", total(bytes[2], counts[2]) },
+                                { "keep", total(bytes[3], counts[3]) } } },
+                            { "truncated", matched - shown } });
+    if (!scoped->index)
+        a.warnings.push_back("There is no saved scan of this scope, so build output in projects is not listed.");
+    a.humanText = std::to_string(matched) + " findings; safe to clean: " + std::to_string(bytes[0]) + " bytes";
+    return a;
+}
+
+Answer exclude(CommandContext &ctx)
+{
+    const auto given = ctx.operands({});
+    if (given.empty())
+        return Answer::failed("no_paths", "No paths were given.", 2);
+    std::vector<std::string> paths;
+    for (const auto &g : given) {
+        const std::string p = PathText::normalizedAbsolute(g);
+        if (PathText::looksLossy(g) || p.empty())
+            return Answer::failed("invalid_path", "Not a path the engine can keep: " + PathText::display(g), 2);
+        paths.push_back(p);
+    }
+    const Exclusions store(ctx.dataDir());
+    auto list = store.load();
+    if (ctx.hasFlag("--remove")) {
+        std::erase_if(list,
+                      [&](const std::string &e) { return std::find(paths.begin(), paths.end(), e) != paths.end(); });
+    } else {
+        for (const auto &p : paths) {
+            if (std::find(list.begin(), list.end(), p) == list.end())
+                list.push_back(p);
+        }
+    }
+    if (!store.save(list))
+        return Answer::failed("write_failed", "The list of exclusions couldn't be saved.");
+    return Answer::ok({ { "excluded", list } });
+}
+
+std::filesystem::path reviewFile(const CommandContext &ctx)
+{
+    return ctx.dataDir() / "review.json";
+}
+
+Answer review(CommandContext &ctx)
+{
+    if (!ctx.hasFlag("--refresh"))
+        return Answer::failed("invalid_argument", "review takes --refresh.", 2);
+    Answer failure;
+    auto scoped = openScope(ctx, failure);
+    if (!scoped)
+        return failure;
+    FindingsScanner scanner(ctx, scoped->scope);
+    const auto all = scanner.collect(scoped->index.get(), Exclusions(ctx.dataDir()).load());
+    if (ctx.cancelled())
+        return Answer::cancelled();
+    // The review list: what the rules offer now, by path, for deletions that name their rule.
+    Json list = Json::object();
+    for (const auto &f : all)
+        list[f.path] = { { "rule", f.rule->id }, { "safety", f.rule->safety } };
+    std::error_code ec;
+    std::filesystem::create_directories(ctx.dataDir(), ec);
+    // Flushed and checked before it replaces the old list, so a full disk is reported, not hidden.
+    if (!writeFileAtomically(reviewFile(ctx), list.dump(-1, ' ', false, Json::error_handler_t::replace), 0600))
+        return Answer::failed("write_failed", "The review list couldn't be saved.");
+    return Answer::ok({ { "count", all.size() } });
+}
+
+// The rule that offers a path: the review list first, then the fixed places and the scan's build output.
+class RuleLookup
+{
+public:
+    RuleLookup(const CommandContext &ctx, const Scoped &scoped)
+        : m_index(scoped.index.get())
+    {
+        for (const auto &[path, rule] : FindingsScanner(ctx, scoped.scope).locate())
+            m_places.emplace(path, rule);
+        std::ifstream in(reviewFile(ctx));
+        if (in) {
+            std::stringstream text;
+            text << in.rdbuf();
+            const Json j = Json::parse(text.str(), nullptr, false);
+            if (j.is_object()) {
+                for (auto it = j.begin(); it != j.end(); ++it) {
+                    if (it.value().is_object() && it.value().contains("rule") && it.value()["rule"].is_string())
+                        m_review.emplace(it.key(), it.value()["rule"].get<std::string>());
+                }
+            }
+        }
+    }
+
+    const FindingRule *offered(const std::string &path) const
+    {
+        if (const auto it = m_places.find(path); it != m_places.end())
+            return it->second;
+        if (m_index) {
+            const NodeId id = m_index->lookup(path);
+            if (id != ScanIndex::kNoNode)
+                return FindingsScanner::buildOutputRule(*m_index, id);
+        }
+        return nullptr;
+    }
+
+    std::string ruleName(const std::string &path) const
+    {
+        if (const FindingRule *r = offered(path))
+            return r->id;
+        const auto it = m_review.find(path);
+        return it == m_review.end() ? std::string() : it->second;
+    }
+
+private:
+    const ScanIndex *m_index;
+    std::map<std::string, const FindingRule *> m_places;
+    std::map<std::string, std::string> m_review;
+};
+
+// Why an item given for deletion stays, in words for the approval panel.
+std::string staysNote(const CleanupOutcome &decided)
+{
+    static const std::map<std::string, std::string> notes = {
+        {"lossy_path", "Its name can't be shown exactly, so it is left alone."},
+        {"protected", "Disk Sorvik never deletes this folder."},
+        {"invalid_path", "This is not a full path to a file or folder."},
+        {"not_a_folder", "This is not a folder."},
+        {"not_found", "It is no longer there."},
+        {"excluded", "You excluded it from cleaning."},
+    };
+    const auto it = notes.find(decided.reasonKind);
+    return it != notes.end() ? it->second : "It stays (" + decided.reasonKind + ").";
+}
+
+// Runs the targets after the user approved them, when the run needs approval; the rows the answer
+// leaves out stay, and the outcome goes back to whoever approved.
+Answer runApproved(CommandContext &ctx, const std::string &command, std::vector<CleanupTarget> targets,
+                   const std::vector<bool> &tickedByDefault)
+{
+    ApprovalRequest request;
+    request.command = command;
+    std::vector<std::size_t> rowTarget; // row position → target position
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const CleanupTarget &t = targets[i];
+        const std::string title = std::filesystem::path(t.path).filename().string();
+        if (t.decided) {
+            request.stays.push_back({t.path, title.empty() ? t.path : title, staysNote(*t.decided), 0});
+            continue;
+        }
+        ApprovalRequest::Row row;
+        row.path = t.path;
+        row.title = title.empty() ? t.path : title;
+        row.tier = t.rule.empty() ? ApprovalRequest::Tier::ownFile
+                                  : (tickedByDefault[i] ? ApprovalRequest::Tier::safe : ApprovalRequest::Tier::review);
+        if (!t.rule.empty())
+            row.tool = t.rule;
+        row.allocatedBytes = DiskUsage().measure(t.path).allocatedBytes;
+        row.ticked = tickedByDefault[i];
+        request.rows.push_back(std::move(row));
+        rowTarget.push_back(i);
+    }
+    Answer unavailable;
+    auto gate = ApprovalGate::ask(ctx, request, unavailable);
+    if (!gate)
+        return unavailable;
+    if (!gate->approved()) {
+        gate->finish({0, 0, 0, true});
+        return ApprovalGate::declinedAnswer();
+    }
+    // What the user left unticked is not part of the run; what the engine refused stays in the answer.
+    std::vector<CleanupTarget> approved;
+    std::int64_t unticked = 0;
+    for (std::size_t i = 0, row = 0; i < targets.size(); ++i) {
+        if (row < rowTarget.size() && rowTarget[row] == i) {
+            if (!gate->rowApproved(row++)) {
+                ++unticked;
+                continue;
+            }
+        }
+        approved.push_back(std::move(targets[i]));
+    }
+    Answer answer = CleanupRun(ctx).run(approved);
+    ApprovalOutcome outcome = ApprovalGate::outcomeOf(answer);
+    outcome.notDeleted += unticked;
+    gate->finish(outcome);
+    return answer;
+}
+
+bool needsApproval(const CommandContext &ctx)
+{
+    return !ctx.fromApp && !ctx.hasFlag("--yes");
+}
+
+Answer clean(CommandContext &ctx)
+{
+    const bool ask = needsApproval(ctx);
+    if (!ask && !ctx.hasFlag("--safe"))
+        return Answer::failed("invalid_argument",
+                              "clean deletes only what the rules rate safe: give --safe and the paths.", 2);
+    const auto given = ctx.operands(kScopeOptions);
+    if (given.empty())
+        return Answer::failed("no_paths", "No paths were given to clean.", 2);
+    Answer failure;
+    auto scoped = openScope(ctx, failure);
+    if (!scoped)
+        return failure;
+    const RuleLookup rules(ctx, *scoped);
+    const DeletionPolicy policy(ctx);
+    const auto excluded = Exclusions(ctx.dataDir()).load();
+    const ScanRecheck recheck(scoped->index.get());
+
+    std::vector<CleanupTarget> targets;
+    std::vector<bool> safe;
+    std::set<std::string> seen;
+    for (const auto &g : given) {
+        CleanupTarget t;
+        t.path = g;
+        std::string path;
+        bool isSafe = false;
+        if (auto rejected = policy.reject(g, path)) {
+            t.decided = rejected;
+        } else if (!seen.insert(path).second) {
+            continue;
+        } else if (const FindingRule *rule = rules.offered(path); !rule) {
+            t.path = path;
+            // Only a person who sees the request may delete what no rule offers.
+            if (ask)
+                t.check = recheck.checkFor(path);
+            else
+                t.decided = CleanupOutcome::refused("not_offered");
+        } else {
+            t.path = path;
+            t.rule = rule->id;
+            t.contentsOnly = rule->cleanup == "delete_contents";
+            isSafe = rule->safety == "safe";
+            if (!isSafe && !ask)
+                t.decided = CleanupOutcome::refused("not_safe");
+            else if (Exclusions::covers(excluded, path))
+                t.decided = CleanupOutcome::skipped("excluded");
+            else if (rule->places.empty() || ask)
+                t.check = recheck.checkFor(path); // build output comes from the scan
+        }
+        targets.push_back(std::move(t));
+        safe.push_back(isSafe);
+    }
+    if (ask)
+        return runApproved(ctx, "clean", std::move(targets), safe);
+    return CleanupRun(ctx).run(targets);
+}
+
+std::optional<std::vector<std::string>> readSelection(const std::string &file, std::string &error)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "The selection file couldn't be read.";
+        return std::nullopt;
+    }
+    std::string text;
+    char buf[65536];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < (64u << 20))
+        text.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    const Json j = Json::parse(text, nullptr, false);
+    if (!j.is_array() || !std::all_of(j.begin(), j.end(), [](const Json &e) { return e.is_string(); })) {
+        error = "The selection file is not a list of paths.";
+        return std::nullopt;
+    }
+    return j.get<std::vector<std::string>>();
+}
+
+Answer apply(CommandContext &ctx)
+{
+    const auto operands = ctx.operands(kScopeOptions);
+    if (operands.size() != 1)
+        return Answer::failed("invalid_argument", "apply takes exactly one selection file.", 2);
+    std::string error;
+    const auto selection = readSelection(operands.front(), error);
+    if (!selection)
+        return Answer::failed("invalid_selection", error, 2);
+    Answer failure;
+    auto scoped = openScope(ctx, failure);
+    if (!scoped)
+        return failure;
+    const RuleLookup rules(ctx, *scoped);
+    const DeletionPolicy policy(ctx);
+    const ScanRecheck recheck(scoped->index.get());
+
+    std::vector<CleanupTarget> targets;
+    std::set<std::string> seen;
+    for (const auto &given : *selection) {
+        CleanupTarget t;
+        t.path = given;
+        std::string path;
+        if (auto rejected = policy.reject(given, path)) {
+            t.decided = rejected;
+        } else if (!seen.insert(path).second) {
+            continue;
+        } else {
+            t.path = path;
+            t.rule = rules.ruleName(path);
+            t.check = recheck.checkFor(path);
+        }
+        targets.push_back(std::move(t));
+    }
+    DuplicatesStateFile(ctx.dataDir()).keepLastCopies(targets);
+    if (needsApproval(ctx)) {
+        // Sized before the targets move: the order in which arguments are built is not fixed.
+        std::vector<bool> ticked(targets.size(), true);
+        return runApproved(ctx, "apply", std::move(targets), ticked);
+    }
+    return CleanupRun(ctx).run(targets);
+}
+
+} // namespace
+
+void addCleanCommands(std::vector<CommandSpec> &table)
+{
+    table.push_back({ "findings", false, &findings, "findings [--safety S | --category C] [--limit N] [SCOPE]" });
+    table.push_back({ "exclude", false, &exclude, "exclude [--remove] [--] PATH..." });
+    table.push_back({ "review", false, &review, "review --refresh [SCOPE]" });
+    table.push_back({ "clean", true, &clean, "clean --safe [SCOPE] [--] PATH..." });
+    table.push_back({ "apply", true, &apply, "apply FILE [SCOPE]" });
+}
+
+} // namespace sorvik::engine

@@ -1,0 +1,138 @@
+#include "engine/clean/CleanupRun.h"
+
+#include "engine/clean/OpenFiles.h"
+#include "engine/core/PathText.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/statvfs.h>
+
+namespace sorvik::engine {
+
+namespace {
+
+struct VolumeUse
+{
+    unsigned long fsid = 0;
+    std::uint64_t used = 0;
+};
+
+std::optional<VolumeUse> volumeUse(const std::string &path)
+{
+    // The nearest folder above the item that still exists decides the volume.
+    std::filesystem::path p = std::filesystem::path(path).parent_path();
+    struct statvfs vfs
+    {
+    };
+    while (!p.empty()) {
+        if (::statvfs(p.c_str(), &vfs) == 0)
+            return VolumeUse { vfs.f_fsid, static_cast<std::uint64_t>(vfs.f_blocks - vfs.f_bfree) * vfs.f_frsize };
+        if (p == p.root_path())
+            break;
+        p = p.parent_path();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+CleanupRun::CleanupRun(const CommandContext &ctx)
+    : m_ctx(ctx)
+{ }
+
+void CleanupRun::report(bool force)
+{
+    if (!m_ctx.wantsProgress())
+        return;
+    const std::uint64_t now = m_ctx.elapsedMs();
+    if (!force && now - m_lastReportMs < 100)
+        return;
+    m_lastReportMs = now;
+    m_ctx.progress("deleting",
+                   { { "items_done", m_itemsDone }, { "items_total", m_itemsTotal }, { "bytes_freed", m_bytesFreed } });
+}
+
+Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
+{
+    m_itemsTotal = targets.size();
+    // Used space is reported only when every item lies on one volume.
+    std::optional<VolumeUse> before;
+    bool oneVolume = true;
+    for (const auto &t : targets) {
+        if (t.decided)
+            continue;
+        const auto use = volumeUse(t.path);
+        if (!use || (before && before->fsid != use->fsid))
+            oneVolume = false;
+        else if (!before)
+            before = use;
+    }
+
+    SafeDeleter deleter;
+    deleter.cancelled = [this] {
+        return m_ctx.cancelled();
+    };
+    deleter.onRemoved = [this](std::uint64_t bytes) {
+        m_bytesFreed += bytes;
+        report(false);
+    };
+    deleter.beforeOpen = beforeOpen;
+
+    // Items a running program holds open are left for later, and the answer names the program.
+    const bool anyToDelete = std::any_of(targets.begin(), targets.end(), [](const auto &t) { return !t.decided; });
+    const OpenFiles open =
+        anyToDelete ? OpenFiles::snapshot(m_ctx.env("SORVIK_PROC_ROOT").value_or("/proc")) : OpenFiles();
+
+    report(true);
+    Json items = Json::array();
+    bool cancelled = false;
+    bool allDeleted = true;
+    for (const auto &t : targets) {
+        // Asked before each item too: a cancel that came while the run got ready deletes nothing.
+        cancelled = cancelled || m_ctx.cancelled();
+        CleanupOutcome outcome;
+        if (cancelled)
+            outcome = CleanupOutcome::skipped("cancelled");
+        else if (t.decided)
+            outcome = *t.decided;
+        else if (const std::string holder = open.holderOf(t.path); !holder.empty())
+            outcome = CleanupOutcome::skipped("in_use", "in use by " + holder);
+        else
+            outcome = deleter.remove(t.path, t.contentsOnly, t.check);
+        if (outcome.result == "deleted" && t.afterDeleted)
+            t.afterDeleted();
+        cancelled = cancelled || m_ctx.cancelled();
+        allDeleted = allDeleted && outcome.result == "deleted";
+        Json item { { "path", PathText::json(t.path) }, { "outcome", outcome.toJson() } };
+        if (!t.rule.empty())
+            item["rule"] = t.rule;
+        items.push_back(std::move(item));
+        ++m_itemsDone;
+        report(false);
+    }
+    report(true);
+
+    Json results { { "freed_bytes", m_bytesFreed }, { "items", std::move(items) } };
+    if (oneVolume && before && !targets.empty()) {
+        if (const auto after = volumeUse(targets.front().path); after && after->fsid == before->fsid) {
+            results["used_before_bytes"] = before->used;
+            results["used_after_bytes"] = after->used;
+        }
+    }
+    const std::uint64_t deleted =
+        static_cast<std::uint64_t>(std::count_if(results["items"].begin(), results["items"].end(),
+                                                 [](const Json &i) { return i["outcome"]["result"] == "deleted"; }));
+    Answer answer = Answer::ok(std::move(results));
+    answer.humanText = "Freed " + std::to_string(m_bytesFreed) + " bytes; deleted " + std::to_string(deleted) + " of " +
+        std::to_string(targets.size()) + " items";
+    if (cancelled) {
+        answer.status = "cancelled";
+        answer.exitCode = 130;
+    } else if (!allDeleted) {
+        answer.status = "partial";
+        answer.exitCode = 1;
+    }
+    return answer;
+}
+
+} // namespace sorvik::engine

@@ -1,0 +1,281 @@
+#include "engine/clean/SafeDeleter.h"
+
+#include "engine/core/PathText.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace sorvik::engine {
+
+namespace {
+
+class Fd
+{
+public:
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    { }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    Fd &operator=(Fd &&other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    int get() const { return m_fd; }
+    bool ok() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Gives a read-only folder of ours write access for as long as its entries are removed, then its own mode
+// back: a folder that stays is left as it was.
+class LentWriteAccess
+{
+public:
+    explicit LentWriteAccess(int dirFd)
+    {
+        struct stat st
+        {
+        };
+        if (::fstat(dirFd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0 &&
+            ::fchmod(dirFd, (st.st_mode & 07777) | S_IWUSR | S_IXUSR) == 0) {
+            m_fd = dirFd;
+            m_mode = st.st_mode & 07777;
+        }
+    }
+    ~LentWriteAccess()
+    {
+        if (m_fd >= 0)
+            ::fchmod(m_fd, m_mode);
+    }
+    LentWriteAccess(const LentWriteAccess &) = delete;
+    LentWriteAccess &operator=(const LentWriteAccess &) = delete;
+    bool lent() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+    mode_t m_mode = 0;
+};
+
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::uint64_t allocated(const struct stat &st)
+{
+    return static_cast<std::uint64_t>(st.st_blocks) * 512;
+}
+
+std::vector<std::string> split(const std::string &path)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 1;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string join(const std::string &dir, const std::string &name)
+{
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+} // namespace
+
+void SafeDeleter::removed(std::uint64_t bytes, Tally &tally)
+{
+    ++tally.removed;
+    tally.bytes += bytes;
+    if (onRemoved)
+        onRemoved(bytes);
+}
+
+// unlinkat, and once more after giving ourselves write access to a folder we own that lacks it
+// (read-only module caches are made that way on purpose and are still ours to delete).
+bool SafeDeleter::unlinkEntry(int dirFd, const char *name, int flags, Tally &tally)
+{
+    if (::unlinkat(dirFd, name, flags) == 0)
+        return true;
+    int err = errno;
+    if (err == EACCES) {
+        const LentWriteAccess access(dirFd);
+        if (access.lent()) {
+            if (::unlinkat(dirFd, name, flags) == 0)
+                return true;
+            err = errno;
+        }
+    }
+    if (tally.firstErrno == 0)
+        tally.firstErrno = err;
+    tally.leftSomething = true;
+    return false;
+}
+
+void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t device, Tally &tally)
+{
+    // Names first, then removal: the listing is not disturbed by our own unlinks.
+    std::vector<std::string> names;
+    {
+        const int listFd = ::dup(dirFd);
+        DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+        if (!dir) {
+            if (listFd >= 0)
+                ::close(listFd);
+            tally.firstErrno = tally.firstErrno ? tally.firstErrno : errno;
+            tally.leftSomething = true;
+            return;
+        }
+        while (const dirent *entry = ::readdir(dir)) {
+            const std::string_view n = entry->d_name;
+            if (n != "." && n != "..")
+                names.emplace_back(n);
+        }
+        ::closedir(dir);
+    }
+    // A folder we may list but not change (ours, made read-only) gets write access while it is emptied.
+    const LentWriteAccess access(dirFd);
+
+    for (const auto &name : names) {
+        if (cancelled && cancelled()) {
+            tally.stopped = true;
+            tally.leftSomething = true;
+            return;
+        }
+        struct stat st
+        {
+        };
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone meanwhile
+        if (!S_ISDIR(st.st_mode)) {
+            // unlinkat removes the name itself; a symbolic link is never followed.
+            if (unlinkEntry(dirFd, name.c_str(), 0, tally))
+                removed(st.st_nlink <= 1 ? allocated(st) : 0, tally);
+            continue;
+        }
+        if (st.st_dev != device) {
+            tally.leftSomething = true; // a mount point: another file system stays as it is
+            continue;
+        }
+        if (beforeOpen)
+            beforeOpen(dirPath, name);
+        Fd child(::openat(dirFd, name.c_str(), kDirFlags));
+        struct stat opened
+        {
+        };
+        if (!child.ok() || ::fstat(child.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
+            opened.st_dev != st.st_dev) {
+            // Replaced by a link or another folder since we looked: leave it.
+            if (tally.firstErrno == 0)
+                tally.firstErrno = child.ok() ? ESTALE : errno;
+            tally.leftSomething = true;
+            continue;
+        }
+        const bool leftBefore = tally.leftSomething;
+        tally.leftSomething = false;
+        removeContents(child.get(), join(dirPath, name), device, tally);
+        const bool leftInside = tally.leftSomething;
+        tally.leftSomething = leftBefore || leftInside;
+        if (tally.stopped)
+            return;
+        if (!leftInside && unlinkEntry(dirFd, name.c_str(), AT_REMOVEDIR, tally))
+            removed(allocated(opened), tally);
+    }
+}
+
+CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly, const Check &check)
+{
+    if (PathText::looksLossy(path))
+        return CleanupOutcome::refused("lossy_path");
+    const std::string normalized = PathText::normalizedAbsolute(path);
+    if (normalized.empty() || normalized == "/")
+        return CleanupOutcome::refused("invalid_path");
+
+    const std::vector<std::string> parts = split(normalized);
+    Fd dir(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.ok())
+        return CleanupOutcome::failedWith(errno);
+    std::string dirPath = "/";
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        if (beforeOpen)
+            beforeOpen(dirPath, parts[i]);
+        Fd next(::openat(dir.get(), parts[i].c_str(), kDirFlags));
+        if (!next.ok()) {
+            const int err = errno;
+            if (err == ENOENT)
+                return CleanupOutcome::skipped("not_found");
+            return CleanupOutcome::failedWith(err, err == ELOOP || err == ENOTDIR ? "symlink_in_path" : "");
+        }
+        dir = std::move(next);
+        dirPath = join(dirPath, parts[i]);
+    }
+
+    const std::string &name = parts.back();
+    struct stat st
+    {
+    };
+    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int err = errno;
+        return err == ENOENT ? CleanupOutcome::skipped("not_found") : CleanupOutcome::failedWith(err);
+    }
+    if (check) {
+        if (auto verdict = check(st))
+            return *verdict;
+    }
+
+    Tally tally;
+    if (!S_ISDIR(st.st_mode)) {
+        if (contentsOnly)
+            return CleanupOutcome::refused("not_a_folder");
+        if (!unlinkEntry(dir.get(), name.c_str(), 0, tally))
+            return CleanupOutcome::failedWith(tally.firstErrno);
+        removed(st.st_nlink <= 1 ? allocated(st) : 0, tally);
+        CleanupOutcome done;
+        done.bytes = tally.bytes;
+        return done;
+    }
+
+    if (beforeOpen)
+        beforeOpen(dirPath, name);
+    Fd item(::openat(dir.get(), name.c_str(), kDirFlags));
+    struct stat opened
+    {
+    };
+    if (!item.ok() || ::fstat(item.get(), &opened) != 0 || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev)
+        return CleanupOutcome::failedWith(item.ok() ? ESTALE : errno, "changed_during_delete");
+
+    removeContents(item.get(), normalized, st.st_dev, tally);
+    if (!contentsOnly && !tally.leftSomething && !tally.stopped &&
+        unlinkEntry(dir.get(), name.c_str(), AT_REMOVEDIR, tally))
+        removed(allocated(st), tally);
+
+    CleanupOutcome outcome;
+    outcome.bytes = tally.bytes;
+    if (tally.stopped && tally.removed == 0)
+        return CleanupOutcome::skipped("cancelled");
+    if (tally.leftSomething || tally.stopped) {
+        outcome.result = tally.removed > 0 ? "partial" : "failed";
+        if (tally.stopped)
+            outcome.reasonKind = "cancelled";
+        if (tally.firstErrno != 0) {
+            outcome.errnum = tally.firstErrno;
+            outcome.error = std::strerror(tally.firstErrno);
+        }
+    }
+    return outcome;
+}
+
+} // namespace sorvik::engine

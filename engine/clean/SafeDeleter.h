@@ -1,0 +1,47 @@
+#pragma once
+// Deletes one path without ever following a symbolic link: every folder on the way is opened with
+// O_NOFOLLOW relative to its parent's descriptor, folders are emptied through their own descriptors
+// with unlinkat, and nothing on another file system than the item itself is touched.
+
+#include "engine/clean/CleanupOutcome.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+namespace sorvik::engine {
+
+class SafeDeleter
+{
+public:
+    // Asked between entries; true stops the deletion (the item is then partly deleted).
+    std::function<bool()> cancelled;
+    // Told the bytes freed by each name removed.
+    std::function<void(std::uint64_t bytes)> onRemoved;
+    // Called just before a folder is opened on the way down (its parent's path and its name); tests use
+    // it to swap things in at the worst moment.
+    std::function<void(const std::string &parent, const std::string &name)> beforeOpen;
+
+    // Looks at the item (its lstat) before anything is removed; an outcome returned stops the deletion.
+    using Check = std::function<std::optional<CleanupOutcome>(const struct stat &)>;
+
+    // Deletes the path, or only what the folder holds when contentsOnly is set.
+    CleanupOutcome remove(const std::string &path, bool contentsOnly, const Check &check = {});
+
+private:
+    struct Tally
+    {
+        std::uint64_t removed = 0;
+        std::uint64_t bytes = 0;
+        int firstErrno = 0;
+        bool leftSomething = false;
+        bool stopped = false;
+    };
+
+    void removeContents(int dirFd, const std::string &dirPath, dev_t device, Tally &tally);
+    bool unlinkEntry(int dirFd, const char *name, int flags, Tally &tally);
+    void removed(std::uint64_t bytes, Tally &tally);
+};
+
+} // namespace sorvik::engine

@@ -1,0 +1,64 @@
+#include "engine/core/Answer.h"
+
+namespace sorvik::engine {
+
+Answer Answer::ok(Json results)
+{
+    Answer a;
+    a.payload = Json::object({{"results", std::move(results)}});
+    return a;
+}
+
+Answer Answer::topLevel(Json keys)
+{
+    Answer a;
+    a.payload = std::move(keys);
+    return a;
+}
+
+Answer Answer::failed(std::string code, std::string message, int exitCode)
+{
+    Answer a;
+    a.status = "failed";
+    a.exitCode = exitCode;
+    a.errors.push_back({std::move(code), std::move(message)});
+    return a;
+}
+
+Answer Answer::notFound(std::string code, std::string message)
+{
+    Answer a = failed(std::move(code), std::move(message), 1);
+    a.status = "not_found";
+    return a;
+}
+
+Answer Answer::cancelled()
+{
+    Answer a;
+    a.status = "cancelled";
+    a.exitCode = 130;
+    return a;
+}
+
+Json finalLine(const Answer &answer, const std::string &command, const Json &id)
+{
+    Json line = Json::object();
+    if (!id.is_null())
+        line["id"] = id;
+    line["schema_version"] = 5;
+    line["command"] = command;
+    line["status"] = answer.status;
+    line["exit_code"] = answer.exitCode;
+    Json errors = Json::array();
+    for (const auto &e : answer.errors)
+        errors.push_back({{"code", e.code}, {"message", e.message}});
+    line["errors"] = std::move(errors);
+    line["warnings"] = answer.warnings;
+    if (answer.payload.is_object()) {
+        for (auto it = answer.payload.begin(); it != answer.payload.end(); ++it)
+            line[it.key()] = it.value();
+    }
+    return line;
+}
+
+} // namespace sorvik::engine

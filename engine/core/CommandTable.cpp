@@ -1,0 +1,77 @@
+#include "engine/core/CommandTable.h"
+
+#include <algorithm>
+
+namespace sorvik::engine {
+
+// Each command family lists its commands here. Keep one line per family.
+void addBasicCommands(std::vector<CommandSpec> &table);
+void addInstallCommands(std::vector<CommandSpec> &table);
+void addMaintainCommands(std::vector<CommandSpec> &table);
+void addAppCommands(std::vector<CommandSpec> &table);
+void addScanCommands(std::vector<CommandSpec> &table);
+void addTrashCommands(std::vector<CommandSpec> &table);
+void addCleanCommands(std::vector<CommandSpec> &table);
+void addQueryCommands(std::vector<CommandSpec> &table);
+void addDuplicatesCommands(std::vector<CommandSpec> &table);
+
+const std::vector<CommandSpec> &commandTable()
+{
+    static const std::vector<CommandSpec> table = [] {
+        std::vector<CommandSpec> t;
+        addBasicCommands(t);
+        addInstallCommands(t);
+        addMaintainCommands(t);
+        addAppCommands(t);
+        addScanCommands(t);
+        addTrashCommands(t);
+        addCleanCommands(t);
+        addQueryCommands(t);
+        addDuplicatesCommands(t);
+        return t;
+    }();
+    return table;
+}
+
+const CommandSpec *findCommand(std::string_view name)
+{
+    const auto &table = commandTable();
+    const auto it = std::find_if(table.begin(), table.end(), [&](const CommandSpec &c) { return c.name == name; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+Answer runCommand(CommandContext &ctx, std::string_view name)
+{
+    const CommandSpec *entry = findCommand(name);
+    if (!entry)
+        return Answer::failed("unknown_command",
+                              name.empty() ? std::string("No command given.")
+                                           : "Unknown command \"" + std::string(name) + "\".",
+                              2);
+    return entry->run(ctx);
+}
+
+bool isLongJob(const CommandSpec &entry, const std::vector<std::string> &args)
+{
+    if (entry.name == "empty-trash" || entry.name == "maintain" || entry.name == "update" || entry.name == "optimize")
+        return std::find(args.begin(), args.end(), "--yes") != args.end()
+               || (entry.name == "optimize" && std::find(args.begin(), args.end(), "--check") == args.end());
+    return entry.longJob;
+}
+
+std::string helpText()
+{
+    std::string text = "usage: sorvik <command> [options] [--json]\n\n"
+                       "Measures and cleans disk space. Options start with --; -- ends the options.\n\n"
+                       "commands:\n  serve      answer requests from the app, one JSON line each, on standard streams\n";
+    for (const auto &c : commandTable()) {
+        text += "  ";
+        text += c.usage.empty() ? c.name : c.usage;
+        text += '\n';
+    }
+    text += "\n  --json     print the answer as one JSON line\n"
+            "  --progress print progress lines before the answer (with --json)\n";
+    return text;
+}
+
+} // namespace sorvik::engine

@@ -1,0 +1,84 @@
+#include "engine/core/FileUtil.h"
+
+#include "shared/core/WholeFile.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorvik::engine {
+namespace fs = std::filesystem;
+
+std::optional<std::string> readWholeFile(const fs::path &path)
+{
+    auto file = WholeFile::read(path);
+    if (!file)
+        return std::nullopt;
+    return std::move(file->bytes);
+}
+
+bool writeFileAtomically(const fs::path &requested, std::string_view contents, mode_t newFileMode)
+{
+    // A linked file (dotfiles kept in a repository) is replaced at its real place, so the link survives.
+    fs::path path = requested;
+    struct stat linkStat{};
+    if (::lstat(requested.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+        std::error_code ec;
+        path = fs::canonical(requested, ec);
+        if (ec)
+            return false;
+    }
+    struct stat old{};
+    const bool hadFile = ::stat(path.c_str(), &old) == 0;
+    const mode_t mode = hadFile ? (old.st_mode & 07777) : newFileMode;
+
+    std::random_device random;
+    const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".sorvik-" + std::to_string(random()));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    std::size_t written = 0;
+    bool ok = true;
+    while (written < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    // A replaced file keeps its mode exactly; a new one gets what the user's umask allows of newFileMode.
+    ok = ok && (!hadFile || ::fchmod(fd, mode) == 0) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && hadFile && ::geteuid() == 0)
+        (void)::chown(temp.c_str(), old.st_uid, old.st_gid);
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void removeStaleTemporaries(const fs::path &file)
+{
+    const std::string prefix = file.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size())
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlink(it->path().c_str());
+    }
+}
+
+} // namespace sorvik::engine

@@ -1,0 +1,73 @@
+#include "engine/core/OneShot.h"
+
+#include "engine/core/CommandTable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+namespace sorvik::engine {
+
+namespace {
+
+void printLine(const Json &line)
+{
+    const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void printHuman(const Answer &answer, const std::string &command)
+{
+    if (!answer.humanText.empty())
+        std::cout << answer.humanText << '\n';
+    else if (answer.status == "ok" || answer.status == "complete")
+        std::cout << command << ": done\n";
+    for (const auto &w : answer.warnings)
+        std::cerr << "warning: " << w << '\n';
+    for (const auto &e : answer.errors)
+        std::cerr << "error: " << e.message << '\n';
+}
+
+// Asks on the controlling terminal, so the question shows even when standard output is piped.
+std::optional<bool> askOnTerminal(const std::string &question)
+{
+    FILE *tty = std::fopen("/dev/tty", "r+");
+    if (!tty)
+        return std::nullopt;
+    std::fputs(question.c_str(), tty);
+    std::fflush(tty);
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, tty) != nullptr;
+    std::fclose(tty);
+    if (!read)
+        return std::nullopt;
+    return line[0] == 'y' || line[0] == 'Y';
+}
+
+} // namespace
+
+int runOneShot(const std::vector<std::string> &args)
+{
+    const std::string command = args.empty() ? std::string() : args.front();
+    const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+    const bool progress = std::find(args.begin(), args.end(), "--progress") != args.end();
+
+    CommandContext ctx = CommandContext::fromProcess({args.begin() + (args.empty() ? 0 : 1), args.end()});
+    ctx.interactive = !json && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    if (::isatty(STDIN_FILENO))
+        ctx.confirm = askOnTerminal;
+    if (json && progress)
+        ctx.progressSink = [](const Json &line) { printLine(line); };
+
+    const Answer answer = runCommand(ctx, command);
+    if (json)
+        printLine(finalLine(answer, command));
+    else
+        printHuman(answer, command);
+    return answer.exitCode;
+}
+
+} // namespace sorvik::engine

@@ -1,0 +1,27 @@
+#pragma once
+// `sorvik serve`: the app's long-running engine. Reads request lines from standard input on its own
+// thread (so cancel lines get through while work runs), runs requests on a small worker pool, writes
+// progress lines and one final line per request, and lets one long job run at a time.
+
+#include "engine/core/TestFaults.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+namespace sorvik::engine {
+
+struct ServeOptions
+{
+    int inputFd = 0;
+    int outputFd = 1;
+    std::size_t workers = 4;
+    // The environment commands see (HOME, XDG_*, SORVIK_DATA_DIR, ...).
+    std::map<std::string, std::string> environment;
+    TestFaults faults;
+};
+
+// Serves until the end of input, lets running requests end (they are cancelled), and returns 0.
+int runServe(const ServeOptions &options);
+
+} // namespace sorvik::engine

@@ -1,0 +1,69 @@
+#pragma once
+// Finds files with identical content among the files of a saved scan: files of equal size, then equal
+// XXH3 of their first and last 4 KiB, then equal SHA-256 of the whole content. Each inode is read once
+// (hard links are one file), empty files are never compared, and reading does not touch access times.
+
+#include "engine/core/CommandContext.h"
+#include "engine/scan/ScanIndex.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sorvik::engine {
+
+struct DuplicateMember
+{
+    std::string path;
+    std::uint64_t allocatedBytes = 0;
+    std::int64_t modifiedUnix = 0;
+    bool clone = false; // shares its extents with other data (reflink copy)
+    bool otherNames = false; // has other hard links
+};
+
+struct DuplicateGroup
+{
+    std::string sha256;
+    std::uint64_t sizeBytes = 0;
+    std::uint64_t reclaimableBytes = 0;
+    std::vector<DuplicateMember> members;
+};
+
+class DuplicateFinder
+{
+public:
+    DuplicateFinder(const CommandContext &ctx, const ScanIndex &index);
+
+    // The sets, largest reclaimable first; empty and incomplete when cancelled (check cancelled()).
+    std::vector<DuplicateGroup> find(std::uint64_t minSize);
+    bool wasCancelled() const { return m_cancelled; }
+
+    // Hashing threads (at least 1).
+    void setThreads(unsigned threads) { m_threads = threads ? threads : 1; }
+
+private:
+    struct Candidate
+    {
+        NodeId id = 0;
+        std::uint64_t size = 0;
+        std::uint64_t quick = 0;
+        std::string sha256;
+        bool ok = false;
+    };
+
+    void quickHashes(std::vector<Candidate> &candidates);
+    void fullHashes(std::vector<Candidate> &candidates);
+    void report(bool force);
+
+    const CommandContext &m_ctx;
+    const ScanIndex &m_index;
+    unsigned m_threads = 4;
+    bool m_cancelled = false;
+    std::uint64_t m_filesDone = 0;
+    std::uint64_t m_filesTotal = 0;
+    std::uint64_t m_bytesRead = 0;
+    std::uint64_t m_bytesTotal = 0;
+    std::uint64_t m_lastReport = 0;
+};
+
+} // namespace sorvik::engine

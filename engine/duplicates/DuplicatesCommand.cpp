@@ -1,0 +1,79 @@
+// duplicates: sets of identical files in the saved scan of a scope.
+#include "engine/core/CommandTable.h"
+#include "engine/duplicates/DuplicateFinder.h"
+#include "engine/duplicates/DuplicatesStateFile.h"
+#include "engine/core/PathValue.h"
+
+namespace sorvik::engine {
+
+namespace {
+
+std::optional<std::uint64_t> parseCount(const std::string &text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
+        return std::nullopt;
+    return std::stoull(text);
+}
+
+Answer duplicates(CommandContext &ctx)
+{
+    const auto minSize = parseCount(ctx.option("--min-size").value_or("1"));
+    const auto limit = parseCount(ctx.option("--limit").value_or("0"));
+    if (!minSize || !limit)
+        return Answer::failed("invalid_argument", "--min-size and --limit take whole numbers.", 2);
+    std::string error;
+    const auto scope = ScanScope::fromArgs(ctx, &error);
+    if (!scope)
+        return Answer::failed("invalid_scope", error, 2);
+    const auto index = ScanIndex::openForScope(ctx.dataDir(), *scope);
+    if (!index)
+        return Answer::notFound("not_scanned", "There is no saved scan of this scope. Scan it first.");
+
+    DuplicateFinder finder(ctx, *index);
+    auto groups = finder.find(*minSize);
+    if (finder.wasCancelled())
+        return Answer::cancelled();
+
+    // Kept for deletions: no later deletion may take the last copy of a set.
+    std::vector<DuplicatesStateFile::Group> kept;
+    std::uint64_t reclaimable = 0;
+    Json list = Json::array();
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const auto &g = groups[i];
+        DuplicatesStateFile::Group state { g.sha256, g.sizeBytes, {} };
+        Json members = Json::array();
+        for (const auto &m : g.members) {
+            state.members.push_back(m.path);
+            members.push_back({ { "path", pathJson(m.path) },
+                                { "allocated_bytes", m.allocatedBytes },
+                                { "modified_unix", m.modifiedUnix },
+                                { "clone", m.clone },
+                                { "other_names", m.otherNames } });
+        }
+        kept.push_back(std::move(state));
+        reclaimable += g.reclaimableBytes;
+        if (*limit == 0 || i < *limit)
+            list.push_back({ { "sha256", g.sha256 },
+                             { "size_bytes", g.sizeBytes },
+                             { "reclaimable_bytes", g.reclaimableBytes },
+                             { "members", std::move(members) } });
+    }
+    Answer a = Answer::ok({ { "roots", Json::array({ pathJson(index->name(ScanIndex::kRoot)) }) },
+                            { "min_size_bytes", *minSize },
+                            { "reclaimable_bytes", reclaimable },
+                            { "groups", std::move(list) } });
+    if (!DuplicatesStateFile(ctx.dataDir()).save(kept))
+        a.warnings.push_back("The sets found couldn't be saved; deleting copies will not protect the last copy.");
+    a.humanText =
+        std::to_string(groups.size()) + " sets of duplicates, " + std::to_string(reclaimable) + " bytes to reclaim";
+    return a;
+}
+
+} // namespace
+
+void addDuplicatesCommands(std::vector<CommandSpec> &table)
+{
+    table.push_back({ "duplicates", true, &duplicates, "duplicates [--min-size N] [--limit N] [--progress] [SCOPE]" });
+}
+
+} // namespace sorvik::engine

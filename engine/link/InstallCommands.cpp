@@ -1,0 +1,89 @@
+// `install`: the command-line link and the agents' skill files. `update`: updates come from the
+// system's package manager, so the engine never updates itself.
+#include "engine/link/AgentSkills.h"
+#include "engine/link/CommandLineLink.h"
+#include "engine/core/CommandTable.h"
+
+#include <climits>
+#include <unistd.h>
+
+namespace sorvik::engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ownExecutable()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer)
+        return {};
+    return fs::path(std::string(buffer, static_cast<std::size_t>(n)));
+}
+
+CommandLineLink makeLink(const CommandContext &ctx)
+{
+    CommandLineLink::Environment env;
+    env.home = ctx.home();
+    env.configHome = ctx.xdgConfigHome();
+    env.shell = ctx.env("SHELL").value_or("");
+    env.searchPath = ctx.env("PATH").value_or("");
+    env.zdotdir = ctx.env("ZDOTDIR").value_or("");
+    env.engine = ownExecutable();
+    return CommandLineLink(std::move(env));
+}
+
+Answer withErrors(Json results, std::vector<ErrorEntry> errors)
+{
+    Answer a = Answer::ok(std::move(results));
+    if (!errors.empty()) {
+        a.status = "partial";
+        a.exitCode = 1;
+        a.errors = std::move(errors);
+    }
+    return a;
+}
+
+Answer install(CommandContext &ctx)
+{
+    const bool remove = ctx.hasFlag("--remove");
+    const std::vector<std::string> agents = ctx.options("--agent");
+    std::vector<ErrorEntry> errors;
+
+    if (ctx.hasFlag("--check")) {
+        Json results = {{"cli", makeLink(ctx).check()}, {"agents", AgentSkills(ctx.home()).describeAll()}};
+        return withErrors(std::move(results), std::move(errors));
+    }
+    if (ctx.hasFlag("--cli")) {
+        const CommandLineLink link = makeLink(ctx);
+        Json cli = remove ? link.unlink(errors) : link.link(errors);
+        Answer a = withErrors(Json{{"cli", std::move(cli)}}, std::move(errors));
+        a.humanText = remove ? "Removed the sorvik command-line link." : "Linked " + link.linkPath().string() + ".";
+        return a;
+    }
+    if (!agents.empty()) {
+        const AgentSkills skills(ctx.home());
+        if (remove)
+            skills.remove(agents, errors);
+        else
+            skills.install(agents, errors);
+        return withErrors(Json{{"agents", skills.describeAll()}}, std::move(errors));
+    }
+    return Answer::failed("usage", "install needs --check, --cli [--remove] or [--remove] --agent ID...", 2);
+}
+
+Answer update(CommandContext &)
+{
+    return Answer::failed("update_unsigned_build",
+                          "This copy of Disk Sorvik is updated by the system's package manager, not by itself.");
+}
+
+} // namespace
+
+void addInstallCommands(std::vector<CommandSpec> &table)
+{
+    table.push_back({"install", false, &install, "install --check | --cli [--remove] | [--remove] --agent ID..."});
+    table.push_back({"update", false, &update, "update --check | --yes"});
+}
+
+} // namespace sorvik::engine

@@ -1,0 +1,226 @@
+// scan, report and ls: walking a scope, saving its index, and answering from the saved index.
+#include "engine/core/ByteText.h"
+#include "engine/core/CommandTable.h"
+#include "engine/core/PathValue.h"
+#include "engine/scan/ScanIndex.h"
+#include "engine/scan/ScanWalker.h"
+#include "engine/scan/Volumes.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorvik::engine {
+
+Answer breakdownCommand(CommandContext &ctx);
+Answer historyCommand(CommandContext &ctx);
+
+namespace {
+
+std::uint64_t nowUnixMs()
+{
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+std::string countText(std::uint64_t n, const char *one, const char *many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string reportText(const Json &report)
+{
+    const Json &metrics = report.at("metrics");
+    std::string text = "Scanned " + report.at("scope").at("root").value("display", std::string()) + ": "
+                       + countText(metrics.value("files_seen", std::uint64_t(0)), "file", "files") + ", "
+                       + byteText(metrics.value("allocated_bytes", std::uint64_t(0))) + " on disk";
+    char secs[32];
+    std::snprintf(secs, sizeof secs, " in %.1f s", static_cast<double>(report.value("elapsed_ms", std::uint64_t(0))) / 1000.0);
+    text += secs;
+    const auto errors = report.find("read_errors");
+    if (errors != report.end() && errors->value("actionable_total", std::uint64_t(0)) > 0)
+        text += "\n" + countText(errors->value("actionable_total", std::uint64_t(0)), "folder", "folders")
+                + " couldn't be read.";
+    return text;
+}
+
+Answer badScope(const std::string &message)
+{
+    return Answer::failed("invalid_arguments", message, 2);
+}
+
+Answer scan(CommandContext &ctx)
+{
+    std::string error;
+    const auto scope = ScanScope::fromArgs(ctx, &error);
+    if (!scope)
+        return badScope(error);
+    const auto startedAtMs = nowUnixMs();
+    const auto started = std::chrono::steady_clock::now();
+    const auto mounts = Volumes::mounts();
+
+    ScanWalker::Options options;
+    options.root = scope->root;
+    options.stop = ctx.cancelFlag;
+    options.indexFile = scope->indexFile(ctx.dataDir());
+    // Lets benchmarks and busy machines choose the pool size; one per core otherwise.
+    if (auto threads = ctx.env("SORVIK_SCAN_THREADS"))
+        options.threads = static_cast<unsigned>(std::strtoul(threads->c_str(), nullptr, 10));
+    if (scope->kind == ScanScope::Kind::Drive) {
+        for (const auto &point : Volumes::driveMountPoints(mounts)) {
+            struct stat st{};
+            if (::stat(point.c_str(), &st) == 0)
+                options.devices.insert(st.st_dev);
+        }
+    }
+#ifdef SORVIK_TEST_HOOKS
+    if (auto name = ctx.env("SORVIK_TEST_UNREADABLE_NAME"))
+        options.unreadableName = *name;
+    if (auto delay = ctx.env("SORVIK_TEST_FOLDER_DELAY_MS"))
+        options.folderDelayMs = static_cast<unsigned>(std::strtoul(delay->c_str(), nullptr, 10));
+#endif
+    ScanWalker walker(std::move(options));
+    const auto sendWalking = [&] {
+        const auto t = walker.totals();
+        ctx.progress("walking", {{"directories_read", t.directoriesRead},
+                                 {"files_seen", t.filesSeen},
+                                 {"allocated_bytes", t.allocatedBytes}});
+    };
+    if (ctx.wantsProgress())
+        sendWalking();
+    const bool walked = walker.walk(ctx.wantsProgress() ? std::function<void()>(sendWalking) : std::function<void()>());
+    if (ctx.cancelled())
+        return Answer::cancelled();
+    if (!walked)
+        return Answer::failed(walker.notSaved() ? "scan_not_saved" : "scan_failed", walker.error().empty() ? "The scan stopped." : walker.error());
+    if (ctx.wantsProgress())
+        sendWalking();
+
+    ctx.progress("summarizing");
+    walker.summarize();
+    const IndexNode &root = walker.root();
+    const auto elapsedMs = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+
+    Json report = Json::object();
+    char id[32];
+    const std::string seed = scope->root + std::to_string(startedAtMs) + std::to_string(::getpid());
+    std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(XXH3_64bits(seed.data(), seed.size())));
+    report["scan_id"] = id;
+    report["started_at_unix_ms"] = startedAtMs;
+    report["elapsed_ms"] = elapsedMs;
+    report["scope"] = {{"kind", scope->kindText()}, {"root", pathJson(scope->root)}};
+    report["metrics"] = {{"files_seen", root.files}, {"allocated_bytes", root.allocatedBytes}};
+    if (const auto capacity = Volumes::capacity(scope->root)) {
+        Json cap = {{"volume_name", Volumes::label(scope->root, mounts)},
+                    {"total_bytes", capacity->totalBytes},
+                    {"used_bytes", capacity->usedBytes},
+                    {"free_bytes", capacity->freeBytes}};
+        // Hidden space is only meaningful when the whole volume was walked.
+        if (scope->kind == ScanScope::Kind::Drive)
+            cap["hidden_bytes"] = capacity->usedBytes > root.allocatedBytes ? capacity->usedBytes - root.allocatedBytes : 0;
+        report["coverage_details"] = {{"capacity", std::move(cap)}};
+    }
+    report["read_errors"] = {{"actionable_total", walker.readErrors()}};
+    if (ctx.cancelled())
+        return Answer::cancelled();
+
+    ctx.progress("saving");
+    if (!walker.save(scope->indexFile(ctx.dataDir()), report, &error))
+        return Answer::failed("scan_not_saved", error);
+
+    Answer answer = Answer::topLevel(report);
+    answer.status = walker.readErrors() > 0 ? "partial" : "complete";
+    answer.humanText = reportText(report);
+    return answer;
+}
+
+Answer report(CommandContext &ctx)
+{
+    std::string error;
+    const auto scope = ScanScope::fromArgs(ctx, &error);
+    if (!scope)
+        return badScope(error);
+    const auto index = ScanIndex::openForScope(ctx.dataDir(), *scope, &error);
+    if (!index)
+        return Answer::notFound("not_scanned", "There is no saved scan of " + PathValue::fromBytes(scope->root).display
+                                                   + " (" + error + ").");
+    Answer answer = Answer::topLevel(index->report());
+    answer.humanText = reportText(index->report());
+    return answer;
+}
+
+Answer ls(CommandContext &ctx)
+{
+    const auto operands = ctx.operands({"--limit", "--path", "--scope"});
+    if (operands.size() != 1)
+        return Answer::failed("invalid_arguments", "usage: ls PATH [--limit N] [--scope drive | --path DIR]", 2);
+    std::uint64_t limit = 200;
+    if (const auto text = ctx.option("--limit")) {
+        char *end = nullptr;
+        limit = std::strtoull(text->c_str(), &end, 10);
+        if (text->empty() || *end != 0 || (*text)[0] == '-')
+            return Answer::failed("invalid_arguments", "--limit takes a whole number.", 2);
+    }
+    std::string error;
+    const auto scope = ScanScope::fromArgs(ctx, &error);
+    if (!scope)
+        return badScope(error);
+    const auto index = ScanIndex::openForScope(ctx.dataDir(), *scope, &error);
+    if (!index)
+        return Answer::notFound("path_not_scanned", "There is no saved scan of " + PathValue::fromBytes(scope->root).display
+                                                        + " (" + error + ").");
+    const NodeId folder = index->lookup(operands.front());
+    if (folder == ScanIndex::kNoNode || index->kind(folder) != EntryKind::Folder)
+        return Answer::notFound("path_not_scanned", "\"" + operands.front() + "\" is not a folder of the saved scan.");
+
+    std::vector<NodeId> ids;
+    const auto children = index->children(folder);
+    ids.reserve(children.size());
+    for (NodeId c : children)
+        ids.push_back(c);
+    const std::size_t shown = limit == 0 ? ids.size() : static_cast<std::size_t>(std::min<std::uint64_t>(limit, ids.size()));
+    const auto larger = [&](NodeId a, NodeId b) {
+        const auto sa = index->allocatedBytes(a), sb = index->allocatedBytes(b);
+        return sa != sb ? sa > sb : index->name(a) < index->name(b);
+    };
+    std::partial_sort(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(shown), ids.end(), larger);
+
+    Json entries = Json::array();
+    std::string human = PathValue::fromBytes(index->path(folder)).display + "  " + byteText(index->allocatedBytes(folder));
+    for (std::size_t i = 0; i < shown; ++i) {
+        const NodeId c = ids[i];
+        entries.push_back({{"name", pathJson(index->name(c))},
+                           {"kind", entryKindName(index->kind(c))},
+                           {"allocated_bytes", index->allocatedBytes(c)},
+                           {"state", entryStateName(index->state(c))}});
+        human += "\n  " + byteText(index->allocatedBytes(c)) + "\t" + PathValue::fromBytes(index->name(c)).display
+                 + (index->kind(c) == EntryKind::Folder ? "/" : "");
+    }
+    const std::uint64_t truncated = ids.size() - shown;
+    if (truncated > 0)
+        human += "\n  (" + countText(truncated, "item", "items") + " not shown)";
+    Answer answer = Answer::ok({{"directory", {{"path", pathJson(index->path(folder))},
+                                               {"allocated_bytes", index->allocatedBytes(folder)}}},
+                                {"entries", std::move(entries)},
+                                {"truncated", truncated}});
+    answer.humanText = std::move(human);
+    return answer;
+}
+
+} // namespace
+
+void addScanCommands(std::vector<CommandSpec> &table)
+{
+    table.push_back({"scan", true, &scan, "scan [--progress] --scope drive | --path DIR"});
+    table.push_back({"report", false, &report, "report [--scope drive | --path DIR]"});
+    table.push_back({"ls", false, &ls, "ls PATH [--limit N] [--scope drive | --path DIR]"});
+    table.push_back({"breakdown", false, &breakdownCommand, "breakdown [--scope drive | --path DIR]"});
+    table.push_back({"history", false, &historyCommand, "history [--record]"});
+}
+
+} // namespace sorvik::engine

@@ -1,0 +1,101 @@
+#include "engine/scan/ScanRecheck.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sorvik::engine {
+
+namespace {
+
+bool sameEntry(const IndexNode &node, const struct stat &st)
+{
+    const std::int64_t mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (node.inode != st.st_ino || node.device != st.st_dev || node.mtimeNs != mtimeNs)
+        return false;
+    // A folder's own time changes when an entry is added or removed; a file's size is compared as well.
+    return S_ISDIR(st.st_mode) || node.logicalBytes == static_cast<std::uint64_t>(st.st_size);
+}
+
+// Compares a folder on disk, entry by entry and all the way down, with what the scan saw of it. The
+// folder asked for is compared even when another file system starts there: the deletion empties it.
+bool folderDiffers(const ScanIndex &index, NodeId folder, int dirFd)
+{
+    const int listFd = ::dup(dirFd);
+    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return true;
+    }
+    std::uint32_t seen = 0;
+    bool differs = false;
+    while (const dirent *e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        ++seen;
+        const NodeId child = index.child(folder, name);
+        struct stat st
+        {
+        };
+        if (child == ScanIndex::kNoNode || ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !sameEntry(index.node(child), st)) {
+            differs = true;
+            break;
+        }
+        if (S_ISDIR(st.st_mode) && !(index.node(child).flags & IndexNode::kMountPoint)) {
+            // Another file system starts in this folder: the deletion does not go there.
+            const int childFd = ::openat(dirFd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            differs = childFd < 0 || folderDiffers(index, child, childFd);
+            if (childFd >= 0)
+                ::close(childFd);
+            if (differs)
+                break;
+        }
+    }
+    ::closedir(dir);
+    return differs || seen != index.node(folder).childCount;
+}
+
+bool insideRoot(const std::string &path, const std::string &root)
+{
+    if (root == "/")
+        return true;
+    return path == root ||
+        (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+}
+
+} // namespace
+
+bool ScanRecheck::changed(const std::string &path, const struct stat &st) const
+{
+    if (!m_index)
+        return false;
+    const NodeId id = m_index->lookup(path);
+    if (id == ScanIndex::kNoNode)
+        return insideRoot(path, std::string(m_index->name(ScanIndex::kRoot)));
+    if (!sameEntry(m_index->node(id), st))
+        return true;
+    if (!S_ISDIR(st.st_mode))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool differs = folderDiffers(*m_index, id, fd);
+    ::close(fd);
+    return differs;
+}
+
+SafeDeleter::Check ScanRecheck::checkFor(const std::string &path) const
+{
+    if (!m_index)
+        return {};
+    return [this, path](const struct stat &st) -> std::optional<CleanupOutcome> {
+        if (changed(path, st))
+            return CleanupOutcome::skipped("changed_since_scan");
+        return std::nullopt;
+    };
+}
+
+} // namespace sorvik::engine

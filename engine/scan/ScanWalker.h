@@ -1,0 +1,78 @@
+#pragma once
+// The parallel folder walker behind `scan`. Workers (one per core) read folders through directory
+// descriptors (getdents64 + fstatat relative to the folder), record every entry as an IndexNode and
+// hand sub-folders to each other through a shared stack. Each inode is counted once; symlinks are
+// never followed; folders on file systems outside the allowed set are recorded as excluded.
+
+#include "engine/scan/ScanIndex.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <sys/types.h>
+
+namespace sorvik::engine {
+
+class ScanWalker
+{
+public:
+    struct Options
+    {
+        std::string root;            // absolute path bytes of the folder to walk
+        std::set<dev_t> devices;     // file systems to descend into; empty: the root's own only
+        unsigned threads = 0;        // 0: one per core
+        const std::atomic<bool> *stop = nullptr;
+        // Where save() will put the index. When set, the nodes are built directly in a temporary file
+        // beside it, so saving does not copy them again; save() must then be given this same file.
+        std::filesystem::path indexFile;
+#ifdef SORVIK_TEST_HOOKS
+        // Folders with this name are treated as unreadable (tests run as root, where modes do not stop reads).
+        std::string unreadableName;
+        // Each folder takes at least this long to read, so tests can stop a walk half-way.
+        unsigned folderDelayMs = 0;
+#endif
+    };
+
+    struct Totals
+    {
+        std::uint64_t directoriesRead = 0;
+        std::uint64_t filesSeen = 0;
+        std::uint64_t allocatedBytes = 0;
+    };
+
+    explicit ScanWalker(Options options);
+    ~ScanWalker();
+    ScanWalker(const ScanWalker &) = delete;
+    ScanWalker &operator=(const ScanWalker &) = delete;
+
+    // Walks the tree; returns false when the root cannot be opened (see error()) or the walk was stopped.
+    // onTick is called from the calling thread about every tickMs while workers run.
+    bool walk(const std::function<void()> &onTick = {}, unsigned tickMs = 100);
+    // Live counters while walking.
+    Totals totals() const;
+    bool stopped() const;
+    const std::string &error() const { return m_error; }
+    // True when walk() failed because the index file could not take the nodes (a full disk, say).
+    bool notSaved() const;
+
+    // After walk(): sums sizes and file counts up the tree and marks folders with unreadable parts.
+    void summarize();
+    // Folders that could not be read (after walk()).
+    std::uint64_t readErrors() const;
+    // The root node (after summarize()).
+    const IndexNode &root() const;
+
+    // Writes the index (after summarize()); call it once, as it rewrites the name references in place.
+    bool save(const std::filesystem::path &file, const Json &report, std::string *error);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m;
+    std::string m_error;
+};
+
+} // namespace sorvik::engine

@@ -1,0 +1,44 @@
+#pragma once
+// Used space of a saved scan divided into buckets by path rules for a Linux system and its homes.
+// A rule names a folder (relative to a home, or absolute); everything below it belongs to its bucket
+// until a deeper rule says otherwise. Some folder names (node_modules, .venv, ...) are developer data
+// wherever they are.
+
+#include "engine/scan/ScanIndex.h"
+
+#include <string>
+#include <vector>
+
+namespace sorvik::engine {
+
+struct SpaceBreakdown
+{
+    struct Folder
+    {
+        NodeId node = 0;
+        std::uint64_t allocatedBytes = 0;
+    };
+    struct Bucket
+    {
+        std::string id;
+        std::string label;
+        std::uint64_t allocatedBytes = 0;
+        std::uint64_t files = 0;
+        // The folders where a rule put this bucket, largest first.
+        std::vector<Folder> folders;
+    };
+
+    std::vector<Bucket> buckets; // applications, app_data, developer, ai_agents, documents, media, downloads, system, other
+    std::uint64_t totalAllocatedBytes = 0;
+
+    // homes: extra home folders besides /root and every folder in /home (the user's own HOME).
+    // folders: more absolute folders with their bucket id, such as the user's own XDG folders.
+    static SpaceBreakdown compute(const ScanIndex &index, const std::vector<std::string> &homes,
+                                  const std::vector<std::pair<std::string, std::string>> &folders = {});
+    // The XDG user folders (Documents, Downloads, Music, Pictures, Videos, Desktop, Templates, Public)
+    // of a home, from user-dirs.dirs in its config folder, with their buckets.
+    static std::vector<std::pair<std::string, std::string>> userFolders(const std::string &home,
+                                                                        const std::string &configHome);
+};
+
+} // namespace sorvik::engine

@@ -1,0 +1,112 @@
+// breakdown and history: where the space of the saved scan goes, and how used space changed.
+#include "engine/core/ByteText.h"
+#include "engine/core/CommandTable.h"
+#include "engine/core/PathValue.h"
+#include "engine/scan/ScanIndex.h"
+#include "engine/scan/SpaceBreakdown.h"
+#include "engine/scan/UsageHistory.h"
+#include "engine/scan/Volumes.h"
+
+#include <chrono>
+
+namespace sorvik::engine {
+
+namespace {
+
+constexpr std::size_t kUnlistedFolders = 25;
+
+std::uint64_t nowUnixMs()
+{
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+} // namespace
+
+Answer breakdownCommand(CommandContext &ctx)
+{
+    std::string error;
+    const auto scope = ScanScope::fromArgs(ctx, &error);
+    if (!scope)
+        return Answer::failed("invalid_arguments", error, 2);
+    const auto index = ScanIndex::openForScope(ctx.dataDir(), *scope, &error);
+    if (!index)
+        return Answer::notFound("not_scanned", "There is no saved scan of " + PathValue::fromBytes(scope->root).display
+                                                   + " (" + error + ").");
+    std::vector<std::string> homes;
+    const std::string home = ctx.home().string();
+    if (!home.empty())
+        homes.push_back(home);
+    const SpaceBreakdown breakdown =
+        SpaceBreakdown::compute(*index, homes, SpaceBreakdown::userFolders(home, ctx.xdgConfigHome().string()));
+
+    Json buckets = Json::array();
+    std::string human = "Used space of " + PathValue::fromBytes(scope->root).display + ": "
+                        + byteText(breakdown.totalAllocatedBytes);
+    for (const auto &b : breakdown.buckets) {
+        Json bucket = {{"bucket", b.id}, {"label", b.label}, {"allocated_bytes", b.allocatedBytes}, {"files", b.files}};
+        // The folders the developer and AI-agent pages cannot attribute to one of their own rules.
+        if (b.id == "developer" || b.id == "ai_agents") {
+            Json unlisted = Json::array();
+            for (std::size_t i = 0; i < b.folders.size() && i < kUnlistedFolders; ++i)
+                unlisted.push_back({{"path", pathJson(index->path(b.folders[i].node))},
+                                    {"allocated_bytes", b.folders[i].allocatedBytes}});
+            bucket["unlisted"] = std::move(unlisted);
+        }
+        buckets.push_back(std::move(bucket));
+        human += "\n  " + b.label + ": " + byteText(b.allocatedBytes);
+    }
+
+    if (scope->kind == ScanScope::Kind::Drive) {
+        UsageHistory::Snapshot snapshot;
+        snapshot.atUnixMs = index->report().value("started_at_unix_ms", nowUnixMs());
+        snapshot.scanId = index->report().value("scan_id", std::string());
+        for (const auto &b : breakdown.buckets) {
+            snapshot.buckets.emplace_back(b.id, b.allocatedBytes);
+            snapshot.labels[b.id] = b.label;
+        }
+        // A breakdown that cannot be remembered still answers; history then lacks its categories.
+        UsageHistory::recordSnapshot(ctx.dataDir(), snapshot, &error);
+    }
+
+    Answer answer = Answer::ok({{"buckets", std::move(buckets)}, {"total_allocated_bytes", breakdown.totalAllocatedBytes}});
+    answer.humanText = std::move(human);
+    return answer;
+}
+
+Answer historyCommand(CommandContext &ctx)
+{
+    const auto capacity = Volumes::capacity("/");
+    if (!capacity)
+        return Answer::failed("capacity_unavailable", "The size of the root file system cannot be read.");
+    UsageHistory::Sample now;
+    now.atUnixMs = nowUnixMs();
+    now.totalBytes = capacity->totalBytes;
+    now.usedBytes = capacity->usedBytes;
+    now.freeBytes = capacity->freeBytes;
+
+    std::string error;
+    if (ctx.hasFlag("--record") && !UsageHistory::recordSample(ctx.dataDir(), now, &error))
+        return Answer::failed("history_not_saved", error);
+
+    const auto samples = UsageHistory::readSamples(ctx.dataDir());
+    const auto mounts = Volumes::mounts();
+    Json results = {{"volume", {{"name", Volumes::label("/", mounts)},
+                                {"uuid", Volumes::uuid("/", mounts)},
+                                {"total_bytes", now.totalBytes},
+                                {"used_bytes", now.usedBytes},
+                                {"free_bytes", now.freeBytes}}},
+                    {"changes", UsageHistory::changes(samples, now, UsageHistory::readSnapshots(ctx.dataDir()))},
+                    {"points", UsageHistory::points(samples, now)}};
+    std::string human = "Used: " + byteText(now.usedBytes) + " of " + byteText(now.totalBytes);
+    for (const auto &c : results["changes"]) {
+        const std::int64_t d = c["change_bytes"].get<std::int64_t>();
+        human += "\n  " + c["period"].get<std::string>() + ": " + (d < 0 ? "-" : "+")
+                 + byteText(d < 0 ? static_cast<std::uint64_t>(-(d + 1)) + 1 : static_cast<std::uint64_t>(d));
+    }
+    Answer answer = Answer::ok(std::move(results));
+    answer.humanText = std::move(human);
+    return answer;
+}
+
+} // namespace sorvik::engine

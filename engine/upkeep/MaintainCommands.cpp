@@ -1,0 +1,149 @@
+// `maintain` (task list, or one task with --yes), `optimize --check` (the checkup) and `optimize <ids>`
+// (fixes and user-level tasks).
+#include "engine/core/CommandTable.h"
+#include "engine/upkeep/MaintenanceTasks.h"
+#include "engine/upkeep/SystemCheckup.h"
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace sorvik::engine {
+
+namespace {
+
+std::uint64_t nowMs()
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
+}
+
+MaintenanceTasks makeTasks(const CommandContext &ctx)
+{
+    const bool root = ::geteuid() == 0;
+    return MaintenanceTasks(MaintenanceTasks::defaultLastRunFiles(ctx.dataDir(), root),
+                            [](const std::vector<std::string> &argv) { return runTool(argv, std::chrono::minutes(10)); });
+}
+
+SystemCheckup makeCheckup(const CommandContext &ctx)
+{
+    return SystemCheckup({ctx.home(), ctx.xdgDataHome(), ctx.xdgCacheHome()});
+}
+
+std::optional<std::uint64_t> usedBytes()
+{
+    struct statvfs vfs{};
+    if (::statvfs("/", &vfs) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(vfs.f_blocks - vfs.f_bfree) * vfs.f_frsize;
+}
+
+Answer maintain(CommandContext &ctx)
+{
+    const auto ids = ctx.operands({});
+    if (ids.empty()) {
+        Answer a = Answer::ok({{"tasks", makeTasks(ctx).list()}});
+        std::string text;
+        for (const auto &t : MaintenanceTasks::tasks())
+            text += t.id + (t.admin ? " (administrator)" : "") + ": " + t.title + "\n";
+        a.humanText = text;
+        return a;
+    }
+    if (!ctx.hasFlag("--yes"))
+        return Answer::failed("confirmation_required", "Add --yes to run " + ids.front() + ".", 2);
+
+    const MaintenanceTasks tasks = makeTasks(ctx);
+    Json outcomes = Json::array();
+    bool anyFailed = false;
+    for (const auto &id : ids) {
+        const auto *task = MaintenanceTasks::find(id);
+        TaskOutcome outcome{id, "failed", std::nullopt, std::nullopt};
+        if (!task) {
+            outcome.reason = "unknown_task";
+            outcome.detail = "There is no maintenance task called \"" + id + "\".";
+        } else if (task->admin && ::geteuid() != 0) {
+            outcome.result = "skipped";
+            outcome.reason = "needs_admin";
+            outcome.detail = "Run it from Disk Sorvik, or with: sudo sorvik maintain " + id;
+        } else {
+            ctx.progress("maintaining", {{"task", id}});
+            outcome = tasks.run(*task, nowMs());
+        }
+        anyFailed = anyFailed || outcome.result == "failed" || outcome.result == "skipped";
+        outcomes.push_back(outcome.toJson());
+    }
+    Answer a = Answer::ok({{"tasks", outcomes}, {"restart", Json::array()}});
+    if (anyFailed) {
+        a.status = ids.size() > 1 ? "partial" : "failed";
+        a.exitCode = 1;
+    }
+    return a;
+}
+
+Answer optimize(CommandContext &ctx)
+{
+    const SystemCheckup checkup = makeCheckup(ctx);
+    if (ctx.hasFlag("--check"))
+        return Answer::ok(checkup.check(nowMs()));
+
+    const auto ids = ctx.operands({});
+    if (ids.empty())
+        return Answer::failed("usage", "optimize needs --check or the ids of fixes and tasks to run.", 2);
+    // Fixes delete (the thumbnail cache): run by hand they need --yes; the app asked its user already.
+    if (!ctx.fromApp && !ctx.hasFlag("--yes"))
+        return Answer::failed("confirmation_required", "Add --yes to run " + ids.front() + ".", 2);
+
+    const MaintenanceTasks tasks = makeTasks(ctx);
+    const auto usedBefore = usedBytes();
+    Json items = Json::array(), outcomes = Json::array(), fixes = Json::array();
+    std::uint64_t freed = 0;
+    std::uint64_t done = 0;
+    bool cancelled = false, anyFailed = false;
+    for (const auto &id : ids) {
+        if (ctx.cancelled()) {
+            cancelled = true;
+            break;
+        }
+        ctx.progress("maintaining", {{"task", id}, {"tasks_done", done}, {"tasks_total", ids.size()}});
+        if (auto fix = checkup.fix(id, items, freed)) {
+            anyFailed = anyFailed || (*fix)["result"] == "failed";
+            fixes.push_back(std::move(*fix));
+        } else if (const auto *task = MaintenanceTasks::find(id); task && !task->admin) {
+            const TaskOutcome outcome = tasks.run(*task, nowMs());
+            anyFailed = anyFailed || outcome.result == "failed";
+            outcomes.push_back(outcome.toJson());
+        } else {
+            // Administrator tasks go through the privileged helper, one at a time, never through here.
+            TaskOutcome outcome{id, "skipped", std::string(task ? "needs_admin" : "unknown_task"), std::nullopt};
+            outcome.detail = task ? "This task needs administrator rights." : "Nothing called \"" + id + "\" can be run.";
+            anyFailed = true;
+            outcomes.push_back(outcome.toJson());
+        }
+        ++done;
+    }
+    Json results = {{"freed_bytes", freed}, {"items", items}, {"tasks", outcomes}, {"restart", Json::array()},
+                    {"fixes", fixes}};
+    if (usedBefore)
+        results["used_before_bytes"] = *usedBefore;
+    if (const auto usedAfter = usedBytes())
+        results["used_after_bytes"] = *usedAfter;
+    Answer a = Answer::ok(std::move(results));
+    if (cancelled) {
+        a.status = "cancelled";
+        a.exitCode = 130;
+    } else if (anyFailed) {
+        a.status = "partial";
+        a.exitCode = 1;
+    }
+    return a;
+}
+
+} // namespace
+
+void addMaintainCommands(std::vector<CommandSpec> &table)
+{
+    table.push_back({"maintain", false, &maintain, "maintain | maintain TASK --yes"});
+    table.push_back({"optimize", true, &optimize, "optimize --check | optimize ID... --yes [--progress]"});
+}
+
+} // namespace sorvik::engine

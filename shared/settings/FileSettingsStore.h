@@ -1,0 +1,39 @@
+#pragma once
+// Preferences of one domain in a JSON file that several processes share
+// (<directory>/<domain>.json). Values keep their type: text, flag and number as JSON, data as
+// {"data": "<base64>"}. A write locks <domain>.lock, re-reads the file, changes its one key and
+// replaces the file atomically, so two processes writing different keys never lose each other's
+// change; a file that cannot be read, or a value JSON cannot hold, leaves the file as it was.
+// Reads come from the copy taken at the last load, write or synchronize.
+
+#include "shared/settings/SettingsStore.h"
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+namespace sorvik {
+
+class FileSettingsStore final : public SettingsStore
+{
+public:
+    FileSettingsStore(std::filesystem::path directory, std::string domain);
+
+    // ${XDG_CONFIG_HOME:-~/.config}/com.qetra.DiskSorvik
+    static std::filesystem::path defaultDirectory();
+
+    std::optional<PropertyValue> value(std::string_view key) const override;
+    void set(std::string_view key, std::optional<PropertyValue> value) override;
+    void synchronize() override;
+
+    const std::filesystem::path &filePath() const { return m_file; }
+
+private:
+    std::filesystem::path m_directory;
+    std::filesystem::path m_file;
+    std::filesystem::path m_lockFile;
+    mutable std::mutex m_mutex;
+    PropertyDictionary m_values;
+};
+
+} // namespace sorvik

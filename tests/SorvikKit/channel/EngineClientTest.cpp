@@ -1,0 +1,327 @@
+#include "SorvikKit/channel/EngineClient.h"
+#include "SorvikKit/records/PathValue.h"
+#include "tests/SorvikKit/FakeTransport.h"
+#include "tests/support/ManualExecutor.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace sorvik;
+using namespace std::chrono_literals;
+using test::FakeEngine;
+
+namespace {
+
+struct Outcome
+{
+    int calls = 0;
+    std::optional<EngineResult<Envelope>> result;
+
+    bool done() const { return calls > 0; }
+    const Envelope &envelope() const { return result->value(); }
+    const EngineError &error() const { return result->error(); }
+};
+
+class EngineClientTest : public ::testing::Test
+{
+protected:
+    EngineClientTest()
+        : client([this] { return makeTransport(); }, executor)
+    {
+        client.setStopHandler(executor, [this](std::optional<EngineError> e) { stops.push_back(e); });
+    }
+
+    std::unique_ptr<EngineTransport> makeTransport()
+    {
+        auto engine = std::make_shared<FakeEngine>();
+        launches.push_back(engine);
+        auto error = nextStartError;
+        nextStartError.reset();
+        return std::make_unique<test::FakeTransport>(engine, error);
+    }
+
+    RequestHandle send(Outcome &outcome, std::vector<std::string> args,
+                       std::optional<EngineClient::Duration> timeout = std::nullopt,
+                       EngineClient::ProgressHandler progress = {})
+    {
+        auto handle = client.request(std::move(args), timeout, std::move(progress), executor,
+                                     [&outcome](EngineResult<Envelope> r) {
+                                         ++outcome.calls;
+                                         outcome.result.emplace(std::move(r));
+                                     });
+        executor.runUntilIdle();
+        return handle;
+    }
+
+    FakeEngine &engine() { return *launches.back(); }
+    void emit(const std::string &line)
+    {
+        engine().write(line);
+        executor.runUntilIdle();
+    }
+
+    test::ManualExecutor executor;
+    std::vector<std::shared_ptr<FakeEngine>> launches;
+    std::optional<EngineError> nextStartError;
+    std::vector<std::optional<EngineError>> stops;
+    EngineClient client;
+};
+
+} // namespace
+
+TEST_F(EngineClientTest, FirstRequestStartsTheEngineWithIdOne)
+{
+    Outcome outcome;
+    send(outcome, { "version" });
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(engine().sent, std::vector<std::string> { R"({"id":1,"args":["version"]})" });
+    EXPECT_FALSE(outcome.done());
+
+    emit(R"({"id":1,"schema_version":5,"command":"version","status":"ok","exit_code":0,"results":{"version":"1"}})");
+    ASSERT_EQ(outcome.calls, 1);
+    ASSERT_TRUE(outcome.result->ok());
+    EXPECT_EQ(outcome.envelope().status, EnvelopeStatus::Ok);
+    EXPECT_EQ(outcome.envelope().command, "version");
+    EXPECT_EQ(launches.size(), 1u);
+}
+
+TEST_F(EngineClientTest, ProgressReachesItsCallbackBeforeTheFinalLine)
+{
+    std::vector<std::string> events;
+    Outcome scan, quiet;
+    send(scan, { "scan", "--progress" }, std::nullopt,
+         [&](const ProgressEvent &p) { events.push_back("progress " + std::to_string(*p.filesSeen)); });
+    send(quiet, { "ls" }); // id 2, no callback
+
+    const std::string progress = R"(,"event":"progress","phase":"walking","elapsed_ms":1,"files_seen":)";
+    emit(R"({"id":1)" + progress + "7}");
+    emit(R"({"id":2)" + progress + "8}"); // no callback: dropped
+    emit(R"({"id":99)" + progress + "9}"); // not pending: dropped
+    engine().write(R"({"id":1)" + progress + "10}");
+    engine().write(R"({"id":1,"status":"ok"})");
+    executor.runUntilIdle();
+    if (scan.done())
+        events.push_back("final");
+
+    EXPECT_EQ(events, (std::vector<std::string> { "progress 7", "progress 10", "final" }));
+    EXPECT_FALSE(quiet.done());
+}
+
+TEST_F(EngineClientTest, TimedOutRequestIgnoresTheLateAnswer)
+{
+    Outcome timed, other;
+    send(timed, {}, 5s);
+    send(other, { "ls" });
+    executor.advance(4999ms);
+    EXPECT_FALSE(timed.done());
+    executor.advance(1ms);
+    ASSERT_EQ(timed.calls, 1);
+    EXPECT_EQ(timed.error(), EngineError::timedOut("scan"));
+    EXPECT_EQ(engine().sent.size(), 2u); // no cancel line
+
+    emit(R"({"id":1,"status":"ok"})");
+    EXPECT_EQ(timed.calls, 1);
+    EXPECT_FALSE(other.done());
+    emit(R"({"id":2,"status":"ok"})");
+    EXPECT_EQ(other.calls, 1);
+}
+
+TEST_F(EngineClientTest, CancelWritesAFreshIdAndEndsWithTheEnginesCancelled)
+{
+    Outcome scan, next;
+    auto handle = send(scan, { "scan", "--progress" });
+    handle.cancel();
+    handle.cancel();
+    executor.runUntilIdle();
+    EXPECT_EQ(engine().sent,
+              (std::vector<std::string> { R"({"id":1,"args":["scan","--progress"]})", R"({"id":2,"cancel":1})" }));
+    EXPECT_FALSE(scan.done());
+
+    emit(R"({"id":1,"status":"cancelled","exit_code":130})");
+    ASSERT_EQ(scan.calls, 1);
+    EXPECT_EQ(scan.envelope().status, EnvelopeStatus::Cancelled);
+
+    send(next, { "ls" });
+    EXPECT_EQ(engine().sent.back(), R"({"id":3,"args":["ls"]})");
+    // A grace timer of the finished request must not fire into anything.
+    executor.advance(EngineClient::kCancelGrace);
+    EXPECT_EQ(scan.calls, 1);
+}
+
+TEST_F(EngineClientTest, CancelBeforeTheRequestRunsFollowsItsLine)
+{
+    Outcome outcome;
+    auto handle = client.request({ "duplicates" }, std::nullopt, {}, executor, [&](EngineResult<Envelope> r) {
+        ++outcome.calls;
+        outcome.result.emplace(std::move(r));
+    });
+    handle.cancel();
+    executor.runUntilIdle();
+    EXPECT_EQ(engine().sent,
+              (std::vector<std::string> { R"({"id":1,"args":["duplicates"]})", R"({"id":2,"cancel":1})" }));
+}
+
+TEST_F(EngineClientTest, CancelFromManyThreadsWritesOneCancelLine)
+{
+    Outcome outcome;
+    auto handle = send(outcome, { "scan" });
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([handle] { handle.cancel(); });
+    for (auto &t : threads)
+        t.join();
+    executor.runUntilIdle();
+    EXPECT_EQ(engine().sent.size(), 2u);
+}
+
+TEST_F(EngineClientTest, CancelledRequestTheEngineIgnoresFailsAfterTheGrace)
+{
+    Outcome outcome;
+    auto handle = send(outcome, { "scan", "--progress" });
+    handle.cancel();
+    executor.runUntilIdle();
+    executor.advance(EngineClient::kCancelGrace - 1ms);
+    EXPECT_FALSE(outcome.done());
+    executor.advance(1ms);
+    ASSERT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.error(), EngineError::cancelIgnored("scan"));
+    emit(R"({"id":1,"status":"ok"})");
+    EXPECT_EQ(outcome.calls, 1);
+}
+
+TEST_F(EngineClientTest, SchemaSixFailsOnlyItsOwnRequest)
+{
+    Outcome first, second;
+    send(first, { "report" });
+    send(second, { "breakdown" });
+    emit(R"({"id":1,"schema_version":6,"status":"ok"})");
+    emit(R"({"id":2,"schema_version":5,"status":"ok"})");
+    EXPECT_EQ(first.error(), EngineError::unsupportedSchema(6));
+    EXPECT_TRUE(second.result->ok());
+}
+
+TEST_F(EngineClientTest, UnreadableFinalLineFailsItsRequestButNotOthers)
+{
+    Outcome broken, other;
+    send(broken, { "scan", "--progress" });
+    send(other, { "ls" });
+    emit("not json at all");
+    emit("");
+    emit(R"({"id":1,"event":"progress","errors":3})"); // a bad progress line ends nothing
+    EXPECT_FALSE(broken.done());
+    emit(R"({"id":1,"status":"ok","errors":[{"code":"x"}]})");
+    ASSERT_EQ(broken.calls, 1);
+    EXPECT_EQ(broken.error().kind(), EngineError::Kind::ProtocolError);
+    EXPECT_FALSE(other.done());
+}
+
+TEST_F(EngineClientTest, EngineExitFailsEveryWaitingRequestAndHalts)
+{
+    Outcome a, b, c, d;
+    send(a, { "scan" });
+    send(b, { "ls" });
+    engine().end();
+    executor.runUntilIdle();
+    EXPECT_EQ(a.error(), EngineError::exited(0, false));
+    EXPECT_EQ(b.error(), EngineError::exited(0, false));
+    EXPECT_EQ(stops, (std::vector<std::optional<EngineError>> { EngineError::exited(0, false) }));
+
+    send(c, { "ls" });
+    EXPECT_EQ(c.error(), EngineError::notRunning());
+    EXPECT_EQ(launches.size(), 1u);
+
+    std::optional<std::optional<EngineError>> started;
+    client.start(executor, [&](std::optional<EngineError> e) { started = e; });
+    executor.runUntilIdle();
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(*started);
+    send(d, { "ls" });
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_EQ(engine().sent, std::vector<std::string> { R"({"id":3,"args":["ls"]})" });
+}
+
+TEST_F(EngineClientTest, ExitBySignalReachesWaitersAndStops)
+{
+    Outcome a;
+    send(a, { "scan" });
+    engine().end(EngineError::exited(9, true));
+    executor.runUntilIdle();
+    EXPECT_EQ(a.error(), EngineError::exited(9, true));
+    EXPECT_EQ(stops, (std::vector<std::optional<EngineError>> { EngineError::exited(9, true) }));
+}
+
+TEST_F(EngineClientTest, StopFailsWaitersWithNotRunningAndNextRequestLaunchesAgain)
+{
+    client.stop();
+    executor.runUntilIdle();
+    EXPECT_TRUE(stops.empty()); // never started: nothing to report
+
+    Outcome a, b;
+    send(a, { "scan" });
+    client.stop();
+    executor.runUntilIdle();
+    EXPECT_EQ(a.error(), EngineError::notRunning());
+    EXPECT_EQ(launches[0]->stops, 1);
+    EXPECT_EQ(stops, (std::vector<std::optional<EngineError>> { std::nullopt }));
+
+    send(b, { "ls" });
+    EXPECT_EQ(launches.size(), 2u);
+    EXPECT_EQ(engine().sent, std::vector<std::string> { R"({"id":2,"args":["ls"]})" });
+}
+
+TEST_F(EngineClientTest, EndOfAnOldStreamAfterRestartChangesNothing)
+{
+    client.start(executor, {});
+    executor.runUntilIdle();
+    client.restart(executor, {});
+    executor.runUntilIdle();
+    ASSERT_EQ(launches.size(), 2u);
+
+    Outcome outcome;
+    send(outcome, { "ls" });
+    launches[0]->write(R"({"id":1,"status":"failed"})"); // a stale line
+    launches[0]->end(EngineError::exited(1, false));
+    executor.runUntilIdle();
+    EXPECT_FALSE(outcome.done());
+    EXPECT_EQ(stops, (std::vector<std::optional<EngineError>> { std::nullopt }));
+
+    emit(R"({"id":1,"status":"ok"})");
+    EXPECT_EQ(outcome.envelope().status, EnvelopeStatus::Ok);
+}
+
+TEST_F(EngineClientTest, LaunchFailureLeavesTheClientReadyToTryAgain)
+{
+    nextStartError = EngineError::launchFailed("No such file or directory");
+    Outcome a, b;
+    send(a, { "ls" });
+    EXPECT_EQ(a.error(), EngineError::launchFailed("No such file or directory"));
+    send(b, { "ls" });
+    EXPECT_EQ(launches.size(), 2u);
+    EXPECT_FALSE(b.done());
+    EXPECT_TRUE(stops.empty());
+}
+
+TEST_F(EngineClientTest, WriteFailureFailsOnlyThatRequest)
+{
+    Outcome a, b;
+    send(a, { "scan" });
+    engine().sendError = EngineError::fromErrno(EPIPE);
+    send(b, { "ls" });
+    EXPECT_EQ(b.error(), EngineError::fromErrno(EPIPE));
+    EXPECT_FALSE(a.done());
+}
+
+TEST_F(EngineClientTest, DecodesAnswersOnItsExecutor)
+{
+    Envelope envelope;
+    envelope.raw = R"({"id":1,"results":{"display":"/srv","lossy":true}})";
+    std::optional<EngineResult<PathValue>> decoded, failed;
+    client.results<PathValue>(envelope, executor, [&](EngineResult<PathValue> r) { decoded.emplace(r); });
+    client.decode<PathValue>(envelope, executor, [&](EngineResult<PathValue> r) { failed.emplace(r); });
+    executor.runUntilIdle();
+    ASSERT_TRUE(decoded && decoded->ok());
+    EXPECT_EQ(decoded->value(), (PathValue { "/srv", true }));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->error().kind(), EngineError::Kind::DecodeFailed);
+}

@@ -1,0 +1,201 @@
+#include "SorvikKit/approvals/ApprovalServer.h"
+#include "SorvikKit/channel/SerialExecutor.h"
+#include "engine/core/CommandTable.h"
+#include "shared/approvals/ApprovalMessage.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <sys/stat.h>
+
+using namespace sorvik;
+using namespace sorvik::engine;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// An app with two leftovers, an environment whose approval socket lives in the test's own folders, and a
+// running approval server standing in for the app's panels.
+class TerminalApprovalTest : public ::testing::Test
+{
+protected:
+    TerminalApprovalTest()
+    {
+        home = dir.mkdir("home");
+        runtime = dir.mkdir("run");
+        ::chmod(runtime.c_str(), 0700);
+        app = dir.write("home/Applications/Viewer.AppImage", std::string(8000, 'v'));
+        dir.write("home/.local/share/applications/viewer.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + app.string() + "\n");
+        settings = dir.write("home/.config/viewer/settings.ini", "x");
+        cache = dir.write("home/.cache/viewer/blob", std::string(20000, 'c'));
+        environment = {{"HOME", home.string()},
+                       {"XDG_RUNTIME_DIR", runtime.string()},
+                       {"XDG_DATA_DIRS", (dir / "none").string()},
+                       {"SORVIK_DATA_DIR", (dir / "data").string()}};
+    }
+
+    Answer uninstall(std::function<std::optional<bool>(const std::string &)> confirm = {})
+    {
+        CommandContext ctx;
+        ctx.environment = environment;
+        ctx.confirm = std::move(confirm);
+        ctx.args = {"--progress", "--", "Viewer", app.string(), (home / ".config/viewer").string(),
+                    (home / ".cache/viewer").string()};
+        return runCommand(ctx, "uninstall");
+    }
+
+    test::TempDir dir;
+    fs::path home, runtime, app, settings, cache;
+    std::map<std::string, std::string> environment;
+};
+
+// The app's approval panels for one conversation: approves the given rows, then collects the ask and the
+// engine's done report.
+class ApprovingPanels
+{
+public:
+    ApprovingPanels(const std::string &socket, std::vector<std::int64_t> rows)
+        : m_server(socket, m_panels)
+    {
+        m_started = m_server.start([this, rows](std::shared_ptr<ApprovalConnection> connection) {
+            m_asked.set_value(connection->request());
+            connection->reply(ApprovalMessage::answer(rows, {}));
+            connection->watch(m_panels, [this, connection](const ApprovalConnection::Event &event) {
+                if (event.kind == ApprovalConnection::Event::Kind::outcome)
+                    m_reported.set_value(event.outcome);
+            });
+        });
+    }
+    ~ApprovingPanels() { m_server.stop(); }
+
+    bool started() const { return m_started; }
+    // None when nothing arrived within 5 s.
+    std::optional<ApprovalRequest> request() { return within5s(m_asked.get_future()); }
+    std::optional<ApprovalOutcome> outcome() { return within5s(m_reported.get_future()); }
+
+private:
+    template<typename T>
+    static std::optional<T> within5s(std::future<T> future)
+    {
+        if (future.wait_for(5s) != std::future_status::ready)
+            return std::nullopt;
+        return future.get();
+    }
+
+    // Declared first so they outlive the panels' thread, which may still be setting them.
+    std::promise<ApprovalRequest> m_asked;
+    std::promise<ApprovalOutcome> m_reported;
+    SerialExecutor m_panels{"test-panels"};
+    ApprovalServer m_server;
+    bool m_started = false;
+};
+
+} // namespace
+
+TEST_F(TerminalApprovalTest, DeletesExactlyWhatTheAppApprovesAndReportsDone)
+{
+    const auto socket = ApprovalServer::socketPath((dir / "data").string(), environment);
+    ASSERT_TRUE(socket);
+    // The user keeps the settings and lets the cache go: rows 0 (the app, fixed) and 2.
+    ApprovingPanels panels(*socket, {0, 2});
+    ASSERT_TRUE(panels.started());
+
+    const Answer answer = uninstall();
+    ASSERT_EQ(answer.status, "ok") << answer.payload.dump();
+
+    const auto asked = panels.request();
+    ASSERT_TRUE(asked);
+    const ApprovalRequest &r = *asked;
+    EXPECT_EQ(r.command, "uninstall");
+    ASSERT_EQ(r.rows.size(), 3u);
+    EXPECT_EQ(r.rows[0].tier, ApprovalRequest::Tier::app);
+    EXPECT_TRUE(r.rows[0].fixed);
+    EXPECT_EQ(r.rows[2].path, (home / ".cache/viewer").string());
+
+    EXPECT_FALSE(fs::exists(app));
+    EXPECT_TRUE(fs::exists(settings));
+    EXPECT_FALSE(fs::exists(cache));
+
+    const auto outcome = panels.outcome();
+    ASSERT_TRUE(outcome);
+    const ApprovalOutcome &done = *outcome;
+    EXPECT_EQ(done.freedBytes, answer.payload["results"]["freed_bytes"].get<std::uint64_t>());
+    EXPECT_GT(done.freedBytes, 20000u);
+    EXPECT_EQ(done.notDeleted, 1); // the settings the user kept
+    EXPECT_FALSE(done.declined);
+}
+
+TEST_F(TerminalApprovalTest, TerminalAnswerDecidesWhenNoAppListens)
+{
+    std::string question;
+    Answer declined = uninstall([&](const std::string &q) {
+        question = q;
+        return std::optional<bool>(false);
+    });
+    EXPECT_EQ(declined.status, "failed");
+    EXPECT_EQ(declined.errors.at(0).code, "declined");
+    EXPECT_NE(question.find(app.string()), std::string::npos);
+    EXPECT_TRUE(fs::exists(app));
+    EXPECT_TRUE(fs::exists(cache));
+
+    const Answer approved = uninstall([](const std::string &) { return std::optional<bool>(true); });
+    EXPECT_EQ(approved.status, "ok");
+    EXPECT_FALSE(fs::exists(app));
+    EXPECT_FALSE(fs::exists(settings));
+    EXPECT_FALSE(fs::exists(cache));
+}
+
+// `sorvik clean` run by hand: the app's approval panel (a test handler here) ticks one of two rows.
+TEST(TerminalClean, DeletesOnlyTheRowTheAppApproves)
+{
+    test::TempDir dir;
+    const fs::path home = dir.mkdir("home"), runtime = dir.mkdir("run"), data = dir.mkdir("data");
+    ::chmod(runtime.c_str(), 0700);
+    const fs::path cache = dir.write("home/.cache/pip/wheels/w.whl", std::string(50000, 'w'));
+    const fs::path notes = dir.write("home/notes/todo.txt", std::string(30000, 'n'));
+    const std::string env = "env -i HOME='" + home.string() + "' XDG_RUNTIME_DIR='" + runtime.string()
+                            + "' SORVIK_DATA_DIR='" + data.string() + "' PATH=/usr/bin:/bin ";
+    const std::string sorvik = std::string("'") + SORVIK_LIBEXEC_DIR + "/sorvik' ";
+    ASSERT_EQ(std::system((env + sorvik + "scan --path '" + home.string() + "' --json >/dev/null").c_str()), 0);
+
+    const auto socket = ApprovalServer::socketPath(data.string(), {{"XDG_RUNTIME_DIR", runtime.string()}});
+    ASSERT_TRUE(socket);
+    ApprovingPanels panels(*socket, {1});
+    ASSERT_TRUE(panels.started());
+
+    const std::string command = env + sorvik + "clean --path '" + home.string() + "' --json -- '"
+                                + (home / ".cache/pip").string() + "' '" + (home / "notes").string() + "' </dev/null";
+    std::string output;
+    FILE *pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[65536];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    EXPECT_EQ(::pclose(pipe), 0) << output;
+
+    const auto asked = panels.request();
+    ASSERT_TRUE(asked);
+    const ApprovalRequest &r = *asked;
+    EXPECT_EQ(r.command, "clean");
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0].tier, ApprovalRequest::Tier::safe);
+    EXPECT_TRUE(r.rows[0].ticked);
+    EXPECT_EQ(r.rows[1].tier, ApprovalRequest::Tier::ownFile);
+    EXPECT_FALSE(r.rows[1].ticked);
+
+    // Only the approved row went, even though the safe cache was ticked by default.
+    EXPECT_TRUE(fs::exists(cache));
+    EXPECT_FALSE(fs::exists(notes));
+
+    const json::Json answer = json::parse(output);
+    EXPECT_EQ(answer["status"], "ok") << output;
+    const auto outcome = panels.outcome();
+    ASSERT_TRUE(outcome);
+    const ApprovalOutcome &done = *outcome;
+    EXPECT_EQ(done.freedBytes, answer["results"]["freed_bytes"].get<std::uint64_t>());
+    EXPECT_GT(done.freedBytes, 30000u);
+    EXPECT_EQ(done.notDeleted, 1);
+}

@@ -1,0 +1,306 @@
+#include "engine/core/CommandTable.h"
+#include "engine/duplicates/DuplicatesStateFile.h"
+#include "tests/engine/FixtureScan.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace sorvik::engine {
+namespace {
+namespace fs = std::filesystem;
+
+// A scanned folder of documents, with the engine's data and the home elsewhere.
+class ApplyFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir.write("tree/docs/a.txt", std::string(3000, 'a'));
+        dir.write("tree/docs/b.txt", std::string(3000, 'b'));
+        dir.write("tree/docs/sub/c.txt", std::string(3000, 'c'));
+        dir.write("tree/copies/one.bin", std::string(9000, 'd'));
+        dir.write("tree/copies/two.bin", std::string(9000, 'd'));
+        dir.write(std::string("tree/bad\xff"), "lossy name");
+        root = fs::canonical(dir / "tree").string();
+        data = (dir / "sorvik").string();
+        env.vars = { { "HOME", fs::canonical(dir.mkdir("home")).string() }, { "SORVIK_DATA_DIR", data } };
+        test::saveFixtureScan(root, data, test::folderScope(root));
+    }
+
+    std::string selection(const std::vector<std::string> &paths)
+    {
+        const auto file = dir / ("selection-" + std::to_string(++files) + ".json");
+        std::ofstream(file) << Json(paths).dump();
+        return file.string();
+    }
+
+    // path relative to the tree (or as given when outside it) -> "result[:reason]"
+    std::map<std::string, std::string> outcomes(const Json &line) const
+    {
+        std::map<std::string, std::string> out;
+        for (const auto &item : line["results"]["items"]) {
+            std::string p = item["path"]["display"];
+            if (p.rfind(root + "/", 0) == 0)
+                p = p.substr(root.size() + 1);
+            const Json &o = item["outcome"];
+            out[p] =
+                o["result"].get<std::string>() + (o.contains("reason") ? ":" + o["reason"].get<std::string>() : "");
+        }
+        return out;
+    }
+
+    test::TempDir dir;
+    test::EngineEnv env;
+    std::string root, data;
+    int files = 0;
+};
+
+TEST_F(ApplyFixture, DeletesExactlyTheListedPaths)
+{
+    const Json line = env.run({ "apply", selection({ root + "/docs/a.txt", root + "/docs/sub" }), "--path", root });
+    ASSERT_EQ(line["status"], "ok") << line.dump();
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "docs/a.txt", "deleted" }, { "docs/sub", "deleted" } }));
+    EXPECT_FALSE(fs::exists(dir / "tree/docs/a.txt"));
+    EXPECT_FALSE(fs::exists(dir / "tree/docs/sub"));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/b.txt"));
+    EXPECT_GE(line["results"]["freed_bytes"].get<std::uint64_t>(), 6000u);
+}
+
+TEST_F(ApplyFixture, ItemsChangedSinceTheScanAreSkipped)
+{
+    dir.write("tree/docs/a.txt", "rewritten after the scan");
+    dir.write("tree/docs/sub/new.txt", "new");
+    dir.write("tree/docs/late.txt", "appeared after the scan");
+    const Json line = env.run(
+        { "apply",
+          selection({ root + "/docs/a.txt", root + "/docs/sub", root + "/docs/late.txt", root + "/docs/b.txt" }),
+          "--path", root });
+    EXPECT_EQ(line["status"], "partial");
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "docs/a.txt", "skipped:changed_since_scan" },
+                                                    { "docs/sub", "skipped:changed_since_scan" },
+                                                    { "docs/late.txt", "skipped:changed_since_scan" },
+                                                    { "docs/b.txt", "deleted" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/a.txt"));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/sub/c.txt"));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/late.txt"));
+}
+
+TEST_F(ApplyFixture, LossyAndProtectedPathsAreRefused)
+{
+    const std::string home = env.vars["HOME"];
+    const Json line =
+        env.run({ "apply", selection({ root + "/bad\xEF\xBF\xBD", home, data + "/scans", "/usr" }), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "bad\xEF\xBF\xBD", "refused:lossy_path" },
+                                                    { home, "refused:protected" },
+                                                    { data + "/scans", "refused:protected" },
+                                                    { "/usr", "refused:protected" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/bad\xff"));
+    EXPECT_TRUE(fs::exists(fs::path(data) / "scans"));
+}
+
+TEST_F(ApplyFixture, ItemsAProgramHoldsOpenAreLeftAndTheProgramNamed)
+{
+    std::ifstream held(dir / "tree/docs/sub/c.txt"); // this test program holds a file in the folder open
+    ASSERT_TRUE(held);
+    const Json line = env.run({ "apply", selection({ root + "/docs/sub", root + "/docs/b.txt" }), "--path", root });
+    const Json &items = line["results"]["items"];
+    EXPECT_EQ(items[0]["outcome"]["result"], "skipped");
+    EXPECT_EQ(items[0]["outcome"]["reason"], Json({ { "kind", "in_use" }, { "detail", "in use by tests_engine" } }));
+    EXPECT_EQ(items[1]["outcome"]["result"], "deleted");
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/sub/c.txt"));
+}
+
+TEST_F(ApplyFixture, TheLastCopyOfADuplicateSetIsKept)
+{
+    ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
+    const Json line =
+        env.run({ "apply", selection({ root + "/copies/one.bin", root + "/copies/two.bin" }), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "copies/one.bin", "deleted" },
+                                                    { "copies/two.bin", "skipped:no_other_copy" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
+}
+
+// A folder in the selection takes the copies inside it along: they count as going, not as survivors.
+TEST_F(ApplyFixture, ACopyInsideASelectedFolderIsNotTakenForASurvivor)
+{
+    ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
+    Json line = env.run({ "apply", selection({ root + "/copies" }), "--path", root });
+    EXPECT_EQ(outcomes(line), (std::map<std::string, std::string> { { "copies", "skipped:no_other_copy" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/copies/one.bin"));
+    EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
+
+    line = env.run({ "apply", selection({ root + "/copies/one.bin", root + "/copies" }), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "copies/one.bin", "deleted" },
+                                                    { "copies", "skipped:no_other_copy" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
+}
+
+// A cancel that arrives while the run gets ready (reading the selection and the scan) stops it before
+// the first item: nothing is deleted after the user cancelled.
+TEST_F(ApplyFixture, ACancelBeforeTheFirstItemDeletesNothing)
+{
+    const std::atomic<bool> cancel { true };
+    const Json line = env.run({ "apply", selection({ root + "/docs/a.txt", root + "/docs/sub" }), "--path", root },
+                              &cancel);
+    EXPECT_EQ(line["status"], "cancelled");
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "docs/a.txt", "skipped:cancelled" },
+                                                    { "docs/sub", "skipped:cancelled" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/a.txt"));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/sub/c.txt"));
+}
+
+// Run by hand without --yes and without the app: the terminal decides for the rows, and a refused path
+// stays out of the rows without shifting which row stands for which path.
+TEST_F(ApplyFixture, RunByHandDeletesWhatTheTerminalApproves)
+{
+    const fs::path runtime = dir.mkdir("run");
+    ::chmod(runtime.c_str(), 0700);
+    for (const bool yes : { false, true }) {
+        CommandContext ctx;
+        ctx.environment = env.vars;
+        ctx.environment["XDG_RUNTIME_DIR"] = runtime.string();
+        ctx.args = { selection({ "/usr", root + "/docs/a.txt", root + "/docs/sub" }), "--path", root };
+        std::string question;
+        ctx.confirm = [&](const std::string &q) {
+            question = q;
+            return std::optional<bool>(yes);
+        };
+        const Json line = finalLine(runCommand(ctx, "apply"), "apply");
+        EXPECT_NE(question.find(root + "/docs/a.txt"), std::string::npos);
+        EXPECT_EQ(fs::exists(dir / "tree/docs/a.txt"), !yes);
+        EXPECT_EQ(fs::exists(dir / "tree/docs/sub/c.txt"), !yes);
+        if (yes) {
+            EXPECT_EQ(outcomes(line),
+                      (std::map<std::string, std::string> { { "/usr", "refused:protected" },
+                                                            { "docs/a.txt", "deleted" },
+                                                            { "docs/sub", "deleted" } }));
+        }
+    }
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/b.txt"));
+}
+
+// A name with terminal control characters must not rewrite the question it is asked in (hide its own
+// line, or draw another): they are shown escaped, and nothing is deleted on a no.
+TEST_F(ApplyFixture, TheTerminalQuestionShowsControlCharactersEscaped)
+{
+    const fs::path runtime = dir.mkdir("run");
+    ::chmod(runtime.c_str(), 0700);
+    const std::string hidden = "\x1b[2K\rreport.txt";
+    dir.write("tree/docs/" + hidden, "x");
+    CommandContext ctx;
+    ctx.environment = env.vars;
+    ctx.environment["XDG_RUNTIME_DIR"] = runtime.string();
+    ctx.args = { selection({ root + "/docs/" + hidden }) };
+    std::string question;
+    ctx.confirm = [&](const std::string &q) {
+        question = q;
+        return std::optional<bool>(false);
+    };
+    runCommand(ctx, "apply");
+    EXPECT_NE(question.find(root + "/docs/\\x1b[2K\\x0dreport.txt"), std::string::npos) << question;
+    EXPECT_EQ(question.find_first_of("\x1b\r"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / ("tree/docs/" + hidden)));
+}
+
+// A folder where another file system is mounted: the scan did not go inside, so nothing it holds was
+// ever shown, and the deletion must not empty that file system.
+TEST_F(ApplyFixture, AMountPointTheScanDidNotEnterIsLeftAlone)
+{
+    const fs::path mnt = dir.mkdir("tree/mnt");
+    if (::mount("sorvik-test", mnt.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting needs privileges this run lacks";
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount { mnt };
+    const fs::path other = dir.write("tree/mnt/on-another-disk.txt", "precious");
+    test::saveFixtureScan(root, data, test::folderScope(root));
+
+    const Json line = env.run({ "apply", selection({ root + "/mnt" }), "--path", root });
+    EXPECT_EQ(outcomes(line), (std::map<std::string, std::string> { { "mnt", "skipped:changed_since_scan" } }));
+    EXPECT_EQ(test::readFile(other), "precious");
+}
+
+TEST_F(ApplyFixture, ASelectionThatIsNotAListOfPathsDeletesNothing)
+{
+    for (const std::string &contents :
+         std::vector<std::string> { "{\"paths\":[]}", "[\"" + root + "/docs/a.txt\", 3]", "not json" }) {
+        const auto file = dir / "broken.json";
+        std::ofstream(file) << contents;
+        const Json line = env.run({ "apply", file.string(), "--path", root });
+        EXPECT_EQ(line["status"], "failed") << contents;
+        EXPECT_EQ(line["errors"][0]["code"], "invalid_selection");
+    }
+    EXPECT_EQ(env.run({ "apply", (dir / "missing.json").string() })["status"], "failed");
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/a.txt"));
+}
+
+// The real program confirmed with --yes, as a script runs it: progress lines, then the final line.
+TEST_F(ApplyFixture, ProgramPrintsDeletingProgressAndTheCleanupAnswer)
+{
+    const std::string command = "SORVIK_DATA_DIR='" + data + "' HOME='" + env.vars["HOME"] +
+        "' '" SORVIK_LIBEXEC_DIR "/sorvik' apply '" + selection({ root + "/docs/b.txt" }) + "' --yes --progress --path '" +
+        root + "' --json";
+    FILE *out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::vector<Json> lines;
+    char buf[65536];
+    while (std::fgets(buf, sizeof buf, out))
+        lines.push_back(Json::parse(buf));
+    EXPECT_EQ(::pclose(out), 0);
+    ASSERT_GE(lines.size(), 2u);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_EQ(lines[i]["event"], "progress");
+        EXPECT_EQ(lines[i]["phase"], "deleting");
+    }
+    const Json &last = lines.back();
+    EXPECT_EQ(last["schema_version"], 5);
+    EXPECT_EQ(last["command"], "apply");
+    EXPECT_EQ(last["results"]["items"][0]["outcome"]["result"], "deleted");
+    EXPECT_FALSE(fs::exists(dir / "tree/docs/b.txt"));
+}
+
+// The saved sets are what keeps the last copy: a save the disk could not hold must say so (the
+// duplicates answer then warns) and leave the sets saved before, never a cut file that reads as none.
+TEST(DuplicatesStateFile, ASaveTheDiskCannotHoldFailsAndKeepsTheSavedSets)
+{
+    test::TempDir dir;
+    const fs::path data = dir.mkdir("data");
+    if (::mount("sorvik-test", data.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "mounting needs privileges this run lacks";
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount { data };
+    const DuplicatesStateFile state(data);
+    ASSERT_TRUE(state.save({ { "aa", 5, { "/x/a", "/x/b" } } }));
+    {
+        std::ofstream fill(data / "fill", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (fill.write(block.data(), static_cast<std::streamsize>(block.size())))
+            ;
+    }
+
+    EXPECT_FALSE(state.save({ { "bb", 7, { "/y/a", "/y/b" } } }));
+    const auto groups = state.load();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].sha256, "aa");
+}
+
+} // namespace
+} // namespace sorvik::engine

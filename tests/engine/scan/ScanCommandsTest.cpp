@@ -1,0 +1,407 @@
+#include "engine/core/CommandTable.h"
+#include "engine/scan/ScanIndex.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace sorvik::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string runShell(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buf{};
+        std::size_t n = 0;
+        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+            out.append(buf.data(), n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+std::uint64_t duBytes(const fs::path &p)
+{
+    return std::stoull(runShell("du -s -B1 -x '" + p.string() + "'"));
+}
+
+void writeBytes(const fs::path &p, std::size_t size, char fill = 'x')
+{
+    std::ofstream(p, std::ios::binary) << std::string(size, fill);
+}
+
+// A tree with the cases that trip up size counting: hard links within and across folders, a sparse
+// file, a name that is not UTF-8, symlink loops, an empty folder and a deep chain.
+struct Fixture
+{
+    test::TempDir dir;
+    test::TempDir data;
+    fs::path root = dir / "tree";
+
+    Fixture()
+    {
+        fs::create_directories(root / "a/b/c/d");
+        fs::create_directories(root / "empty");
+        fs::create_directories(root / "locked/inner");
+        writeBytes(root / "big.bin", 300000);
+        writeBytes(root / "a/one.txt", 10);
+        writeBytes(root / "a/b/c/d/deep.txt", 5000);
+        writeBytes(root / "locked/inner/hidden.bin", 70000);
+        writeBytes(root / "locked/x.txt", 100);
+        writeBytes(root / "shared.bin", 50000);
+        fs::create_hard_link(root / "shared.bin", root / "a/link1.bin");
+        fs::create_hard_link(root / "shared.bin", root / "a/b/link2.bin");
+        // 8 MiB sparse file with one written block.
+        const int fd = ::open((root / "sparse.img").c_str(), O_WRONLY | O_CREAT, 0644);
+        EXPECT_EQ(::pwrite(fd, "z", 1, 4 << 20), 1);
+        EXPECT_EQ(::ftruncate(fd, 8 << 20), 0);
+        ::close(fd);
+        writeBytes(root / "bad\xff\xfename.txt", 20);
+        fs::create_symlink("loop2", root / "loop1");
+        fs::create_symlink("loop1", root / "loop2");
+        fs::create_symlink("..", root / "a/up");
+    }
+
+    Answer run(std::vector<std::string> args, std::function<void(const Json &)> sink = {},
+               const std::atomic<bool> *cancel = nullptr, std::map<std::string, std::string> env = {})
+    {
+        CommandContext ctx;
+        const std::string name = args.front();
+        ctx.args.assign(args.begin() + 1, args.end());
+        ctx.environment = {{"SORVIK_DATA_DIR", data.path().string()}, {"HOME", root.string()}};
+        for (auto &[k, v] : env)
+            ctx.environment[k] = v;
+        ctx.progressSink = std::move(sink);
+        ctx.cancelFlag = cancel;
+        return runCommand(ctx, name);
+    }
+};
+
+std::uint64_t count(const Json &j, const char *group, const char *key)
+{
+    return j.at(group).at(key).get<std::uint64_t>();
+}
+
+TEST(ScanCommand, TotalsMatchDuOnAwkwardTree)
+{
+    Fixture f;
+    const Answer a = f.run({"scan", "--path", f.root.string()});
+    ASSERT_EQ(a.status, "complete") << (a.errors.empty() ? "" : a.errors[0].message);
+    EXPECT_EQ(count(a.payload, "metrics", "allocated_bytes"), duBytes(f.root));
+    const auto nonFolders = std::stoull(runShell("find '" + f.root.string() + "' ! -type d | wc -l"));
+    EXPECT_EQ(count(a.payload, "metrics", "files_seen"), nonFolders);
+    EXPECT_EQ(count(a.payload, "read_errors", "actionable_total"), 0u);
+    EXPECT_EQ(a.payload.at("scope"), (Json{{"kind", "path"}, {"root", {{"display", f.root.string()}, {"lossy", false}}}}));
+    for (const char *key : {"scan_id", "started_at_unix_ms", "elapsed_ms"})
+        EXPECT_TRUE(a.payload.contains(key)) << key;
+    const Json &cap = a.payload.at("coverage_details").at("capacity");
+    EXPECT_GT(cap.at("total_bytes").get<std::uint64_t>(), 0u);
+    EXPECT_EQ(cap.at("used_bytes").get<std::uint64_t>() + cap.at("free_bytes").get<std::uint64_t>(),
+              cap.at("total_bytes").get<std::uint64_t>());
+    EXPECT_FALSE(cap.contains("hidden_bytes")) << "hidden space is only worked out for the whole drive";
+
+    // The final line carries the report keys beside the envelope's own.
+    const Json line = finalLine(a, "scan", 7);
+    EXPECT_EQ(line.at("schema_version"), 5);
+    EXPECT_EQ(line.at("metrics"), a.payload.at("metrics"));
+    EXPECT_FALSE(line.contains("results"));
+}
+
+TEST(ScanCommand, UnreadableFolderCountsAsReadErrorAndIsLeftOut)
+{
+    Fixture f;
+    // Running as root, modes do not stop reading, so the engine's test switch plays the refusal.
+    const Answer a = f.run({"scan", "--path", f.root.string()}, {}, nullptr, {{"SORVIK_TEST_UNREADABLE_NAME", "locked"}});
+    ASSERT_EQ(a.status, "partial");
+    EXPECT_EQ(count(a.payload, "read_errors", "actionable_total"), 1u);
+    // The folder's own entry table still counts, like du does for a folder it cannot list.
+    const std::uint64_t lockedOwn = fs::is_directory(f.root / "locked") ? std::stoull(runShell("stat -c %b '" + (f.root / "locked").string() + "'")) * 512 : 0;
+    EXPECT_EQ(count(a.payload, "metrics", "allocated_bytes"), duBytes(f.root) - duBytes(f.root / "locked") + lockedOwn);
+
+    const Answer ls = f.run({"ls", f.root.string(), "--path", f.root.string(), "--limit", "0"});
+    ASSERT_EQ(ls.status, "ok");
+    bool seen = false;
+    for (const auto &e : ls.payload.at("results").at("entries")) {
+        if (e.at("name").at("display") == "locked") {
+            seen = true;
+            EXPECT_EQ(e.at("state"), "unreadable");
+        }
+    }
+    EXPECT_TRUE(seen);
+    // The scan root holds an unreadable folder, so it reads as partly read one level up.
+    auto index = ScanIndex::openForScope(f.data.path(), ScanScope{ScanScope::Kind::Path, f.root.string()});
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->state(ScanIndex::kRoot), EntryState::Partial);
+}
+
+TEST(ScanCommand, HardLinksCountOnceAndIndexKeepsEveryName)
+{
+    Fixture f;
+    ASSERT_NE(f.run({"scan", "--path", f.root.string()}).status, "failed");
+    auto index = ScanIndex::openForScope(f.data.path(), ScanScope{ScanScope::Kind::Path, f.root.string()});
+    ASSERT_TRUE(index);
+    int counted = 0, repeated = 0;
+    for (const char *name : {"shared.bin", "a/link1.bin", "a/b/link2.bin"}) {
+        const NodeId n = index->lookup((f.root / name).string());
+        ASSERT_NE(n, ScanIndex::kNoNode) << name;
+        EXPECT_EQ(index->logicalBytes(n), 50000u);
+        (index->isRepeatedLink(n) ? repeated : counted)++;
+    }
+    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(repeated, 2);
+    const NodeId sparse = index->lookup((f.root / "sparse.img").string());
+    EXPECT_EQ(index->logicalBytes(sparse), 8u << 20);
+    EXPECT_LT(index->allocatedBytes(sparse), 64u * 1024);
+    EXPECT_EQ(index->kind(index->lookup((f.root / "loop1").string())), EntryKind::Symlink);
+    EXPECT_EQ(index->kind(index->lookup((f.root / "a/up").string())), EntryKind::Symlink);
+    EXPECT_EQ(index->path(index->lookup((f.root / "a/b/c/d/deep.txt").string())), (f.root / "a/b/c/d/deep.txt").string());
+}
+
+TEST(LsCommand, LargestFirstWithLimitStatesAndLossyNames)
+{
+    Fixture f;
+    const std::string root = f.root.string();
+    ASSERT_NE(f.run({"scan", "--path", root}).status, "failed");
+
+    const Answer all = f.run({"ls", root, "--path", root, "--limit", "0"});
+    ASSERT_EQ(all.status, "ok");
+    const Json &r = all.payload.at("results");
+    EXPECT_EQ(r.at("truncated"), 0);
+    EXPECT_EQ(r.at("directory").at("path").at("display"), root);
+    std::uint64_t previous = UINT64_MAX, sum = 0;
+    bool lossySeen = false;
+    for (const auto &e : r.at("entries")) {
+        const auto size = e.at("allocated_bytes").get<std::uint64_t>();
+        EXPECT_LE(size, previous);
+        previous = size;
+        sum += size;
+        EXPECT_EQ(e.at("state"), "read");
+        if (e.at("name").at("lossy") == true) {
+            lossySeen = true;
+            EXPECT_EQ(e.at("name").at("display"), "bad\xEF\xBF\xBD\xEF\xBF\xBDname.txt");
+            EXPECT_EQ(e.at("kind"), "file");
+        }
+    }
+    EXPECT_TRUE(lossySeen);
+    EXPECT_LE(sum, r.at("directory").at("allocated_bytes").get<std::uint64_t>());
+    EXPECT_EQ(r.at("entries").size(), std::distance(fs::directory_iterator(f.root), fs::directory_iterator()));
+    EXPECT_EQ(r.at("entries")[0].at("name").at("display"), "big.bin");
+
+    const Answer two = f.run({"ls", root, "--limit", "2", "--path", root});
+    EXPECT_EQ(two.payload.at("results").at("entries").size(), 2u);
+    EXPECT_EQ(two.payload.at("results").at("truncated"), r.at("entries").size() - 2);
+    EXPECT_EQ(two.payload.at("results").at("entries")[1], r.at("entries")[1]);
+
+    const Answer sub = f.run({"ls", root + "/a/", "--path", root});
+    ASSERT_EQ(sub.status, "ok");
+    EXPECT_EQ(sub.payload.at("results").at("directory").at("path").at("display"), root + "/a");
+
+    for (const std::string &outside : {std::string("/"), root + "/missing", root + "/big.bin", root + "x"}) {
+        const Answer a = f.run({"ls", outside, "--path", root});
+        EXPECT_EQ(a.status, "not_found") << outside;
+        ASSERT_FALSE(a.errors.empty());
+        EXPECT_EQ(a.errors[0].code, "path_not_scanned");
+    }
+}
+
+TEST(ReportCommand, SavedReportOrNotFoundAndDamagedIndexIgnored)
+{
+    Fixture f;
+    const std::string root = f.root.string();
+    EXPECT_EQ(f.run({"report", "--path", root}).status, "not_found");
+
+    const Answer scan = f.run({"scan", "--path", root});
+    const Answer report = f.run({"report", "--path", root});
+    ASSERT_EQ(report.status, "ok");
+    EXPECT_EQ(report.payload, scan.payload);
+
+    // A cut index (an interrupted copy, a full disk) is never used.
+    const fs::path file = ScanScope{ScanScope::Kind::Path, root}.indexFile(f.data.path());
+    fs::resize_file(file, fs::file_size(file) - 10);
+    EXPECT_EQ(f.run({"report", "--path", root}).status, "not_found");
+    EXPECT_EQ(f.run({"ls", root, "--path", root}).status, "not_found");
+
+    const Answer bad = f.run({"report", "--path", root + "/nope"});
+    EXPECT_EQ(bad.status, "failed");
+    EXPECT_EQ(bad.exitCode, 2);
+}
+
+TEST(ScanCommand, ProgressPhasesInOrderWithCounters)
+{
+    Fixture f;
+    std::vector<Json> lines;
+    const Answer a = f.run({"scan", "--progress", "--path", f.root.string()}, [&](const Json &l) { lines.push_back(l); });
+    ASSERT_EQ(a.status, "complete");
+    ASSERT_GE(lines.size(), 3u);
+    std::vector<std::string> phases;
+    for (const auto &l : lines) {
+        EXPECT_EQ(l.at("event"), "progress");
+        EXPECT_TRUE(l.at("elapsed_ms").is_number_unsigned());
+        if (phases.empty() || phases.back() != l.at("phase"))
+            phases.push_back(l.at("phase"));
+        if (l.at("phase") == "walking") {
+            for (const char *k : {"directories_read", "files_seen", "allocated_bytes"})
+                EXPECT_TRUE(l.at(k).is_number_unsigned()) << k;
+        }
+    }
+    EXPECT_EQ(phases, (std::vector<std::string>{"walking", "summarizing", "saving"}));
+    const Json &lastWalk = lines[lines.size() - 3];
+    EXPECT_EQ(lastWalk.at("files_seen"), a.payload.at("metrics").at("files_seen"));
+    EXPECT_EQ(lastWalk.at("allocated_bytes"), a.payload.at("metrics").at("allocated_bytes"));
+}
+
+TEST(ScanCommand, CancelStopsQuicklyAndSavesNothing)
+{
+    Fixture f;
+    // 40 folders that take 50 ms each: a whole walk needs well over 100 ms even on many cores.
+    for (int d = 0; d < 40; ++d)
+        fs::create_directories(f.root / ("w" + std::to_string(d)));
+    std::atomic<bool> cancel{false};
+    std::chrono::steady_clock::time_point cancelledAt;
+    Json lastWalk;
+    const Answer a = f.run({"scan", "--progress", "--path", f.root.string()}, [&](const Json &line) {
+        lastWalk = line;
+        if (!cancel && line.value("directories_read", 0) > 0) {
+            cancelledAt = std::chrono::steady_clock::now();
+            cancel = true;
+        }
+    }, &cancel, {{"SORVIK_TEST_FOLDER_DELAY_MS", "50"}});
+    const auto took = std::chrono::steady_clock::now() - cancelledAt;
+    EXPECT_EQ(a.status, "cancelled");
+    EXPECT_LT(took, std::chrono::milliseconds(100));
+    EXPECT_LT(lastWalk.value("directories_read", 0), 45) << "the walk was not cut short";
+    const fs::path index = ScanScope{ScanScope::Kind::Path, f.root.string()}.indexFile(f.data.path());
+    EXPECT_FALSE(fs::exists(index));
+    // Nor a half-built file beside it.
+    EXPECT_TRUE(!fs::exists(index.parent_path()) || fs::is_empty(index.parent_path()));
+}
+
+// A scan killed before it could clean up leaves its half-built index; the next scan of that scope
+// removes it, but never the file of a scan still running.
+TEST(ScanCommand, StaleHalfBuiltIndexesAreRemoved)
+{
+    Fixture f;
+    const fs::path index = ScanScope{ScanScope::Kind::Path, f.root.string()}.indexFile(f.data.path());
+    fs::create_directories(index.parent_path());
+    pid_t gone = 0;
+    for (pid_t candidate = 4'000'000; candidate > 3'000'000 && !gone; --candidate) {
+        if (::kill(candidate, 0) != 0 && errno == ESRCH)
+            gone = candidate;
+    }
+    ASSERT_NE(gone, 0);
+    const fs::path stale = index.string() + ".tmp-" + std::to_string(gone);
+    const fs::path running = index.string() + ".tmp-" + std::to_string(::getppid());
+    std::ofstream(stale) << std::string(4096, 's');
+    std::ofstream(running) << "r";
+
+    EXPECT_EQ(f.run({"scan", "--path", f.root.string()}).status, "complete");
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(index));
+}
+
+TEST(ScanCommand, ScopeArgumentsAreChecked)
+{
+    Fixture f;
+    const struct
+    {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"scan", "--path", "relative/dir"}},
+        {{"scan", "--path", (f.root / "big.bin").string()}},
+        {{"scan", "--path", (f.root / "nothing").string()}},
+        {{"scan", "--scope", "moon"}},
+    };
+    for (const auto &c : cases) {
+        const Answer a = f.run(c.args);
+        EXPECT_EQ(a.status, "failed") << c.args.back();
+        EXPECT_EQ(a.exitCode, 2);
+    }
+}
+
+TEST(EngineProgram, ScanPrintsSummaryOrEnvelope)
+{
+    Fixture f;
+    const std::string engine = std::string(SORVIK_LIBEXEC_DIR) + "/sorvik";
+    const std::string env = "SORVIK_DATA_DIR='" + f.data.path().string() + "' ";
+    const std::string human = runShell(env + engine + " scan --path '" + f.root.string() + "' </dev/null");
+    EXPECT_NE(human.find("Scanned " + f.root.string()), std::string::npos) << human;
+    EXPECT_NE(human.find(" files, "), std::string::npos) << human;
+
+    const std::string out = runShell(env + engine + " scan --progress --json --path '" + f.root.string() + "'");
+    std::vector<Json> lines;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const auto nl = out.find('\n', at);
+        lines.push_back(Json::parse(out.substr(at, nl - at)));
+        at = nl + 1;
+    }
+    ASSERT_FALSE(lines.empty());
+    const Json &last = lines.back();
+    EXPECT_EQ(last.at("command"), "scan");
+    EXPECT_EQ(last.at("schema_version"), 5);
+    EXPECT_EQ(last.at("status"), "complete");
+    EXPECT_EQ(last.at("metrics").at("allocated_bytes").get<std::uint64_t>(), duBytes(f.root));
+    EXPECT_EQ(lines.front().at("phase"), "walking");
+}
+
+} // namespace
+} // namespace sorvik::engine
+
+namespace sorvik::engine {
+namespace {
+
+// The whole startup drive of the machine the tests run on: pseudo file systems stay out, the
+// capacity carries hidden space, and the saved index answers ls and breakdown for "/".
+TEST(DriveScan, WalksTheRootFileSystemAndLeavesPseudoFileSystemsOut)
+{
+    test::TempDir data, home;
+    const auto run = [&](std::vector<std::string> args) {
+        CommandContext ctx;
+        const std::string name = args.front();
+        ctx.args.assign(args.begin() + 1, args.end());
+        ctx.environment = {{"SORVIK_DATA_DIR", data.path().string()}, {"HOME", home.path().string()}};
+        return runCommand(ctx, name);
+    };
+    const Answer scan = run({"scan", "--scope", "drive"});
+    ASSERT_TRUE(scan.status == "complete" || scan.status == "partial") << scan.status;
+    EXPECT_EQ(scan.payload.at("scope").at("kind"), "drive");
+    EXPECT_EQ(scan.payload.at("scope").at("root").at("display"), "/");
+    const Json &cap = scan.payload.at("coverage_details").at("capacity");
+    EXPECT_TRUE(cap.at("hidden_bytes").is_number_unsigned());
+    EXPECT_FALSE(cap.at("volume_name").get<std::string>().empty());
+
+    const Answer ls = run({"ls", "/", "--limit", "0", "--scope", "drive"});
+    ASSERT_EQ(ls.status, "ok");
+    std::map<std::string, Json> entries;
+    for (const auto &e : ls.payload.at("results").at("entries"))
+        entries[e.at("name").at("display")] = e;
+    ASSERT_TRUE(entries.count("proc"));
+    EXPECT_EQ(entries["proc"].at("state"), "excluded");
+    EXPECT_EQ(entries["proc"].at("allocated_bytes"), 0);
+    ASSERT_TRUE(entries.count("usr"));
+    EXPECT_GT(entries["usr"].at("allocated_bytes").get<std::uint64_t>(), 0u);
+
+    const Answer breakdown = run({"breakdown", "--scope", "drive"});
+    ASSERT_EQ(breakdown.status, "ok");
+    std::uint64_t system = 0;
+    for (const auto &b : breakdown.payload.at("results").at("buckets")) {
+        if (b.at("bucket") == "system")
+            system = b.at("allocated_bytes");
+    }
+    EXPECT_GT(system, 0u);
+}
+
+} // namespace
+} // namespace sorvik::engine

@@ -1,0 +1,207 @@
+#include "engine/core/CommandTable.h"
+#include "engine/scan/UsageHistory.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+
+namespace sorvik::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+Answer run(const fs::path &data, const fs::path &home, std::vector<std::string> args)
+{
+    CommandContext ctx;
+    const std::string name = args.front();
+    ctx.args.assign(args.begin() + 1, args.end());
+    ctx.environment = {{"SORVIK_DATA_DIR", data.string()}, {"HOME", home.string()}};
+    return runCommand(ctx, name);
+}
+
+const Json *bucket(const Json &results, const std::string &id)
+{
+    for (const auto &b : results.at("buckets")) {
+        if (b.at("bucket") == id)
+            return &b;
+    }
+    return nullptr;
+}
+
+TEST(BreakdownCommand, HomeFoldersLandInTheirBucketsAndAddUp)
+{
+    test::TempDir home, data;
+    const auto file = [&](const std::string &rel, std::size_t size) {
+        fs::create_directories((home / rel).parent_path());
+        std::ofstream(home / rel, std::ios::binary) << std::string(size, 'x');
+    };
+    file("Documents/report.txt", 40000);
+    file("Documents/site/node_modules/lib/index.js", 90000); // developer data inside documents
+    file("Downloads/setup.iso", 120000);
+    file("Pictures/cat.jpg", 60000);
+    file(".cache/pip/wheel.whl", 80000);
+    file(".cache/fontconfig/cache", 9000);
+    file(".claude/projects/log.jsonl", 30000);
+    file(".someapp/state", 5000); // an unknown dot-folder is app data
+    file("notes.txt", 7000);       // loose files in the home are other
+    file("Dokumente/brief.odt", 3000); // a translated documents folder, named in user-dirs.dirs
+    fs::create_directories(home / ".config");
+    std::ofstream(home / ".config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                    << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                                    << "XDG_MUSIC_DIR=\"$HOME/\"\n";
+
+    const std::string root = home.path().string();
+    ASSERT_NE(run(data.path(), home.path(), {"scan", "--path", root}).status, "failed");
+    const Answer a = run(data.path(), home.path(), {"breakdown", "--path", root});
+    ASSERT_EQ(a.status, "ok");
+    const Json &r = a.payload.at("results");
+
+    std::vector<std::string> order;
+    std::uint64_t sum = 0, files = 0;
+    for (const auto &b : r.at("buckets")) {
+        order.push_back(b.at("bucket"));
+        sum += b.at("allocated_bytes").get<std::uint64_t>();
+        files += b.at("files").get<std::uint64_t>();
+        EXPECT_TRUE(b.at("label").is_string());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"applications", "app_data", "developer", "ai_agents", "documents", "media",
+                                               "downloads", "system", "other"}));
+    EXPECT_EQ(sum, r.at("total_allocated_bytes").get<std::uint64_t>()) << "every byte is in exactly one bucket";
+    EXPECT_EQ(files, 11u);
+
+    const auto filesIn = [&](const char *id) { return bucket(r, id)->at("files").get<std::uint64_t>(); };
+    EXPECT_EQ(filesIn("documents"), 2u);
+    EXPECT_EQ(filesIn("developer"), 2u);
+    EXPECT_EQ(filesIn("downloads"), 1u);
+    EXPECT_EQ(filesIn("media"), 1u);
+    EXPECT_EQ(filesIn("ai_agents"), 1u);
+    EXPECT_EQ(filesIn("app_data"), 3u);
+    EXPECT_EQ(filesIn("other"), 1u);
+    EXPECT_EQ(filesIn("system"), 0u);
+
+    std::vector<std::string> unlisted;
+    for (const auto &u : bucket(r, "developer")->at("unlisted"))
+        unlisted.push_back(u.at("path").at("display"));
+    std::sort(unlisted.begin(), unlisted.end());
+    EXPECT_EQ(unlisted, (std::vector<std::string>{root + "/.cache/pip", root + "/Documents/site/node_modules"}));
+    ASSERT_TRUE(bucket(r, "ai_agents")->contains("unlisted"));
+    EXPECT_FALSE(bucket(r, "media")->contains("unlisted"));
+
+    EXPECT_EQ(run(data.path(), home.path(), {"breakdown", "--path", root + "/Documents"}).status, "not_found");
+}
+
+UsageHistory::Sample sample(std::uint64_t atMs, std::uint64_t used)
+{
+    return {atMs, used, 1000000, 1000000 - used};
+}
+
+constexpr std::uint64_t kHour = 3600ULL * 1000;
+constexpr std::uint64_t kDay = 24 * kHour;
+constexpr std::uint64_t kNow = 1800000000000ULL;
+
+TEST(UsageHistoryChanges, ReferencePointPerPeriod)
+{
+    const struct
+    {
+        const char *what;
+        std::vector<UsageHistory::Sample> samples;
+        // period -> expected since, exact, used then; periods not listed are absent
+        std::vector<std::tuple<std::string, std::uint64_t, bool, std::uint64_t>> expected;
+    } cases[] = {
+        {"no earlier samples", {}, {}},
+        {"hourly samples for two days",
+         [] {
+             std::vector<UsageHistory::Sample> s;
+             for (std::uint64_t h = 48; h >= 1; --h)
+                 s.push_back(sample(kNow - h * kHour, 1000 * h));
+             return s;
+         }(),
+         {{"hour", kNow - kHour, true, 1000},
+          {"day", kNow - kDay, true, 24000},
+          {"week", kNow - 48 * kHour, false, 48000},
+          {"month", kNow - 48 * kHour, false, 48000}}},
+        {"a sample just past the hour's tolerance",
+         {sample(kNow - kHour - 2101 * 1000, 500), sample(kNow - 10 * 60 * 1000, 700)},
+         {{"hour", kNow - 10 * 60 * 1000, false, 700},
+          {"day", kNow - kHour - 2101 * 1000, false, 500},
+          {"week", kNow - kHour - 2101 * 1000, false, 500},
+          {"month", kNow - kHour - 2101 * 1000, false, 500}}},
+        {"only an old sample far beyond the month",
+         {sample(kNow - 90 * kDay, 100)},
+         {{"hour", kNow - 90 * kDay, false, 100},
+          {"day", kNow - 90 * kDay, false, 100},
+          {"week", kNow - 90 * kDay, false, 100},
+          {"month", kNow - 90 * kDay, false, 100}}},
+    };
+    for (const auto &c : cases) {
+        const Json changes = UsageHistory::changes(c.samples, sample(kNow, 900), {});
+        ASSERT_EQ(changes.size(), c.expected.size()) << c.what;
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            const auto &[period, since, exact, then] = c.expected[i];
+            const Json &ch = changes[i];
+            EXPECT_EQ(ch.at("period"), period) << c.what;
+            EXPECT_EQ(ch.at("since_unix_ms"), since) << c.what << " " << period;
+            EXPECT_EQ(ch.at("exact"), exact) << c.what << " " << period;
+            EXPECT_EQ(ch.at("used_bytes_then"), then) << c.what << " " << period;
+            EXPECT_EQ(ch.at("change_bytes").get<std::int64_t>(), 900 - static_cast<std::int64_t>(then)) << c.what;
+        }
+    }
+}
+
+TEST(UsageHistoryChanges, CategoriesFromLastTwoBreakdownsInsideThePeriod)
+{
+    UsageHistory::Snapshot before{kNow - 3 * kHour, "a", {{"developer", 5000}, {"media", 100}}, {{"developer", "Developer"}}};
+    UsageHistory::Snapshot after{kNow - 2 * kHour, "b", {{"developer", 2000}, {"media", 100}, {"downloads", 700}},
+                                 {{"developer", "Developer"}, {"downloads", "Downloads"}}};
+    const std::vector<UsageHistory::Sample> samples{sample(kNow - kDay, 100), sample(kNow - kHour, 200)};
+    const Json changes = UsageHistory::changes(samples, sample(kNow, 900), {before, after});
+    ASSERT_EQ(changes.size(), 4u);
+    EXPECT_FALSE(changes[0].contains("categories")) << "the breakdowns lie before the hour's reference";
+    const Json expected = Json::array({{{"bucket", "developer"}, {"label", "Developer"}, {"change_bytes", -3000}},
+                                       {{"bucket", "downloads"}, {"label", "Downloads"}, {"change_bytes", 700}}});
+    EXPECT_EQ(changes[1].at("categories"), expected);
+}
+
+TEST(HistoryCommand, RecordKeepsSamplesAndAnswersTheVolume)
+{
+    test::TempDir data;
+    // A damaged line among the samples is skipped, not fatal.
+    fs::create_directories(data / "history");
+    std::ofstream(data / "history/samples.jsonl") << "{not json\n"
+                                                   << Json{{"at_unix_ms", 1000}, {"used_bytes", 5}, {"total_bytes", 10}, {"free_bytes", 5}}.dump()
+                                                   << "\n";
+    const std::string engine = std::string(SORVIK_LIBEXEC_DIR) + "/sorvik";
+    const std::string cmd = "SORVIK_DATA_DIR='" + data.path().string() + "' " + engine + " history --record --json";
+    std::string out;
+    for (int i = 0; i < 2; ++i) {
+        out.clear();
+        FILE *p = ::popen(cmd.c_str(), "r");
+        ASSERT_TRUE(p);
+        std::array<char, 4096> buf{};
+        std::size_t n = 0;
+        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+            out.append(buf.data(), n);
+        EXPECT_EQ(::pclose(p), 0);
+    }
+    const Json line = Json::parse(out);
+    EXPECT_EQ(line.at("status"), "ok");
+    const Json &r = line.at("results");
+    const Json &v = r.at("volume");
+    for (const char *k : {"total_bytes", "used_bytes", "free_bytes"})
+        EXPECT_TRUE(v.at(k).is_number_unsigned()) << k;
+    EXPECT_TRUE(v.at("name").is_string());
+    EXPECT_FALSE(v.at("uuid").get<std::string>().empty());
+    // The 1970 sample is older than kept; the first run's sample is the reference of every period.
+    const auto samples = UsageHistory::readSamples(data.path());
+    ASSERT_EQ(samples.size(), 2u);
+    ASSERT_EQ(r.at("changes").size(), 4u);
+    EXPECT_EQ(r.at("changes")[0].at("since_unix_ms"), samples[0].atUnixMs);
+    EXPECT_EQ(r.at("changes")[0].at("exact"), false);
+    EXPECT_EQ(r.at("points").size(), 2u);
+}
+
+} // namespace
+} // namespace sorvik::engine

@@ -1,0 +1,149 @@
+#include "engine/core/CommandTable.h"
+#include "engine/upkeep/MaintenanceTasks.h"
+#include "engine/upkeep/SystemCheckup.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorvik;
+using namespace sorvik::engine;
+namespace fs = std::filesystem;
+
+TEST(MaintenanceTasks, OutcomeFollowsWhatTheToolsDid)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<ToolResult> results; // one per command of the icon-cache task (two commands)
+        const char *result;
+        const char *detailStart;
+    };
+    ToolResult missing;
+    ToolResult ok{true, false, 0, "", };
+    ToolResult bad{true, false, 1, "warning\nerror: permission denied\n"};
+    ToolResult slow{true, true, -1, ""};
+    const Case cases[] = {
+        {"all ran", {ok, ok}, "done", nullptr},
+        {"none installed", {missing, missing}, "unchanged", "gtk-update-icon-cache, update-desktop-database are not"},
+        {"one installed", {missing, ok}, "done", "gtk-update-icon-cache is not installed."},
+        {"first failed", {bad, ok}, "failed", "gtk-update-icon-cache failed: error: permission denied"},
+        {"timed out", {ok, slow}, "failed", "update-desktop-database took too long"},
+    };
+    const auto *task = MaintenanceTasks::find("icon-cache");
+    ASSERT_NE(task, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::size_t call = 0;
+        MaintenanceTasks tasks({dir / "runs.json"}, [&](const std::vector<std::string> &) { return c.results.at(call++); });
+        const TaskOutcome outcome = tasks.run(*task, 1'700'000'000'000);
+        EXPECT_EQ(outcome.result, c.result);
+        if (c.detailStart)
+            EXPECT_EQ(outcome.detail.value_or("").rfind(c.detailStart, 0), 0u) << outcome.detail.value_or("");
+        else
+            EXPECT_FALSE(outcome.detail);
+        // Every run is recorded and shows up in the list.
+        for (const auto &t : tasks.list()) {
+            if (t["id"] == "icon-cache") {
+                EXPECT_EQ(t["last_run"]["result"], c.result);
+                EXPECT_EQ(t["last_run"]["time_ms"], 1'700'000'000'000u);
+            }
+        }
+    }
+}
+
+TEST(MaintenanceTasks, ListMergesUserAndSystemRunsNewestFirst)
+{
+    test::TempDir dir;
+    dir.write("user.json", R"({"fonts":{"time_ms":5,"result":"done"},"dns":{"time_ms":1,"result":"failed"}})");
+    dir.write("system.json", R"({"dns":{"time_ms":9,"result":"done"},"fonts":{"time_ms":2,"result":"failed"},"bad":7})");
+    MaintenanceTasks tasks({dir / "user.json", dir / "system.json"}, [](const auto &) { return ToolResult{}; });
+    std::map<std::string, Json> byId;
+    for (const auto &t : tasks.list())
+        byId[t["id"]] = t;
+    EXPECT_EQ(byId["dns"]["last_run"]["time_ms"], 9u);
+    EXPECT_EQ(byId["fonts"]["last_run"]["result"], "done");
+    EXPECT_FALSE(byId["icon-cache"].contains("last_run"));
+    EXPECT_EQ(byId["dns"]["admin"], true);
+    EXPECT_EQ(byId["fonts"]["admin"], false);
+}
+
+TEST(MaintainCommand, RefusesWithoutYesAndUnknownTasks)
+{
+    CommandContext ctx;
+    ctx.args = {"dns"};
+    Answer a = runCommand(ctx, "maintain");
+    EXPECT_EQ(a.status, "failed");
+    EXPECT_EQ(a.errors.at(0).code, "confirmation_required");
+
+    test::TempDir dir;
+    ctx.environment["SORVIK_DATA_DIR"] = dir.path().string();
+    ctx.args = {"no-such-task", "--yes"};
+    a = runCommand(ctx, "maintain");
+    EXPECT_EQ(a.status, "failed");
+    EXPECT_EQ(a.payload["results"]["tasks"][0]["reason"], "unknown_task");
+}
+
+// A fix deletes (the thumbnail cache): run by hand it needs --yes, as every deletion of the engine does;
+// the app's requests over serve have been approved in the app.
+TEST(OptimizeCommand, FixesRunByHandNeedYes)
+{
+    test::TempDir dir;
+    const fs::path thumb = dir.write("home/.cache/thumbnails/normal/a.png", "png");
+    const struct
+    {
+        std::vector<std::string> args;
+        bool fromApp;
+        bool deletes;
+    } cases[] = {
+        {{"thumbnails"}, false, false},
+        {{"thumbnails", "--yes"}, false, true},
+        {{"thumbnails"}, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args) + (c.fromApp ? " from the app" : ""));
+        dir.write("home/.cache/thumbnails/normal/a.png", "png");
+        CommandContext ctx;
+        ctx.environment = {{"HOME", (dir / "home").string()}, {"SORVIK_DATA_DIR", (dir / "data").string()}};
+        ctx.args = c.args;
+        ctx.fromApp = c.fromApp;
+        const Answer a = runCommand(ctx, "optimize");
+        EXPECT_EQ(fs::exists(thumb), !c.deletes);
+        if (!c.deletes) {
+            ASSERT_EQ(a.status, "failed");
+            EXPECT_EQ(a.errors.at(0).code, "confirmation_required");
+        }
+    }
+}
+
+TEST(SystemCheckup, ThumbnailFixEmptiesTheCacheButNotWhatLinksPointAt)
+{
+    test::TempDir dir;
+    const std::string big(300'000, 'x');
+    dir.write("cache/thumbnails/large/a.png", big);
+    dir.write("cache/thumbnails/normal/b.png", big);
+    const fs::path precious = dir.write("photos/keep.jpg", "precious");
+    fs::create_symlink(dir / "photos", dir / "cache/thumbnails/normal/link");
+
+    SystemCheckup checkup({dir / "home", dir / "data", dir / "cache"});
+    Json thumbs;
+    const Json report = checkup.check(1);
+    for (const auto &c : report["checks"])
+        if (c["id"] == "thumbnails")
+            thumbs = c;
+    EXPECT_EQ(thumbs["group"], "fine"); // 600 KB is below the threshold
+    EXPECT_GE(thumbs["measure"]["bytes"].get<std::uint64_t>(), 600'000u);
+
+    Json items = Json::array();
+    std::uint64_t freed = 0;
+    const auto outcome = checkup.fix("thumbnails", items, freed);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ((*outcome)["result"], "done");
+    EXPECT_LE((*outcome)["after"]["bytes"].get<std::uint64_t>(), 4096u); // the empty folder itself
+    EXPECT_GE(freed, 600'000u);
+    EXPECT_EQ(items.at(0)["outcome"]["result"], "deleted");
+    EXPECT_TRUE(fs::exists(dir / "cache/thumbnails"));
+    EXPECT_TRUE(fs::is_empty(dir / "cache/thumbnails"));
+    EXPECT_EQ(test::readFile(precious), "precious");
+    EXPECT_FALSE(checkup.fix("free-space", items, freed));
+}
