@@ -245,7 +245,7 @@ TEST(ProcessDiskCountersMachineTest, SeesTheBytesThisProcessWrote)
     const auto after = byPid(counters.sample());
     ASSERT_TRUE(after.contains(::getpid()));
     const auto &self = after.at(::getpid());
-    EXPECT_GE(self.writtenBytes - before.at(::getpid()).writtenBytes, block.size());
+    EXPECT_GE(self.writtenBytes, before.at(::getpid()).writtenBytes + block.size());
     EXPECT_EQ(self.path, fs::read_symlink("/proc/self/exe").string());
     EXPECT_EQ(self.parentPID, ::getppid());
 }
