@@ -2,6 +2,7 @@
 
 #include "SorvikKit/channel/LineSplitter.h"
 #include "shared/core/Log.h"
+#include "shared/process/ExecutableCheck.h"
 
 #include <array>
 #include <cerrno>
@@ -141,7 +142,9 @@ void StdioTransport::Shared::beginStopLocked(std::chrono::milliseconds terminate
     std::thread([self, terminateDelay] {
         nameThread("sorvik-term");
         std::unique_lock lock(self->mutex);
-        const auto reaped = [&] { return self->reaped; };
+        const auto reaped = [&] {
+            return self->reaped;
+        };
         if (self->wake.wait_for(lock, terminateDelay, reaped))
             return;
         ::kill(self->pid, SIGTERM); // not reaped, so the pid is still ours
@@ -219,16 +222,11 @@ void writeInput(std::shared_ptr<StdioTransport::Shared> shared);
 
 std::optional<EngineError> StdioTransport::start(Handlers handlers)
 {
-    Pipes pipes;
-    if (::pipe2(pipes.in.data(), O_CLOEXEC) != 0 || ::pipe2(pipes.out.data(), O_CLOEXEC) != 0 ||
-        ::pipe2(pipes.err.data(), O_CLOEXEC) != 0)
-        return EngineError::launchFailed(EngineError::fromErrno(errno).text());
-
     // With a verifier, the checked descriptor itself is what runs (through its /proc magic link).
     std::string path = m_executable;
     int checkedFd = -1;
     if (m_options.verify) {
-        checkedFd = ::open(m_executable.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        checkedFd = ExecutableCheck::open(m_executable);
         if (checkedFd < 0)
             return EngineError::launchFailed(EngineError::fromErrno(errno).text());
         if (auto refused = m_options.verify(checkedFd)) {
@@ -236,6 +234,15 @@ std::optional<EngineError> StdioTransport::start(Handlers handlers)
             return refused;
         }
         path = "/proc/self/fd/" + std::to_string(checkedFd);
+    }
+
+    Pipes pipes;
+    if (::pipe2(pipes.in.data(), O_CLOEXEC) != 0 || ::pipe2(pipes.out.data(), O_CLOEXEC) != 0 ||
+        ::pipe2(pipes.err.data(), O_CLOEXEC) != 0) {
+        const int error = errno;
+        if (checkedFd >= 0)
+            ::close(checkedFd);
+        return EngineError::launchFailed(EngineError::fromErrno(error).text());
     }
 
     posix_spawn_file_actions_t actions;
