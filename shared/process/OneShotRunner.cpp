@@ -1,5 +1,7 @@
 #include "shared/process/OneShotRunner.h"
 
+#include "shared/process/ChildLaunch.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -9,14 +11,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <variant>
-
-extern char **environ;
 
 namespace sorvik {
 
@@ -77,15 +76,6 @@ Result failed(Result::Outcome outcome, std::string problem)
     return result;
 }
 
-std::vector<char *> pointers(std::vector<std::string> &strings)
-{
-    std::vector<char *> out;
-    for (auto &s : strings)
-        out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
-
 // The started child: its pid (leader of its own group) and the read ends of its two streams.
 struct Child
 {
@@ -111,45 +101,16 @@ std::variant<Child, Result> spawnChecked(const OneShotRunner::Command &command)
     Fd errRead(err[0]), errWrite(err[1]);
     Fd input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input.get(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, outWrite.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errWrite.get(), STDERR_FILENO);
+    ChildLaunch launch {
+        command.executable, command.arguments, command.environment, input.get(), outWrite.get(), errWrite.get(), true
+    };
     if (ExecutableCheck::isScript(file.get()))
-        posix_spawn_file_actions_adddup2(&actions, file.get(), file.get()); // clears close-on-exec
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults, empty;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigemptyset(&empty);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &empty);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-
-    std::vector<std::string> argvStrings { command.executable };
-    argvStrings.insert(argvStrings.end(), command.arguments.begin(), command.arguments.end());
-    auto argv = pointers(argvStrings);
-    std::vector<std::string> envStrings;
-    if (command.environment) {
-        for (const auto &[name, value] : *command.environment)
-            envStrings.push_back(name + "=" + value);
-    }
-    auto envp = pointers(envStrings);
-
+        launch.keepOpen = file.get();
     // The checked descriptor itself is what runs, so the file cannot be swapped after the check.
-    const std::string path = "/proc/self/fd/" + std::to_string(file.get());
-    pid_t pid = -1;
-    const int spawnError = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(),
-                                         command.environment ? envp.data() : environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawnError != 0)
-        return failed(Result::Outcome::LaunchFailed, std::strerror(spawnError));
-    return Child { pid, outRead.release(), errRead.release() };
+    const auto pid = launch.spawn("/proc/self/fd/" + std::to_string(file.get()));
+    if (!pid)
+        return failed(Result::Outcome::LaunchFailed, std::strerror(errno));
+    return Child { *pid, outRead.release(), errRead.release() };
 }
 
 // Reads one chunk into text, keeping at most limit bytes; false at the end of the stream.

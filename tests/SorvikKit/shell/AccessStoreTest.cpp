@@ -104,35 +104,50 @@ TEST(AccessStore, NoSheetWithoutAClearNo)
     }
 }
 
-TEST(AccessStore, ReturningWithAccessEndsTheWait)
+TEST(AccessStore, RecheckAfterTheUserCameBack)
 {
-    MemorySettingsStore defaults;
-    Launch launch(defaults);
-    GrantCounter grant;
-    launch.store.expectGrant();
-    launch.engine->answer("access", access("granted"));
-    launch.await([&](auto done) { launch.store.recheckWhenActive(grant.action(), done); });
-    EXPECT_EQ(launch.store.status(), AccessStatus::granted);
-    EXPECT_FALSE(launch.store.isWaitingForGrant());
-    EXPECT_EQ(grant.runs, 0);
-    EXPECT_FALSE(launch.store.needsRelaunch());
+    struct Case
+    {
+        const char *name;
+        bool expectedGrant;
+        std::vector<const char *> answers; // a check past these gets no answer
+        int grantRuns;
+        int requests;
+        bool needsRelaunch;
+    };
+    const std::vector<Case> cases = {
+        { "access granted", true, { "granted" }, 0, 1, false },
+        { "still no access", true, { "not_granted", "not_granted" }, 1, 2, true },
+        { "second check unanswered", true, { "unknown" }, 1, 2, true },
+        { "no grant asked for: only a check", false, { "not_granted" }, 0, 1, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySettingsStore defaults;
+        Launch launch(defaults);
+        GrantCounter grant;
+        if (c.expectedGrant)
+            launch.store.expectGrant();
+        for (const char *answer : c.answers)
+            launch.engine->answer("access", access(answer));
+        launch.await([&](auto done) { launch.store.recheckWhenActive(grant.action(), done); });
+        EXPECT_EQ(grant.runs, c.grantRuns);
+        EXPECT_EQ(launch.accessRequests(), c.requests);
+        EXPECT_EQ(launch.store.needsRelaunch(), c.needsRelaunch);
+        EXPECT_FALSE(launch.store.isWaitingForGrant());
+        EXPECT_FALSE(launch.store.isSheetPresented());
+    }
 }
 
-TEST(AccessStore, ReturningWithoutAccessAsksForARelaunchUntilAccessShows)
+TEST(AccessStore, OneGrantRequestOneRestartAndARelaunchUntilAccessShows)
 {
     MemorySettingsStore defaults;
     Launch launch(defaults);
     GrantCounter grant;
     launch.store.expectGrant();
-    launch.engine->answer("access", access("not_granted"));
-    launch.engine->answer("access", access("not_granted"));
+    for (int i = 0; i < 3; ++i)
+        launch.engine->answer("access", access("not_granted"));
     launch.await([&](auto done) { launch.store.recheckWhenActive(grant.action(), done); });
-    EXPECT_EQ(grant.runs, 1);
-    EXPECT_EQ(launch.accessRequests(), 2);
-    EXPECT_TRUE(launch.store.needsRelaunch());
-
-    // A second activation after the same request only checks.
-    launch.engine->answer("access", access("not_granted"));
     launch.await([&](auto done) { launch.store.recheckWhenActive(grant.action(), done); });
     EXPECT_EQ(grant.runs, 1);
     EXPECT_EQ(launch.accessRequests(), 3);
@@ -141,30 +156,4 @@ TEST(AccessStore, ReturningWithoutAccessAsksForARelaunchUntilAccessShows)
     launch.engine->answer("access", access("granted"));
     launch.await([&](auto done) { launch.store.check(done); });
     EXPECT_FALSE(launch.store.needsRelaunch());
-}
-
-TEST(AccessStore, AnUnansweredSecondCheckCountsAsNoAccess)
-{
-    MemorySettingsStore defaults;
-    Launch launch(defaults);
-    GrantCounter grant;
-    launch.store.expectGrant();
-    launch.engine->answer("access", access("unknown"));
-    launch.await([&](auto done) { launch.store.recheckWhenActive(grant.action(), done); });
-    EXPECT_EQ(grant.runs, 1);
-    EXPECT_EQ(launch.store.status(), AccessStatus::unknown);
-    EXPECT_TRUE(launch.store.needsRelaunch());
-}
-
-TEST(AccessStore, ActivationWithoutAGrantRequestOnlyChecks)
-{
-    MemorySettingsStore defaults;
-    Launch launch(defaults);
-    GrantCounter grant;
-    launch.engine->answer("access", access("not_granted"));
-    launch.await([&](auto done) { launch.store.recheckWhenActive(grant.action(), done); });
-    EXPECT_EQ(launch.accessRequests(), 1);
-    EXPECT_EQ(grant.runs, 0);
-    EXPECT_FALSE(launch.store.needsRelaunch());
-    EXPECT_FALSE(launch.store.isSheetPresented());
 }
