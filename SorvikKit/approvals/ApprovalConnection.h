@@ -2,7 +2,7 @@
 // One engine connection on the approval socket whose first line was an ask: the request, the engine's
 // process, the reply channel for the user's answer, and the stream of done reports that follow it.
 
-#include "SorvikKit/channel/Executor.h"
+#include "shared/core/Executor.h"
 #include "shared/approvals/ApprovalOutcome.h"
 #include "shared/approvals/ApprovalRequest.h"
 #include "shared/ipc/LineReader.h"

@@ -1,7 +1,7 @@
 #pragma once
 // An executor for tests: nothing runs until the test says so, and time moves only when the test advances it.
 
-#include "SorvikKit/channel/Executor.h"
+#include "shared/core/Executor.h"
 
 #include <chrono>
 #include <deque>

@@ -1,0 +1,170 @@
+#include "shared/process/OneShotRunner.h"
+#include "shared/process/FileDigest.h"
+#include "tests/support/ManualExecutor.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace sorvik;
+using namespace std::chrono_literals;
+using Outcome = OneShotRunner::Result::Outcome;
+
+namespace {
+
+// A fake engine: a shell script checked against its own hash, so runs go through the real check.
+struct FakeEngine
+{
+    test::TempDir dir;
+    OneShotRunner::Command command;
+
+    // "@DIR@" in the body stands for the engine's folder ($0 names the descriptor it runs from).
+    explicit FakeEngine(std::string body)
+    {
+        for (auto at = body.find("@DIR@"); at != std::string::npos; at = body.find("@DIR@"))
+            body.replace(at, 5, dir.path().string());
+        const auto path = dir.write("engine", "#!/bin/sh\n" + body + "\n");
+        ::chmod(path.c_str(), 0755);
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        command.executable = path.string();
+        command.rules.sha256 = FileDigest::sha256(fd).value_or("");
+        ::close(fd);
+    }
+    std::string file(const char *name) const { return (dir / name).string(); }
+};
+
+// Runs the executor until the condition holds, giving up after a generous limit.
+template<typename Condition> bool waitUntil(test::ManualExecutor &executor, Condition condition)
+{
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < limit) {
+        executor.runUntilIdle();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+bool processGone(pid_t pid)
+{
+    // A zombie waiting for a reaper counts as gone: it runs nothing and holds nothing.
+    const std::string stat = test::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return stat.empty() || (close != std::string::npos && stat.compare(close + 2, 1, "Z") == 0);
+}
+
+pid_t readPid(const std::string &path)
+{
+    const std::string text = test::readFile(path);
+    return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+}
+
+struct Runs
+{
+    test::ManualExecutor executor;
+    std::optional<OneShotRunner::Result> result;
+
+    OneShotRunner::Result run(OneShotRunner &runner, OneShotRunner::Command command)
+    {
+        result.reset();
+        runner.run(std::move(command), executor, [this](OneShotRunner::Result r) { result = std::move(r); });
+        EXPECT_TRUE(waitUntil(executor, [&] { return result.has_value(); }));
+        return result.value_or(OneShotRunner::Result {});
+    }
+};
+
+} // namespace
+
+TEST(OneShotRunner, ReturnsStatusAndOutputOnTheCallersExecutor)
+{
+    FakeEngine engine("echo \"out $* $GREETING\"; echo problem >&2; exit 3");
+    engine.command.arguments = { "install", "--cli" };
+    engine.command.environment = Environment { { "GREETING", "hello" } };
+    OneShotRunner runner;
+    Runs runs;
+    runner.run(engine.command, runs.executor, [&](OneShotRunner::Result r) { runs.result = std::move(r); });
+    EXPECT_FALSE(runs.result); // nothing is delivered but through the executor
+    ASSERT_TRUE(waitUntil(runs.executor, [&] { return runs.result.has_value(); }));
+    EXPECT_EQ(runs.result->outcome, Outcome::Exited);
+    EXPECT_EQ(runs.result->status, 3);
+    EXPECT_EQ(runs.result->output, "out install --cli hello\n");
+    EXPECT_EQ(runs.result->errorOutput, "problem\n");
+    EXPECT_FALSE(runs.result->succeeded());
+}
+
+TEST(OneShotRunner, RefusesAChangedEngineWithoutStartingIt)
+{
+    FakeEngine engine("touch @DIR@/ran");
+    auto changed = engine.command;
+    changed.rules.sha256[0] = changed.rules.sha256[0] == '0' ? '1' : '0';
+    OneShotRunner runner;
+    Runs runs;
+    const auto refused = runs.run(runner, changed);
+    EXPECT_EQ(refused.outcome, Outcome::Refused);
+    EXPECT_FALSE(refused.problem.empty());
+    EXPECT_FALSE(std::filesystem::exists(engine.file("ran")));
+
+    // With its true hash the same script runs and leaves its mark.
+    EXPECT_TRUE(runs.run(runner, engine.command).succeeded());
+    EXPECT_TRUE(std::filesystem::exists(engine.file("ran")));
+}
+
+TEST(OneShotRunner, TimeOutEndsTheWholeGroupEvenWhenTermIsIgnored)
+{
+    FakeEngine engine("trap '' TERM\nsleep 1000 &\necho $! > @DIR@/child\nwhile :; do sleep 1; done");
+    OneShotRunner runner({ .timeout = 300ms, .killDelay = 300ms });
+    Runs runs;
+    const auto result = runs.run(runner, engine.command);
+    EXPECT_EQ(result.outcome, Outcome::TimedOut);
+    EXPECT_EQ(result.status, SIGKILL);
+    const pid_t child = readPid(engine.file("child"));
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(waitUntil(runs.executor, [&] { return processGone(child); }));
+}
+
+TEST(OneShotRunner, WhatTheRunLeftBehindDoesNotHoldItOpen)
+{
+    // The background child keeps the output pipe open; the run still ends when the engine exits.
+    FakeEngine engine("sleep 1000 &\necho $! > @DIR@/child\necho done");
+    OneShotRunner runner;
+    Runs runs;
+    const auto result = runs.run(runner, engine.command);
+    EXPECT_TRUE(result.succeeded());
+    EXPECT_EQ(result.output, "done\n");
+    const pid_t child = readPid(engine.file("child"));
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(waitUntil(runs.executor, [&] { return processGone(child); }));
+}
+
+TEST(OneShotRunner, CapsTheOutput)
+{
+    FakeEngine engine("head -c 100000 /dev/zero");
+    OneShotRunner runner({ .maxOutputBytes = 1000 });
+    Runs runs;
+    const auto result = runs.run(runner, engine.command);
+    EXPECT_TRUE(result.succeeded());
+    EXPECT_EQ(result.output.size(), 1000u);
+    EXPECT_TRUE(result.truncated);
+}
+
+TEST(OneShotRunner, DestroyingTheRunnerEndsTheRunAndDropsItsResult)
+{
+    FakeEngine engine("echo $$ > @DIR@/pid\nexec sleep 1000");
+    test::ManualExecutor executor;
+    bool delivered = false;
+    pid_t pid = 0;
+    {
+        OneShotRunner runner;
+        runner.run(engine.command, executor, [&](OneShotRunner::Result) { delivered = true; });
+        ASSERT_TRUE(waitUntil(executor, [&] { return (pid = readPid(engine.file("pid"))) > 0; }));
+    }
+    EXPECT_TRUE(processGone(pid));
+    executor.runUntilIdle();
+    EXPECT_FALSE(delivered);
+}
