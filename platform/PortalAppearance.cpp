@@ -38,8 +38,9 @@ void PortalAppearance::start()
         log().info("no session bus: following the light look");
         return;
     }
-    m_connection.connect(kService, kPath, kInterface, "SettingChanged", this,
-                         SLOT(settingChanged(QString, QString, QDBusVariant)));
+    if (!m_connection.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                              SLOT(settingChanged(QDBusMessage))))
+        log().error("cannot follow the desktop portal's settings: " + m_connection.lastError().message().toStdString());
     read(QStringLiteral("color-scheme"));
     read(QStringLiteral("contrast"));
 }
@@ -60,10 +61,11 @@ void PortalAppearance::read(const QString &key)
     });
 }
 
-void PortalAppearance::settingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+void PortalAppearance::settingChanged(const QDBusMessage &message)
 {
-    if (group == QLatin1String(kNamespace))
-        adopt(key, value.variant());
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() == 3 && arguments[0].toString() == QLatin1String(kNamespace))
+        adopt(arguments[1].toString(), arguments[2]);
 }
 
 void PortalAppearance::adopt(const QString &key, const QVariant &value)

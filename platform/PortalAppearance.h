@@ -6,7 +6,7 @@
 #include "platform/DesktopAppearance.h"
 
 #include <QDBusConnection>
-#include <QDBusVariant>
+#include <QDBusMessage>
 
 namespace sorvik::platform {
 
@@ -25,7 +25,8 @@ public:
     void start();
 
 private Q_SLOTS:
-    void settingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+    // SettingChanged(namespace, key, value)
+    void settingChanged(const QDBusMessage &message);
 
 private:
     void read(const QString &key);

@@ -56,7 +56,8 @@ QMessageBox *ConfirmAlert::present(QWidget *parent, const QString &title, const 
         if (clicked && clicked->objectName() == QLatin1String(kConfirmName) && action)
             action();
     });
-    box->open();
+    // show(), not open(): open() would make even a box without a window window-modal.
+    box->show();
     return box;
 }
 

@@ -65,12 +65,14 @@ QImage ThumbnailLoader::fromCache(const QString &path, int pixels)
             order.push_back(it->first);
 
     for (const char *folder : order) {
-        QImageReader reader(cachePath(path, QString::fromLatin1(folder)), "png");
-        if (!reader.canRead() || reader.text(QStringLiteral("Thumb::MTime")) != mtime)
+        // The tag is read from the decoded image: QImageReader::text() splits keys at their first
+        // colon and never finds "Thumb::MTime".
+        const QImage image = QImageReader(cachePath(path, QString::fromLatin1(folder)), "png").read();
+        if (image.isNull() || image.text(QStringLiteral("Thumb::MTime")) != mtime)
             continue;
-        QImage image = scaledToFit(reader, pixels);
-        if (!image.isNull())
+        if (image.width() <= pixels && image.height() <= pixels)
             return image;
+        return image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     return {};
 }
