@@ -1,4 +1,5 @@
 #include "platform/PortalAppearance.h"
+#include "tests/platform/SessionBusTest.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -60,23 +61,8 @@ private:
     QDBusConnection m_bus;
 };
 
-class PortalAppearanceTest : public ::testing::Test
+class PortalAppearanceTest : public sorvik::test::SessionBusTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "tests_platform";
-        static char *argv[] = { name, nullptr };
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
-
-    void SetUp() override
-    {
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "needs a session bus; `make test` runs this inside dbus-run-session";
-    }
 };
 
 TEST_F(PortalAppearanceTest, ReadsSchemeAndContrastAtStartAndFollowsChanges)

@@ -1,4 +1,4 @@
-#include "tools/render-pages/Render.h"
+#include "tools/render-pages/RenderList.h"
 
 namespace sorvik::render {
 

@@ -2,7 +2,7 @@
 // The render-pages run: reads the command line, renders what it selects in the chosen looks and
 // reports every failure and every message Qt warned with, so a run with either exits non-zero.
 
-#include "tools/render-pages/Render.h"
+#include "tools/render-pages/RenderList.h"
 
 #include <QStringList>
 

@@ -16,7 +16,8 @@ class QuickLookPanel : public QObject
 {
     Q_OBJECT
 public:
-    // Created on first use, owned by the application.
+    // Created on first use, which must be on the main thread (the app asks for it at start); owned by
+    // the application object.
     static QuickLookPanel &shared();
 
     explicit QuickLookPanel(QObject *parent = nullptr);

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <array>
+#include <utility>
+
 namespace sorvik {
 
 Look lookOf(const QPalette &palette)
@@ -14,34 +17,26 @@ Look lookOf(const QWidget *widget)
     return widget ? lookOf(widget->palette()) : Look::light;
 }
 
+namespace {
+
+// Text and fill of each chip tone, in the order of ChipTone.
+constexpr std::array<std::pair<ThemeColor, ThemeColor>, 4> kChips { {
+    { { 0x5F5442, 0xBFB196 }, { 0xEFE9DC, 0x3A3224 } }, // neutral
+    { { 0x1E6A37, 0x5BCB8A }, { 0xE2F2E7, 0x1F3A28 } }, // good
+    { { 0x7A4600, 0xFFB547 }, { 0xFCEBD0, 0x43321A } }, // warn
+    { { 0xA2231B, 0xFF8A75 }, { 0xFBE4E1, 0x46221C } }, // bad
+} };
+
+} // namespace
+
 ThemeColor Theme::chipText(ChipTone tone)
 {
-    switch (tone) {
-    case ChipTone::good:
-        return { 0x1E6A37, 0x5BCB8A };
-    case ChipTone::warn:
-        return { 0x7A4600, 0xFFB547 };
-    case ChipTone::bad:
-        return { 0xA2231B, 0xFF8A75 };
-    case ChipTone::neutral:
-        break;
-    }
-    return { 0x5F5442, 0xBFB196 };
+    return kChips[static_cast<std::size_t>(tone)].first;
 }
 
 ThemeColor Theme::chipFill(ChipTone tone)
 {
-    switch (tone) {
-    case ChipTone::good:
-        return { 0xE2F2E7, 0x1F3A28 };
-    case ChipTone::warn:
-        return { 0xFCEBD0, 0x43321A };
-    case ChipTone::bad:
-        return { 0xFBE4E1, 0x46221C };
-    case ChipTone::neutral:
-        break;
-    }
-    return { 0xEFE9DC, 0x3A3224 };
+    return kChips[static_cast<std::size_t>(tone)].second;
 }
 
 QPalette Theme::palette(Look look)

@@ -1,5 +1,7 @@
 #pragma once
-// Kit tests need one QApplication for the whole program (offscreen, as ctest sets it).
+// Widget tests share one QApplication (offscreen, as ctest sets it).
+
+#include "tests/support/QtApplication.h"
 
 #include <QApplication>
 
@@ -10,14 +12,7 @@ namespace sorvik::test {
 class KitTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "tests_app_kit";
-        static char *argv[] = { name, nullptr };
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { ensureQtApplication<QApplication>(); }
 };
 
 } // namespace sorvik::test

@@ -14,7 +14,7 @@
 #include "Disk_Sorvik/kit/theme/CardFrame.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "platform/DesktopAppearance.h"
-#include "tools/render-pages/Render.h"
+#include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/Stage.h"
 #include "tools/render-pages/kit/Swatches.h"
 
