@@ -27,9 +27,10 @@ QVariant unwrap(QVariant value)
 
 } // namespace
 
-PortalAppearance::PortalAppearance(QDBusConnection connection, QObject *parent)
+PortalAppearance::PortalAppearance(QDBusConnection connection, QString service, QObject *parent)
     : DesktopAppearance(parent)
     , m_connection(std::move(connection))
+    , m_service(std::move(service))
 { }
 
 void PortalAppearance::start()
@@ -38,7 +39,7 @@ void PortalAppearance::start()
         log().info("no session bus: following the light look");
         return;
     }
-    if (!m_connection.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+    if (!m_connection.connect(m_service, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                               SLOT(settingChanged(QDBusMessage))))
         log().error("cannot follow the desktop portal's settings: " + m_connection.lastError().message().toStdString());
     read(QStringLiteral("color-scheme"));
@@ -47,7 +48,7 @@ void PortalAppearance::start()
 
 void PortalAppearance::read(const QString &key)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+    QDBusMessage call = QDBusMessage::createMethodCall(m_service, kPath, kInterface, QStringLiteral("Read"));
     call << QString::fromLatin1(kNamespace) << key;
     auto *watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, kReadTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, key](QDBusPendingCallWatcher *done) {

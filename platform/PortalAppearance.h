@@ -19,7 +19,9 @@ public:
     static constexpr char kInterface[] = "org.freedesktop.portal.Settings";
     static constexpr char kNamespace[] = "org.freedesktop.appearance";
 
-    explicit PortalAppearance(QDBusConnection connection = QDBusConnection::sessionBus(), QObject *parent = nullptr);
+    // The service name is the portal's; tests name a stand-in of their own.
+    explicit PortalAppearance(QDBusConnection connection = QDBusConnection::sessionBus(),
+                              QString service = QString::fromLatin1(kService), QObject *parent = nullptr);
 
     // Asks for both settings; the answers arrive later through changed().
     void start();
@@ -33,6 +35,7 @@ private:
     void adopt(const QString &key, const QVariant &value);
 
     QDBusConnection m_connection;
+    QString m_service;
 };
 
 } // namespace sorvik::platform

@@ -13,6 +13,14 @@ using namespace sorvik::platform;
 
 namespace {
 
+// Tests run side by side on one bus: each names its stand-in portal after its own process.
+QString serviceName(const char *role)
+{
+    return QStringLiteral("com.qetra.DiskSorvik.Test.%1.p%2")
+        .arg(QLatin1String(role))
+        .arg(QCoreApplication::applicationPid());
+}
+
 // A desktop portal on its own bus connection that answers Read with what the test put in it.
 class FakePortal : public QObject
 {
@@ -24,14 +32,14 @@ public:
     { }
     ~FakePortal() override
     {
-        m_bus.unregisterService(PortalAppearance::kService);
+        m_bus.unregisterService(serviceName("portal"));
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
     }
 
     bool start()
     {
         return m_bus.registerObject(PortalAppearance::kPath, this, QDBusConnection::ExportAllSlots) &&
-            m_bus.registerService(PortalAppearance::kService);
+            m_bus.registerService(serviceName("portal"));
     }
 
     void emitChange(const QString &group, const QString &key, uint value)
@@ -73,7 +81,7 @@ TEST_F(PortalAppearanceTest, ReadsSchemeAndContrastAtStartAndFollowsChanges)
         portal.values = { { "color-scheme", 1 }, { "contrast", 1 } };
         ASSERT_TRUE(portal.start());
 
-        PortalAppearance appearance;
+        PortalAppearance appearance(QDBusConnection::sessionBus(), serviceName("portal"));
         appearance.start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return appearance.colorScheme() == ColorScheme::dark; }, 10000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return appearance.highContrast(); }, 10000));
@@ -91,8 +99,8 @@ TEST_F(PortalAppearanceTest, ReadsSchemeAndContrastAtStartAndFollowsChanges)
 
 TEST_F(PortalAppearanceTest, WithoutAPortalNothingIsPreferred)
 {
-    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(PortalAppearance::kService));
-    PortalAppearance appearance;
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName("absent")));
+    PortalAppearance appearance(QDBusConnection::sessionBus(), serviceName("absent"));
     appearance.start();
     // The failed reads arrive as errors; wait until both calls are answered.
     QDBusMessage ping =
