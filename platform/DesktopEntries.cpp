@@ -17,13 +17,16 @@ QString key(const QString &file, QLatin1String name)
     if (entry.size() > kMaxEntryBytes || !entry.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     bool inMainGroup = false;
-    const QString prefix = name + QLatin1Char('=');
     while (!entry.atEnd()) {
         const QString line = QString::fromUtf8(entry.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('[')))
+        if (line.startsWith(QLatin1Char('['))) {
             inMainGroup = line == QLatin1String("[Desktop Entry]");
-        else if (inMainGroup && line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        // Spaces may stand around the "=".
+        if (inMainGroup && equals > 0 && QStringView(line).left(equals).trimmed() == name)
+            return line.mid(equals + 1).trimmed();
     }
     return {};
 }

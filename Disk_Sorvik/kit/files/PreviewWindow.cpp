@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace sorvik {
 namespace {

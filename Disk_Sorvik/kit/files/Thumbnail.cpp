@@ -5,6 +5,7 @@
 #include "Disk_Sorvik/kit/files/ThumbnailLoader.h"
 
 #include <QPainter>
+#include <QtMath>
 
 namespace sorvik {
 

@@ -74,7 +74,8 @@ void addAppearance(RenderList &list)
 {
     using Choice = AppAppearance::Choice;
     for (const Choice choice : appearancesetting::allCases) {
-        const QString state = QStringLiteral("picker-") + QString::fromUtf8(appearancesetting::rawValue(choice).data());
+        const std::string_view raw = appearancesetting::rawValue(choice);
+        const QString state = QStringLiteral("picker-") + QString::fromUtf8(raw.data(), qsizetype(raw.size()));
         list.add(kView, state, [choice](RenderContext &) { return stage(new AppearancePicker(choice)); });
     }
     for (const bool selected : { true, false }) {

@@ -44,7 +44,9 @@ protected:
 
 TEST_F(AppIconsTest, DesktopEntriesAreFoundHomeFirstAndHiddenOnesHideTheApp)
 {
-    entry("system", "editor");
+    m_root.write("system/applications/editor.desktop",
+                 "[Desktop Action New]\nIcon=wrong\n[Desktop Entry]\nType=Application\nIcon = " + m_icon.toStdString() +
+                     "\n");
     entry("home", "viewer", "Hidden=true\n");
     entry("system", "viewer");
     EXPECT_EQ(platform::DesktopEntries::find("editor"), path(m_root / "system/applications/editor.desktop"));
