@@ -1,6 +1,7 @@
 #include "platform/DBusNotificationCenter.h"
 #include "shared/settings/FileSettingsStore.h"
 #include "shared/settings/SharedSettingsNotices.h"
+#include "tests/platform/SessionBusTest.h"
 #include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
@@ -16,23 +17,8 @@ using namespace sorvik;
 
 namespace {
 
-class DBusNoticeTest : public ::testing::Test
+class DBusNoticeTest : public test::SessionBusTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "tests_platform";
-        static char *argv[] = { name, nullptr };
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
-
-    void SetUp() override
-    {
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "needs a session bus; `make test` runs this inside dbus-run-session";
-    }
 };
 
 TEST_F(DBusNoticeTest, SecondProcessAdoptsMenuBarChangeAndIgnoresMalformedOnes)
