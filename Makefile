@@ -4,7 +4,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
 PACKAGES := g++ cmake ninja-build pkg-config ccache \
-	qt6-base-dev qt6-svg-dev libqt6svg6-dev libgl-dev \
+	qt6-base-dev qt6-svg-dev libgl-dev \
 	nlohmann-json3-dev libicu-dev libssl-dev libxxhash-dev \
 	libgtest-dev libgmock-dev \
 	xvfb xauth dbus dbus-x11 desktop-file-utils fonts-inter
