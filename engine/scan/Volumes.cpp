@@ -1,5 +1,7 @@
 #include "engine/scan/Volumes.h"
 
+#include "shared/volumes/StartupDrive.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -57,49 +59,12 @@ std::string realPath(const std::string &p)
     return out;
 }
 
-std::string readLine(const std::string &file)
-{
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-// The whole disk a block device lives on: partitions lead to their disk, device-mapper and md devices
-// to the disk of their first member. Empty when the device is not backed by a disk.
-std::string baseDisk(unsigned major, unsigned minor, int depth = 0)
-{
-    if (depth > 8 || major == 0)
-        return {};
-    std::string sys = realPath("/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor));
-    if (sys.empty())
-        return {};
-    if (::access((sys + "/partition").c_str(), F_OK) == 0)
-        sys = sys.substr(0, sys.rfind('/'));
-    if (DIR *d = ::opendir((sys + "/slaves").c_str())) {
-        std::string member;
-        while (dirent *e = ::readdir(d)) {
-            if (e->d_name[0] != '.') {
-                member = e->d_name;
-                break;
-            }
-        }
-        ::closedir(d);
-        if (!member.empty()) {
-            const std::string dev = readLine("/sys/class/block/" + member + "/dev");
-            unsigned ma = 0, mi = 0;
-            if (std::sscanf(dev.c_str(), "%u:%u", &ma, &mi) == 2)
-                return baseDisk(ma, mi, depth + 1);
-        }
-    }
-    return sys;
-}
-
 bool isUnder(const std::string &path, const std::string &top)
 {
     if (top == "/")
         return !path.empty() && path[0] == '/';
-    return path == top || (path.size() > top.size() && path.compare(0, top.size(), top) == 0 && path[top.size()] == '/');
+    return path == top ||
+        (path.size() > top.size() && path.compare(0, top.size(), top) == 0 && path[top.size()] == '/');
 }
 
 // The name of the udev link in folder that points at the mount's device: matched by device numbers
@@ -116,9 +81,11 @@ std::string byLinkName(const std::string &folder, const Volumes::Mount &m)
         if (e->d_name[0] == '.')
             continue;
         const std::string link = folder + "/" + e->d_name;
-        struct stat st{};
-        const bool sameNumbers = ::stat(link.c_str(), &st) == 0 && S_ISBLK(st.st_mode)
-                                 && st.st_rdev == makedev(m.major, m.minor);
+        struct stat st
+        {
+        };
+        const bool sameNumbers =
+            ::stat(link.c_str(), &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == makedev(m.major, m.minor);
         if (sameNumbers || (!device.empty() && realPath(link) == device)) {
             found = unescapeHex(e->d_name);
             break;
@@ -132,9 +99,7 @@ std::string byLinkName(const std::string &folder, const Volumes::Mount &m)
 
 bool Volumes::isDiskFileSystem(const std::string &fsType)
 {
-    static const char *const kTypes[] = {"ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "jfs", "reiserfs",
-                                         "vfat", "exfat", "ntfs", "ntfs3", "hfsplus", "zfs", "bcachefs", "nilfs2"};
-    return std::find(std::begin(kTypes), std::end(kTypes), fsType) != std::end(kTypes);
+    return StartupDrive::isDiskFileSystem(fsType);
 }
 
 std::vector<Volumes::Mount> Volumes::mounts(const std::string &mountinfo)
@@ -147,8 +112,7 @@ std::vector<Volumes::Mount> Volumes::mounts(const std::string &mountinfo)
         std::string id, parent, devnum, root, point, options, word;
         fields >> id >> parent >> devnum >> root >> point >> options;
         // Optional fields end with a lone "-", then type and source.
-        while (fields >> word && word != "-") {
-        }
+        while (fields >> word && word != "-") { }
         Mount m;
         fields >> m.fsType >> m.source;
         m.mountPoint = unescapeOctal(point);
@@ -173,28 +137,26 @@ std::optional<Volumes::Mount> Volumes::mountOf(const std::string &path, const st
 
 std::vector<std::string> Volumes::driveMountPoints(const std::vector<Mount> &all)
 {
-    std::vector<std::string> out{"/"};
-    const auto root = mountOf("/", all);
-    if (!root)
-        return out;
-    const std::string disk = baseDisk(root->major, root->minor);
-    if (disk.empty())
-        return out;
-    const auto removable = readLine(disk + "/removable");
-    if (removable == "1")
-        return out;
+    std::vector<MountedVolumes::MountEntry> entries;
+    entries.reserve(all.size());
     for (const auto &m : all) {
-        if (m.mountPoint == "/" || !isDiskFileSystem(m.fsType))
-            continue;
-        if (baseDisk(m.major, m.minor) != disk)
-            continue;
-        // Only the mount that is visible at that point counts.
-        const auto top = mountOf(m.mountPoint, all);
-        if (top && top->major == m.major && top->minor == m.minor
-            && std::find(out.begin(), out.end(), m.mountPoint) == out.end())
-            out.push_back(m.mountPoint);
+        MountedVolumes::MountEntry entry;
+        entry.major = m.major;
+        entry.minor = m.minor;
+        entry.mountPoint = m.mountPoint;
+        entry.fsType = m.fsType;
+        entry.source = m.source;
+        entries.push_back(std::move(entry));
     }
-    return out;
+    return StartupDrive::mountPoints(entries);
+}
+
+std::optional<Volumes::Capacity> Volumes::driveCapacity(const std::vector<std::string> &mountPoints)
+{
+    const auto sum = StartupDrive::capacity(mountPoints, VolumeSystem::statvfsSpace, {});
+    if (!sum)
+        return std::nullopt;
+    return Capacity { sum->totalBytes, sum->usedBytes(), sum->freeBytes };
 }
 
 std::string Volumes::label(const std::string &mountPoint, const std::vector<Mount> &all)
@@ -221,7 +183,9 @@ std::string Volumes::uuid(const std::string &mountPoint, const std::vector<Mount
 
 std::optional<Volumes::Capacity> Volumes::capacity(const std::string &path)
 {
-    struct statvfs v{};
+    struct statvfs v
+    {
+    };
     if (::statvfs(path.c_str(), &v) != 0)
         return std::nullopt;
     Capacity c;
