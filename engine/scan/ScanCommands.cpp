@@ -24,8 +24,7 @@ namespace {
 std::uint64_t nowUnixMs()
 {
     return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
 std::string countText(std::uint64_t n, const char *one, const char *many)
@@ -36,17 +35,16 @@ std::string countText(std::uint64_t n, const char *one, const char *many)
 std::string reportText(const Json &report)
 {
     const Json &metrics = report.at("metrics");
-    std::string text = "Scanned " + report.at("scope").at("root").value("display", std::string()) + ": " +
-        countText(metrics.value("files_seen", std::uint64_t(0)), "file", "files") + ", " +
-        byteText(metrics.value("allocated_bytes", std::uint64_t(0))) + " on disk";
+    std::string text = "Scanned " + report.at("scope").at("root").value("display", std::string()) + ": "
+                       + countText(metrics.value("files_seen", std::uint64_t(0)), "file", "files") + ", "
+                       + byteText(metrics.value("allocated_bytes", std::uint64_t(0))) + " on disk";
     char secs[32];
-    std::snprintf(secs, sizeof secs, " in %.1f s",
-                  static_cast<double>(report.value("elapsed_ms", std::uint64_t(0))) / 1000.0);
+    std::snprintf(secs, sizeof secs, " in %.1f s", static_cast<double>(report.value("elapsed_ms", std::uint64_t(0))) / 1000.0);
     text += secs;
     const auto errors = report.find("read_errors");
     if (errors != report.end() && errors->value("actionable_total", std::uint64_t(0)) > 0)
-        text += "\n" + countText(errors->value("actionable_total", std::uint64_t(0)), "folder", "folders") +
-            " couldn't be read.";
+        text += "\n" + countText(errors->value("actionable_total", std::uint64_t(0)), "folder", "folders")
+                + " couldn't be read.";
     return text;
 }
 
@@ -72,13 +70,11 @@ Answer scan(CommandContext &ctx)
     // Lets benchmarks and busy machines choose the pool size; one per core otherwise.
     if (auto threads = ctx.env("SORVIK_SCAN_THREADS"))
         options.threads = static_cast<unsigned>(std::strtoul(threads->c_str(), nullptr, 10));
-    const auto drivePoints =
-        scope->kind == ScanScope::Kind::Drive ? Volumes::driveMountPoints(mounts) : std::vector<std::string>();
+    const auto drivePoints = scope->kind == ScanScope::Kind::Drive ? Volumes::driveMountPoints(mounts)
+                                                                   : std::vector<std::string>();
     if (scope->kind == ScanScope::Kind::Drive) {
         for (const auto &point : drivePoints) {
-            struct stat st
-            {
-            };
+            struct stat st{};
             if (::stat(point.c_str(), &st) == 0)
                 options.devices.insert(st.st_dev);
         }
@@ -92,10 +88,9 @@ Answer scan(CommandContext &ctx)
     ScanWalker walker(std::move(options));
     const auto sendWalking = [&] {
         const auto t = walker.totals();
-        ctx.progress("walking",
-                     { { "directories_read", t.directoriesRead },
-                       { "files_seen", t.filesSeen },
-                       { "allocated_bytes", t.allocatedBytes } });
+        ctx.progress("walking", {{"directories_read", t.directoriesRead},
+                                 {"files_seen", t.filesSeen},
+                                 {"allocated_bytes", t.allocatedBytes}});
     };
     if (ctx.wantsProgress())
         sendWalking();
@@ -103,8 +98,7 @@ Answer scan(CommandContext &ctx)
     if (ctx.cancelled())
         return Answer::cancelled();
     if (!walked)
-        return Answer::failed(walker.notSaved() ? "scan_not_saved" : "scan_failed",
-                              walker.error().empty() ? "The scan stopped." : walker.error());
+        return Answer::failed(walker.notSaved() ? "scan_not_saved" : "scan_failed", walker.error().empty() ? "The scan stopped." : walker.error());
     if (ctx.wantsProgress())
         sendWalking();
 
@@ -121,22 +115,21 @@ Answer scan(CommandContext &ctx)
     report["scan_id"] = id;
     report["started_at_unix_ms"] = startedAtMs;
     report["elapsed_ms"] = elapsedMs;
-    report["scope"] = { { "kind", scope->kindText() }, { "root", pathJson(scope->root) } };
-    report["metrics"] = { { "files_seen", root.files }, { "allocated_bytes", root.allocatedBytes } };
-    const auto capacity =
-        scope->kind == ScanScope::Kind::Drive ? Volumes::driveCapacity(drivePoints) : Volumes::capacity(scope->root);
+    report["scope"] = {{"kind", scope->kindText()}, {"root", pathJson(scope->root)}};
+    report["metrics"] = {{"files_seen", root.files}, {"allocated_bytes", root.allocatedBytes}};
+    const auto capacity = scope->kind == ScanScope::Kind::Drive ? Volumes::driveCapacity(drivePoints)
+                                                                : Volumes::capacity(scope->root);
     if (capacity) {
-        Json cap = { { "volume_name", Volumes::label(scope->root, mounts) },
-                     { "total_bytes", capacity->totalBytes },
-                     { "used_bytes", capacity->usedBytes },
-                     { "free_bytes", capacity->freeBytes } };
+        Json cap = {{"volume_name", Volumes::label(scope->root, mounts)},
+                    {"total_bytes", capacity->totalBytes},
+                    {"used_bytes", capacity->usedBytes},
+                    {"free_bytes", capacity->freeBytes}};
         // Hidden space is only meaningful when the whole volume was walked.
         if (scope->kind == ScanScope::Kind::Drive)
-            cap["hidden_bytes"] =
-                capacity->usedBytes > root.allocatedBytes ? capacity->usedBytes - root.allocatedBytes : 0;
-        report["coverage_details"] = { { "capacity", std::move(cap) } };
+            cap["hidden_bytes"] = capacity->usedBytes > root.allocatedBytes ? capacity->usedBytes - root.allocatedBytes : 0;
+        report["coverage_details"] = {{"capacity", std::move(cap)}};
     }
-    report["read_errors"] = { { "actionable_total", walker.readErrors() } };
+    report["read_errors"] = {{"actionable_total", walker.readErrors()}};
     if (ctx.cancelled())
         return Answer::cancelled();
 
@@ -158,9 +151,8 @@ Answer report(CommandContext &ctx)
         return badScope(error);
     const auto index = ScanIndex::openForScope(ctx.dataDir(), *scope, &error);
     if (!index)
-        return Answer::notFound("not_scanned",
-                                "There is no saved scan of " + PathValue::fromBytes(scope->root).display + " (" +
-                                    error + ").");
+        return Answer::notFound("not_scanned", "There is no saved scan of " + PathValue::fromBytes(scope->root).display
+                                                   + " (" + error + ").");
     Answer answer = Answer::topLevel(index->report());
     answer.humanText = reportText(index->report());
     return answer;
@@ -168,7 +160,7 @@ Answer report(CommandContext &ctx)
 
 Answer ls(CommandContext &ctx)
 {
-    const auto operands = ctx.operands({ "--limit", "--path", "--scope" });
+    const auto operands = ctx.operands({"--limit", "--path", "--scope"});
     if (operands.size() != 1)
         return Answer::failed("invalid_arguments", "usage: ls PATH [--limit N] [--scope drive | --path DIR]", 2);
     std::uint64_t limit = 200;
@@ -184,9 +176,8 @@ Answer ls(CommandContext &ctx)
         return badScope(error);
     const auto index = ScanIndex::openForScope(ctx.dataDir(), *scope, &error);
     if (!index)
-        return Answer::notFound("path_not_scanned",
-                                "There is no saved scan of " + PathValue::fromBytes(scope->root).display + " (" +
-                                    error + ").");
+        return Answer::notFound("path_not_scanned", "There is no saved scan of " + PathValue::fromBytes(scope->root).display
+                                                        + " (" + error + ").");
     const NodeId folder = index->lookup(operands.front());
     if (folder == ScanIndex::kNoNode || index->kind(folder) != EntryKind::Folder)
         return Answer::notFound("path_not_scanned", "\"" + operands.front() + "\" is not a folder of the saved scan.");
@@ -196,8 +187,7 @@ Answer ls(CommandContext &ctx)
     ids.reserve(children.size());
     for (NodeId c : children)
         ids.push_back(c);
-    const std::size_t shown =
-        limit == 0 ? ids.size() : static_cast<std::size_t>(std::min<std::uint64_t>(limit, ids.size()));
+    const std::size_t shown = limit == 0 ? ids.size() : static_cast<std::size_t>(std::min<std::uint64_t>(limit, ids.size()));
     const auto larger = [&](NodeId a, NodeId b) {
         const auto sa = index->allocatedBytes(a), sb = index->allocatedBytes(b);
         return sa != sb ? sa > sb : index->name(a) < index->name(b);
@@ -205,25 +195,23 @@ Answer ls(CommandContext &ctx)
     std::partial_sort(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(shown), ids.end(), larger);
 
     Json entries = Json::array();
-    std::string human =
-        PathValue::fromBytes(index->path(folder)).display + "  " + byteText(index->allocatedBytes(folder));
+    std::string human = PathValue::fromBytes(index->path(folder)).display + "  " + byteText(index->allocatedBytes(folder));
     for (std::size_t i = 0; i < shown; ++i) {
         const NodeId c = ids[i];
-        entries.push_back({ { "name", pathJson(index->name(c)) },
-                            { "kind", entryKindName(index->kind(c)) },
-                            { "allocated_bytes", index->allocatedBytes(c) },
-                            { "state", entryStateName(index->state(c)) } });
-        human += "\n  " + byteText(index->allocatedBytes(c)) + "\t" + PathValue::fromBytes(index->name(c)).display +
-            (index->kind(c) == EntryKind::Folder ? "/" : "");
+        entries.push_back({{"name", pathJson(index->name(c))},
+                           {"kind", entryKindName(index->kind(c))},
+                           {"allocated_bytes", index->allocatedBytes(c)},
+                           {"state", entryStateName(index->state(c))}});
+        human += "\n  " + byteText(index->allocatedBytes(c)) + "\t" + PathValue::fromBytes(index->name(c)).display
+                 + (index->kind(c) == EntryKind::Folder ? "/" : "");
     }
     const std::uint64_t truncated = ids.size() - shown;
     if (truncated > 0)
         human += "\n  (" + countText(truncated, "item", "items") + " not shown)";
-    Answer answer = Answer::ok(
-        { { "directory",
-            { { "path", pathJson(index->path(folder)) }, { "allocated_bytes", index->allocatedBytes(folder) } } },
-          { "entries", std::move(entries) },
-          { "truncated", truncated } });
+    Answer answer = Answer::ok({{"directory", {{"path", pathJson(index->path(folder))},
+                                               {"allocated_bytes", index->allocatedBytes(folder)}}},
+                                {"entries", std::move(entries)},
+                                {"truncated", truncated}});
     answer.humanText = std::move(human);
     return answer;
 }
@@ -232,11 +220,11 @@ Answer ls(CommandContext &ctx)
 
 void addScanCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({ "scan", true, &scan, "scan [--progress] --scope drive | --path DIR" });
-    table.push_back({ "report", false, &report, "report [--scope drive | --path DIR]" });
-    table.push_back({ "ls", false, &ls, "ls PATH [--limit N] [--scope drive | --path DIR]" });
-    table.push_back({ "breakdown", false, &breakdownCommand, "breakdown [--scope drive | --path DIR]" });
-    table.push_back({ "history", false, &historyCommand, "history [--record]" });
+    table.push_back({"scan", true, &scan, "scan [--progress] --scope drive | --path DIR"});
+    table.push_back({"report", false, &report, "report [--scope drive | --path DIR]"});
+    table.push_back({"ls", false, &ls, "ls PATH [--limit N] [--scope drive | --path DIR]"});
+    table.push_back({"breakdown", false, &breakdownCommand, "breakdown [--scope drive | --path DIR]"});
+    table.push_back({"history", false, &historyCommand, "history [--record]"});
 }
 
 } // namespace sorvik::engine

@@ -63,8 +63,7 @@ bool isUnder(const std::string &path, const std::string &top)
 {
     if (top == "/")
         return !path.empty() && path[0] == '/';
-    return path == top ||
-        (path.size() > top.size() && path.compare(0, top.size(), top) == 0 && path[top.size()] == '/');
+    return path == top || (path.size() > top.size() && path.compare(0, top.size(), top) == 0 && path[top.size()] == '/');
 }
 
 // The name of the udev link in folder that points at the mount's device: matched by device numbers
@@ -81,11 +80,9 @@ std::string byLinkName(const std::string &folder, const Volumes::Mount &m)
         if (e->d_name[0] == '.')
             continue;
         const std::string link = folder + "/" + e->d_name;
-        struct stat st
-        {
-        };
-        const bool sameNumbers =
-            ::stat(link.c_str(), &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == makedev(m.major, m.minor);
+        struct stat st{};
+        const bool sameNumbers = ::stat(link.c_str(), &st) == 0 && S_ISBLK(st.st_mode)
+                                 && st.st_rdev == makedev(m.major, m.minor);
         if (sameNumbers || (!device.empty() && realPath(link) == device)) {
             found = unescapeHex(e->d_name);
             break;
@@ -112,7 +109,8 @@ std::vector<Volumes::Mount> Volumes::mounts(const std::string &mountinfo)
         std::string id, parent, devnum, root, point, options, word;
         fields >> id >> parent >> devnum >> root >> point >> options;
         // Optional fields end with a lone "-", then type and source.
-        while (fields >> word && word != "-") { }
+        while (fields >> word && word != "-") {
+        }
         Mount m;
         fields >> m.fsType >> m.source;
         m.mountPoint = unescapeOctal(point);
@@ -156,7 +154,7 @@ std::optional<Volumes::Capacity> Volumes::driveCapacity(const std::vector<std::s
     const auto sum = StartupDrive::capacity(mountPoints, VolumeSystem::statvfsSpace, {});
     if (!sum)
         return std::nullopt;
-    return Capacity { sum->totalBytes, sum->usedBytes(), sum->freeBytes };
+    return Capacity{sum->totalBytes, sum->usedBytes(), sum->freeBytes};
 }
 
 std::string Volumes::label(const std::string &mountPoint, const std::vector<Mount> &all)
@@ -183,9 +181,7 @@ std::string Volumes::uuid(const std::string &mountPoint, const std::vector<Mount
 
 std::optional<Volumes::Capacity> Volumes::capacity(const std::string &path)
 {
-    struct statvfs v
-    {
-    };
+    struct statvfs v{};
     if (::statvfs(path.c_str(), &v) != 0)
         return std::nullopt;
     Capacity c;

@@ -15,7 +15,7 @@ struct Volumes
     {
         std::string mountPoint; // unescaped path bytes
         std::string fsType;
-        std::string source; // e.g. /dev/vda2
+        std::string source;     // e.g. /dev/vda2
         unsigned major = 0;
         unsigned minor = 0;
     };
