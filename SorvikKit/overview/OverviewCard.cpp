@@ -1,65 +1,51 @@
 #include "SorvikKit/overview/OverviewCard.h"
 
+#include "shared/core/JsonDecode.h"
+
 namespace sorvik::overviewcard {
 namespace {
 
-struct CardName
-{
-    OverviewCard card;
-    std::string_view identifier;
-    std::string_view title;
-};
-
-constexpr std::array<CardName, 5> kCards { {
-    { OverviewCard::usedSpace, "used_space", "Used Space" },
-    { OverviewCard::clean, "clean", "Safe to Clean" },
-    { OverviewCard::change, "change", "Change" },
-    { OverviewCard::largest, "largest", "Largest" },
-    { OverviewCard::activity, "activity", "Disk Activity" },
+constexpr std::array<json::EnumName<OverviewCard>, 5> kIdentifiers { {
+    { "used_space", OverviewCard::usedSpace },
+    { "clean", OverviewCard::clean },
+    { "change", OverviewCard::change },
+    { "largest", OverviewCard::largest },
+    { "activity", OverviewCard::activity },
 } };
 
-struct ChartName
-{
-    ChangeChart chart;
-    std::string_view text;
-    std::string_view title;
-};
-
-constexpr std::array<ChartName, 3> kCharts { {
-    { ChangeChart::line, "line", "Line Chart" },
-    { ChangeChart::bars, "bars", "Bar Chart" },
-    { ChangeChart::number, "number", "Number Only" },
+constexpr std::array<json::EnumName<ChangeChart>, 3> kChartTexts { {
+    { "line", ChangeChart::line },
+    { "bars", ChangeChart::bars },
+    { "number", ChangeChart::number },
 } };
-
-const CardName &nameOf(OverviewCard card)
-{
-    return kCards[static_cast<std::size_t>(card)];
-}
-
-const ChartName &nameOf(ChangeChart chart)
-{
-    return kCharts[static_cast<std::size_t>(chart)];
-}
 
 } // namespace
 
 std::string_view identifier(OverviewCard card)
 {
-    return nameOf(card).identifier;
+    return json::enumRaw(card, kIdentifiers);
 }
 
 std::string_view title(OverviewCard card)
 {
-    return nameOf(card).title;
+    switch (card) {
+    case OverviewCard::usedSpace:
+        return "Used Space";
+    case OverviewCard::clean:
+        return "Safe to Clean";
+    case OverviewCard::change:
+        return "Change";
+    case OverviewCard::largest:
+        return "Largest";
+    case OverviewCard::activity:
+        return "Disk Activity";
+    }
+    return {};
 }
 
 std::optional<OverviewCard> fromIdentifier(std::string_view identifier)
 {
-    for (const auto &name : kCards) {
-        if (name.identifier == identifier)
-            return name.card;
-    }
-    return std::nullopt;
+    return json::enumFromRaw(identifier, kIdentifiers);
 }
 
 std::string_view text(CardWidth width)
@@ -69,21 +55,25 @@ std::string_view text(CardWidth width)
 
 std::string_view text(ChangeChart chart)
 {
-    return nameOf(chart).text;
+    return json::enumRaw(chart, kChartTexts);
 }
 
 std::string_view title(ChangeChart chart)
 {
-    return nameOf(chart).title;
+    switch (chart) {
+    case ChangeChart::line:
+        return "Line Chart";
+    case ChangeChart::bars:
+        return "Bar Chart";
+    case ChangeChart::number:
+        return "Number Only";
+    }
+    return {};
 }
 
 std::optional<ChangeChart> chartFromText(std::string_view text)
 {
-    for (const auto &name : kCharts) {
-        if (name.text == text)
-            return name.chart;
-    }
-    return std::nullopt;
+    return json::enumFromRaw(text, kChartTexts);
 }
 
 } // namespace sorvik::overviewcard

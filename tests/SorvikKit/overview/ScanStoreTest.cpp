@@ -29,6 +29,27 @@ json::Json walking(std::uint64_t files)
     return { { "phase", "walking" }, { "directories_read", files / 10 }, { "files_seen", files } };
 }
 
+// A store of its own, for tables whose every case starts afresh.
+struct Rig
+{
+    explicit Rig(const Clock &clock)
+        : store(engine.client(), settings, executor, clock)
+    { }
+
+    // Loads report.json as the saved scan.
+    void loadSaved()
+    {
+        engine.scriptOnce("report", test::engineLine("report.json"));
+        store.loadSaved();
+        executor.runUntilIdle();
+    }
+
+    test::ManualExecutor executor;
+    test::ScriptedEngine engine { executor };
+    MemorySettingsStore settings;
+    ScanStore store;
+};
+
 class ScanStoreTest : public ::testing::Test
 {
 protected:
@@ -132,24 +153,19 @@ TEST_F(ScanStoreTest, TheAnswerDecidesHowTheScanEnds)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        test::ManualExecutor executor;
-        test::ScriptedEngine engine(executor);
-        MemorySettingsStore settings;
-        ScanStore store(engine.client(), settings, executor, clock);
-        engine.script("report", test::engineLine("report.json"));
-        store.loadSaved();
-        executor.runUntilIdle();
-        ASSERT_EQ(store.report(), earlier);
+        Rig rig(clock);
+        rig.loadSaved();
+        ASSERT_EQ(rig.store.report(), earlier);
 
-        store.scan();
-        executor.runUntilIdle();
+        rig.store.scan();
+        rig.executor.runUntilIdle();
         clock.advance(5s);
-        c.answer(engine, engine.last("scan"));
-        executor.runUntilIdle();
-        EXPECT_EQ(store.job(), c.job);
-        EXPECT_EQ(store.report(), c.report);
-        EXPECT_EQ(store.scanFinishedAt(), clock.now());
-        EXPECT_TRUE(store.jobs().isIdle());
+        c.answer(rig.engine, rig.engine.last("scan"));
+        rig.executor.runUntilIdle();
+        EXPECT_EQ(rig.store.job(), c.job);
+        EXPECT_EQ(rig.store.report(), c.report);
+        EXPECT_EQ(rig.store.scanFinishedAt(), clock.now());
+        EXPECT_TRUE(rig.store.jobs().isIdle());
     }
 }
 
@@ -204,22 +220,17 @@ TEST_F(ScanStoreTest, LoadingTheSavedScan)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        test::ManualExecutor executor;
-        test::ScriptedEngine engine(executor);
-        MemorySettingsStore settings;
-        ScanStore store(engine.client(), settings, executor, clock);
-        engine.scriptOnce("report", test::engineLine("report.json"));
-        store.loadSaved();
-        executor.runUntilIdle();
+        Rig rig(clock);
+        rig.loadSaved();
 
-        store.loadSaved();
-        executor.runUntilIdle();
-        EXPECT_EQ(engine.last("report").args, (std::vector<std::string> { "report", "--scope", "drive" }));
-        c.answer(engine, executor);
-        executor.runUntilIdle();
-        EXPECT_EQ(store.report(), c.report);
-        EXPECT_EQ(store.job(), c.job);
-        EXPECT_TRUE(store.hasLoaded());
+        rig.store.loadSaved();
+        rig.executor.runUntilIdle();
+        EXPECT_EQ(rig.engine.last("report").args, (std::vector<std::string> { "report", "--scope", "drive" }));
+        c.answer(rig.engine, rig.executor);
+        rig.executor.runUntilIdle();
+        EXPECT_EQ(rig.store.report(), c.report);
+        EXPECT_EQ(rig.store.job(), c.job);
+        EXPECT_TRUE(rig.store.hasLoaded());
     }
 }
 
