@@ -70,8 +70,10 @@ Answer scan(CommandContext &ctx)
     // Lets benchmarks and busy machines choose the pool size; one per core otherwise.
     if (auto threads = ctx.env("SORVIK_SCAN_THREADS"))
         options.threads = static_cast<unsigned>(std::strtoul(threads->c_str(), nullptr, 10));
+    const auto drivePoints = scope->kind == ScanScope::Kind::Drive ? Volumes::driveMountPoints(mounts)
+                                                                   : std::vector<std::string>();
     if (scope->kind == ScanScope::Kind::Drive) {
-        for (const auto &point : Volumes::driveMountPoints(mounts)) {
+        for (const auto &point : drivePoints) {
             struct stat st{};
             if (::stat(point.c_str(), &st) == 0)
                 options.devices.insert(st.st_dev);
@@ -115,7 +117,9 @@ Answer scan(CommandContext &ctx)
     report["elapsed_ms"] = elapsedMs;
     report["scope"] = {{"kind", scope->kindText()}, {"root", pathJson(scope->root)}};
     report["metrics"] = {{"files_seen", root.files}, {"allocated_bytes", root.allocatedBytes}};
-    if (const auto capacity = Volumes::capacity(scope->root)) {
+    const auto capacity = scope->kind == ScanScope::Kind::Drive ? Volumes::driveCapacity(drivePoints)
+                                                                : Volumes::capacity(scope->root);
+    if (capacity) {
         Json cap = {{"volume_name", Volumes::label(scope->root, mounts)},
                     {"total_bytes", capacity->totalBytes},
                     {"used_bytes", capacity->usedBytes},

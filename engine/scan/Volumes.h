@@ -34,6 +34,8 @@ struct Volumes
     // The startup drive: "/" and the mounts beneath it that are disk file systems on the same
     // (non-removable) disk as the root. Network, removable and pseudo file systems are left out.
     static std::vector<std::string> driveMountPoints(const std::vector<Mount> &all);
+    // The drive's capacity: the sum over its file systems, as the app's live figure counts it.
+    static std::optional<Capacity> driveCapacity(const std::vector<std::string> &mountPoints);
     // The label of the file system at a mount point; "Computer" when it has none.
     static std::string label(const std::string &mountPoint, const std::vector<Mount> &all);
     // A stable identifier of that file system: its UUID when udev lists one, else its device numbers.
