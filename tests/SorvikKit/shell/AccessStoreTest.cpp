@@ -1,7 +1,7 @@
 #include "SorvikKit/shell/AccessStore.h"
 #include "shared/settings/MemorySettingsStore.h"
-#include "tests/SorvikKit/shell/ScriptedEngine.h"
 #include "tests/support/ManualExecutor.h"
+#include "tests/support/ScriptedEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,18 @@ namespace {
 
 json::Json access(const char *status)
 {
-    return { { "status", status } };
+    auto line = test::ScriptedEngine::line("access", "ok");
+    line["results"] = { { "status", status } };
+    return line;
 }
 
 // One launch of the app: an engine client on the test's executor, and the store over it.
 struct Launch
 {
     explicit Launch(MemorySettingsStore &defaults)
-        : store(client, defaults, executor)
+        : store(engine.client(), defaults, executor)
     {
-        client.start(executor, {});
+        engine.client().start(executor, {});
         executor.runUntilIdle();
     }
 
@@ -35,11 +37,11 @@ struct Launch
             executor.advance(AccessStore::kCheckTimeout + 1s);
         ASSERT_TRUE(done);
     }
-    int accessRequests() const { return static_cast<int>(engine->requests().size()); }
+    int accessRequests() const { return static_cast<int>(engine.count("access")); }
+    void answer(const char *status) { engine.scriptOnce("access", access(status)); }
 
     test::ManualExecutor executor;
-    std::shared_ptr<test::ScriptedEngine> engine = std::make_shared<test::ScriptedEngine>();
-    EngineClient client { [this] { return engine->transport(); }, executor };
+    test::ScriptedEngine engine { executor };
     AccessStore store;
 };
 
@@ -63,15 +65,15 @@ TEST(AccessStore, PresentsTheSheetByItselfOnlyOnce)
     MemorySettingsStore defaults;
     {
         Launch first(defaults);
-        first.engine->answer("access", access("not_granted"));
+        first.answer("not_granted");
         first.await([&](auto done) { first.store.refresh(done); });
         EXPECT_EQ(first.store.status(), AccessStatus::notGranted);
         EXPECT_TRUE(first.store.isSheetPresented());
         EXPECT_TRUE(defaults.boolean(AccessStore::kSheetShownKey));
-        EXPECT_EQ(first.engine->requests(), (std::vector<std::vector<std::string>> { { "access" } }));
+        EXPECT_EQ(first.engine.sentArgs(), (std::vector<std::vector<std::string>> { { "access" } }));
     }
     Launch later(defaults);
-    later.engine->answer("access", access("not_granted"));
+    later.answer("not_granted");
     later.await([&](auto done) { later.store.refresh(done); });
     EXPECT_EQ(later.store.status(), AccessStatus::notGranted);
     EXPECT_FALSE(later.store.isSheetPresented());
@@ -96,7 +98,7 @@ TEST(AccessStore, NoSheetWithoutAClearNo)
         MemorySettingsStore defaults;
         Launch launch(defaults);
         if (c.answer)
-            launch.engine->answer("access", access(*c.answer));
+            launch.answer(*c.answer);
         launch.await([&](auto done) { launch.store.refresh(done); });
         EXPECT_EQ(launch.store.status(), c.status);
         EXPECT_FALSE(launch.store.isSheetPresented());
@@ -129,7 +131,7 @@ TEST(AccessStore, RecheckAfterTheUserCameBack)
         if (c.expectedGrant)
             launch.store.expectGrant();
         for (const char *answer : c.answers)
-            launch.engine->answer("access", access(answer));
+            launch.answer(answer);
         launch.await([&](auto done) { launch.store.recheckWhenActive(grant.action(), done); });
         EXPECT_EQ(grant.runs, c.grantRuns);
         EXPECT_EQ(launch.accessRequests(), c.requests);
@@ -146,14 +148,14 @@ TEST(AccessStore, OneGrantRequestOneRestartAndARelaunchUntilAccessShows)
     GrantCounter grant;
     launch.store.expectGrant();
     for (int i = 0; i < 3; ++i)
-        launch.engine->answer("access", access("not_granted"));
+        launch.answer("not_granted");
     launch.await([&](auto done) { launch.store.recheckWhenActive(grant.action(), done); });
     launch.await([&](auto done) { launch.store.recheckWhenActive(grant.action(), done); });
     EXPECT_EQ(grant.runs, 1);
     EXPECT_EQ(launch.accessRequests(), 3);
     EXPECT_TRUE(launch.store.needsRelaunch());
 
-    launch.engine->answer("access", access("granted"));
+    launch.answer("granted");
     launch.await([&](auto done) { launch.store.check(done); });
     EXPECT_FALSE(launch.store.needsRelaunch());
 }
