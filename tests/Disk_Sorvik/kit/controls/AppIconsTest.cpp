@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/kit/controls/AgentLogo.h"
 #include "Disk_Sorvik/kit/controls/ToolIcon.h"
+#include "Disk_Sorvik/kit/files/FileIcons.h"
 #include "platform/DesktopEntries.h"
 #include "tests/Disk_Sorvik/kit/KitTest.h"
 #include "tests/support/TempDir.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+
+#include <sys/stat.h>
 
 using namespace sorvik;
 
@@ -54,6 +57,18 @@ TEST_F(AppIconsTest, DesktopEntriesAreFoundHomeFirstAndHiddenOnesHideTheApp)
     EXPECT_TRUE(platform::DesktopEntries::find("viewer").isEmpty());
     EXPECT_TRUE(platform::DesktopEntries::find("missing").isEmpty());
     EXPECT_TRUE(platform::DesktopEntries::find("../system/applications/editor").isEmpty());
+}
+
+// A file row may name a pipe that ends in ".desktop": asking for its icon must not wait for a writer.
+TEST_F(AppIconsTest, AnEntryThatIsNotARegularFileIsNeverOpened)
+{
+    const auto folder = m_root / "system/applications";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(mkfifo((folder / "pipe.desktop").c_str(), 0600), 0);
+    const QString pipe = path(folder / "pipe.desktop");
+    EXPECT_TRUE(platform::DesktopEntries::find("pipe").isEmpty());
+    EXPECT_TRUE(platform::DesktopEntries::iconName(pipe).isEmpty());
+    EXPECT_FALSE(fileIcon(pipe, true).isNull());
 }
 
 TEST_F(AppIconsTest, ToolIconShowsTheInstalledAppsIconOrTakesNoSpace)
