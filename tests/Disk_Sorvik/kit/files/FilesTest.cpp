@@ -214,6 +214,13 @@ TEST_F(FilesTest, ShowingTheSameFileTwiceClosesThePreviewAndAnotherFileSwitchesI
     EXPECT_FALSE(panel.isVisible());
     panel.toggle(b);
     EXPECT_TRUE(panel.isVisible());
+
+    // Escape closes it; the file shown next opens it again.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.window()));
+    QTest::keyClick(panel.window(), Qt::Key_Escape);
+    EXPECT_FALSE(panel.isVisible());
+    panel.toggle(b);
+    EXPECT_TRUE(panel.isVisible());
 }
 
 } // namespace
