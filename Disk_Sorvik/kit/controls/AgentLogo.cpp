@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/kit/controls/AgentLogo.h"
 
+#include "Disk_Sorvik/kit/controls/ToolIcon.h"
 #include "Disk_Sorvik/kit/icons/Icons.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
-#include "platform/DesktopEntries.h"
 
 #include <QFile>
 #include <QPainter>
@@ -19,9 +19,9 @@ QString logoPath(const QString &agent)
 
 } // namespace
 
-QString AgentLogo::desktopId(const QString &agent)
+QString AgentLogo::appTool(const QString &agent)
 {
-    return agent == QLatin1String("vscode") ? QStringLiteral("code") : QString();
+    return agent == QLatin1String("vscode") ? QStringLiteral("Visual Studio Code") : QString();
 }
 
 bool AgentLogo::hasLogo(const QString &agent)
@@ -31,11 +31,8 @@ bool AgentLogo::hasLogo(const QString &agent)
 
 QIcon AgentLogo::appIcon(const QString &agent)
 {
-    const QString id = desktopId(agent);
-    if (id.isEmpty())
-        return {};
-    const QString entry = platform::DesktopEntries::find(id);
-    return entry.isEmpty() ? QIcon() : Icons::fromIconName(platform::DesktopEntries::iconName(entry));
+    const QString tool = appTool(agent);
+    return tool.isEmpty() ? QIcon() : ToolIcon::appIcon(tool);
 }
 
 bool AgentLogo::paint(QPainter &painter, const QRectF &square, const QString &agent, const QColor &ink)

@@ -15,8 +15,9 @@ class AgentLogo : public QWidget
 public:
     AgentLogo(const QString &agent, double size, QWidget *parent = nullptr);
 
-    // The agents that have a desktop app standing in for a logo, by key → desktop-file id.
-    static QString desktopId(const QString &agent);
+    // The agents whose desktop app stands in for a logo, by key → the app's tool name, which ToolIcon
+    // knows by its desktop-file ids (a distribution's package, a Flatpak, …).
+    static QString appTool(const QString &agent);
     static bool hasLogo(const QString &agent);
     static QIcon appIcon(const QString &agent);
 

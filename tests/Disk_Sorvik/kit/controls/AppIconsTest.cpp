@@ -90,18 +90,23 @@ TEST_F(AppIconsTest, AgentLogoDrawsOurArtworkElseTheVsCodeAppElseNothing)
     const struct
     {
         const char *agent;
-        bool installVsCode;
+        const char *installed; // the desktop-file id of the VS Code that is installed, if any
         QSize size;
     } cases[] = {
-        { "claude", false, QSize(32, 32) }, { "warp", false, QSize(32, 32) },
-        { "vscode", false, QSize(0, 0) },   { "vscode", true, QSize(32, 32) },
-        { "unknown", true, QSize(0, 0) },   { "../agents/claude", false, QSize(0, 0) },
+        { "claude", nullptr, QSize(32, 32) },
+        { "warp", "code", QSize(32, 32) },
+        { "vscode", nullptr, QSize(0, 0) },
+        { "vscode", "code", QSize(32, 32) },
+        { "vscode", "com.visualstudio.code", QSize(32, 32) }, // the Flatpak
+        { "unknown", "code", QSize(0, 0) },
+        { "../agents/claude", nullptr, QSize(0, 0) },
     };
     for (const auto &c : cases) {
-        if (c.installVsCode)
-            entry("system", "code");
+        std::filesystem::remove_all(m_root / "system");
+        if (c.installed)
+            entry("system", c.installed);
         AgentLogo logo(QLatin1String(c.agent), 32);
-        EXPECT_EQ(logo.size(), c.size) << c.agent << " vscode installed: " << c.installVsCode;
+        EXPECT_EQ(logo.size(), c.size) << c.agent << " with " << (c.installed ? c.installed : "nothing");
         EXPECT_TRUE(logo.accessibleName().isEmpty());
     }
 }
