@@ -64,7 +64,14 @@ void AgentLogo::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    paint(painter, QRectF(rect()), m_agent, Theme::ink.resolve(this));
+    // A widget cannot paint beyond its edge, where an app icon 30 % larger than the square would be
+    // cut off: the widget draws that icon whole, as large as it fits.
+    QRectF square(rect());
+    if (!hasLogo(m_agent)) {
+        const double inset = square.width() * (1 - 1 / kAppIconScale) / 2;
+        square.adjust(inset, inset, -inset, -inset);
+    }
+    paint(painter, square, m_agent, Theme::ink.resolve(this));
 }
 
 } // namespace sorvik

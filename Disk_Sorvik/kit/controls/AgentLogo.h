@@ -22,7 +22,8 @@ public:
     static QIcon appIcon(const QString &agent);
 
     // Draws the logo for the square; an app icon overflows it by 15 % on each side (painters that
-    // own the area around the square get the whole icon). Returns false when there is nothing to draw.
+    // own the area around the square get the whole icon; the widget, which cannot, draws it to fit its
+    // square). Returns false when there is nothing to draw.
     static bool paint(QPainter &painter, const QRectF &square, const QString &agent, const QColor &ink);
 
 protected:

@@ -130,4 +130,20 @@ TEST_F(AppIconsTest, AgentArtworkIsDrawnInTheInkColourAndAppIconsOverflowTheSqua
     EXPECT_EQ(canvas.pixelColor(85, 20).alpha(), 0);
 }
 
+// A widget cannot paint past its edge: cut there, a 30 % larger icon would lose its own border.
+TEST_F(AppIconsTest, AgentLogoWidgetShowsTheWholeAppIcon)
+{
+    QImage framed(64, 64, QImage::Format_ARGB32);
+    framed.fill(Qt::blue);
+    QPainter(&framed).fillRect(8, 8, 48, 48, Qt::red);
+    const QString icon = path(m_root / "framed.png");
+    ASSERT_TRUE(framed.save(icon));
+    m_root.write("system/applications/code.desktop", "[Desktop Entry]\nType=Application\nIcon=" + icon.toStdString());
+
+    AgentLogo logo(QStringLiteral("vscode"), 32);
+    const QImage shown = logo.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(1, 16), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(16, 16), QColor(Qt::red));
+}
+
 } // namespace
