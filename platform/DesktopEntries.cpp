@@ -13,8 +13,13 @@ constexpr qint64 kMaxEntryBytes = 256 * 1024;
 
 QString key(const QString &file, QLatin1String name)
 {
+    // Any path ending in ".desktop" can get here (file rows ask for their icon): opening a pipe would
+    // wait for a writer, and a device may never end.
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > kMaxEntryBytes)
+        return {};
     QFile entry(file);
-    if (entry.size() > kMaxEntryBytes || !entry.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!entry.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     bool inMainGroup = false;
     while (!entry.atEnd()) {

@@ -4,6 +4,7 @@
 #include "platform/DesktopAppearance.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -137,10 +138,14 @@ std::optional<RenderOptions> RenderOptions::parse(const QStringList &arguments)
 
 QString RenderContext::fixture(const QString &name, const QByteArray &contents) const
 {
+    // One fixed time for every fixture, so dates shown from a file read the same on every run.
+    static const QDateTime kModified(QDate(2024, 3, 14), QTime(9, 30), Qt::UTC);
     const QString path = fixtures + QLatin1Char('/') + name;
     QFile file(path);
-    if (!QFileInfo::exists(path) && file.open(QIODevice::WriteOnly))
+    if (!QFileInfo::exists(path) && file.open(QIODevice::WriteOnly)) {
         file.write(contents);
+        file.setFileTime(kModified, QFileDevice::FileModificationTime);
+    }
     return path;
 }
 

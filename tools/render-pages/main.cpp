@@ -5,9 +5,27 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+namespace {
+
+// The offscreen platform's description of one 1920 x 1080 screen (in pixels of the chosen scale).
+QString desktopScreen(const QTemporaryDir &folder, int scale)
+{
+    const QString path = folder.filePath(QStringLiteral("screen.json"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QStringLiteral(R"({"screens": [{"name": "render", "width": %1, "height": %2}]})")
+                       .arg(1920 * scale)
+                       .arg(1080 * scale)
+                       .toUtf8());
+    return path;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -23,6 +41,13 @@ int main(int argc, char *argv[])
     qputenv("QT_SCALE_FACTOR", QByteArray::number(options->scale));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A desktop-sized screen (the offscreen default is 800 x 600): dialogs size themselves from it, a
+    // message box wraps its text at a width taken from the screen.
+    QTemporaryDir scratch;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && scratch.isValid())
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(desktopScreen(scratch, options->scale)));
+    // Dates and times read the same on every machine.
+    qputenv("TZ", "UTC");
 
     // A private runtime folder when the session has none, as Qt wants one.
     QTemporaryDir runtime;
@@ -31,6 +56,7 @@ int main(int argc, char *argv[])
 
     sorvik::render::installWarningCounter();
     QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication::setStyle(QStringLiteral("Fusion"));
     sorvik::Typography::applyToApplication();
     return sorvik::render::renderPages(*options);

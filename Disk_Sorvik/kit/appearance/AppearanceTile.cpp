@@ -13,6 +13,7 @@ namespace {
 constexpr double kMiniRadius = 7;
 constexpr double kRingRadius = 10;
 constexpr double kRingWidth = 2.5;
+constexpr double kPressedOpacity = 0.7;
 
 QRectF framedRect(const QWidget *tile)
 {
@@ -88,6 +89,8 @@ void AppearanceTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A plain button's only feedback: the whole tile dims while it is held down.
+    painter.setOpacity(isDown() ? kPressedOpacity : 1);
     const QRectF framed = framedRect(this);
     const QRectF mini = framed.adjusted(kPadding, kPadding, -kPadding, -kPadding);
 

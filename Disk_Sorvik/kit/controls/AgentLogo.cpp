@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/kit/controls/AgentLogo.h"
 
+#include "Disk_Sorvik/kit/controls/ToolIcon.h"
 #include "Disk_Sorvik/kit/icons/Icons.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
-#include "platform/DesktopEntries.h"
 
 #include <QFile>
 #include <QPainter>
@@ -19,9 +19,9 @@ QString logoPath(const QString &agent)
 
 } // namespace
 
-QString AgentLogo::desktopId(const QString &agent)
+QString AgentLogo::appTool(const QString &agent)
 {
-    return agent == QLatin1String("vscode") ? QStringLiteral("code") : QString();
+    return agent == QLatin1String("vscode") ? QStringLiteral("Visual Studio Code") : QString();
 }
 
 bool AgentLogo::hasLogo(const QString &agent)
@@ -31,11 +31,8 @@ bool AgentLogo::hasLogo(const QString &agent)
 
 QIcon AgentLogo::appIcon(const QString &agent)
 {
-    const QString id = desktopId(agent);
-    if (id.isEmpty())
-        return {};
-    const QString entry = platform::DesktopEntries::find(id);
-    return entry.isEmpty() ? QIcon() : Icons::fromIconName(platform::DesktopEntries::iconName(entry));
+    const QString tool = appTool(agent);
+    return tool.isEmpty() ? QIcon() : ToolIcon::appIcon(tool);
 }
 
 bool AgentLogo::paint(QPainter &painter, const QRectF &square, const QString &agent, const QColor &ink)
@@ -67,7 +64,14 @@ void AgentLogo::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    paint(painter, QRectF(rect()), m_agent, Theme::ink.resolve(this));
+    // A widget cannot paint beyond its edge, where an app icon 30 % larger than the square would be
+    // cut off: the widget draws that icon whole, as large as it fits.
+    QRectF square(rect());
+    if (!hasLogo(m_agent)) {
+        const double inset = square.width() * (1 - 1 / kAppIconScale) / 2;
+        square.adjust(inset, inset, -inset, -inset);
+    }
+    paint(painter, square, m_agent, Theme::ink.resolve(this));
 }
 
 } // namespace sorvik

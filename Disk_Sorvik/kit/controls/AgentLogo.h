@@ -15,13 +15,15 @@ class AgentLogo : public QWidget
 public:
     AgentLogo(const QString &agent, double size, QWidget *parent = nullptr);
 
-    // The agents that have a desktop app standing in for a logo, by key → desktop-file id.
-    static QString desktopId(const QString &agent);
+    // The agents whose desktop app stands in for a logo, by key → the app's tool name, which ToolIcon
+    // knows by its desktop-file ids (a distribution's package, a Flatpak, …).
+    static QString appTool(const QString &agent);
     static bool hasLogo(const QString &agent);
     static QIcon appIcon(const QString &agent);
 
     // Draws the logo for the square; an app icon overflows it by 15 % on each side (painters that
-    // own the area around the square get the whole icon). Returns false when there is nothing to draw.
+    // own the area around the square get the whole icon; the widget, which cannot, draws it to fit its
+    // square). Returns false when there is nothing to draw.
     static bool paint(QPainter &painter, const QRectF &square, const QString &agent, const QColor &ink);
 
 protected:

@@ -1,9 +1,11 @@
 #include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
 
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +14,34 @@ namespace sorvik {
 namespace {
 
 constexpr char kConfirmName[] = "confirm";
+
+// The confirming button reads as destructive: its text in the theme's red, taken again whenever the
+// look it is drawn in changes.
+class DestructiveButton : public QPushButton
+{
+public:
+    explicit DestructiveButton(const QString &text)
+        : QPushButton(text)
+    {
+        tint();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            tint();
+    }
+
+private:
+    void tint()
+    {
+        QPalette red = palette();
+        red.setColor(QPalette::ButtonText, Theme::chipText(ChipTone::bad).resolve(lookOf(red)));
+        setPalette(red);
+    }
+};
 
 // Titles and messages carry file names and engine texts: never let them read as markup.
 void showAsPlainText(QMessageBox *box)
@@ -37,7 +67,8 @@ QMessageBox *ConfirmAlert::make(QWidget *parent, const QString &title, const QSt
     showAsPlainText(box);
     // Both buttons share one role so every desktop's button order keeps Cancel first.
     QPushButton *cancel = box->addButton(QMessageBox::tr("Cancel"), QMessageBox::ActionRole);
-    QPushButton *confirm = box->addButton(button, QMessageBox::ActionRole);
+    auto *confirm = new DestructiveButton(button);
+    box->addButton(confirm, QMessageBox::ActionRole);
     confirm->setObjectName(QLatin1String(kConfirmName));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);

@@ -1,7 +1,7 @@
 #pragma once
 // Asks before a destructive action: a warning over the window that asked, "Cancel" first and the
-// default (Return and Escape both cancel), the action's button last. The action runs only when the
-// user presses that button.
+// default (Return and Escape both cancel), the action's button last and in red. The action runs only
+// when the user presses that button.
 
 #include <QString>
 

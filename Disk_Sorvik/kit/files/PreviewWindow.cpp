@@ -5,6 +5,7 @@
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "shared/text/Format.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
@@ -62,6 +63,11 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     m_stack->addWidget(m_details);
     m_stack->addWidget(m_imageView);
     m_stack->addWidget(m_textView);
+    // Escape closes it, as it closes any preview on the desktop.
+    auto *dismiss = new QAction(this);
+    dismiss->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(dismiss, &QAction::triggered, this, &QWidget::close);
+    addAction(dismiss);
 }
 
 QWidget *PreviewWindow::makeDetails()

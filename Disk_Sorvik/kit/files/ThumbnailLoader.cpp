@@ -2,9 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QUrl>
 
 #include <array>
 #include <utility>
@@ -27,6 +27,14 @@ QString cacheRoot()
     return base + QLatin1String("/thumbnails");
 }
 
+// The file's URI as the thumbnailers spell it (GLib's escaping): the path's bytes with everything but
+// letters, digits and -._~!$&'()*+,/:=@ percent-encoded. QUrl keeps ";", "[" and "]", which would
+// name another cache file.
+QByteArray fileUri(const QString &path)
+{
+    return QByteArrayLiteral("file://") + QFile::encodeName(path).toPercentEncoding("!$&'()*+,/:=@");
+}
+
 QImage scaledToFit(QImageReader &reader, int pixels)
 {
     const QSize size = reader.size();
@@ -39,7 +47,7 @@ QImage scaledToFit(QImageReader &reader, int pixels)
 
 QString ThumbnailLoader::cachePath(const QString &path, const QString &sizeFolder)
 {
-    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+    const QByteArray uri = fileUri(path);
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex());
     return cacheRoot() + QLatin1Char('/') + sizeFolder + QLatin1Char('/') + hash + QLatin1String(".png");
 }

@@ -82,6 +82,11 @@ void addAppearance(RenderList &list)
         list.add(kView, selected ? QStringLiteral("tile-selected") : QStringLiteral("tile-unselected"),
                  [selected](RenderContext &) { return stage(new AppearanceTile(Choice::automatic, selected)); });
     }
+    list.add(kView, QStringLiteral("tile-pressed"), [](RenderContext &) {
+        auto *tile = new AppearanceTile(Choice::light, false);
+        tile->setDown(true);
+        return stage(tile, QStringLiteral("Held down"));
+    });
 }
 
 QWidget *card(const QString &caption)

@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/kit/controls/AgentLogo.h"
 #include "Disk_Sorvik/kit/controls/ToolIcon.h"
+#include "Disk_Sorvik/kit/files/FileIcons.h"
 #include "platform/DesktopEntries.h"
 #include "tests/Disk_Sorvik/kit/KitTest.h"
 #include "tests/support/TempDir.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+
+#include <sys/stat.h>
 
 using namespace sorvik;
 
@@ -56,6 +59,18 @@ TEST_F(AppIconsTest, DesktopEntriesAreFoundHomeFirstAndHiddenOnesHideTheApp)
     EXPECT_TRUE(platform::DesktopEntries::find("../system/applications/editor").isEmpty());
 }
 
+// A file row may name a pipe that ends in ".desktop": asking for its icon must not wait for a writer.
+TEST_F(AppIconsTest, AnEntryThatIsNotARegularFileIsNeverOpened)
+{
+    const auto folder = m_root / "system/applications";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(mkfifo((folder / "pipe.desktop").c_str(), 0600), 0);
+    const QString pipe = path(folder / "pipe.desktop");
+    EXPECT_TRUE(platform::DesktopEntries::find("pipe").isEmpty());
+    EXPECT_TRUE(platform::DesktopEntries::iconName(pipe).isEmpty());
+    EXPECT_FALSE(fileIcon(pipe, true).isNull());
+}
+
 TEST_F(AppIconsTest, ToolIconShowsTheInstalledAppsIconOrTakesNoSpace)
 {
     entry("home", "goose");
@@ -75,18 +90,23 @@ TEST_F(AppIconsTest, AgentLogoDrawsOurArtworkElseTheVsCodeAppElseNothing)
     const struct
     {
         const char *agent;
-        bool installVsCode;
+        const char *installed; // the desktop-file id of the VS Code that is installed, if any
         QSize size;
     } cases[] = {
-        { "claude", false, QSize(32, 32) }, { "warp", false, QSize(32, 32) },
-        { "vscode", false, QSize(0, 0) },   { "vscode", true, QSize(32, 32) },
-        { "unknown", true, QSize(0, 0) },   { "../agents/claude", false, QSize(0, 0) },
+        { "claude", nullptr, QSize(32, 32) },
+        { "warp", "code", QSize(32, 32) },
+        { "vscode", nullptr, QSize(0, 0) },
+        { "vscode", "code", QSize(32, 32) },
+        { "vscode", "com.visualstudio.code", QSize(32, 32) }, // the Flatpak
+        { "unknown", "code", QSize(0, 0) },
+        { "../agents/claude", nullptr, QSize(0, 0) },
     };
     for (const auto &c : cases) {
-        if (c.installVsCode)
-            entry("system", "code");
+        std::filesystem::remove_all(m_root / "system");
+        if (c.installed)
+            entry("system", c.installed);
         AgentLogo logo(QLatin1String(c.agent), 32);
-        EXPECT_EQ(logo.size(), c.size) << c.agent << " vscode installed: " << c.installVsCode;
+        EXPECT_EQ(logo.size(), c.size) << c.agent << " with " << (c.installed ? c.installed : "nothing");
         EXPECT_TRUE(logo.accessibleName().isEmpty());
     }
 }
@@ -108,6 +128,22 @@ TEST_F(AppIconsTest, AgentArtworkIsDrawnInTheInkColourAndAppIconsOverflowTheSqua
     EXPECT_EQ(canvas.pixelColor(58, 20), QColor(Qt::red));
     EXPECT_EQ(canvas.pixelColor(81, 20), QColor(Qt::red));
     EXPECT_EQ(canvas.pixelColor(85, 20).alpha(), 0);
+}
+
+// A widget cannot paint past its edge: cut there, a 30 % larger icon would lose its own border.
+TEST_F(AppIconsTest, AgentLogoWidgetShowsTheWholeAppIcon)
+{
+    QImage framed(64, 64, QImage::Format_ARGB32);
+    framed.fill(Qt::blue);
+    QPainter(&framed).fillRect(8, 8, 48, 48, Qt::red);
+    const QString icon = path(m_root / "framed.png");
+    ASSERT_TRUE(framed.save(icon));
+    m_root.write("system/applications/code.desktop", "[Desktop Entry]\nType=Application\nIcon=" + icon.toStdString());
+
+    AgentLogo logo(QStringLiteral("vscode"), 32);
+    const QImage shown = logo.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(1, 16), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(16, 16), QColor(Qt::red));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -160,6 +161,20 @@ TEST_F(FilesTest, ThumbnailComesFromAFreshCacheEntryElseFromTheImageItself)
     qunsetenv("XDG_CACHE_HOME");
 }
 
+// Thumbnailers name a cache file by the MD5 of the URI as GLib escapes it; any other spelling misses.
+TEST_F(FilesTest, ThumbnailCacheFileIsNamedByTheUriAsThumbnailersEscapeIt)
+{
+    const std::vector<std::pair<QString, QByteArray>> cases {
+        { "/home/me/My Photos/a;b [1].png", "file:///home/me/My%20Photos/a%3Bb%20%5B1%5D.png" },
+        { "/home/me/\u00fc#?%{|}^`\"<>.png", "file:///home/me/%C3%BC%23%3F%25%7B%7C%7D%5E%60%22%3C%3E.png" },
+        { "/home/me/!$&'()*+,=:@~_-.png", "file:///home/me/!$&'()*+,=:@~_-.png" },
+    };
+    for (const auto &[path, uri] : cases) {
+        const QString md5 = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex());
+        EXPECT_EQ(QFileInfo(ThumbnailLoader::cachePath(path, "large")).fileName(), md5 + ".png") << uri.toStdString();
+    }
+}
+
 TEST_F(FilesTest, ThumbnailWidgetLoadsForItsCurrentPathOnly)
 {
     test::TempDir files;
@@ -196,6 +211,13 @@ TEST_F(FilesTest, ShowingTheSameFileTwiceClosesThePreviewAndAnotherFileSwitchesI
     EXPECT_EQ(panel.window()->path(), b);
 
     panel.toggle(b);
+    EXPECT_FALSE(panel.isVisible());
+    panel.toggle(b);
+    EXPECT_TRUE(panel.isVisible());
+
+    // Escape closes it; the file shown next opens it again.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.window()));
+    QTest::keyClick(panel.window(), Qt::Key_Escape);
     EXPECT_FALSE(panel.isVisible());
     panel.toggle(b);
     EXPECT_TRUE(panel.isVisible());
