@@ -1,16 +1,15 @@
 #include "SorvikWidgetViews/pages/MenuBarHistoryPage.h"
 
+#include "SorvikWidgetViews/panel/CategoryRow.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 #include "SorvikWidgetViews/panel/PanelHeading.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "SorvikWidgetViews/panel/PanelRule.h"
-#include "SorvikWidgetViews/panel/PanelSwatch.h"
 #include "shared/files/WidgetFormat.h"
 #include "shared/history/FillForecast.h"
 #include "shared/history/UsageTimeline.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace sorvik {
@@ -22,16 +21,6 @@ const QChar kMinus(0x2212);
 QString fromStd(const std::string &text)
 {
     return QString::fromStdString(text);
-}
-
-std::optional<VolumeCapacity> forecastCapacity(const MenuBarPanelState &state)
-{
-    if (state.capacity)
-        return state.capacity;
-    if (!state.summary)
-        return std::nullopt;
-    return VolumeCapacity { state.summary->volumeName, state.summary->totalBytes, state.summary->freeBytes,
-                            std::nullopt };
 }
 
 QColor directionColor(ChangeHeadline::Direction direction, const WidgetPalette &palette)
@@ -69,12 +58,8 @@ MenuBarHistoryPage::MenuBarHistoryPage(const MenuBarPanelState &state, const Wid
 
 std::optional<std::uint64_t> MenuBarHistoryPage::usedNow(const MenuBarPanelState &state)
 {
-    if (state.capacity)
-        return state.capacity->usedBytes();
-    if (!state.summary)
-        return std::nullopt;
-    return state.summary->freeBytes > state.summary->totalBytes ? 0
-                                                                : state.summary->totalBytes - state.summary->freeBytes;
+    const std::optional<VolumeCapacity> capacity = state.shownCapacity();
+    return capacity ? std::optional(capacity->usedBytes()) : std::nullopt;
 }
 
 QString MenuBarHistoryPage::shortDetail(const QString &detail)
@@ -165,29 +150,15 @@ void MenuBarHistoryPage::addWeekCategories(const MenuBarPanelState &state)
         column->addWidget(none);
     }
     for (const UsageTimeline::Category &category : *categories) {
-        auto *row = new QWidget(this);
-        row->setObjectName(QStringLiteral("history.category"));
-        row->setFixedHeight(kRowHeight);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        auto *swatch = new PanelSwatch(category.rank ? m_palette.rank(*category.rank) : m_palette.other, row);
-        swatch->setObjectName(QStringLiteral("history.category.swatch"));
-        line->addWidget(swatch);
-        const QString label = fromStd(category.label);
-        line->addWidget(new PanelLabel(label, panelFont(12), m_palette.primaryText(), row));
-        line->addStretch(1);
         const bool grew = category.changeBytes > 0;
         const std::uint64_t magnitude = category.changeBytes < 0
             ? static_cast<std::uint64_t>(-(category.changeBytes + 1)) + 1
             : static_cast<std::uint64_t>(category.changeBytes);
         const QString change = (grew ? QStringLiteral("+") : QString(kMinus)) + fromStd(WidgetFormat::bytes(magnitude));
-        auto *amount =
-            new PanelLabel(change, panelFont(12, QFont::DemiBold), grew ? m_palette.increase : m_palette.decrease, row);
-        amount->setObjectName(QStringLiteral("history.category.change"));
-        amount->setElideMode(Qt::ElideNone);
-        line->addWidget(amount);
-        row->setAccessibleName(label + QStringLiteral(", ") + change);
+        auto *row =
+            new CategoryRow(category.rank ? m_palette.rank(*category.rank) : m_palette.other, fromStd(category.label),
+                            change, m_palette.primaryText(), grew ? m_palette.increase : m_palette.decrease, this);
+        row->setObjectName(QStringLiteral("history.category"));
         column->addWidget(row);
     }
     column->addSpacing(10);
@@ -196,19 +167,14 @@ void MenuBarHistoryPage::addWeekCategories(const MenuBarPanelState &state)
 void MenuBarHistoryPage::addForecast(const MenuBarPanelState &state)
 {
     const std::optional<std::string> forecast =
-        FillForecast::text(state.history ? &*state.history : nullptr, forecastCapacity(state), state.now);
+        FillForecast::text(state.history ? &*state.history : nullptr, state.shownCapacity(), state.now);
     if (!forecast)
         return;
     QVBoxLayout *column = pageColumn(this);
     column->addWidget(new PanelRule(m_palette, this));
     column->addSpacing(12);
-    auto *sentence = new QLabel(fromStd(*forecast), this);
+    QLabel *sentence = PanelLabel::wrappedNote(fromStd(*forecast), m_palette.secondaryText(), this);
     sentence->setObjectName(QStringLiteral("history.forecast"));
-    sentence->setWordWrap(true);
-    sentence->setFont(panelFont(11));
-    QPalette p = sentence->palette();
-    p.setColor(QPalette::WindowText, m_palette.secondaryText());
-    sentence->setPalette(p);
     column->addWidget(sentence);
     column->addSpacing(12);
 }

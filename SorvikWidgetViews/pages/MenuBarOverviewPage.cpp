@@ -1,11 +1,11 @@
 #include "SorvikWidgetViews/pages/MenuBarOverviewPage.h"
 
+#include "SorvikWidgetViews/panel/CategoryRow.h"
 #include "SorvikWidgetViews/panel/PanelButton.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 #include "SorvikWidgetViews/panel/PanelHeading.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "SorvikWidgetViews/panel/PanelRule.h"
-#include "SorvikWidgetViews/panel/PanelSwatch.h"
 #include "SorvikWidgetViews/panel/PanelSymbol.h"
 #include "SorvikWidgetViews/panel/RunsLabel.h"
 #include "SorvikWidgetViews/ring/WidgetRing.h"
@@ -122,7 +122,7 @@ MenuBarOverviewPage::MenuBarOverviewPage(const MenuBarPanelState &state, const W
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(0);
-    const std::optional<VolumeCapacity> capacity = pageCapacity(state);
+    const std::optional<VolumeCapacity> capacity = state.shownCapacity();
     column->addSpacing(16);
     column->addWidget(header(state, capacity));
     column->addSpacing(14);
@@ -130,16 +130,6 @@ MenuBarOverviewPage::MenuBarOverviewPage(const MenuBarPanelState &state, const W
     if (capacity)
         addDrives(state, *capacity);
     column->addStretch(1);
-}
-
-std::optional<VolumeCapacity> MenuBarOverviewPage::pageCapacity(const MenuBarPanelState &state)
-{
-    if (state.capacity)
-        return state.capacity;
-    if (!state.summary)
-        return std::nullopt;
-    return VolumeCapacity { state.summary->volumeName, state.summary->totalBytes, state.summary->freeBytes,
-                            std::nullopt };
 }
 
 int MenuBarOverviewPage::amountLength(const QString &line)
@@ -264,35 +254,17 @@ void MenuBarOverviewPage::addGrowth(const MenuBarPanelState &state, const std::o
         column->addWidget(none);
     }
     for (const WeekGrowth::Row &grown : growth.rows) {
-        auto *row = new QWidget(this);
+        auto *row = new CategoryRow(grown.rank ? m_palette.rank(*grown.rank) : m_palette.other, fromStd(grown.label),
+                                    tr("+%1").arg(fromStd(WidgetFormat::bytes(grown.bytes))), m_palette.primaryText(),
+                                    m_palette.primaryText(), this);
         row->setObjectName(QStringLiteral("overview.growth.row"));
-        row->setFixedHeight(26);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        auto *dot = new PanelSwatch(grown.rank ? m_palette.rank(*grown.rank) : m_palette.other, row);
-        dot->setObjectName(QStringLiteral("overview.growth.dot"));
-        line->addWidget(dot);
-        const QString label = fromStd(grown.label);
-        const QString amount = tr("+%1").arg(fromStd(WidgetFormat::bytes(grown.bytes)));
-        line->addWidget(new PanelLabel(label, panelFont(12), m_palette.primaryText(), row));
-        line->addStretch(1);
-        auto *figure = new PanelLabel(amount, panelFont(12, QFont::DemiBold), m_palette.primaryText(), row);
-        figure->setObjectName(QStringLiteral("overview.growth.amount"));
-        line->addWidget(figure);
-        row->setAccessibleName(label + QStringLiteral(", ") + amount);
         column->addWidget(row);
     }
     if (forecast) {
         if (growth.kind != WeekGrowth::Kind::hidden)
             column->addSpacing(6);
-        auto *sentence = new QLabel(fromStd(*forecast), this);
+        QLabel *sentence = PanelLabel::wrappedNote(fromStd(*forecast), m_palette.secondaryText(), this);
         sentence->setObjectName(QStringLiteral("overview.forecast"));
-        sentence->setWordWrap(true);
-        sentence->setFont(panelFont(11));
-        QPalette p = sentence->palette();
-        p.setColor(QPalette::WindowText, m_palette.secondaryText());
-        sentence->setPalette(p);
         column->addWidget(sentence);
     }
     column->addSpacing(6);

@@ -21,8 +21,6 @@ public:
     MenuBarOverviewPage(const MenuBarPanelState &state, const WidgetPalette &palette,
                         std::function<void(const MountedVolume &)> eject, QWidget *parent = nullptr);
 
-    // The live capacity, else one made from the scan summary, else none.
-    static std::optional<VolumeCapacity> pageCapacity(const MenuBarPanelState &state);
     // How many characters at the start of a change line are its signed amount ("+4.2 GB"); 0 for none.
     static int amountLength(const QString &line);
 

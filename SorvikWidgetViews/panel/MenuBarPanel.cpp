@@ -138,6 +138,8 @@ QWidget *MenuBarPanel::header()
     m_gear->setToolTip(tr("More"));
     m_menu = new QMenu(m_gear);
     m_menu->setObjectName(QStringLiteral("panel.menu"));
+    m_menu->setPalette(palette()); // a popup is a window of its own and would take the application's look
+    m_menu->setFont(panelFont(13));
     QAction *settings = m_menu->addAction(tr("Settings…"));
     settings->setObjectName(QStringLiteral("panel.menu.settings"));
     connect(settings, &QAction::triggered, this, [this] { m_actions.settings(); });

@@ -41,6 +41,14 @@ struct MenuBarPanelState
     std::vector<AppDiskUse::Row> apps; // in the live table's order and number
     bool appsMeasuring = false; // the per-app table has no full interval yet
     bool updating = false; // a background scan the owner asked for has not produced a newer summary
+
+    // The live capacity, else one made from the scan summary (never with a purgeable figure), else none.
+    std::optional<VolumeCapacity> shownCapacity() const
+    {
+        if (capacity || !summary)
+            return capacity;
+        return VolumeCapacity { summary->volumeName, summary->totalBytes, summary->freeBytes, std::nullopt };
+    }
 };
 
 } // namespace sorvik

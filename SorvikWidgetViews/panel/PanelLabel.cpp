@@ -1,5 +1,7 @@
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 
+#include "SorvikWidgetViews/panel/PanelFont.h"
+
 #include <QPainter>
 
 namespace sorvik {
@@ -13,6 +15,18 @@ PanelLabel::PanelLabel(const QString &text, const QFont &font, const QColor &col
     p.setColor(QPalette::WindowText, color);
     setPalette(p);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QLabel *PanelLabel::wrappedNote(const QString &text, const QColor &color, QWidget *parent)
+{
+    auto *note = new QLabel(text, parent);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setFont(panelFont(11));
+    QPalette p = note->palette();
+    p.setColor(QPalette::WindowText, color);
+    note->setPalette(p);
+    return note;
 }
 
 void PanelLabel::setMinimumScale(double scale)

@@ -12,6 +12,9 @@ class PanelLabel : public QLabel
 public:
     PanelLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
 
+    // A sentence in small secondary text that wraps onto as many lines as it needs.
+    static QLabel *wrappedNote(const QString &text, const QColor &color, QWidget *parent);
+
     // 1 keeps the size; 0.8 lets the text shrink to 80 % before it is cut.
     void setMinimumScale(double scale);
     void setElideMode(Qt::TextElideMode mode);

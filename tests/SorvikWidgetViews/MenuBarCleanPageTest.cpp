@@ -3,6 +3,7 @@
 #include "SorvikWidgetViews/panel/PanelCheckbox.h"
 #include "SorvikWidgetViews/panel/PanelProminentButton.h"
 #include "SorvikWidgetViews/sample/WidgetSample.h"
+#include "tests/SorvikWidgetViews/ActionLog.h"
 #include "tests/SorvikWidgetViews/ViewTest.h"
 
 namespace sorvik {
@@ -13,35 +14,6 @@ using test::children;
 using test::text;
 
 const WidgetPalette kPalette(Look::light);
-
-struct Calls
-{
-    std::vector<std::string> made;
-    std::set<std::string> cleaned;
-    std::vector<std::string> toggled;
-
-    MenuBarActions actions()
-    {
-        MenuBarActions a;
-        a.clean = [this](const std::set<std::string> &skip) {
-            made.push_back("clean");
-            cleaned = skip;
-        };
-        a.trash = [this] {
-            made.push_back("trash");
-        };
-        a.optimize = [this] {
-            made.push_back("optimize");
-        };
-        a.scan = [this] {
-            made.push_back("scan");
-        };
-        a.toggle = [this](const std::string &id) {
-            toggled.push_back(id);
-        };
-        return a;
-    }
-};
 
 class CleanPageTest : public test::ViewTest
 {
@@ -97,7 +69,7 @@ TEST_F(CleanPageTest, RowsAndButtonsCallTheirActions)
 {
     MenuBarPanelState state = sample();
     state.skipped = { "logs", "gone" };
-    Calls calls;
+    test::ActionLog calls;
     const auto p = page(state, calls.actions());
     const auto rows = p->findChildren<PanelCheckbox *>("clean.category");
     ASSERT_EQ(rows.size(), 4);
@@ -113,7 +85,7 @@ TEST_F(CleanPageTest, RowsAndButtonsCallTheirActions)
     QTest::mouseClick(button(p.get(), "clean.trash.button"), Qt::LeftButton);
     QTest::mouseClick(button(p.get(), "clean.optimize.button"), Qt::LeftButton);
     QTest::mouseClick(button(p.get(), "clean.scan.button"), Qt::LeftButton);
-    EXPECT_EQ(calls.made, (std::vector<std::string> { "clean", "trash", "optimize", "scan" }));
+    EXPECT_EQ(calls.calls, (std::vector<std::string> { "clean", "trash", "optimize", "scan" }));
     EXPECT_EQ(calls.cleaned, (std::set<std::string> { "logs", "gone" })) << "passed on unchanged";
 }
 
@@ -152,7 +124,7 @@ TEST_F(CleanPageTest, ASummaryWithoutCategoriesCleansItsSafeTotal)
     MenuBarPanelState state = sample();
     state.summary->cleanCategories.reset();
     state.skipped = { "logs" };
-    Calls calls;
+    test::ActionLog calls;
     const auto p = page(state, calls.actions());
     EXPECT_TRUE(children(p.get(), "clean.category").isEmpty());
     EXPECT_EQ(text(p.get(), "clean.button"), QStringLiteral("Review and Clean 6.8 GB…"));

@@ -1,5 +1,6 @@
 #include "SorvikWidgetViews/pages/MenuBarHistoryPage.h"
 
+#include "SorvikWidgetViews/panel/CategoryRow.h"
 #include "SorvikWidgetViews/panel/PanelSwatch.h"
 #include "SorvikWidgetViews/sample/WidgetSample.h"
 #include "tests/SorvikWidgetViews/ViewTest.h"
@@ -99,23 +100,22 @@ TEST_F(HistoryPageTest, CategoriesOfTheWeekWithTheirSignsAndColours)
         { "games", "Games", 300'000'000 },
     };
     const auto p = page(state);
-    const auto rows = children(p.get(), "history.category");
+    const auto rows = p->findChildren<CategoryRow *>("history.category");
     ASSERT_EQ(rows.size(), 3);
-    QStringList changes;
-    for (auto *row : rows)
-        changes << text(row, "history.category.change");
-    EXPECT_TRUE(changes.contains(QStringLiteral("+8.1 GB")));
-    EXPECT_TRUE(changes.contains(kMinus + QStringLiteral("2 GB")));
+    QStringList spoken;
     for (auto *row : rows) {
-        const QString change = text(row, "history.category.change");
-        const QColor swatch = row->findChild<PanelSwatch *>()->color();
-        EXPECT_EQ(colorOf(child(row, "history.category.change")),
-                  change.startsWith(kMinus) ? kPalette.decrease : kPalette.increase);
+        spoken << row->accessibleName();
+        const bool shrank = row->amount()->text().startsWith(kMinus);
+        EXPECT_EQ(row->amount()->color(), shrank ? kPalette.decrease : kPalette.increase);
+    }
+    EXPECT_TRUE(spoken.contains(QStringLiteral("Developer, +8.1 GB")));
+    EXPECT_TRUE(spoken.contains(QStringLiteral("Media, ") + kMinus + QStringLiteral("2 GB")));
+    for (auto *row : rows) {
         if (row->accessibleName().startsWith(QStringLiteral("Games"))) {
-            EXPECT_EQ(swatch, kPalette.other);
+            EXPECT_EQ(row->dot()->color(), kPalette.other);
         }
         if (row->accessibleName().startsWith(QStringLiteral("Media"))) {
-            EXPECT_EQ(swatch, kPalette.rank(5));
+            EXPECT_EQ(row->dot()->color(), kPalette.rank(5));
         }
     }
 

@@ -23,11 +23,24 @@ TEST(MenuBarIcon, TitleForEveryContent)
         std::optional<VolumeCapacity> capacity;
         std::string title;
     } cases[] = {
-        { MenuBarContent::percent, kDisk, "69%" },      { MenuBarContent::percentAndActivity, kDisk, "69%" },
-        { MenuBarContent::free, kDisk, "153 GB" },      { MenuBarContent::freeAndActivity, kDisk, "153 GB" },
-        { MenuBarContent::activity, kDisk, "" },        { MenuBarContent::activity, std::nullopt, "" },
-        { MenuBarContent::percent, std::nullopt, "—" }, { MenuBarContent::free, std::nullopt, "—" },
+        { MenuBarContent::percent, kDisk, "69%" },
+        { MenuBarContent::percentAndActivity, kDisk, "69%" },
+        { MenuBarContent::free, kDisk, "153 GB" },
+        { MenuBarContent::freeAndActivity, kDisk, "153 GB" },
+        { MenuBarContent::activity, kDisk, "" },
+        { MenuBarContent::activity, std::nullopt, "" },
+        { MenuBarContent::percent, std::nullopt, "—" },
+        { MenuBarContent::free, std::nullopt, "—" },
         { MenuBarContent::percent, overfull, "0%" },
+        // The used share at its rounding edges: never 100% short of full, never 0% above empty.
+        { MenuBarContent::percent, VolumeCapacity { "", 1000, 5, std::nullopt }, "99%" },
+        { MenuBarContent::percent, VolumeCapacity { "", 1000, 6, std::nullopt }, "99%" },
+        { MenuBarContent::percent, VolumeCapacity { "", 1000, 0, std::nullopt }, "100%" },
+        { MenuBarContent::percent, VolumeCapacity { "", 1000, 996, std::nullopt }, "<1%" },
+        { MenuBarContent::percent, VolumeCapacity { "", 1000, 995, std::nullopt }, "1%" },
+        { MenuBarContent::percentAndActivity, VolumeCapacity { "", 0, 0, std::nullopt }, "0%" },
+        { MenuBarContent::freeAndActivity, VolumeCapacity { "", 500'000'000'000, 45'300'000'000, std::nullopt },
+          "45.3 GB" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(MenuBarIcon::title(c.content, c.capacity, kEnglish), c.title) << menubarcontent::rawValue(c.content);

@@ -1,5 +1,6 @@
 #include "SorvikWidgetViews/pages/MenuBarOverviewPage.h"
 
+#include "SorvikWidgetViews/panel/CategoryRow.h"
 #include "SorvikWidgetViews/panel/PanelSwatch.h"
 #include "SorvikWidgetViews/panel/PanelSymbol.h"
 #include "SorvikWidgetViews/ring/WidgetRing.h"
@@ -144,14 +145,12 @@ TEST_F(OverviewPageTest, GrowthSectionByWhatTheWeekKnows)
     auto p = page(sample());
     EXPECT_EQ(children(p.get(), "overview.growth.row").size(), 2);
     EXPECT_TRUE(child(p.get(), "overview.forecast"));
-    QStringList amounts;
-    for (auto *amount : children(p.get(), "overview.growth.amount"))
-        amounts << test::textOf(amount);
-    EXPECT_EQ(amounts, (QStringList { "+8.1 GB", "+2 GB" }));
-    const auto dots = p->findChildren<PanelSwatch *>("overview.growth.dot");
-    ASSERT_EQ(dots.size(), 2);
-    EXPECT_EQ(dots[0]->color(), kPalette.rank(1)); // developer is the summary's second category
-    EXPECT_EQ(dots[1]->color(), kPalette.rank(5));
+    const auto rows = p->findChildren<CategoryRow *>("overview.growth.row");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->accessibleName(), QStringLiteral("Developer, +8.1 GB"));
+    EXPECT_EQ(rows[1]->amount()->text(), QStringLiteral("+2 GB"));
+    EXPECT_EQ(rows[0]->dot()->color(), kPalette.rank(1)); // developer is the summary's second category
+    EXPECT_EQ(rows[1]->dot()->color(), kPalette.rank(5));
 
     // No category grew enough.
     MenuBarPanelState nothing = sample();
@@ -182,9 +181,9 @@ TEST_F(OverviewPageTest, AGrownCategoryOutsideTheSummaryHasTheOtherDot)
     MenuBarPanelState state = sample();
     state.history->changes[2].categories->push_back({ "games", "Games", 500'000'000 });
     const auto p = page(state);
-    const auto dots = p->findChildren<PanelSwatch *>("overview.growth.dot");
-    ASSERT_EQ(dots.size(), 3);
-    EXPECT_EQ(dots.back()->color(), kPalette.other);
+    const auto rows = p->findChildren<CategoryRow *>("overview.growth.row");
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.back()->dot()->color(), kPalette.other);
 }
 
 TEST_F(OverviewPageTest, EjectingNotesAndTheEjectButton)

@@ -3,6 +3,7 @@
 #include "SorvikWidgetViews/panel/MenuBarTabBar.h"
 #include "SorvikWidgetViews/panel/PanelProminentButton.h"
 #include "SorvikWidgetViews/sample/WidgetSample.h"
+#include "tests/SorvikWidgetViews/ActionLog.h"
 #include "tests/SorvikWidgetViews/ViewTest.h"
 
 #include <QMenu>
@@ -14,40 +15,6 @@ namespace {
 
 using test::child;
 using test::text;
-
-// Every callback of the panel, recorded as it is called.
-struct Recorder
-{
-    std::vector<std::string> calls;
-    std::set<std::string> cleaned;
-    std::optional<MenuBarTab> selected;
-
-    MenuBarActions actions()
-    {
-        MenuBarActions a;
-        a.clean = [this](const std::set<std::string> &skip) {
-            calls.push_back("clean");
-            cleaned = skip;
-        };
-        a.open = [this] {
-            calls.push_back("open");
-        };
-        a.settings = [this] {
-            calls.push_back("settings");
-        };
-        a.hide = [this] {
-            calls.push_back("hide");
-        };
-        a.activityMonitor = [this] {
-            calls.push_back("activityMonitor");
-        };
-        a.select = [this](MenuBarTab tab) {
-            calls.push_back("select");
-            selected = tab;
-        };
-        return a;
-    }
-};
 
 class MenuBarPanelTest : public test::ViewTest
 {
@@ -103,7 +70,7 @@ TEST_F(MenuBarPanelTest, FooterCleanCleansEverySafeCategory)
     MenuBarPanelState state = sample();
     state.summary->safeCount = 3;
     state.skipped = { "logs" };
-    Recorder recorder;
+    test::ActionLog recorder;
     MenuBarPanel panel(state, recorder.actions(), Look::light);
     auto *clean = panel.findChild<PanelProminentButton *>("panel.footer.clean");
     ASSERT_TRUE(clean);
@@ -116,7 +83,7 @@ TEST_F(MenuBarPanelTest, FooterCleanCleansEverySafeCategory)
 
 TEST_F(MenuBarPanelTest, EachControlCallsItsAction)
 {
-    Recorder recorder;
+    test::ActionLog recorder;
     MenuBarPanel activity(sample(MenuBarTab::activity), recorder.actions(), Look::light);
     QTest::mouseClick(static_cast<QAbstractButton *>(child(&activity, "panel.footer.systemMonitor")), Qt::LeftButton);
     QTest::mouseClick(static_cast<QAbstractButton *>(child(&activity, "panel.footer.open")), Qt::LeftButton);
@@ -128,7 +95,7 @@ TEST_F(MenuBarPanelTest, EachControlCallsItsAction)
 
 TEST_F(MenuBarPanelTest, TabBarSelectsByPositionEvenTheSelectedTab)
 {
-    Recorder recorder;
+    test::ActionLog recorder;
     MenuBarPanel panel(sample(MenuBarTab::history), recorder.actions(), Look::light);
     auto *bar = panel.findChild<MenuBarTabBar *>("panel.tabs");
     ASSERT_TRUE(bar);
