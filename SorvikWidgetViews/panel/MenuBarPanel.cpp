@@ -147,8 +147,11 @@ QWidget *MenuBarPanel::header()
     QAction *hide = m_menu->addAction(tr("Hide from Menu Bar"));
     hide->setObjectName(QStringLiteral("panel.menu.hide"));
     connect(hide, &QAction::triggered, this, [this] { m_actions.hide(); });
-    connect(m_gear, &QAbstractButton::clicked, this,
-            [this] { m_menu->popup(m_gear->mapToGlobal(QPoint(0, m_gear->height() + 2))); });
+    connect(m_gear, &QAbstractButton::clicked, this, [this] {
+        // Right-aligned under the gear, so it opens over the panel rather than beside it.
+        const QPoint corner(m_gear->width() - m_menu->sizeHint().width(), m_gear->height() + 2);
+        m_menu->popup(m_gear->mapToGlobal(corner));
+    });
     row->addWidget(m_gear, 0, Qt::AlignVCenter);
     return box;
 }

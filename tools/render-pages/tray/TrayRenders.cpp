@@ -7,8 +7,12 @@
 #include "SorvikWidgetViews/sample/WidgetSample.h"
 #include "tools/render-pages/RenderList.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
+#include <QLabel>
+#include <QMenu>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sorvik::render {
@@ -73,6 +77,35 @@ private:
     Look m_look;
 };
 
+// The panel with its gear menu open under the gear, as a click on it shows.
+class MenuOpen : public Backdrop
+{
+public:
+    MenuOpen(MenuBarPanel *panel, Look look)
+        : Backdrop(panel, look)
+        , m_panel(panel)
+        , m_menu(new QLabel(this))
+    {
+        m_menu->setPixmap(panel->menu()->grab());
+        m_menu->adjustSize();
+    }
+
+protected:
+    // Placed once the panel's own layouts have put the gear where it belongs.
+    void resizeEvent(QResizeEvent *) override
+    {
+        QTimer::singleShot(0, this, [this] {
+            QAbstractButton *gear = m_panel->gear();
+            m_menu->move(gear->mapTo(this, QPoint(gear->width() - m_menu->width(), gear->height() + 2)));
+            m_menu->raise();
+        });
+    }
+
+private:
+    MenuBarPanel *m_panel;
+    QLabel *m_menu;
+};
+
 using StateEdit = std::function<void(MenuBarPanelState &)>;
 
 void addPanel(RenderList &list, MenuBarTab tab, const QString &state, StateEdit edit = {})
@@ -120,6 +153,11 @@ void addOverview(RenderList &list)
     addPanel(list, MenuBarTab::overview, QStringLiteral("noscan"), noScan);
     addPanel(list, MenuBarTab::overview, QStringLiteral("nohistory"), noHistory);
     addPanel(list, MenuBarTab::overview, QStringLiteral("growthhidden"), growthHidden);
+    list.add(QStringLiteral("tray-panel-overview"), QStringLiteral("menu"), [](RenderContext &context) -> QWidget * {
+        auto *panel = new MenuBarPanel(WidgetSample::panel(sampleNow(), MenuBarTab::overview), MenuBarActions::none(),
+                                       context.look);
+        return new MenuOpen(panel, context.look);
+    });
     addPanel(list, MenuBarTab::overview, QStringLiteral("eject"), [](MenuBarPanelState &state) {
         MountedVolume stick { "/media/user/STICK", "STICK", 64'000'000'000, 51'000'000'000, false, true };
         state.volumes.push_back(stick);
@@ -145,6 +183,9 @@ void addActivity(RenderList &list)
         state.apps.clear();
         state.appsMeasuring = true;
     });
+    // Lower than its page: the page scrolls under a fixed header and foot.
+    addPanel(list, MenuBarTab::activity, QStringLiteral("scrolled"),
+             [](MenuBarPanelState &state) { state.maxHeight = 420; });
     addPanel(list, MenuBarTab::activity, QStringLiteral("counting"), [](MenuBarPanelState &state) {
         state.days.erase(state.days.begin(), state.days.end() - 3);
         state.apps.clear();
