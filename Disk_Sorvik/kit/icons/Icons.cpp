@@ -8,8 +8,21 @@ namespace sorvik {
 const std::vector<Icons::Entry> &Icons::table()
 {
     static const std::vector<Entry> entries {
-        { "doc.on.doc", "edit-copy" }, { "checkmark", "object-select" },      { "doc", "text-x-generic" },
-        { "folder", "folder" },        { "app", "application-x-executable" }, { "photo", "image-x-generic" },
+        { "doc.on.doc", "edit-copy" },
+        { "checkmark", "object-select" },
+        { "doc", "text-x-generic" },
+        { "folder", "folder" },
+        { "app", "application-x-executable" },
+        { "photo", "image-x-generic" },
+        // The tray panel's symbols: monochrome theme icons, since they are drawn tinted.
+        { "gearshape", "emblem-system-symbolic" },
+        { "internaldrive", "drive-harddisk-symbolic" },
+        { "externaldrive", "drive-removable-media-symbolic" },
+        { "eject", "media-eject-symbolic" },
+        { "exclamationmark.triangle.fill", "dialog-warning-symbolic" },
+        { "trash", "user-trash-symbolic" },
+        { "wrench.and.screwdriver", "applications-system-symbolic" },
+        { "arrow.clockwise", "view-refresh-symbolic" },
     };
     return entries;
 }
