@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <poll.h>
 #include <sys/socket.h>
@@ -181,7 +182,9 @@ TEST_F(SingleInstanceTest, APeerOfAnotherUserIsRefused)
         char answer[8];
         if (verdict == 'r' && ::connect(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0)
             verdict = 'c';
-        if (verdict == 'r' && ::write(fd, message.data(), message.size()) != message.size())
+        // The app may close on us before the line is out: that too is a refusal, not a lost child.
+        if (verdict == 'r' && ::send(fd, message.data(), message.size(), MSG_NOSIGNAL) != message.size() &&
+            errno != EPIPE && errno != ECONNRESET)
             verdict = 'w';
         if (verdict == 'r' && ::read(fd, answer, sizeof answer) > 0)
             verdict = 'a';
