@@ -1,9 +1,7 @@
 #include "platform/instance/AppOpener.h"
 #include "platform/instance/SingleInstance.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
-
-#include <QCoreApplication>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +10,6 @@
 
 using namespace sorvik;
 using namespace sorvik::platform;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -21,25 +18,11 @@ class AppOpenerTest : public ::testing::Test
 protected:
     AppOpenerTest()
     {
-        static int argc = 1;
-        static char name[] = "tests_platform_instance";
-        static char *argv[] = { name, nullptr };
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        test::ensureCoreApplication();
         ::chmod(dir.path().c_str(), 0700);
         // Stands in for the app: notes the links it was started with.
         app = dir.write("bin/disk-sorvik", "#!/bin/sh\necho \"$@\" >> '" + (dir / "started").string() + "'\n");
         ::chmod(app.c_str(), 0755);
-    }
-
-    template<typename Condition> static bool waitFor(Condition condition)
-    {
-        QTimer tick;
-        tick.start(10);
-        const auto limit = std::chrono::steady_clock::now() + 20s;
-        while (!condition() && std::chrono::steady_clock::now() < limit)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return condition();
     }
 
     std::string started() const { return test::readFile(dir / "started"); }
@@ -59,7 +42,7 @@ TEST_F(AppOpenerTest, HandsTheLinkToTheRunningApp)
 
     AppOpener opener(app.string(), instance.socketPath());
     opener.open("disksorvik://overview");
-    EXPECT_TRUE(waitFor([&] { return !received.isEmpty(); }));
+    EXPECT_TRUE(test::runEventsUntil([&] { return !received.isEmpty(); }));
     EXPECT_EQ(received, QStringList { "disksorvik://overview" });
     EXPECT_EQ(started(), "");
 }
@@ -73,7 +56,7 @@ TEST_F(AppOpenerTest, StartsTheAppWithTheLinkWhenNoneListens)
             AppOpener opener(app.string(), socket);
             opener.open("disksorvik://overview");
         }
-        EXPECT_TRUE(waitFor([&] { return !started().empty(); }));
+        EXPECT_TRUE(test::runEventsUntil([&] { return !started().empty(); }));
         EXPECT_EQ(started(), "disksorvik://overview\n");
     }
 }

@@ -3,12 +3,12 @@
 #include "platform/instance/AppSocket.h"
 #include "platform/instance/RunningApp.h"
 #include "shared/ipc/UnixSocket.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -32,23 +32,8 @@ class SingleInstanceTest : public ::testing::Test
 protected:
     SingleInstanceTest()
     {
-        static int argc = 1;
-        static char name[] = "tests_platform_instance";
-        static char *argv[] = { name, nullptr };
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        test::ensureCoreApplication();
         ::chmod(dir.path().c_str(), 0700);
-    }
-
-    // Runs the event loop until the condition holds, for at most a generous limit.
-    template<typename Condition> static bool waitFor(Condition condition)
-    {
-        QTimer tick;
-        tick.start(10);
-        const auto limit = std::chrono::steady_clock::now() + 20s;
-        while (!condition() && std::chrono::steady_clock::now() < limit)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return condition();
     }
 
     // Starts the peer program and waits for it to end while this instance keeps serving.
@@ -56,7 +41,7 @@ protected:
     {
         QProcess peer;
         peer.start(SORVIK_INSTANCE_PEER, QStringList { folder() } + urls);
-        EXPECT_TRUE(waitFor([&] { return peer.state() == QProcess::NotRunning; }));
+        EXPECT_TRUE(test::runEventsUntil([&] { return peer.state() == QProcess::NotRunning; }));
         return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
     }
 
@@ -65,7 +50,7 @@ protected:
     {
         auto peer = std::make_unique<QProcess>();
         peer->start(SORVIK_INSTANCE_PEER, { folder(), "--hold-ms", QString::number(holdMs) });
-        EXPECT_TRUE(waitFor([&] { return peer->canReadLine() || peer->state() == QProcess::NotRunning; }));
+        EXPECT_TRUE(test::runEventsUntil([&] { return peer->canReadLine() || peer->state() == QProcess::NotRunning; }));
         EXPECT_EQ(peer->readLine(), "first\n");
         return peer;
     }
@@ -114,12 +99,12 @@ TEST_F(SingleInstanceTest, ASecondLaunchHandsItsLinksToTheFirstAndExits)
     ASSERT_EQ(instance.claim(), SingleInstance::Claim::First);
 
     EXPECT_EQ(launch({ "disksorvik://scan?path=/srv", "disksorvik://settings" }), 0);
-    EXPECT_TRUE(waitFor([&] { return received.size() == 2; }));
+    EXPECT_TRUE(test::runEventsUntil([&] { return received.size() == 2; }));
     EXPECT_EQ(received, (QStringList { "disksorvik://scan?path=/srv", "disksorvik://settings" }));
     EXPECT_EQ(reopens, 0);
 
     EXPECT_EQ(launch({}), 0); // no link: show the window again
-    EXPECT_TRUE(waitFor([&] { return reopens == 1; }));
+    EXPECT_TRUE(test::runEventsUntil([&] { return reopens == 1; }));
     EXPECT_EQ(received.size(), 2);
 }
 
@@ -152,7 +137,7 @@ TEST_F(SingleInstanceTest, DropsAnythingButOneTimelyMessage)
     }
     bool closed = false;
     EXPECT_EQ(exchange(instance.socketPath(), AppMessage::encode({ "disksorvik://trash" }), closed), "ok\n");
-    EXPECT_TRUE(waitFor([&] { return !received.isEmpty(); }));
+    EXPECT_TRUE(test::runEventsUntil([&] { return !received.isEmpty(); }));
     EXPECT_EQ(received, QStringList { "disksorvik://trash" });
     EXPECT_EQ(reopens, 0);
 }
@@ -193,7 +178,7 @@ TEST_F(SingleInstanceTest, APeerOfAnotherUserIsRefused)
     }
     ::close(report[1]);
     char verdict = 0;
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(test::runEventsUntil([&] {
         pollfd ready { report[0], POLLIN, 0 };
         return ::poll(&ready, 1, 0) > 0;
     }));
@@ -216,7 +201,7 @@ TEST_F(SingleInstanceTest, ADeadInstanceLeavesNothingInTheWay)
     follow(instance);
     EXPECT_EQ(instance.claim(), SingleInstance::Claim::First);
     EXPECT_EQ(launch({ "disksorvik://overview" }), 0);
-    EXPECT_TRUE(waitFor([&] { return received == QStringList { "disksorvik://overview" }; }));
+    EXPECT_TRUE(test::runEventsUntil([&] { return received == QStringList { "disksorvik://overview" }; }));
 }
 
 TEST_F(SingleInstanceTest, ARelaunchWaitsForTheInstanceItReplaces)

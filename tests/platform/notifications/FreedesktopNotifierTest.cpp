@@ -1,16 +1,14 @@
 #include "platform/notifications/FreedesktopNotifier.h"
+#include "tests/platform/SessionBusTest.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QTimer>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
 
 using namespace sorvik;
 using namespace sorvik::platform;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -47,34 +45,9 @@ private:
     uint m_next = 7;
 };
 
-class FreedesktopNotifierTest : public ::testing::Test
+class FreedesktopNotifierTest : public test::SessionBusTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "tests_platform";
-        static char *argv[] = { name, nullptr };
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
-
-    void SetUp() override
-    {
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "needs a session bus; `make test` runs this inside dbus-run-session";
-    }
-
-    template<typename Condition> static bool waitFor(Condition condition)
-    {
-        QTimer tick;
-        tick.start(10);
-        const auto limit = std::chrono::steady_clock::now() + 20s;
-        while (!condition() && std::chrono::steady_clock::now() < limit)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return condition();
-    }
-
     struct Answer
     {
         bool done = false;
@@ -98,7 +71,7 @@ TEST_F(FreedesktopNotifierTest, WithoutAServerNoticesAreNotAllowedAndPostsFail)
     notifier.requestPermission([&](bool granted, const std::optional<std::string> &error) {
         permission = { true, granted, error };
     });
-    ASSERT_TRUE(waitFor([&] { return permission.done; }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return permission.done; }));
     EXPECT_FALSE(permission.granted);
     EXPECT_EQ(permission.error, std::nullopt);
 
@@ -106,7 +79,7 @@ TEST_F(FreedesktopNotifierTest, WithoutAServerNoticesAreNotAllowedAndPostsFail)
     notifier.post(notice("low-space", "Data is almost full", "", ""), [&](const std::optional<std::string> &error) {
         posted = { true, false, error };
     });
-    ASSERT_TRUE(waitFor([&] { return posted.done; }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return posted.done; }));
     EXPECT_TRUE(posted.error);
 }
 
@@ -124,7 +97,7 @@ TEST_F(FreedesktopNotifierTest, NoticesReplaceTheirOwnTagAndClicksOpenTheirLink)
     notifier.requestPermission([&](bool granted, const std::optional<std::string> &error) {
         permission = { true, granted, error };
     });
-    ASSERT_TRUE(waitFor([&] { return permission.done; }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return permission.done; }));
     EXPECT_TRUE(permission.granted);
 
     int posted = 0;
@@ -133,10 +106,10 @@ TEST_F(FreedesktopNotifierTest, NoticesReplaceTheirOwnTagAndClicksOpenTheirLink)
         ++posted;
     };
     notifier.post(notice("low-space", "R&D is almost full", "5 GB free (<1%).", "disksorvik://overview"), count);
-    ASSERT_TRUE(waitFor([&] { return posted == 1; }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return posted == 1; }));
     notifier.post(notice("low-space", "R&D is almost full", "4 GB free (<1%).", "disksorvik://overview"), count);
     notifier.post(notice("low-space.home", "Home is almost full", "1 GB free (1%).", "disksorvik://settings"), count);
-    ASSERT_TRUE(waitFor([&] { return posted == 3; }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return posted == 3; }));
 
     ASSERT_EQ(server.calls.size(), 3);
     EXPECT_EQ(server.calls[0].replaces, 0u);
@@ -150,7 +123,7 @@ TEST_F(FreedesktopNotifierTest, NoticesReplaceTheirOwnTagAndClicksOpenTheirLink)
     emit server.ActionInvoked(99, "default"); // another program's notice
     emit server.ActionInvoked(8, "default");
     emit server.ActionInvoked(7, "default");
-    EXPECT_TRUE(waitFor([&] { return opened.size() == 2; }));
+    EXPECT_TRUE(test::runEventsUntil([&] { return opened.size() == 2; }));
     EXPECT_EQ(opened, (std::vector<std::string> { "disksorvik://settings", "disksorvik://overview" }));
 
     connection.unregisterService(FreedesktopNotifier::kService);
