@@ -74,3 +74,6 @@ function(sorvik_program name output_name)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output_name} RUNTIME_OUTPUT_DIRECTORY ${dir})
     sorvik_warnings(${name})
 endfunction()
+
+# The group whose shared container the app, the monitor and the widget host use.
+set(SORVIK_APP_GROUP "QT7XM2KP4N.com.qetra.DiskSorvik")

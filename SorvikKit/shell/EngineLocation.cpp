@@ -6,18 +6,28 @@
 
 namespace sorvik {
 
-std::string engineExecutableBeside(const std::string &programPath)
+std::string libexecProgramBeside(const std::string &programPath, std::string_view name)
 {
     const std::filesystem::path program(programPath);
-    const auto engine = program.parent_path() / ".." / "libexec" / "disk-sorvik" / SorvikKit::kToolName;
-    return engine.lexically_normal().string();
+    const auto beside = program.parent_path() / ".." / "libexec" / "disk-sorvik" / name;
+    return beside.lexically_normal().string();
+}
+
+std::string engineExecutableBeside(const std::string &programPath)
+{
+    return libexecProgramBeside(programPath, SorvikKit::kToolName);
+}
+
+std::string ownProgramPath()
+{
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.string();
 }
 
 std::string engineExecutableURL()
 {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return engineExecutableBeside(error ? std::string() : self.string());
+    return engineExecutableBeside(ownProgramPath());
 }
 
 } // namespace sorvik

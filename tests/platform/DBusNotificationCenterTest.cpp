@@ -4,7 +4,6 @@
 #include "tests/platform/SessionBusTest.h"
 #include "tests/support/TempDir.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QEventLoop>
@@ -17,9 +16,7 @@ using namespace sorvik;
 
 namespace {
 
-class DBusNoticeTest : public test::SessionBusTest
-{
-};
+using DBusNoticeTest = test::SessionBusTest;
 
 TEST_F(DBusNoticeTest, SecondProcessAdoptsMenuBarChangeAndIgnoresMalformedOnes)
 {

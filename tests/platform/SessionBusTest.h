@@ -2,6 +2,7 @@
 // Tests that talk over the session bus: they skip without one (`make test` runs them inside
 // dbus-run-session).
 
+#include "tests/support/EventLoop.h"
 #include "tests/support/QtApplication.h"
 
 #include <QDBusConnection>

@@ -3,17 +3,16 @@
 #include "platform/instance/AppSocket.h"
 #include "platform/instance/RunningApp.h"
 #include "shared/ipc/UnixSocket.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-
 #include <csignal>
 #include <poll.h>
 #include <sys/socket.h>
@@ -33,23 +32,8 @@ class SingleInstanceTest : public ::testing::Test
 protected:
     SingleInstanceTest()
     {
-        static int argc = 1;
-        static char name[] = "tests_platform_instance";
-        static char *argv[] = { name, nullptr };
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        test::ensureCoreApplication();
         ::chmod(dir.path().c_str(), 0700);
-    }
-
-    // Runs the event loop until the condition holds, for at most a generous limit.
-    template<typename Condition> static bool waitFor(Condition condition)
-    {
-        QTimer tick;
-        tick.start(10);
-        const auto limit = std::chrono::steady_clock::now() + 20s;
-        while (!condition() && std::chrono::steady_clock::now() < limit)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return condition();
     }
 
     // Starts the peer program and waits for it to end while this instance keeps serving.
@@ -57,7 +41,7 @@ protected:
     {
         QProcess peer;
         peer.start(SORVIK_INSTANCE_PEER, QStringList { folder() } + urls);
-        EXPECT_TRUE(waitFor([&] { return peer.state() == QProcess::NotRunning; }));
+        EXPECT_TRUE(test::runEventsUntil([&] { return peer.state() == QProcess::NotRunning; }));
         return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
     }
 
@@ -66,7 +50,7 @@ protected:
     {
         auto peer = std::make_unique<QProcess>();
         peer->start(SORVIK_INSTANCE_PEER, { folder(), "--hold-ms", QString::number(holdMs) });
-        EXPECT_TRUE(waitFor([&] { return peer->canReadLine() || peer->state() == QProcess::NotRunning; }));
+        EXPECT_TRUE(test::runEventsUntil([&] { return peer->canReadLine() || peer->state() == QProcess::NotRunning; }));
         EXPECT_EQ(peer->readLine(), "first\n");
         return peer;
     }
@@ -115,12 +99,12 @@ TEST_F(SingleInstanceTest, ASecondLaunchHandsItsLinksToTheFirstAndExits)
     ASSERT_EQ(instance.claim(), SingleInstance::Claim::First);
 
     EXPECT_EQ(launch({ "disksorvik://scan?path=/srv", "disksorvik://settings" }), 0);
-    EXPECT_TRUE(waitFor([&] { return received.size() == 2; }));
+    EXPECT_TRUE(test::runEventsUntil([&] { return received.size() == 2; }));
     EXPECT_EQ(received, (QStringList { "disksorvik://scan?path=/srv", "disksorvik://settings" }));
     EXPECT_EQ(reopens, 0);
 
     EXPECT_EQ(launch({}), 0); // no link: show the window again
-    EXPECT_TRUE(waitFor([&] { return reopens == 1; }));
+    EXPECT_TRUE(test::runEventsUntil([&] { return reopens == 1; }));
     EXPECT_EQ(received.size(), 2);
 }
 
@@ -153,7 +137,7 @@ TEST_F(SingleInstanceTest, DropsAnythingButOneTimelyMessage)
     }
     bool closed = false;
     EXPECT_EQ(exchange(instance.socketPath(), AppMessage::encode({ "disksorvik://trash" }), closed), "ok\n");
-    EXPECT_TRUE(waitFor([&] { return !received.isEmpty(); }));
+    EXPECT_TRUE(test::runEventsUntil([&] { return !received.isEmpty(); }));
     EXPECT_EQ(received, QStringList { "disksorvik://trash" });
     EXPECT_EQ(reopens, 0);
 }
@@ -183,9 +167,9 @@ TEST_F(SingleInstanceTest, APeerOfAnotherUserIsRefused)
         char answer[8];
         if (verdict == 'r' && ::connect(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0)
             verdict = 'c';
-        // The app may close on us before the message is out: a broken pipe is a refusal too.
-        if (verdict == 'r' && ::send(fd, message.data(), message.size(), MSG_NOSIGNAL) != message.size()
-            && errno != EPIPE && errno != ECONNRESET)
+        // The app may close on us before the line is out: that too is a refusal, not a lost child.
+        if (verdict == 'r' && ::send(fd, message.data(), message.size(), MSG_NOSIGNAL) != message.size() &&
+            errno != EPIPE && errno != ECONNRESET)
             verdict = 'w';
         if (verdict == 'r' && ::read(fd, answer, sizeof answer) > 0)
             verdict = 'a';
@@ -194,7 +178,7 @@ TEST_F(SingleInstanceTest, APeerOfAnotherUserIsRefused)
     }
     ::close(report[1]);
     char verdict = 0;
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(test::runEventsUntil([&] {
         pollfd ready { report[0], POLLIN, 0 };
         return ::poll(&ready, 1, 0) > 0;
     }));
@@ -217,7 +201,7 @@ TEST_F(SingleInstanceTest, ADeadInstanceLeavesNothingInTheWay)
     follow(instance);
     EXPECT_EQ(instance.claim(), SingleInstance::Claim::First);
     EXPECT_EQ(launch({ "disksorvik://overview" }), 0);
-    EXPECT_TRUE(waitFor([&] { return received == QStringList { "disksorvik://overview" }; }));
+    EXPECT_TRUE(test::runEventsUntil([&] { return received == QStringList { "disksorvik://overview" }; }));
 }
 
 TEST_F(SingleInstanceTest, ARelaunchWaitsForTheInstanceItReplaces)

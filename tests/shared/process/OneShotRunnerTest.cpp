@@ -1,5 +1,5 @@
 #include "shared/process/OneShotRunner.h"
-#include "shared/process/FileDigest.h"
+#include "tests/support/EngineScript.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/TempDir.h"
 
@@ -17,39 +17,8 @@ using Outcome = OneShotRunner::Result::Outcome;
 
 namespace {
 
-// A fake engine: a shell script checked against its own hash, so runs go through the real check.
-struct FakeEngine
-{
-    test::TempDir dir;
-    OneShotRunner::Command command;
-
-    // "@DIR@" in the body stands for the engine's folder ($0 names the descriptor it runs from).
-    explicit FakeEngine(std::string body)
-    {
-        for (auto at = body.find("@DIR@"); at != std::string::npos; at = body.find("@DIR@"))
-            body.replace(at, 5, dir.path().string());
-        const auto path = dir.write("engine", "#!/bin/sh\n" + body + "\n");
-        ::chmod(path.c_str(), 0755);
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        command.executable = path.string();
-        command.rules.sha256 = FileDigest::sha256(fd).value_or("");
-        ::close(fd);
-    }
-    std::string file(const char *name) const { return (dir / name).string(); }
-};
-
-// Runs the executor until the condition holds, giving up after a generous limit.
-template<typename Condition> bool waitUntil(test::ManualExecutor &executor, Condition condition)
-{
-    const auto limit = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < limit) {
-        executor.runUntilIdle();
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
+using test::EngineScript;
+using test::waitUntil;
 
 bool processGone(pid_t pid)
 {
@@ -83,7 +52,7 @@ struct Runs
 
 TEST(OneShotRunner, ReturnsStatusAndOutputOnTheCallersExecutor)
 {
-    FakeEngine engine("echo \"out $* $GREETING\"; echo problem >&2; exit 3");
+    EngineScript engine("echo \"out $* $GREETING\"; echo problem >&2; exit 3");
     engine.command.arguments = { "install", "--cli" };
     engine.command.environment = Environment { { "GREETING", "hello" } };
     OneShotRunner runner;
@@ -100,7 +69,7 @@ TEST(OneShotRunner, ReturnsStatusAndOutputOnTheCallersExecutor)
 
 TEST(OneShotRunner, RefusesAChangedEngineWithoutStartingIt)
 {
-    FakeEngine engine("touch @DIR@/ran");
+    EngineScript engine("touch @DIR@/ran");
     auto changed = engine.command;
     changed.rules.sha256[0] = changed.rules.sha256[0] == '0' ? '1' : '0';
     OneShotRunner runner;
@@ -117,7 +86,7 @@ TEST(OneShotRunner, RefusesAChangedEngineWithoutStartingIt)
 
 TEST(OneShotRunner, TimeOutEndsTheWholeGroupEvenWhenTermIsIgnored)
 {
-    FakeEngine engine("trap '' TERM\nsleep 1000 &\necho $! > @DIR@/child\nwhile :; do sleep 1; done");
+    EngineScript engine("trap '' TERM\nsleep 1000 &\necho $! > @DIR@/child\nwhile :; do sleep 1; done");
     OneShotRunner runner({ .timeout = 300ms, .killDelay = 300ms });
     Runs runs;
     const auto result = runs.run(runner, engine.command);
@@ -131,7 +100,7 @@ TEST(OneShotRunner, TimeOutEndsTheWholeGroupEvenWhenTermIsIgnored)
 TEST(OneShotRunner, WhatTheRunLeftBehindDoesNotHoldItOpen)
 {
     // The background child keeps the output pipe open; the run still ends when the engine exits.
-    FakeEngine engine("sleep 1000 &\necho $! > @DIR@/child\necho done");
+    EngineScript engine("sleep 1000 &\necho $! > @DIR@/child\necho done");
     OneShotRunner runner;
     Runs runs;
     const auto result = runs.run(runner, engine.command);
@@ -144,7 +113,7 @@ TEST(OneShotRunner, WhatTheRunLeftBehindDoesNotHoldItOpen)
 
 TEST(OneShotRunner, CapsTheOutput)
 {
-    FakeEngine engine("head -c 100000 /dev/zero");
+    EngineScript engine("head -c 100000 /dev/zero");
     OneShotRunner runner({ .maxOutputBytes = 1000 });
     Runs runs;
     const auto result = runs.run(runner, engine.command);
@@ -155,7 +124,7 @@ TEST(OneShotRunner, CapsTheOutput)
 
 TEST(OneShotRunner, DestroyingTheRunnerEndsTheRunAndDropsItsResult)
 {
-    FakeEngine engine("echo $$ > @DIR@/pid\nexec sleep 1000");
+    EngineScript engine("echo $$ > @DIR@/pid\nexec sleep 1000");
     test::ManualExecutor executor;
     bool delivered = false;
     pid_t pid = 0;

@@ -1,0 +1,145 @@
+#include "SorvikKit/monitor/MonitorStore.h"
+#include "shared/settings/MemorySettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace sorvik;
+
+namespace {
+
+struct FakeService final : MonitorService
+{
+    bool supported = true;
+    MonitorStatus reported = MonitorStatus::enabled;
+    std::optional<std::string> registerError;
+    std::optional<std::string> unregisterError;
+    std::vector<std::string> calls;
+
+    bool isSupported() const override { return supported; }
+    MonitorStatus status() const override { return reported; }
+    std::optional<std::string> registerItem() override
+    {
+        calls.push_back("register");
+        return registerError;
+    }
+    std::optional<std::string> unregisterItem() override
+    {
+        calls.push_back("unregister");
+        return unregisterError;
+    }
+};
+
+} // namespace
+
+TEST(MonitorStore, StartUpRegistersAndReRegistersOnlyForAChangedMonitor)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<std::string> storedStamp;
+        bool turnedOff;
+        std::optional<std::string> registerError;
+        std::optional<std::string> stamp;
+        std::vector<std::string> calls;
+        bool isOn;
+        bool showsNotice;
+        std::optional<std::string> stampAfter;
+    };
+    using Calls = std::vector<std::string>;
+    const Case cases[] = {
+        { "first launch", std::nullopt, false, std::nullopt, "m|1.0", Calls { "unregister", "register" }, true, true,
+          "m|1.0" },
+        { "same monitor", "m|1.0", false, std::nullopt, "m|1.0", Calls { "register" }, true, true, "m|1.0" },
+        { "updated monitor", "m|1.0", false, std::nullopt, "m|2.5", Calls { "unregister", "register" }, true, true,
+          "m|2.5" },
+        { "no stamp", "m|1.0", false, std::nullopt, std::nullopt, Calls { "register" }, true, true, "m|1.0" },
+        { "turned off", "m|1.0", true, std::nullopt, "m|2.5", Calls {}, false, false, "m|1.0" },
+        { "refused", std::nullopt, false, "Permission denied", "m|1.0", Calls { "unregister", "register" }, false,
+          false, std::nullopt },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeService service;
+        service.registerError = c.registerError;
+        service.reported = MonitorStatus::requiresApproval;
+        MemorySettingsStore settings;
+        if (c.storedStamp)
+            settings.set(MonitorStore::kBuildKey, *c.storedStamp);
+        if (c.turnedOff)
+            settings.set(MonitorStore::kOffKey, true);
+        MonitorStore store(service, settings);
+        store.syncRegistration(c.stamp);
+        EXPECT_EQ(service.calls, c.calls);
+        EXPECT_EQ(store.isOn(), c.isOn);
+        EXPECT_EQ(store.showsNotice(), c.showsNotice);
+        EXPECT_EQ(settings.string(MonitorStore::kBuildKey), c.stampAfter);
+        EXPECT_EQ(store.failure(), c.registerError);
+        EXPECT_EQ(store.status(), MonitorStatus::requiresApproval); // whatever the session reports
+    }
+}
+
+TEST(MonitorStore, SwitchStoresTheChoiceAndReportsFailuresInTheSystemsWords)
+{
+    FakeService service;
+    MemorySettingsStore settings;
+    MonitorStore store(service, settings);
+    int isOnChanges = 0;
+    QObject::connect(&store, &MonitorStore::isOnChanged, [&] { ++isOnChanges; });
+
+    store.setOn(true);
+    store.setOn(false);
+    store.setOn(true);
+    EXPECT_EQ(service.calls, (std::vector<std::string> { "register", "unregister", "register" }));
+    EXPECT_TRUE(store.isOn());
+    EXPECT_EQ(isOnChanges, 3); // every change reaches those who follow it
+
+    service.unregisterError = "Read-only file system";
+    store.setOn(false);
+    EXPECT_FALSE(store.isOn());
+    EXPECT_TRUE(settings.boolean(MonitorStore::kOffKey));
+    EXPECT_EQ(store.failure(), "Read-only file system");
+    store.setOn(true);
+    EXPECT_EQ(store.failure(), std::nullopt);
+
+    // The switch says on even when the session refused the registration.
+    service.registerError = "Permission denied";
+    store.syncRegistration(std::nullopt);
+    EXPECT_EQ(store.failure(), "Permission denied");
+    store.refresh();
+    EXPECT_TRUE(store.isOn());
+}
+
+TEST(MonitorStore, UnsupportedSessionLeavesEverythingOff)
+{
+    FakeService service;
+    service.supported = false;
+    MemorySettingsStore settings;
+    MonitorStore store(service, settings);
+    store.syncRegistration("m|1.0");
+    store.setOn(true);
+    store.refresh();
+    EXPECT_EQ(store.status(), MonitorStatus::unsupported);
+    EXPECT_FALSE(store.isOn());
+    EXPECT_TRUE(service.calls.empty());
+    EXPECT_FALSE(settings.value(MonitorStore::kOffKey));
+}
+
+TEST(MonitorStore, NoticeShowsOnceAfterARegistration)
+{
+    FakeService service;
+    MemorySettingsStore settings;
+    {
+        MonitorStore store(service, settings);
+        store.syncRegistration("m|1.0");
+        ASSERT_TRUE(store.showsNotice());
+        store.dismissNotice();
+        EXPECT_FALSE(store.showsNotice());
+        EXPECT_TRUE(settings.boolean(MonitorStore::kNoticeShownKey));
+    }
+    MonitorStore nextLaunch(service, settings);
+    nextLaunch.syncRegistration("m|1.0");
+    EXPECT_TRUE(nextLaunch.isOn());
+    EXPECT_FALSE(nextLaunch.showsNotice());
+}
