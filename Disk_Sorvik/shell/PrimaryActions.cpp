@@ -28,6 +28,8 @@ void PrimaryActions::refresh()
     if (editing && !m_edit) {
         m_edit = new EditOverviewActions(m_layout, this);
         layout()->addWidget(m_edit);
+        // At once, not on the next pass of the event loop, so Return already ends editing.
+        m_edit->show();
     } else if (!editing && m_edit) {
         m_edit->deleteLater();
         m_edit = nullptr;
