@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <spawn.h>
@@ -38,7 +39,7 @@ double since(Clock::time_point start)
 xcb_atom_t atom(xcb_connection_t *x, const char *name)
 {
     auto *reply = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return value;
 }
@@ -84,15 +85,20 @@ long statusKb(pid_t pid)
     return 0;
 }
 
+// Every descendant: children are listed per thread, and a program may start them from any of its threads.
 std::vector<pid_t> childrenOf(pid_t parent)
 {
     std::vector<pid_t> children;
-    std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-    pid_t child;
-    while (list >> child) {
-        children.push_back(child);
-        for (pid_t grandchild : childrenOf(child))
-            children.push_back(grandchild);
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(parent) + "/task";
+    for (const auto &task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream list(task.path() / "children");
+        pid_t child;
+        while (list >> child) {
+            children.push_back(child);
+            for (pid_t grandchild : childrenOf(child))
+                children.push_back(grandchild);
+        }
     }
     return children;
 }

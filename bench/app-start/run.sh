@@ -42,10 +42,10 @@ printf '{"DiskSorvikScope":"%s"}' "$folder" > "$home/config/com.qetra.DiskSorvik
 ours() {
     HOME=$home XDG_CONFIG_HOME=$home/config XDG_STATE_HOME=$home/state XDG_DATA_HOME=$home/data \
         XDG_RUNTIME_DIR=$home/runtime SORVIK_DATA_DIR=$home/engine SORVIK_GROUP_CONTAINER=$home/state/group \
-        "$probe" -- "$app"
+        "$probe" -- "$app" 2>> "$work/log"
 }
 peer() {
-    HOME=$work/peer XDG_CONFIG_HOME=$work/peer/config "$probe" -- qdirstat "$folder"
+    HOME=$work/peer XDG_CONFIG_HOME=$work/peer/config "$probe" -- qdirstat "$folder" 2>> "$work/log"
 }
 mkdir -p "$work/peer/config"
 
