@@ -26,6 +26,14 @@ public:
     int activations = 0;
 };
 
+// The engine's answer to `access` with this status ("granted", "not_granted", "unknown").
+inline json::Json accessAnswer(const char *status)
+{
+    auto line = ScriptedEngine::line("access", "ok");
+    line["results"] = { { "status", status } };
+    return line;
+}
+
 // An engine file that fails its check at every start.
 struct RefusingEngine final : EngineTransport
 {

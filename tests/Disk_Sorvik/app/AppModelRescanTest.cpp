@@ -10,17 +10,6 @@
 using namespace sorvik;
 using namespace std::chrono_literals;
 
-namespace {
-
-json::Json accessAnswer(const char *status)
-{
-    auto line = test::ScriptedEngine::line("access", "ok");
-    line["results"] = { { "status", status } };
-    return line;
-}
-
-} // namespace
-
 TEST(AppModelRescan, StaleScanIsRepeatedOnlyWhenNothingElseIsGoingOn)
 {
     struct Case
@@ -156,7 +145,7 @@ TEST(AppModelRescan, ComingToTheFrontReadsTheDiskChecksAccessThenRescans)
     EXPECT_EQ(rig.engine.count("access"), checks + 1);
     EXPECT_EQ(rig.scans(), 1u) << "the rescan waits for the access check";
 
-    rig.engine.answer(rig.engine.last("access"), accessAnswer("granted"));
+    rig.engine.answer(rig.engine.last("access"), test::accessAnswer("granted"));
     rig.run();
     EXPECT_EQ(rig.scans(), 2u);
 }
@@ -172,7 +161,7 @@ TEST(AppModelRescan, ReopenWaitsForTheActivationWork)
     rig.run();
     EXPECT_EQ(rig.scans(), 1u);
 
-    rig.engine.answer(rig.engine.last("access"), accessAnswer("granted"));
+    rig.engine.answer(rig.engine.last("access"), test::accessAnswer("granted"));
     rig.run();
     EXPECT_EQ(rig.scans(), 2u);
 }
@@ -183,7 +172,7 @@ TEST(AppModelRescan, GrantThatDidNotTakeRestartsTheEngineUnlessAScanRuns)
         SCOPED_TRACE(scanning ? "while scanning" : "idle");
         test::AppRig rig;
         rig.startIdle();
-        rig.engine.script("access", accessAnswer("not_granted"));
+        rig.engine.script("access", test::accessAnswer("not_granted"));
         if (scanning) {
             rig.model.scan().scan();
             rig.run();

@@ -12,13 +12,6 @@ using Args = std::vector<std::vector<std::string>>;
 
 namespace {
 
-json::Json accessAnswer(const char *status)
-{
-    auto line = test::ScriptedEngine::line("access", "ok");
-    line["results"] = { { "status", status } };
-    return line;
-}
-
 std::vector<std::string> scanOf(const ScanScope &scope)
 {
     std::vector<std::string> args { "scan", "--progress" };
@@ -50,7 +43,7 @@ TEST(AppModelStart, EngineFirstThenSavedScanAndAccessThenTheLaunchScan)
     // Both asked at once, the saved scan first; the launch scan waits for both answers.
     EXPECT_EQ(rig.engine.sentArgs(), (Args { { "report", "--scope", "drive" }, { "access" } }));
 
-    rig.engine.answer(rig.engine.last("access"), accessAnswer("granted"));
+    rig.engine.answer(rig.engine.last("access"), test::accessAnswer("granted"));
     rig.run();
     EXPECT_EQ(rig.scans(), 0u);
     EXPECT_FALSE(finished);
@@ -100,7 +93,7 @@ TEST(AppModelStart, EngineThatCannotStartLeavesTheRestToFailInTheirStores)
 TEST(AppModelStart, ScopePickedWhileTheSavedScanLoadsStillLetsStartUpFinish)
 {
     test::AppRig rig;
-    rig.engine.script("access", accessAnswer("granted"));
+    rig.engine.script("access", test::accessAnswer("granted"));
     bool finished = false;
     rig.model.start([&] { finished = true; });
     rig.run();
@@ -167,7 +160,7 @@ TEST(AppModelStart, SnapshotModeNeverShowsTheStartupDisk)
 TEST(AppModelStart, LaunchScanWaitsForTheAccessSheetToClose)
 {
     test::AppRig rig;
-    rig.engine.script("access", accessAnswer("not_granted"));
+    rig.engine.script("access", test::accessAnswer("not_granted"));
     rig.engine.script("report", test::engineLine("report.json"));
     rig.model.start();
     rig.run();
