@@ -2,6 +2,7 @@
 
 #include "shared/core/Log.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -46,6 +47,13 @@ void PortalAppearance::start()
     read(QStringLiteral("contrast"));
 }
 
+bool PortalAppearance::isServiceRunning() const
+{
+    if (!m_connection.isConnected() || !m_connection.interface())
+        return false;
+    return m_connection.interface()->isServiceRegistered(m_service).value();
+}
+
 void PortalAppearance::read(const QString &key)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(m_service, kPath, kInterface, QStringLiteral("Read"));
@@ -54,11 +62,12 @@ void PortalAppearance::read(const QString &key)
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, key](QDBusPendingCallWatcher *done) {
         done->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *done;
-        if (reply.isError()) {
+        if (reply.isError())
             log().info("desktop portal has no " + key.toStdString() + ": " + reply.error().message().toStdString());
-            return;
-        }
-        adopt(key, reply.argumentAt(0));
+        else
+            adopt(key, reply.argumentAt(0));
+        if (key == QLatin1String("color-scheme"))
+            Q_EMIT colorSchemeRead();
     });
 }
 

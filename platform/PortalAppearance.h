@@ -25,6 +25,13 @@ public:
 
     // Asks for both settings; the answers arrive later through changed().
     void start();
+    // Whether the portal runs now (a quick question to the bus; false without one). A portal that is
+    // only activatable may take seconds to answer.
+    bool isServiceRunning() const;
+
+Q_SIGNALS:
+    // The first answer (or refusal) to the colour-scheme question has arrived.
+    void colorSchemeRead();
 
 private Q_SLOTS:
     // SettingChanged(namespace, key, value)

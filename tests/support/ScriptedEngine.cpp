@@ -19,6 +19,7 @@ public:
             return error;
         m_engine.m_handlers = std::move(handlers);
         m_engine.m_running = true;
+        ++m_engine.m_starts;
         m_started = true;
         return std::nullopt;
     }
@@ -39,8 +40,15 @@ private:
 };
 
 ScriptedEngine::ScriptedEngine(Executor &executor)
-    : m_client(std::make_unique<EngineClient>([this] { return std::make_unique<Transport>(*this); }, executor))
+    : m_client(std::make_unique<EngineClient>(transports(), executor))
 { }
+
+EngineClient::TransportFactory ScriptedEngine::transports()
+{
+    return [this] {
+        return std::make_unique<Transport>(*this);
+    };
+}
 
 ScriptedEngine::~ScriptedEngine()
 {

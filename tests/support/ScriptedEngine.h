@@ -37,6 +37,10 @@ public:
     ScriptedEngine &operator=(const ScriptedEngine &) = delete;
 
     EngineClient &client() { return *m_client; }
+    // Makes transports to this engine, for a client built elsewhere (the app model makes its own).
+    EngineClient::TransportFactory transports();
+    // How many times a client started this engine.
+    int starts() const { return m_starts; }
 
     // Answers every later request of the command with this final line, after these progress lines.
     void script(const std::string &command, json::Json finalLine, std::vector<json::Json> progress = {});
@@ -87,6 +91,7 @@ private:
     std::optional<EngineError> m_startError;
     EngineTransport::Handlers m_handlers; // of the current launch
     bool m_running = false;
+    int m_starts = 0;
     std::unique_ptr<EngineClient> m_client;
 };
 

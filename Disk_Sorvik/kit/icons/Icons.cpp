@@ -15,14 +15,28 @@ const std::vector<Icons::Entry> &Icons::table()
         { "app", "application-x-executable" },
         { "photo", "image-x-generic" },
         // The tray panel's symbols: monochrome theme icons, since they are drawn tinted.
-        { "gearshape", "emblem-system-symbolic" },
-        { "internaldrive", "drive-harddisk-symbolic" },
         { "externaldrive", "drive-removable-media-symbolic" },
         { "eject", "media-eject-symbolic" },
         { "exclamationmark.triangle.fill", "dialog-warning-symbolic" },
         { "trash", "user-trash-symbolic" },
-        { "wrench.and.screwdriver", "applications-system-symbolic" },
+        // The pages' symbols: always our own drawings, so the sidebar's rows look alike whatever the
+        // icon theme has (an empty theme name).
+        { "magnifyingglass", "" },
+        { "chart.pie", "" },
+        { "scalemass", "" },
+        { "square.grid.2x2", "" },
+        { "hammer", "" },
+        { "sparkles", "" },
+        { "wrench.and.screwdriver", "" },
+        { "waveform.path.ecg", "" },
+        { "gearshape", "" },
+        { "terminal", "" },
+        // The toolbar's symbols.
+        { "internaldrive", "drive-harddisk-symbolic" },
+        { "house", "user-home-symbolic" },
+        { "stop.fill", "media-playback-stop-symbolic" },
         { "arrow.clockwise", "view-refresh-symbolic" },
+        { "plus", "list-add-symbolic" },
     };
     return entries;
 }
@@ -33,7 +47,7 @@ QIcon Icons::icon(std::string_view symbol)
         if (entry.symbol != symbol)
             continue;
         const QString themeName = QString::fromLatin1(entry.themeName.data(), qsizetype(entry.themeName.size()));
-        if (QIcon::hasThemeIcon(themeName))
+        if (!themeName.isEmpty() && QIcon::hasThemeIcon(themeName))
             return QIcon::fromTheme(themeName);
         return QIcon(
             QStringLiteral(":/sorvik/icons/%1.svg").arg(QString::fromLatin1(symbol.data(), qsizetype(symbol.size()))));
@@ -56,6 +70,14 @@ QPixmap Icons::tint(const QIcon &icon, QSize size, const QColor &color, qreal de
 QPixmap Icons::tinted(std::string_view symbol, QSize size, const QColor &color, qreal devicePixelRatio)
 {
     return tint(icon(symbol), size, color, devicePixelRatio);
+}
+
+QIcon Icons::tintedIcon(std::string_view symbol, const QColor &color, QSize size)
+{
+    QIcon icon;
+    for (const qreal ratio : { 1.0, 2.0 })
+        icon.addPixmap(tinted(symbol, size, color, ratio));
+    return icon;
 }
 
 QIcon Icons::fromIconName(const QString &name)

@@ -19,7 +19,7 @@ public:
     struct Entry
     {
         std::string_view symbol; // also the file name of our fallback, ":/sorvik/icons/<symbol>.svg"
-        std::string_view themeName; // freedesktop icon name
+        std::string_view themeName; // freedesktop icon name; empty: always our own drawing
     };
 
     // One entry per symbol the pages use.
@@ -28,6 +28,9 @@ public:
     static QIcon icon(std::string_view symbol);
     // The symbol drawn in one colour at size (device-independent pixels) for the given pixel ratio.
     static QPixmap tinted(std::string_view symbol, QSize size, const QColor &color, qreal devicePixelRatio);
+    // The symbol as an icon in one colour, for controls that draw icons themselves (tool buttons, menu
+    // items); sharp at pixel ratios 1 and 2.
+    static QIcon tintedIcon(std::string_view symbol, const QColor &color, QSize size = QSize(16, 16));
     // Any icon drawn in one colour: for monochrome artwork such as our agent logos.
     static QPixmap tint(const QIcon &icon, QSize size, const QColor &color, qreal devicePixelRatio);
     // The icon a desktop entry names: an absolute file as is, else the icon theme's; null when neither.

@@ -1,0 +1,34 @@
+#pragma once
+// What the app model is built from besides its own stores: where work runs, the clock, the user's
+// preferences, how an engine is started, and the readers of the startup disk and the monitor's files.
+// The program passes the real ones; tests pass a manual executor, a fake clock and a scripted engine.
+
+#include "SorvikKit/channel/EngineClient.h"
+#include "SorvikKit/overview/CapacityStore.h"
+#include "SorvikKit/overview/ChangeStore.h"
+
+namespace sorvik {
+
+class AppActivation;
+class Clock;
+class Executor;
+class SettingsStore;
+
+struct AppServices
+{
+    Executor &main;
+    // Reads that may block (the startup disk's capacity).
+    Executor &background;
+    const Clock &clock;
+    // The app's own preferences domain.
+    SettingsStore &defaults;
+    AppActivation &activation;
+    // Called for every engine start, so each start checks the engine again.
+    EngineClient::TransportFactory engineTransport;
+    CapacityStore::Reader startupDisk;
+    ChangeStore::ActivityReader activity;
+    // The engine client's executor; none gives the client a thread of its own.
+    Executor *engineThread = nullptr;
+};
+
+} // namespace sorvik

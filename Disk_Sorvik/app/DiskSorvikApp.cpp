@@ -1,0 +1,120 @@
+#include "Disk_Sorvik/app/DiskSorvikApp.h"
+
+#include "Disk_Sorvik/app/BuildInfo.h"
+#include "Disk_Sorvik/kit/files/PreviewWindow.h"
+#include "Disk_Sorvik/kit/files/QuickLookPanel.h"
+#include "Disk_Sorvik/shell/MainWindow.h"
+#include "SorvikKit/shell/EngineLocation.h"
+#include "shared/core/Log.h"
+#include "shared/files/SharedFiles.h"
+#include "shared/settings/MenuBarSettings.h"
+#include "shared/volumes/StartupDrive.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace sorvik {
+namespace {
+
+const Log &log()
+{
+    static const Log instance("com.qetra.DiskSorvik", "app");
+    return instance;
+}
+
+std::optional<DiskActivity> readActivity()
+{
+    const auto files = SharedFiles::current(std::string(BuildInfo::appGroup));
+    return files ? files->readActivity() : std::nullopt;
+}
+
+} // namespace
+
+DiskSorvikApp::DiskSorvikApp(QObject *parent)
+    : QObject(parent)
+    , m_defaults(FileSettingsStore::defaultDirectory(), std::string(BuildInfo::appId))
+    , m_monitorDefaults(FileSettingsStore::defaultDirectory(), std::string(MenuBarSettings::domain))
+    , m_look(m_desktop)
+    , m_appearance(m_defaults, &m_monitorDefaults, m_notices, m_look)
+    , m_model(services())
+{
+    // Closing the window quits only when the lifetime rule says so.
+    QApplication::setQuitOnLastWindowClosed(false);
+    connect(&m_lifetime, &AppLifetime::quitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
+}
+
+DiskSorvikApp::~DiskSorvikApp() = default;
+
+AppServices DiskSorvikApp::services()
+{
+    const std::string engine = engineExecutableURL();
+    return AppServices {
+        .main = m_main,
+        .background = m_background,
+        .clock = m_clock,
+        .defaults = m_defaults,
+        .activation = m_activation,
+        .engineTransport = [engine] { return AppModel::makeTransport(engine); },
+        .startupDisk = [] { return StartupDrive::current(); },
+        .activity = readActivity,
+    };
+}
+
+void DiskSorvikApp::launch(QStringList links)
+{
+    m_launchLinks = std::move(links);
+    // Before any window exists, so the first frame is drawn in the right look.
+    m_appearance.applyAtLaunch();
+    m_desktop.start();
+
+    m_window = std::make_unique<MainWindow>(m_pages, ScanScope::startupVolumeName());
+    m_activation.setWindow(m_window.get());
+    connect(m_window.get(), &MainWindow::firstFramePainted, this, &DiskSorvikApp::firstFrame);
+    connect(m_window.get(), &MainWindow::shown, &m_lifetime, &AppLifetime::windowShown);
+    connect(m_window.get(), &MainWindow::closed, &m_lifetime, &AppLifetime::windowClosed);
+    // The approval panels start here (opening the approval socket once) unless "DiskSorvikSnapshotArea"
+    // is set, and tell m_lifetime whether an approval is shown or waiting.
+
+    // Following the desktop's scheme, wait a moment for a running portal to tell it, rather than flash
+    // the light look at a dark desktop. A portal that first has to be started is not waited for.
+    if (m_appearance.current() == AppAppearance::Choice::automatic && m_desktop.isServiceRunning()) {
+        connect(&m_desktop, &platform::PortalAppearance::colorSchemeRead, this, &DiskSorvikApp::showWindow);
+        QTimer::singleShot(kLookWaitMs, this, &DiskSorvikApp::showWindow);
+        return;
+    }
+    showWindow();
+}
+
+void DiskSorvikApp::showWindow()
+{
+    if (m_window->isVisible() || m_launched)
+        return;
+    m_window->show();
+}
+
+void DiskSorvikApp::firstFrame()
+{
+    if (m_launched)
+        return;
+    m_launched = true;
+    log().info("The main window is shown.");
+    // Everything that can wait for the first frame starts now: the engine, the saved scan, the checks.
+    m_model.start();
+    openLinks(std::exchange(m_launchLinks, {}));
+    QuickLookPanel::shared();
+}
+
+void DiskSorvikApp::openLinks(const QStringList &links)
+{
+    for (const QString &link : links)
+        m_model.open(link.toStdString());
+}
+
+void DiskSorvikApp::reopen()
+{
+    m_activation.activate();
+    m_model.start();
+    Q_EMIT m_activation.reopened();
+}
+
+} // namespace sorvik

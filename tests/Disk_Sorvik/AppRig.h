@@ -1,0 +1,106 @@
+#pragma once
+// The app model on a manual executor, a fake clock and a scripted engine, with in-memory preferences and
+// an activation the test controls: for the model's tests and the window's.
+
+#include "tests/SorvikKit/EngineFixture.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ManualExecutor.h"
+#include "tests/support/ScriptedEngine.h"
+
+#include "Disk_Sorvik/app/AppActivation.h"
+#include "Disk_Sorvik/app/AppModel.h"
+#include "shared/settings/MemorySettingsStore.h"
+
+#include <atomic>
+
+namespace sorvik::test {
+
+// The desktop's side of activation, played by the test.
+class FakeActivation final : public AppActivation
+{
+public:
+    bool isActive() const override { return active; }
+    void activate() override { ++activations; }
+
+    bool active = false;
+    int activations = 0;
+};
+
+// The engine's answer to `access` with this status ("granted", "not_granted", "unknown").
+inline json::Json accessAnswer(const char *status)
+{
+    auto line = ScriptedEngine::line("access", "ok");
+    line["results"] = { { "status", status } };
+    return line;
+}
+
+// An engine file that fails its check at every start.
+struct RefusingEngine final : EngineTransport
+{
+    std::optional<EngineError> start(Handlers) override
+    {
+        return EngineError::launchFailed("Disk Sorvik is damaged. Download it again from disksorvik.qetra.com.");
+    }
+    std::optional<EngineError> send(std::string) override { return EngineError::notRunning(); }
+    void stop() override { }
+};
+
+struct AppRig
+{
+    explicit AppRig(PropertyDictionary preferences = {})
+        : settings(std::move(preferences))
+    { }
+
+    AppServices services()
+    {
+        return AppServices {
+            .main = executor,
+            .background = executor,
+            .clock = clock,
+            .defaults = settings,
+            .activation = activation,
+            .engineTransport = [this]() -> std::unique_ptr<EngineTransport> {
+                if (engineRefuses)
+                    return std::make_unique<RefusingEngine>();
+                return engine.transports()();
+            },
+            .startupDisk =
+                [this] {
+                    ++capacityReads;
+                    return std::optional<VolumeCapacity>(
+                        VolumeCapacity { "Computer", 500'000'000'000, 120'000'000'000 });
+                },
+            .activity = [] { return std::optional<DiskActivity>(); },
+            .engineThread = &executor,
+        };
+    }
+
+    void run() { executor.runUntilIdle(); }
+
+    // Started with access granted and no saved scan, the launch scan finished just now: idle, with
+    // automatic rescans on (unless the preferences turned them off).
+    void startIdle()
+    {
+        engine.script("access", engineLine("access.json"));
+        engine.script("report", engineLine("report.json"));
+        model.start();
+        run();
+        if (engine.count("scan") > 0) {
+            engine.answer(engine.last("scan"), engineLine("scan-report.json"));
+            run();
+        }
+    }
+
+    std::size_t scans() const { return engine.count("scan"); }
+
+    ManualExecutor executor;
+    ScriptedEngine engine { executor };
+    FakeClock clock;
+    MemorySettingsStore settings;
+    FakeActivation activation;
+    std::atomic<int> capacityReads = 0;
+    bool engineRefuses = false;
+    AppModel model { services() };
+};
+
+} // namespace sorvik::test
