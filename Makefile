@@ -24,10 +24,11 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Tests that need a session bus run inside their own dbus-run-session.
+# Tests that need a session bus run inside their own dbus-run-session, one at a time: several of them own
+# well-known names on that bus (a fake notification server) that the others must not see.
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE dbus --no-tests=ignore
-	cd $(BUILD_DIR) && dbus-run-session -- ctest --output-on-failure -j $(JOBS) -L dbus --no-tests=ignore
+	cd $(BUILD_DIR) && dbus-run-session -- ctest --output-on-failure -j 1 -L dbus --no-tests=ignore
 
 run: build
 	@tools/run.sh $(BUILD_DIR)
