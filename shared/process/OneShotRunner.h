@@ -75,6 +75,10 @@ public:
     // runner, unless the runner is destroyed first.
     void run(Command command, Executor &replyOn, Completion done);
 
+    // The same run on the calling thread, returning when it has ended: for a caller that has nothing
+    // else to do meanwhile.
+    static Result runHere(const Command &command, const Limits &limits);
+
     struct Run;
 
 private:

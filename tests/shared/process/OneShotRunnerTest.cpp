@@ -1,6 +1,7 @@
 #include "shared/process/OneShotRunner.h"
-#include "shared/process/FileDigest.h"
+#include "tests/support/FakeScript.h"
 #include "tests/support/ManualExecutor.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,49 +21,22 @@ namespace {
 // A fake engine: a shell script checked against its own hash, so runs go through the real check.
 struct FakeEngine
 {
-    test::TempDir dir;
-    OneShotRunner::Command command;
+    test::FakeScript script;
+    OneShotRunner::Command command { script.path, {}, { script.sha256 } };
 
-    // "@DIR@" in the body stands for the engine's folder ($0 names the descriptor it runs from).
     explicit FakeEngine(std::string body)
-    {
-        for (auto at = body.find("@DIR@"); at != std::string::npos; at = body.find("@DIR@"))
-            body.replace(at, 5, dir.path().string());
-        const auto path = dir.write("engine", "#!/bin/sh\n" + body + "\n");
-        ::chmod(path.c_str(), 0755);
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        command.executable = path.string();
-        command.rules.sha256 = FileDigest::sha256(fd).value_or("");
-        ::close(fd);
-    }
-    std::string file(const char *name) const { return (dir / name).string(); }
+        : script(std::move(body), "engine")
+    { }
+    std::string file(const char *name) const { return script.file(name); }
 };
 
 // Runs the executor until the condition holds, giving up after a generous limit.
 template<typename Condition> bool waitUntil(test::ManualExecutor &executor, Condition condition)
 {
-    const auto limit = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < limit) {
+    return test::waitFor([&] {
         executor.runUntilIdle();
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
-
-bool processGone(pid_t pid)
-{
-    // A zombie waiting for a reaper counts as gone: it runs nothing and holds nothing.
-    const std::string stat = test::readFile("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    return stat.empty() || (close != std::string::npos && stat.compare(close + 2, 1, "Z") == 0);
-}
-
-pid_t readPid(const std::string &path)
-{
-    const std::string text = test::readFile(path);
-    return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+        return condition();
+    });
 }
 
 struct Runs
@@ -123,9 +97,9 @@ TEST(OneShotRunner, TimeOutEndsTheWholeGroupEvenWhenTermIsIgnored)
     const auto result = runs.run(runner, engine.command);
     EXPECT_EQ(result.outcome, Outcome::TimedOut);
     EXPECT_EQ(result.status, SIGKILL);
-    const pid_t child = readPid(engine.file("child"));
+    const pid_t child = test::readPid(engine.file("child"));
     ASSERT_GT(child, 0);
-    EXPECT_TRUE(waitUntil(runs.executor, [&] { return processGone(child); }));
+    EXPECT_TRUE(waitUntil(runs.executor, [&] { return test::processGone(child); }));
 }
 
 TEST(OneShotRunner, WhatTheRunLeftBehindDoesNotHoldItOpen)
@@ -137,9 +111,9 @@ TEST(OneShotRunner, WhatTheRunLeftBehindDoesNotHoldItOpen)
     const auto result = runs.run(runner, engine.command);
     EXPECT_TRUE(result.succeeded());
     EXPECT_EQ(result.output, "done\n");
-    const pid_t child = readPid(engine.file("child"));
+    const pid_t child = test::readPid(engine.file("child"));
     ASSERT_GT(child, 0);
-    EXPECT_TRUE(waitUntil(runs.executor, [&] { return processGone(child); }));
+    EXPECT_TRUE(waitUntil(runs.executor, [&] { return test::processGone(child); }));
 }
 
 TEST(OneShotRunner, CapsTheOutput)
@@ -162,9 +136,9 @@ TEST(OneShotRunner, DestroyingTheRunnerEndsTheRunAndDropsItsResult)
     {
         OneShotRunner runner;
         runner.run(engine.command, executor, [&](OneShotRunner::Result) { delivered = true; });
-        ASSERT_TRUE(waitUntil(executor, [&] { return (pid = readPid(engine.file("pid"))) > 0; }));
+        ASSERT_TRUE(waitUntil(executor, [&] { return (pid = test::readPid(engine.file("pid"))) > 0; }));
     }
-    EXPECT_TRUE(processGone(pid));
+    EXPECT_TRUE(test::processGone(pid));
     executor.runUntilIdle();
     EXPECT_FALSE(delivered);
 }
