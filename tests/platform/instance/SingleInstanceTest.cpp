@@ -181,7 +181,9 @@ TEST_F(SingleInstanceTest, APeerOfAnotherUserIsRefused)
         char answer[8];
         if (verdict == 'r' && ::connect(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0)
             verdict = 'c';
-        if (verdict == 'r' && ::write(fd, message.data(), message.size()) != message.size())
+        // The instance may close on us before the write: a refusal, not a reason to die of SIGPIPE.
+        if (verdict == 'r' && ::send(fd, message.data(), message.size(), MSG_NOSIGNAL) < 0 && errno != EPIPE &&
+            errno != ECONNRESET)
             verdict = 'w';
         if (verdict == 'r' && ::read(fd, answer, sizeof answer) > 0)
             verdict = 'a';
