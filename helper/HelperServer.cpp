@@ -49,7 +49,7 @@ HelperServer::~HelperServer()
 int HelperServer::serve()
 {
     while (!m_activity.exitIfIdle(Clock::now())) {
-        joinFinished();
+        m_connections.joinFinished();
         std::array<pollfd, 2> fds { { { m_listening.fd(), POLLIN, 0 }, { m_activity.changes(), POLLIN, 0 } } };
         if (::poll(fds.data(), fds.size(), pollTimeout(m_activity.exitTime())) < 0 && errno != EINTR) {
             m_log.error("the helper's socket can't be watched");
@@ -69,16 +69,15 @@ void HelperServer::accept()
     UnixSocket socket(::accept4(m_listening.fd(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!socket.isValid())
         return;
-    joinFinished();
+    m_connections.joinFinished();
     if (m_connections.size() >= static_cast<std::size_t>(PrivilegedHelper::maxConnections))
         return; // closed: enough callers are waiting already
     auto connection = std::make_shared<Connection>();
     connection->socket = std::move(socket);
-    std::thread thread([this, connection] {
+    m_connections.start(connection, [this, connection] {
         pthread_setname_np(pthread_self(), "helper-caller");
         serveConnection(*connection);
     });
-    m_connections.emplace_back(std::move(connection), std::move(thread));
 }
 
 void HelperServer::serveConnection(Connection &connection)
@@ -132,26 +131,11 @@ std::string HelperServer::runTask(const std::string &task, const HelperRequests:
     return HelperWire::outcomeReply(outcome);
 }
 
-void HelperServer::joinFinished()
-{
-    for (auto it = m_connections.begin(); it != m_connections.end();) {
-        if (!it->first->finished) {
-            ++it;
-            continue;
-        }
-        it->second.join();
-        it = m_connections.erase(it);
-    }
-}
-
 void HelperServer::closeAll()
 {
     // Only connections that never asked anything are left when the helper exits; they get no answer.
-    for (auto &[connection, thread] : m_connections)
-        connection->socket.shutdownBoth();
-    for (auto &[connection, thread] : m_connections)
-        thread.join();
-    m_connections.clear();
+    m_connections.forEach([](Connection &connection) { connection.socket.shutdownBoth(); });
+    m_connections.joinAll();
 }
 
 } // namespace sorvik

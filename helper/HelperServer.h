@@ -7,14 +7,13 @@
 #include "helper/Activity.h"
 #include "helper/CallerCheck.h"
 #include "shared/core/Log.h"
+#include "shared/core/WorkerThreads.h"
 #include "shared/helper/HelperRequests.h"
 #include "shared/ipc/UnixSocket.h"
 
 #include <atomic>
-#include <list>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace sorvik {
 
@@ -41,7 +40,6 @@ private:
     void serveConnection(Connection &connection);
     std::string answer(const std::string &line, const Connection &connection, bool &counted);
     std::string runTask(const std::string &task, const HelperRequests::Caller &caller);
-    void joinFinished();
     void closeAll();
 
     UnixSocket m_listening;
@@ -49,7 +47,7 @@ private:
     const CallerCheck &m_callers;
     Activity &m_activity;
     const Log &m_log;
-    std::list<std::pair<std::shared_ptr<Connection>, std::thread>> m_connections;
+    WorkerThreads<Connection> m_connections;
 };
 
 } // namespace sorvik

@@ -2,19 +2,17 @@
 
 #include "shared/helper/PrivilegedHelper.h"
 #include "shared/process/BuiltEngine.h"
-
-#include <charconv>
+#include "shared/text/WholeNumber.h"
 
 namespace sorvik {
 namespace {
 
 std::optional<std::chrono::milliseconds> seconds(const std::string &text)
 {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !(value > 0))
+    const auto value = wholeNumber<double>(text);
+    if (!value || !(*value > 0))
         return std::nullopt;
-    return std::chrono::milliseconds(static_cast<long long>(value * 1000));
+    return std::chrono::milliseconds(static_cast<long long>(*value * 1000));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "helper/ListeningSocket.h"
 
+#include "shared/text/WholeNumber.h"
+
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -15,14 +16,7 @@ constexpr int kFirstPassedFd = 3;
 
 std::optional<long> number(const char *text)
 {
-    if (!text)
-        return std::nullopt;
-    long value = 0;
-    const char *end = text + std::strlen(text);
-    const auto [last, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || last != end)
-        return std::nullopt;
-    return value;
+    return text ? wholeNumber<long>(text) : std::nullopt;
 }
 
 bool isListeningStream(int fd)

@@ -1,6 +1,7 @@
 #include "system/ProcessDiskCounters.h"
 
 #include "shared/text/PathText.h"
+#include "shared/text/WholeNumber.h"
 #include "system/ProcDirectory.h"
 #include "system/ProcessArguments.h"
 #include "system/ProcessStat.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <string_view>
 #include <unistd.h>
 
@@ -29,15 +29,6 @@ std::string file(std::int32_t pid, std::string_view name)
     return out;
 }
 
-template<typename Number> std::optional<Number> number(std::string_view text)
-{
-    Number value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // The value of a "key: number" line.
 std::optional<std::uint64_t> field(std::string_view text, std::string_view key)
 {
@@ -48,7 +39,7 @@ std::optional<std::uint64_t> field(std::string_view text, std::string_view key)
             const std::size_t end = std::min(text.find('\n', at), text.size());
             if (start == std::string_view::npos || start > end)
                 return std::nullopt;
-            return number<std::uint64_t>(text.substr(start, end - start));
+            return wholeNumber<std::uint64_t>(text.substr(start, end - start));
         }
         at += key.size();
     }

@@ -1,25 +1,13 @@
 #include "system/ProcessStat.h"
 
+#include "shared/text/WholeNumber.h"
 #include "system/ProcDirectory.h"
 #include "system/Utf8Text.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 namespace sorvik {
-namespace {
-
-template<typename Number> std::optional<Number> number(std::string_view text)
-{
-    Number value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 std::optional<ProcessStat> ProcessStat::parse(std::string_view text)
 {
@@ -38,8 +26,8 @@ std::optional<ProcessStat> ProcessStat::parse(std::string_view text)
         fields[count++] = text.substr(start, end - start);
         at = end;
     }
-    const auto parent = number<std::int32_t>(fields[1]);
-    const auto startTime = number<std::uint64_t>(fields[19]);
+    const auto parent = wholeNumber<std::int32_t>(fields[1]);
+    const auto startTime = wholeNumber<std::uint64_t>(fields[19]);
     if (!parent || !startTime)
         return std::nullopt;
     return ProcessStat { Utf8Text::repaired(text.substr(open + 1, close - open - 1)), *parent, *startTime };

@@ -71,6 +71,15 @@ bool systemOwned(const fs::path &path, uid_t systemUID)
         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// Hands a call's result to its completion on the executor, unless the client abandoned the call.
+template<typename Done, typename Result>
+void deliver(HelperClient::Call &call, Executor &executor, const Done &done, Result result)
+{
+    std::lock_guard lock(call.mutex);
+    if (!call.abandoned)
+        executor.post([done, result = std::move(result)] { done(result); });
+}
+
 HelperRunResult failed(HelperRunError::Kind kind)
 {
     return HelperRunResult::failed(HelperRunError::of(kind));
@@ -116,10 +125,8 @@ HelperClient::HelperClient(Setup setup, Executor &replyOn)
 HelperClient::~HelperClient()
 {
     std::lock_guard lock(m_mutex);
-    for (auto &[call, thread] : m_calls)
-        call->abandon();
-    for (auto &[call, thread] : m_calls)
-        thread.join();
+    m_calls.forEach([](Call &call) { call.abandon(); });
+    m_calls.joinAll();
 }
 
 std::string HelperClient::registerCommand()
@@ -173,10 +180,7 @@ void HelperClient::unregisterHelper(ChangeDone done)
 void HelperClient::changeUnit(const std::string &action, ChangeDone done)
 {
     start([this, action, done = std::move(done)](Call &call) {
-        auto failure = runUnitCommand(action, call);
-        std::lock_guard lock(call.mutex);
-        if (!call.abandoned)
-            m_replyOn.post([done, failure = std::move(failure)] { done(failure); });
+        deliver(call, m_replyOn, done, runUnitCommand(action, call));
     });
 }
 
@@ -214,12 +218,7 @@ std::optional<int> HelperClient::runPkexec(const std::string &action, Call &call
 
 void HelperClient::run(const PrivilegedHelper::Task &task, RunDone done)
 {
-    start([this, task, done = std::move(done)](Call &call) {
-        auto result = runTask(task, call);
-        std::lock_guard lock(call.mutex);
-        if (!call.abandoned)
-            m_replyOn.post([done, result = std::move(result)] { done(result); });
-    });
+    start([this, task, done = std::move(done)](Call &call) { deliver(call, m_replyOn, done, runTask(task, call)); });
 }
 
 HelperRunResult HelperClient::runTask(const PrivilegedHelper::Task &task, Call &call) const
@@ -252,26 +251,12 @@ HelperRunResult HelperClient::converse(const UnixSocket &socket, const Privilege
 void HelperClient::start(std::function<void(Call &)> work)
 {
     std::lock_guard lock(m_mutex);
-    joinFinished();
     auto call = std::make_shared<Call>();
-    std::thread thread([call, work = std::move(work)] {
+    m_calls.start(call, [call, work = std::move(work)] {
         pthread_setname_np(pthread_self(), "sorvik-helper");
         work(*call);
         call->finished = true;
     });
-    m_calls.emplace_back(std::move(call), std::move(thread));
-}
-
-void HelperClient::joinFinished()
-{
-    for (auto it = m_calls.begin(); it != m_calls.end();) {
-        if (!it->first->finished) {
-            ++it;
-            continue;
-        }
-        it->second.join();
-        it = m_calls.erase(it);
-    }
 }
 
 } // namespace sorvik

@@ -9,16 +9,15 @@
 #include "SorvikKit/maintenance/HelperService.h"
 #include "shared/core/Executor.h"
 #include "shared/core/ProductVersion.h"
+#include "shared/core/WorkerThreads.h"
 #include "shared/ipc/UnixSocket.h"
 
 #include <chrono>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
-#include <thread>
 
 namespace sorvik {
 
@@ -67,12 +66,11 @@ private:
     HelperRunResult runTask(const PrivilegedHelper::Task &task, Call &call) const;
     HelperRunResult converse(const UnixSocket &socket, const PrivilegedHelper::Task &task) const;
     void start(std::function<void(Call &)> work);
-    void joinFinished();
 
     const Setup m_setup;
     Executor &m_replyOn;
     std::mutex m_mutex;
-    std::list<std::pair<std::shared_ptr<Call>, std::thread>> m_calls;
+    WorkerThreads<Call> m_calls;
 };
 
 } // namespace sorvik

@@ -195,22 +195,8 @@ OneShotRunner::OneShotRunner(Limits limits)
 OneShotRunner::~OneShotRunner()
 {
     std::lock_guard lock(m_mutex);
-    for (auto &[run, thread] : m_runs)
-        run->cancel();
-    for (auto &[run, thread] : m_runs)
-        thread.join();
-}
-
-void OneShotRunner::joinFinished()
-{
-    for (auto it = m_runs.begin(); it != m_runs.end();) {
-        if (!it->first->finished) {
-            ++it;
-            continue;
-        }
-        it->second.join();
-        it = m_runs.erase(it);
-    }
+    m_runs.forEach([](Run &run) { run.cancel(); });
+    m_runs.joinAll();
 }
 
 OneShotRunner::Result OneShotRunner::runHere(const Command &command, const Limits &limits)
@@ -222,16 +208,16 @@ OneShotRunner::Result OneShotRunner::runHere(const Command &command, const Limit
 void OneShotRunner::run(Command command, Executor &replyOn, Completion done)
 {
     std::lock_guard lock(m_mutex);
-    joinFinished();
     auto run = std::make_shared<Run>();
-    std::thread worker([run, command = std::move(command), limits = m_limits, replyOn = &replyOn,
-                        done = std::move(done)]() mutable {
-        pthread_setname_np(pthread_self(), "sorvik-run");
-        if (auto result = execute(command, limits, run->cancelFd))
-            replyOn->post([done = std::move(done), result = std::move(*result)]() mutable { done(std::move(result)); });
-        run->finished = true;
-    });
-    m_runs.emplace_back(std::move(run), std::move(worker));
+    m_runs.start(
+        run,
+        [run, command = std::move(command), limits = m_limits, replyOn = &replyOn, done = std::move(done)]() mutable {
+            pthread_setname_np(pthread_self(), "sorvik-run");
+            if (auto result = execute(command, limits, run->cancelFd))
+                replyOn->post(
+                    [done = std::move(done), result = std::move(*result)]() mutable { done(std::move(result)); });
+            run->finished = true;
+        });
 }
 
 } // namespace sorvik
