@@ -7,9 +7,10 @@ PACKAGES := g++ cmake ninja-build pkg-config ccache \
 	qt6-base-dev qt6-svg-dev libgl-dev \
 	nlohmann-json3-dev libicu-dev libssl-dev libxxhash-dev \
 	libgtest-dev libgmock-dev \
-	xvfb xauth dbus dbus-x11 desktop-file-utils fonts-inter trayer
+	xvfb xauth dbus dbus-x11 desktop-file-utils fonts-inter trayer \
+	dpkg-dev lintian
 
-.PHONY: all deps configure build test run clean format
+.PHONY: all deps configure build test run clean format package install
 
 all: build
 
@@ -29,6 +30,16 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE dbus --no-tests=ignore
 	cd $(BUILD_DIR) && dbus-run-session -- ctest --output-on-failure -j 1 -L dbus --no-tests=ignore
+
+# The Debian package from the release build (no test switches): build/release/disk-sorvik_*.deb.
+package: deps
+	$(MAKE) PRESET=release build
+	cd build/release && cpack -G DEB
+
+# The same tree as the package, under PREFIX (DESTDIR is honoured too).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 run: build
 	@tools/run.sh $(BUILD_DIR)

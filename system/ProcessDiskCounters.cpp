@@ -1,13 +1,14 @@
 #include "system/ProcessDiskCounters.h"
 
 #include "shared/text/PathText.h"
+#include "shared/text/WholeNumber.h"
 #include "system/ProcDirectory.h"
 #include "system/ProcessArguments.h"
+#include "system/ProcessStat.h"
 #include "system/Utf8Text.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <string_view>
 #include <unistd.h>
 
@@ -28,15 +29,6 @@ std::string file(std::int32_t pid, std::string_view name)
     return out;
 }
 
-template<typename Number> std::optional<Number> number(std::string_view text)
-{
-    Number value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // The value of a "key: number" line.
 std::optional<std::uint64_t> field(std::string_view text, std::string_view key)
 {
@@ -47,7 +39,7 @@ std::optional<std::uint64_t> field(std::string_view text, std::string_view key)
             const std::size_t end = std::min(text.find('\n', at), text.size());
             if (start == std::string_view::npos || start > end)
                 return std::nullopt;
-            return number<std::uint64_t>(text.substr(start, end - start));
+            return wholeNumber<std::uint64_t>(text.substr(start, end - start));
         }
         at += key.size();
     }
@@ -109,35 +101,6 @@ ProcessDiskCounters::ProcessDiskCounters(std::filesystem::path procRoot, std::op
     , m_user(user.value_or(::getuid()))
 { }
 
-std::optional<ProcessDiskCounters::Status> ProcessDiskCounters::readStatus(const ProcDirectory &proc, std::int32_t pid)
-{
-    std::array<char, 2048> buffer;
-    const auto text = proc.read(file(pid, "stat"), buffer);
-    if (!text)
-        return std::nullopt;
-    // The name may hold spaces and parentheses; the fields after the last ')' are fixed.
-    const std::size_t open = text->find('(');
-    const std::size_t close = text->rfind(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
-        return std::nullopt;
-    std::array<std::string_view, 20> fields; // state, ppid, ... starttime
-    std::size_t count = 0;
-    std::size_t at = close + 1;
-    while (count < fields.size()) {
-        const std::size_t start = text->find_first_not_of(' ', at);
-        if (start == std::string_view::npos)
-            return std::nullopt;
-        const std::size_t end = std::min(text->find(' ', start), text->size());
-        fields[count++] = text->substr(start, end - start);
-        at = end;
-    }
-    const auto parent = number<std::int32_t>(fields[1]);
-    const auto startTime = number<std::uint64_t>(fields[19]);
-    if (!parent || !startTime)
-        return std::nullopt;
-    return Status { Utf8Text::repaired(text->substr(open + 1, close - open - 1)), *parent, *startTime };
-}
-
 ProcessDiskCounters::Known ProcessDiskCounters::describe(const ProcDirectory &proc, std::int32_t pid,
                                                          const std::string &name, std::uint64_t startTime) const
 {
@@ -189,7 +152,7 @@ std::vector<ProcessSample> ProcessDiskCounters::sample()
         const auto bytes = readDiskBytes(proc, pid, m_user);
         if (!bytes)
             continue;
-        const auto status = readStatus(proc, pid);
+        const auto status = ProcessStat::read(proc, pid);
         if (!status)
             continue;
         Known known = remembered(proc, pid, *status);
@@ -214,7 +177,7 @@ std::vector<ProcessSample> ProcessDiskCounters::sample()
 std::vector<ProcessSample> ProcessDiskCounters::ancestry(std::int32_t pid, std::size_t limit) const
 {
     const ProcDirectory proc(m_procRoot);
-    const auto self = readStatus(proc, pid);
+    const auto self = ProcessStat::read(proc, pid);
     if (!self || self->parentPID < 2)
         return {};
     std::vector<ProcessSample> out;
@@ -223,7 +186,7 @@ std::vector<ProcessSample> ProcessDiskCounters::ancestry(std::int32_t pid, std::
         if (std::any_of(out.begin(), out.end(), [next](const ProcessSample &row) { return row.pid == next; }))
             break;
         // An ancestor that cannot be read still takes its place, with nothing known about it.
-        const Status status = readStatus(proc, next).value_or(Status {});
+        const Status status = ProcessStat::read(proc, next).value_or(Status {});
         Known known = describe(proc, next, status.name, 0);
         ProcessSample row;
         row.pid = next;

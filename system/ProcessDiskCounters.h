@@ -7,6 +7,7 @@
 // samples, so a steady pass reads only two small files per process. Each caller owns its own value.
 
 #include "shared/activity/ProcessSample.h"
+#include "system/ProcessStat.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -47,14 +48,8 @@ private:
         bool cgroupSettled = false;
     };
 
-    struct Status
-    {
-        std::string name;
-        std::int32_t parentPID = 0;
-        std::uint64_t startTime = 0;
-    };
+    using Status = ProcessStat;
 
-    static std::optional<Status> readStatus(const ProcDirectory &proc, std::int32_t pid);
     Known describe(const ProcDirectory &proc, std::int32_t pid, const std::string &name, std::uint64_t startTime) const;
     Known remembered(const ProcDirectory &proc, std::int32_t pid, const Status &status);
 

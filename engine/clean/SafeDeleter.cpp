@@ -1,6 +1,7 @@
 #include "engine/clean/SafeDeleter.h"
 
 #include "engine/core/PathText.h"
+#include "shared/core/OwnedFd.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,31 +13,6 @@
 namespace sorvik::engine {
 
 namespace {
-
-class Fd
-{
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd)
-    { }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    Fd &operator=(Fd &&other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    int get() const { return m_fd; }
-    bool ok() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 // Gives a read-only folder of ours write access for as long as its entries are removed, then its own mode
 // back: a folder that stays is left as it was.
@@ -172,15 +148,15 @@ void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t de
         }
         if (beforeOpen)
             beforeOpen(dirPath, name);
-        Fd child(::openat(dirFd, name.c_str(), kDirFlags));
+        OwnedFd child(::openat(dirFd, name.c_str(), kDirFlags));
         struct stat opened
         {
         };
-        if (!child.ok() || ::fstat(child.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
+        if (!child.isValid() || ::fstat(child.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
             opened.st_dev != st.st_dev) {
             // Replaced by a link or another folder since we looked: leave it.
             if (tally.firstErrno == 0)
-                tally.firstErrno = child.ok() ? ESTALE : errno;
+                tally.firstErrno = child.isValid() ? ESTALE : errno;
             tally.leftSomething = true;
             continue;
         }
@@ -205,15 +181,15 @@ CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly, c
         return CleanupOutcome::refused("invalid_path");
 
     const std::vector<std::string> parts = split(normalized);
-    Fd dir(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.ok())
+    OwnedFd dir(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.isValid())
         return CleanupOutcome::failedWith(errno);
     std::string dirPath = "/";
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         if (beforeOpen)
             beforeOpen(dirPath, parts[i]);
-        Fd next(::openat(dir.get(), parts[i].c_str(), kDirFlags));
-        if (!next.ok()) {
+        OwnedFd next(::openat(dir.get(), parts[i].c_str(), kDirFlags));
+        if (!next.isValid()) {
             const int err = errno;
             if (err == ENOENT)
                 return CleanupOutcome::skipped("not_found");
@@ -250,12 +226,13 @@ CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly, c
 
     if (beforeOpen)
         beforeOpen(dirPath, name);
-    Fd item(::openat(dir.get(), name.c_str(), kDirFlags));
+    OwnedFd item(::openat(dir.get(), name.c_str(), kDirFlags));
     struct stat opened
     {
     };
-    if (!item.ok() || ::fstat(item.get(), &opened) != 0 || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev)
-        return CleanupOutcome::failedWith(item.ok() ? ESTALE : errno, "changed_during_delete");
+    if (!item.isValid() || ::fstat(item.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
+        opened.st_dev != st.st_dev)
+        return CleanupOutcome::failedWith(item.isValid() ? ESTALE : errno, "changed_during_delete");
 
     removeContents(item.get(), normalized, st.st_dev, tally);
     if (!contentsOnly && !tally.leftSomething && !tally.stopped &&

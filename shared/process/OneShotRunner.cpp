@@ -1,5 +1,6 @@
 #include "shared/process/OneShotRunner.h"
 
+#include "shared/core/OwnedFd.h"
 #include "shared/process/ChildLaunch.h"
 
 #include <algorithm>
@@ -41,33 +42,6 @@ struct OneShotRunner::Run
 
 namespace {
 
-class Fd
-{
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd)
-    { }
-    ~Fd() { reset(); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
-
 Result failed(Result::Outcome outcome, std::string problem)
 {
     Result result;
@@ -86,7 +60,7 @@ struct Child
 
 std::variant<Child, Result> spawnChecked(const OneShotRunner::Command &command)
 {
-    Fd file(ExecutableCheck::open(command.executable));
+    OwnedFd file(ExecutableCheck::open(command.executable));
     if (file.get() < 0)
         return failed(Result::Outcome::Refused, std::strerror(errno));
     if (auto refused = ExecutableCheck::refusal(file.get(), command.executable, command.rules))
@@ -95,11 +69,11 @@ std::variant<Child, Result> spawnChecked(const OneShotRunner::Command &command)
     std::array<int, 2> out { -1, -1 }, err { -1, -1 };
     if (::pipe2(out.data(), O_CLOEXEC) != 0)
         return failed(Result::Outcome::LaunchFailed, std::strerror(errno));
-    Fd outRead(out[0]), outWrite(out[1]);
+    OwnedFd outRead(out[0]), outWrite(out[1]);
     if (::pipe2(err.data(), O_CLOEXEC) != 0)
         return failed(Result::Outcome::LaunchFailed, std::strerror(errno));
-    Fd errRead(err[0]), errWrite(err[1]);
-    Fd input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    OwnedFd errRead(err[0]), errWrite(err[1]);
+    OwnedFd input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
 
     ChildLaunch launch {
         command.executable, command.arguments, command.environment, input.get(), outWrite.get(), errWrite.get(), true
@@ -150,8 +124,8 @@ int pollTimeout(Clock::time_point now, Clock::time_point next, bool canWaitForEx
 // Waits for the child, collecting its output and enforcing the limits; none when cancelled.
 std::optional<Result> superviseChild(const Child &child, const OneShotRunner::Limits &limits, int cancelFd)
 {
-    Fd out(child.out), err(child.err);
-    Fd exitFd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0)));
+    OwnedFd out(child.out), err(child.err);
+    OwnedFd exitFd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0)));
     Result result;
     const auto deadline = Clock::now() + limits.timeout;
     std::optional<Clock::time_point> killAt;
@@ -221,37 +195,29 @@ OneShotRunner::OneShotRunner(Limits limits)
 OneShotRunner::~OneShotRunner()
 {
     std::lock_guard lock(m_mutex);
-    for (auto &[run, thread] : m_runs)
-        run->cancel();
-    for (auto &[run, thread] : m_runs)
-        thread.join();
+    m_runs.forEach([](Run &run) { run.cancel(); });
+    m_runs.joinAll();
 }
 
-void OneShotRunner::joinFinished()
+OneShotRunner::Result OneShotRunner::runHere(const Command &command, const Limits &limits)
 {
-    for (auto it = m_runs.begin(); it != m_runs.end();) {
-        if (!it->first->finished) {
-            ++it;
-            continue;
-        }
-        it->second.join();
-        it = m_runs.erase(it);
-    }
+    // Without a cancel descriptor the run always ends with a result.
+    return execute(command, limits, -1).value_or(Result {});
 }
 
 void OneShotRunner::run(Command command, Executor &replyOn, Completion done)
 {
     std::lock_guard lock(m_mutex);
-    joinFinished();
     auto run = std::make_shared<Run>();
-    std::thread worker([run, command = std::move(command), limits = m_limits, replyOn = &replyOn,
-                        done = std::move(done)]() mutable {
-        pthread_setname_np(pthread_self(), "sorvik-run");
-        if (auto result = execute(command, limits, run->cancelFd))
-            replyOn->post([done = std::move(done), result = std::move(*result)]() mutable { done(std::move(result)); });
-        run->finished = true;
-    });
-    m_runs.emplace_back(std::move(run), std::move(worker));
+    m_runs.start(
+        run,
+        [run, command = std::move(command), limits = m_limits, replyOn = &replyOn, done = std::move(done)]() mutable {
+            pthread_setname_np(pthread_self(), "sorvik-run");
+            if (auto result = execute(command, limits, run->cancelFd))
+                replyOn->post(
+                    [done = std::move(done), result = std::move(*result)]() mutable { done(std::move(result)); });
+            run->finished = true;
+        });
 }
 
 } // namespace sorvik

@@ -6,17 +6,16 @@
 
 #include "shared/core/Environment.h"
 #include "shared/core/Executor.h"
+#include "shared/core/WorkerThreads.h"
 #include "shared/process/ExecutableCheck.h"
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace sorvik {
@@ -75,14 +74,16 @@ public:
     // runner, unless the runner is destroyed first.
     void run(Command command, Executor &replyOn, Completion done);
 
+    // The same run on the calling thread, returning when it has ended: for a caller that has nothing
+    // else to do meanwhile.
+    static Result runHere(const Command &command, const Limits &limits);
+
     struct Run;
 
 private:
-    void joinFinished();
-
     Limits m_limits;
     std::mutex m_mutex;
-    std::list<std::pair<std::shared_ptr<Run>, std::thread>> m_runs;
+    WorkerThreads<Run> m_runs;
 };
 
 } // namespace sorvik

@@ -3,7 +3,7 @@
 // before they start.
 
 #include "shared/process/OneShotRunner.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/FakeScript.h"
 
 #include <string>
 
@@ -11,12 +11,17 @@ namespace sorvik::test {
 
 struct EngineScript
 {
-    TempDir dir;
+    FakeScript script;
     OneShotRunner::Command command;
 
     // "@DIR@" in the body stands for the script's folder ($0 names the descriptor it runs from).
-    explicit EngineScript(std::string body);
-    std::string file(const char *name) const { return (dir / name).string(); }
+    explicit EngineScript(std::string body)
+        : script(std::move(body), "engine")
+    {
+        command.executable = script.path;
+        command.rules.sha256 = script.sha256;
+    }
+    std::string file(const char *name) const { return script.file(name); }
 };
 
 } // namespace sorvik::test

@@ -1,6 +1,7 @@
 #include "shared/process/OneShotRunner.h"
 #include "tests/support/EngineScript.h"
 #include "tests/support/ManualExecutor.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,21 +19,9 @@ using Outcome = OneShotRunner::Result::Outcome;
 namespace {
 
 using test::EngineScript;
+using test::processGone;
+using test::readPid;
 using test::waitUntil;
-
-bool processGone(pid_t pid)
-{
-    // A zombie waiting for a reaper counts as gone: it runs nothing and holds nothing.
-    const std::string stat = test::readFile("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    return stat.empty() || (close != std::string::npos && stat.compare(close + 2, 1, "Z") == 0);
-}
-
-pid_t readPid(const std::string &path)
-{
-    const std::string text = test::readFile(path);
-    return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
-}
 
 struct Runs
 {

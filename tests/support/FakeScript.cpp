@@ -1,4 +1,4 @@
-#include "tests/support/EngineScript.h"
+#include "tests/support/FakeScript.h"
 
 #include "shared/process/FileDigest.h"
 
@@ -8,15 +8,14 @@
 
 namespace sorvik::test {
 
-EngineScript::EngineScript(std::string body)
+FakeScript::FakeScript(std::string body, std::string_view name)
 {
     for (auto at = body.find("@DIR@"); at != std::string::npos; at = body.find("@DIR@"))
         body.replace(at, 5, dir.path().string());
-    const auto path = dir.write("engine", "#!/bin/sh\n" + body + "\n");
+    path = dir.write(name, "#!/bin/sh\n" + body + "\n").string();
     ::chmod(path.c_str(), 0755);
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    command.executable = path.string();
-    command.rules.sha256 = FileDigest::sha256(fd).value_or("");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    sha256 = FileDigest::sha256(fd).value_or("");
     ::close(fd);
 }
 
