@@ -252,8 +252,13 @@ std::optional<std::string> LoginItemService::registerItem()
 
 std::optional<std::string> LoginItemService::startMonitor() const
 {
-    // Detached: the monitor outlives the app. A monitor that already runs keeps running, and the new
-    // one leaves at once.
+    // Detached: the monitor outlives the app. A monitor that already runs keeps running; no second one
+    // is started beside it (it would leave at once, or take over the lock while the first one stops).
+    if (m_container) {
+        const auto pid = MonitorLock::holder(*m_container);
+        if (pid && isOurMonitor(*pid))
+            return std::nullopt;
+    }
     if (!QProcess::startDetached(QString::fromStdString(m_monitor), {}, QStringLiteral("/")))
         return "The monitor could not be started: " + m_monitor;
     return std::nullopt;

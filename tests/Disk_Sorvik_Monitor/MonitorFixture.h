@@ -140,7 +140,7 @@ protected:
     void useEngine(const std::string &body, OneShotRunner::Limits limits = {})
     {
         engine = std::make_unique<EngineScript>(body);
-        engine->dir.write("answer.json", historyAnswer(400));
+        engine->script.dir.write("answer.json", historyAnswer(400));
         EngineHistory::Options options { engine->command.executable, engine->command.rules, limits };
         history = std::make_unique<EngineHistory>(options);
     }

@@ -37,14 +37,14 @@ TEST_F(MonitorHistoryTest, RunsOnTicksZeroSixtyAndOneTwentyOnlyWhenNoneIsUnderWa
     advance(60min); // tick 60 finds the first run still under way
     EXPECT_EQ(monitor->sampleCount(), 61);
     EXPECT_TRUE(monitor->isHistoryInFlight());
-    engine->dir.write("go", "");
+    engine->script.dir.write("go", "");
     ASSERT_TRUE(historySettled());
     EXPECT_EQ(files->readHistory()->volume.usedBytes, 400u);
     advance(59min); // nothing is caught up
     EXPECT_FALSE(monitor->isHistoryInFlight());
     EXPECT_EQ(engineRuns(), 1);
 
-    engine->dir.write("answer.json", test::historyAnswer(700));
+    engine->script.dir.write("answer.json", test::historyAnswer(700));
     advance(1min);
     ASSERT_TRUE(historySettled());
     EXPECT_EQ(engineRuns(), 2);
@@ -89,7 +89,7 @@ TEST_F(MonitorHistoryTest, FailedOrUnreadableAnswersAreNeverStoredAndLoggedOnceP
         SCOPED_TRACE(c.name);
         test::LogCapture log;
         useEngine(c.engine, shortLimits());
-        engine->dir.write("answer.json", test::historyAnswer(900));
+        engine->script.dir.write("answer.json", test::historyAnswer(900));
         ASSERT_FALSE(files->write(UsageHistory::fromEngineOutput(test::historyAnswer(400), startTime(calendar))));
         const auto before = test::readFile(files->directory / "history.json");
         launch();
@@ -137,7 +137,7 @@ TEST_F(MonitorHistoryTest, EngineThatFailsItsCheckNeverRuns)
     launch(); // the first run only proves the script runs as it is
     ASSERT_TRUE(historySettled());
     monitor.reset();
-    engine->dir.write("engine", "#!/bin/sh\necho run >> " + engine->file("runs") + "\n");
+    engine->script.dir.write("engine", "#!/bin/sh\necho run >> " + engine->file("runs") + "\n");
     launch();
     ASSERT_TRUE(historySettled());
     EXPECT_EQ(engineRuns(), 1);

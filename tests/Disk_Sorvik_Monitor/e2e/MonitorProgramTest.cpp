@@ -156,7 +156,7 @@ TEST(MonitorProgram, LoginItemStartsTheMonitorAndUnregisteringStopsIt)
     ASSERT_TRUE(waitFor([&] { return MonitorLock::holder(session.container).has_value(); }, 30s));
     const pid_t pid = *MonitorLock::holder(session.container);
 
-    // Registering again at the next launch starts a monitor that finds this one and leaves.
+    // Registering again at the next launch leaves the running monitor alone.
     ASSERT_EQ(service.registerItem(), std::nullopt);
     EXPECT_EQ(MonitorLock::holder(session.container), pid);
 
