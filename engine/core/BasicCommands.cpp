@@ -2,6 +2,7 @@
 #include "engine/core/CommandTable.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace sorvik::engine {
@@ -27,8 +28,11 @@ Answer version(CommandContext &)
 #ifdef SORVIK_TEST_HOOKS
 // Emits --count progress lines, --interval-ms apart, checking for a cancel before each; answers with
 // how many it sent and how many bytes of arguments it received (to check that long lines arrive whole).
+// --throw throws out of the command, as a fault in a command would.
 Answer testProgress(CommandContext &ctx)
 {
+    if (ctx.hasFlag("--throw"))
+        throw std::runtime_error("test-progress was asked to throw");
     const auto number = [&](const char *name, std::uint64_t fallback) {
         const auto text = ctx.option(name);
         return text ? std::stoull(*text) : fallback;

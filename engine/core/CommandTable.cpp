@@ -48,7 +48,13 @@ Answer runCommand(CommandContext &ctx, std::string_view name)
                               name.empty() ? std::string("No command given.")
                                            : "Unknown command \"" + std::string(name) + "\".",
                               2);
-    return entry->run(ctx);
+    // A fault inside one command (a value it did not expect, memory it could not get) fails that
+    // command; in serve the other requests go on.
+    try {
+        return entry->run(ctx);
+    } catch (const std::exception &e) {
+        return Answer::failed("internal_error", "The engine failed: " + std::string(e.what()) + ".");
+    }
 }
 
 bool isLongJob(const CommandSpec &entry, const std::vector<std::string> &args)

@@ -21,7 +21,8 @@ struct CommandSpec
 const std::vector<CommandSpec> &commandTable();
 const CommandSpec *findCommand(std::string_view name);
 
-// Runs args[0] with the rest as its arguments; an unknown or missing command answers failed.
+// Runs args[0] with the rest as its arguments; an unknown or missing command answers failed, and so
+// does a command that throws.
 // The answer's command name is args[0] (empty when there is none).
 Answer runCommand(CommandContext &ctx, std::string_view name);
 

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <map>
 #include <poll.h>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -222,7 +224,7 @@ TEST(Serve, SecondLongJobIsBusy)
 TEST(Serve, EndOfInputCancelsWhatRunsAndExitsZero)
 {
     ServeSession serve;
-    serve.send(R"({"id":1,"args":["test-progress","--count","100000","--interval-ms","1","--progress"]})");
+    serve.send(R"({"id":1,"args":["test-long","--count","100000","--interval-ms","1","--progress"]})");
     ASSERT_TRUE(serve.next());
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(serve.finish(), 0);
@@ -261,4 +263,86 @@ TEST(BasicCommands, AccessAndVersionAnswerUnderResults)
     EXPECT_EQ(access["results"], Json::parse(R"({"status":"granted"})"));
     const Json version = finalLine(runCommand(ctx, "version"), "version");
     EXPECT_EQ(version["results"], Json::object({ { "version", SORVIK_VERSION } }));
+}
+
+// Short requests already read when the input ends run to their end and are answered by their own
+// outcome; a long job still running is cancelled, as nobody is left to see it.
+TEST(Serve, RequestsReadBeforeTheEndOfInputAreAnsweredByTheirOwnOutcome)
+{
+    ServeSession serve;
+    serve.send(R"({"id":1,"args":["test-long","--count","100000","--interval-ms","1","--progress"]})");
+    ASSERT_TRUE(serve.next()); // the long job runs
+    for (int id = 2; id <= 7; ++id)
+        serve.send(R"({"id":)" + std::to_string(id) +
+                   R"(,"args":["test-progress","--count","5","--interval-ms","10"]})");
+    serve.closeInput();
+    std::map<int, std::string> outcomes;
+    while (outcomes.size() < 7) {
+        auto line = serve.next();
+        ASSERT_TRUE(line) << "answers so far: " << outcomes.size();
+        if (!line->contains("event"))
+            outcomes[(*line)["id"].get<int>()] = (*line)["status"];
+    }
+    EXPECT_EQ(outcomes[1], "cancelled");
+    for (int id = 2; id <= 7; ++id)
+        EXPECT_EQ(outcomes[id], "ok") << id;
+    EXPECT_EQ(serve.finish(), 0);
+}
+
+// An exception out of one request is that request's failure; the engine goes on serving the others.
+TEST(Serve, ARequestThatThrowsFailsAloneAndServingGoesOn)
+{
+    ServeSession serve;
+    serve.send(R"({"id":1,"args":["test-progress","--throw"]})");
+    const Json failed = serve.finalFor(1);
+    EXPECT_EQ(failed["status"], "failed");
+    EXPECT_EQ(failed["errors"].at(0)["code"], "internal_error");
+    serve.send(R"({"id":2,"args":["version"]})");
+    EXPECT_EQ(serve.finalFor(2)["status"], "ok");
+}
+
+// Nesting in a request never reaches the stack: an id that is not a plain value is not echoed, and
+// deeply nested values anywhere in the line make it a line without a request.
+TEST(Serve, DeeplyNestedRequestLinesAreRefusedWithoutHarm)
+{
+    ServeSession serve;
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    serve.send(R"({"id":)" + deep + R"(,"args":["version"]})");
+    serve.send(R"({"id":1,"args":["version"],"extra":)" + deep + "}");
+    serve.send(R"({"id":2,"args":)" + deep + "}");
+    serve.send(R"({"id":{"a":1},"args":["version"]})");
+    serve.send(R"({"id":3,"args":["version"]})");
+    std::map<int, std::string> codes;
+    for (int i = 0; i < 3; ++i) {
+        auto line = serve.next();
+        ASSERT_TRUE(line);
+        codes[(*line)["id"].get<int>()] = (*line)["errors"].empty() ? "" : (*line)["errors"][0]["code"];
+    }
+    EXPECT_EQ(codes, (std::map<int, std::string> { { 1, "bad_request" }, { 2, "bad_request" }, { 3, "" } }));
+    EXPECT_FALSE(serve.next(50ms)); // nothing for the lines whose id is not a plain value
+}
+
+// A line longer than any request the app sends is not held in memory nor parsed into one: it is
+// answered bad_request under the id it starts with, and the engine's memory stays small.
+TEST(Serve, AnOverlongRequestLineIsRefusedWithoutGrowingMemory)
+{
+    ServeSession serve;
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::string line = R"({"id":1,"args":["version")";
+    line.reserve(40u << 20);
+    while (line.size() < (40u << 20))
+        line += R"(,"")";
+    line += "]}";
+    serve.send(line);
+    line = std::string();
+    const Json refused = serve.finalFor(1);
+    EXPECT_EQ(refused["errors"].at(0)["code"], "bad_request");
+    serve.send(R"({"id":2,"args":["version"]})");
+    EXPECT_EQ(serve.finalFor(2)["status"], "ok");
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    // The test itself holds the 40 MiB line once; parsing it into strings would take ten times that.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024)
+        << "peak grew by " << after.ru_maxrss - before.ru_maxrss << " KiB";
 }
