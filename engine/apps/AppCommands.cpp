@@ -292,10 +292,12 @@ Answer uninstall(CommandContext &ctx)
 
 void addAppCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({"apps", false, &apps, "apps [--all]"});
-    table.push_back({"app", false, &app, "app TARGET"});
-    table.push_back({"leftovers", false, &leftovers, "leftovers"});
-    table.push_back({"uninstall", true, &uninstall, "uninstall TARGET APP-PATH [LEFTOVER...] --yes"});
+    const std::vector<std::string_view> values = { "--limit", kScopeOption, kPathOption };
+    table.push_back({ "apps", false, &apps, "apps [--all]", { "--all" }, values });
+    table.push_back({ "app", false, &app, "app TARGET", {}, values });
+    table.push_back({ "leftovers", false, &leftovers, "leftovers", {}, values });
+    table.push_back(
+        { "uninstall", true, &uninstall, "uninstall TARGET APP-PATH [LEFTOVER...] --yes", { "--yes" }, values });
 }
 
 } // namespace sorvik::engine

@@ -26,13 +26,6 @@ namespace {
 
 const std::vector<std::string> kScopeOptions = { "--scope", "--path" };
 
-std::optional<std::uint64_t> parseCount(const std::string &text)
-{
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
-        return std::nullopt;
-    return std::stoull(text);
-}
-
 struct Scoped
 {
     ScanScope scope;
@@ -62,7 +55,7 @@ Answer findings(CommandContext &ctx)
     if (safety && *safety != "safe" && *safety != "review" && *safety != "keep")
         return Answer::failed("invalid_argument", "--safety takes safe, review or keep.", 2);
     const auto category = ctx.option("--category");
-    const auto limit = parseCount(ctx.option("--limit").value_or("0"));
+    const auto limit = ctx.countOption("--limit", 0);
     if (!limit)
         return Answer::failed("invalid_argument", "--limit takes a whole number.", 2);
     Answer failure;
@@ -104,7 +97,7 @@ Answer findings(CommandContext &ctx)
 
 Answer exclude(CommandContext &ctx)
 {
-    const auto given = ctx.operands({});
+    const auto given = ctx.operands();
     if (given.empty())
         return Answer::failed("no_paths", "No paths were given.", 2);
     std::vector<std::string> paths;
@@ -407,11 +400,28 @@ Answer apply(CommandContext &ctx)
 
 void addCleanCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({ "findings", false, &findings, "findings [--safety S | --category C] [--limit N] [SCOPE]" });
-    table.push_back({ "exclude", false, &exclude, "exclude [--remove] [--] PATH..." });
-    table.push_back({ "review", false, &review, "review --refresh [SCOPE]" });
-    table.push_back({ "clean", true, &clean, "clean --safe [SCOPE] [--] PATH..." });
-    table.push_back({ "apply", true, &apply, "apply FILE [SCOPE]" });
+    table.push_back({ "findings",
+                      false,
+                      &findings,
+                      "findings [--safety S | --category C] [--limit N] [SCOPE]",
+                      {},
+                      { "--safety", "--category", "--limit", kScopeOption, kPathOption } });
+    table.push_back({ "exclude",
+                      false,
+                      &exclude,
+                      "exclude [--remove] [--] PATH...",
+                      { "--remove" },
+                      { kScopeOption, kPathOption } });
+    table.push_back(
+        { "review", false, &review, "review --refresh [SCOPE]", { "--refresh" }, { kScopeOption, kPathOption } });
+    table.push_back({ "clean",
+                      true,
+                      &clean,
+                      "clean --safe [SCOPE] [--] PATH...",
+                      { "--safe", "--yes" },
+                      { kScopeOption, kPathOption } });
+    table.push_back(
+        { "apply", true, &apply, "apply FILE [SCOPE] [--yes]", { "--yes" }, { kScopeOption, kPathOption } });
 }
 
 } // namespace sorvik::engine

@@ -171,7 +171,7 @@ Answer emptyTrash(CommandContext &ctx)
     if (!ctx.hasFlag("--yes"))
         return listTrash(folders); // without --yes nothing is ever deleted, whatever else is given
 
-    const auto paths = ctx.operands({});
+    const auto paths = ctx.operands();
     const bool listGiven = std::find(ctx.args.begin(), ctx.args.end(), "--") != ctx.args.end();
     std::vector<CleanupTarget> targets;
     std::vector<std::pair<TrashFolder, std::string>> named;
@@ -224,7 +224,12 @@ Answer emptyTrash(CommandContext &ctx)
 
 void addTrashCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({ "empty-trash", false, &emptyTrash, "empty-trash [--yes [--] [PATH...]]" });
+    table.push_back({ "empty-trash",
+                      false,
+                      &emptyTrash,
+                      "empty-trash [--yes [--] [PATH...]]",
+                      { "--yes" },
+                      { kScopeOption, kPathOption } });
 }
 
 } // namespace sorvik::engine

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvik::engine {
@@ -58,6 +59,15 @@ public:
     std::vector<std::string> options(const std::string &name) const; // every value of a repeated option
     // Operands: arguments that are not options or option values. valueOptions names the options that take a value.
     std::vector<std::string> operands(const std::vector<std::string> &valueOptions) const;
+    // The same with the value options of the running command.
+    std::vector<std::string> operands() const { return operands(valueOptions); }
+    // The options that take a value, as the command table lists them for the running command.
+    std::vector<std::string> valueOptions;
+
+    // A count given as an argument: decimal digits only, at most UINT64_MAX; none otherwise.
+    static std::optional<std::uint64_t> parseCount(std::string_view text);
+    // The count given with an option, fallback when it is absent; none when it is given but not a count.
+    std::optional<std::uint64_t> countOption(const std::string &name, std::uint64_t fallback) const;
 
     // Builds a context from the real process environment.
     static CommandContext fromProcess(std::vector<std::string> args);

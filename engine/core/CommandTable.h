@@ -16,7 +16,14 @@ struct CommandSpec
     Answer (*run)(CommandContext &ctx) = nullptr;
     // One line for `sorvik --help`.
     std::string_view usage;
+    // The options the command takes besides --json and --progress: flags, and options with a value.
+    std::vector<std::string_view> flags;
+    std::vector<std::string_view> valueOptions;
 };
+
+// The scope options of the commands that read a saved scan.
+inline constexpr std::string_view kScopeOption = "--scope";
+inline constexpr std::string_view kPathOption = "--path";
 
 const std::vector<CommandSpec> &commandTable();
 const CommandSpec *findCommand(std::string_view name);

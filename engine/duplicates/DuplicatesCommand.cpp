@@ -8,17 +8,10 @@ namespace sorvik::engine {
 
 namespace {
 
-std::optional<std::uint64_t> parseCount(const std::string &text)
-{
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
-        return std::nullopt;
-    return std::stoull(text);
-}
-
 Answer duplicates(CommandContext &ctx)
 {
-    const auto minSize = parseCount(ctx.option("--min-size").value_or("1"));
-    const auto limit = parseCount(ctx.option("--limit").value_or("0"));
+    const auto minSize = ctx.countOption("--min-size", 1);
+    const auto limit = ctx.countOption("--limit", 0);
     if (!minSize || !limit)
         return Answer::failed("invalid_argument", "--min-size and --limit take whole numbers.", 2);
     std::string error;
@@ -73,7 +66,12 @@ Answer duplicates(CommandContext &ctx)
 
 void addDuplicatesCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({ "duplicates", true, &duplicates, "duplicates [--min-size N] [--limit N] [--progress] [SCOPE]" });
+    table.push_back({ "duplicates",
+                      true,
+                      &duplicates,
+                      "duplicates [--min-size N] [--limit N] [--progress] [SCOPE]",
+                      {},
+                      { "--min-size", "--limit", kScopeOption, kPathOption } });
 }
 
 } // namespace sorvik::engine

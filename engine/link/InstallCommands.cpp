@@ -82,8 +82,13 @@ Answer update(CommandContext &)
 
 void addInstallCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({"install", false, &install, "install --check | --cli [--remove] | [--remove] --agent ID..."});
-    table.push_back({"update", false, &update, "update --check | --yes"});
+    table.push_back({ "install",
+                      false,
+                      &install,
+                      "install --check | --cli [--remove] | [--remove] --agent ID...",
+                      { "--check", "--cli", "--remove" },
+                      { "--agent" } });
+    table.push_back({ "update", false, &update, "update --check | --yes", { "--check", "--yes" }, { "--wait-for" } });
 }
 
 } // namespace sorvik::engine

@@ -24,13 +24,6 @@ namespace {
 
 constexpr std::int64_t kDayNs = 86400LL * 1000000000LL;
 
-std::optional<std::uint64_t> parseCount(const std::string &text)
-{
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
-        return std::nullopt;
-    return std::stoull(text);
-}
-
 std::int64_t nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -124,12 +117,10 @@ Json ruleJson(const FindingRule &rule)
 Answer large(CommandContext &ctx)
 {
     const bool folders = ctx.hasFlag("--folders");
-    const auto minSize = parseCount(ctx.option("--min-size").value_or("0"));
-    const auto limit = parseCount(ctx.option("--limit").value_or("1000"));
-    const auto notOpened =
-        ctx.option("--not-opened") ? parseCount(*ctx.option("--not-opened")) : std::optional<std::uint64_t>(0);
-    const auto notModified =
-        ctx.option("--not-modified") ? parseCount(*ctx.option("--not-modified")) : std::optional<std::uint64_t>(0);
+    const auto minSize = ctx.countOption("--min-size", 0);
+    const auto limit = ctx.countOption("--limit", 1000);
+    const auto notOpened = ctx.countOption("--not-opened", 0);
+    const auto notModified = ctx.countOption("--not-modified", 0);
     if (!minSize || !limit || !notOpened || !notModified)
         return Answer::failed("invalid_argument", "Sizes, ages and limits are whole numbers.", 2);
     Answer failure;
@@ -265,7 +256,7 @@ std::optional<SearchOptions> searchOptions(const CommandContext &ctx, std::strin
         const auto v = ctx.option(name);
         if (!v)
             return std::optional<std::uint64_t>();
-        const auto n = parseCount(*v);
+        const auto n = CommandContext::parseCount(*v);
         if (!n) {
             error = std::string(name) + " takes a whole number.";
             return std::nullopt;
@@ -518,12 +509,20 @@ Answer search(CommandContext &ctx)
 
 void addQueryCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back(
-        { "large", false, &large,
-          "large [--folders] [--min-size N] [--not-opened DAYS] [--not-modified DAYS] [--limit N] [SCOPE]" });
-    table.push_back({ "search", false, &search,
+    table.push_back({ "large",
+                      false,
+                      &large,
+                      "large [--folders] [--min-size N] [--not-opened DAYS] [--not-modified DAYS] [--limit N] [SCOPE]",
+                      { "--folders" },
+                      { "--min-size", "--not-opened", "--not-modified", "--limit", kScopeOption, kPathOption } });
+    table.push_back({ "search",
+                      false,
+                      &search,
                       "search [WORDS] [--folders | --kind K] [--min-size N] [--modified-within DAYS | --not-modified "
-                      "DAYS] [--under DIR] [--sort best|size|name|modified] [--limit N] [--no-save] [SCOPE]" });
+                      "DAYS] [--under DIR] [--sort best|size|name|modified] [--limit N] [--no-save] [SCOPE]",
+                      { "--folders", "--no-save", "--inside-packages" },
+                      { "--kind", "--min-size", "--modified-within", "--not-modified", "--under", "--sort", "--limit",
+                        kScopeOption, kPathOption } });
 }
 
 } // namespace sorvik::engine

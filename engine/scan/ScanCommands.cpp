@@ -159,13 +159,10 @@ Answer ls(CommandContext &ctx)
     const auto operands = ctx.operands({"--limit", "--path", "--scope"});
     if (operands.size() != 1)
         return Answer::failed("invalid_arguments", "usage: ls PATH [--limit N] [--scope drive | --path DIR]", 2);
-    std::uint64_t limit = 200;
-    if (const auto text = ctx.option("--limit")) {
-        char *end = nullptr;
-        limit = std::strtoull(text->c_str(), &end, 10);
-        if (text->empty() || *end != 0 || (*text)[0] == '-')
-            return Answer::failed("invalid_arguments", "--limit takes a whole number.", 2);
-    }
+    const auto limitGiven = ctx.countOption("--limit", 200);
+    if (!limitGiven)
+        return Answer::failed("invalid_argument", "--limit takes a whole number.", 2);
+    const std::uint64_t limit = *limitGiven;
     std::string error;
     const auto scope = ScanScope::fromArgs(ctx, &error);
     if (!scope)
@@ -216,11 +213,23 @@ Answer ls(CommandContext &ctx)
 
 void addScanCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({"scan", true, &scan, "scan [--progress] --scope drive | --path DIR"});
-    table.push_back({"report", false, &report, "report [--scope drive | --path DIR]"});
-    table.push_back({"ls", false, &ls, "ls PATH [--limit N] [--scope drive | --path DIR]"});
-    table.push_back({"breakdown", false, &breakdownCommand, "breakdown [--scope drive | --path DIR]"});
-    table.push_back({"history", false, &historyCommand, "history [--record]"});
+    table.push_back(
+        { "scan", true, &scan, "scan [--progress] --scope drive | --path DIR", {}, { kScopeOption, kPathOption } });
+    table.push_back(
+        { "report", false, &report, "report [--scope drive | --path DIR]", {}, { kScopeOption, kPathOption } });
+    table.push_back({ "ls",
+                      false,
+                      &ls,
+                      "ls PATH [--limit N] [--scope drive | --path DIR]",
+                      {},
+                      { "--limit", kScopeOption, kPathOption } });
+    table.push_back({ "breakdown",
+                      false,
+                      &breakdownCommand,
+                      "breakdown [--scope drive | --path DIR]",
+                      {},
+                      { kScopeOption, kPathOption } });
+    table.push_back({ "history", false, &historyCommand, "history [--record]", { "--record" }, {} });
 }
 
 } // namespace sorvik::engine

@@ -142,8 +142,13 @@ Answer optimize(CommandContext &ctx)
 
 void addMaintainCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({"maintain", false, &maintain, "maintain | maintain TASK --yes"});
-    table.push_back({"optimize", true, &optimize, "optimize --check | optimize ID... --yes [--progress]"});
+    table.push_back({ "maintain", false, &maintain, "maintain | maintain TASK --yes", { "--yes" }, {} });
+    table.push_back({ "optimize",
+                      true,
+                      &optimize,
+                      "optimize --check | optimize ID... --yes [--progress]",
+                      { "--check", "--yes" },
+                      {} });
 }
 
 } // namespace sorvik::engine

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <poll.h>
 #include <set>
 #include <sys/resource.h>
@@ -345,4 +347,67 @@ TEST(Serve, AnOverlongRequestLineIsRefusedWithoutGrowingMemory)
     // The test itself holds the 40 MiB line once; parsing it into strings would take ten times that.
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024)
         << "peak grew by " << after.ru_maxrss - before.ru_maxrss << " KiB";
+}
+
+// Options are checked before a command runs: an unknown option, or one whose value is missing, is a
+// usage error rather than silently ignored (`scan --path` with no folder would scan the whole drive).
+TEST(CommandOptions, UnknownOptionsAndMissingValuesAreUsageErrors)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        bool accepted;
+    } cases[] = {
+        { { "scan", "--path" }, false },
+        { { "scan", "--path", "--json" }, false },
+        { { "ls", "/", "--limit" }, false },
+        { { "large", "--biggest" }, false },
+        { { "version", "--verbose" }, false },
+        { { "access", "--json", "--progress" }, true },
+        { { "test-progress", "--count=2" }, true },
+        { { "test-progress", "--count", "2", "--", "--anything" }, true },
+        { { "test-progress", "--throw=yes" }, false },
+    };
+    for (const auto &c : cases) {
+        CommandContext ctx;
+        ctx.args.assign(c.args.begin() + 1, c.args.end());
+        ctx.environment = { { "SORVIK_DATA_DIR", "/nonexistent/sorvik-test" } };
+        const Answer answer = runCommand(ctx, c.args.front());
+        const bool usage = answer.status == "failed" && answer.exitCode == 2 && !answer.errors.empty() &&
+            answer.errors[0].code == "invalid_argument";
+        EXPECT_EQ(!usage, c.accepted) << c.args[0] << " " << c.args[1] << ": " << finalLine(answer, "").dump();
+    }
+}
+
+// Every count an argument gives goes through the one checked parser: a value that is not a whole
+// number that fits is refused, never thrown out of the command nor read as a huge count.
+TEST(CommandOptions, CountsThatAreNotWholeNumbersAreRefused)
+{
+    for (const std::string text : { "99999999999999999999", "-1", "1e3", "", "0x10", " 3", "3 " }) {
+        CommandContext ctx;
+        ctx.args = { "--count", text };
+        // A count read as huge would run for ever: the cancel ends such a run so the test can say so.
+        std::atomic<bool> cancel { false };
+        ctx.cancelFlag = &cancel;
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (!finished.wait_for(lock, 5s, [&] { return done; }))
+                cancel = true;
+        });
+        const Answer answer = runCommand(ctx, "test-progress");
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        finished.notify_all();
+        watchdog.join();
+        ASSERT_FALSE(answer.errors.empty()) << "\"" << text << "\" answered " << answer.status;
+        EXPECT_EQ(answer.errors[0].code, "invalid_argument") << text;
+    }
+    EXPECT_EQ(CommandContext::parseCount("18446744073709551615"), UINT64_MAX);
+    EXPECT_EQ(CommandContext::parseCount("007"), 7u);
+    EXPECT_FALSE(CommandContext::parseCount("18446744073709551616"));
 }
