@@ -1,14 +1,15 @@
 // findings, exclude, review, clean and apply: what the cleanup rules match, and deleting it.
 #include "engine/approval/ApprovalGate.h"
 #include "engine/clean/CleanupRun.h"
-#include "engine/core/CommandTable.h"
 #include "engine/clean/DeletionPolicy.h"
-#include "engine/scan/DiskUsage.h"
-#include "engine/duplicates/DuplicatesStateFile.h"
 #include "engine/clean/Exclusions.h"
-#include "engine/core/FileUtil.h"
 #include "engine/clean/FindingsScanner.h"
+#include "engine/core/CommandTable.h"
+#include "engine/core/FileUtil.h"
 #include "engine/core/PathText.h"
+#include "engine/duplicates/DuplicatesStateFile.h"
+#include "engine/scan/DiskUsage.h"
+#include "engine/scan/SavedScan.h"
 #include "engine/scan/ScanRecheck.h"
 
 #include <algorithm>
@@ -26,22 +27,13 @@ namespace {
 
 const std::vector<std::string> kScopeOptions = { "--scope", "--path" };
 
-struct Scoped
-{
-    ScanScope scope;
-    std::unique_ptr<ScanIndex> index;
-};
+using Scoped = SavedScan;
 
-std::optional<Scoped> openScope(const CommandContext &ctx, Answer &failure)
+// An answer with the warnings gathered on the way added.
+Answer withWarnings(Answer answer, const std::vector<std::string> &warnings)
 {
-    std::string error;
-    auto scope = ScanScope::fromArgs(ctx, &error);
-    if (!scope) {
-        failure = Answer::failed("invalid_scope", error, 2);
-        return std::nullopt;
-    }
-    Scoped s { *scope, ScanIndex::openForScope(ctx.dataDir(), *scope) };
-    return s;
+    answer.warnings.insert(answer.warnings.begin(), warnings.begin(), warnings.end());
+    return answer;
 }
 
 Json total(std::uint64_t bytes, std::uint64_t count)
@@ -59,7 +51,8 @@ Answer findings(CommandContext &ctx)
     if (!limit)
         return Answer::failed("invalid_argument", "--limit takes a whole number.", 2);
     Answer failure;
-    auto scoped = openScope(ctx, failure);
+    std::vector<std::string> warnings;
+    auto scoped = SavedScan::openIfAny(ctx, failure, warnings);
     if (!scoped)
         return failure;
 
@@ -89,7 +82,8 @@ Answer findings(CommandContext &ctx)
                                 { "review", total(bytes[2], counts[2]) },
                                 { "keep", total(bytes[3], counts[3]) } } },
                             { "truncated", matched - shown } });
-    if (!scoped->index)
+    a.warnings = warnings;
+    if (!scoped->index && warnings.empty())
         a.warnings.push_back("There is no saved scan of this scope, so build output in projects is not listed.");
     a.humanText = std::to_string(matched) + " findings; safe to clean: " + std::to_string(bytes[0]) + " bytes";
     return a;
@@ -133,7 +127,8 @@ Answer review(CommandContext &ctx)
     if (!ctx.hasFlag("--refresh"))
         return Answer::failed("invalid_argument", "review takes --refresh.", 2);
     Answer failure;
-    auto scoped = openScope(ctx, failure);
+    std::vector<std::string> warnings;
+    auto scoped = SavedScan::openIfAny(ctx, failure, warnings);
     if (!scoped)
         return failure;
     FindingsScanner scanner(ctx, scoped->scope);
@@ -149,7 +144,7 @@ Answer review(CommandContext &ctx)
     // Flushed and checked before it replaces the old list, so a full disk is reported, not hidden.
     if (!writeFileAtomically(reviewFile(ctx), list.dump(-1, ' ', false, Json::error_handler_t::replace), 0600))
         return Answer::failed("write_failed", "The review list couldn't be saved.");
-    return Answer::ok({ { "count", all.size() } });
+    return withWarnings(Answer::ok({ { "count", all.size() } }), warnings);
 }
 
 // The rule that offers a path: the review list first, then the fixed places and the scan's build output.
@@ -285,7 +280,8 @@ Answer clean(CommandContext &ctx)
     if (given.empty())
         return Answer::failed("no_paths", "No paths were given to clean.", 2);
     Answer failure;
-    auto scoped = openScope(ctx, failure);
+    std::vector<std::string> warnings;
+    auto scoped = SavedScan::openIfAny(ctx, failure, warnings);
     if (!scoped)
         return failure;
     const RuleLookup rules(ctx, *scoped);
@@ -328,8 +324,8 @@ Answer clean(CommandContext &ctx)
         safe.push_back(isSafe);
     }
     if (ask)
-        return runApproved(ctx, "clean", std::move(targets), safe);
-    return CleanupRun(ctx).run(targets);
+        return withWarnings(runApproved(ctx, "clean", std::move(targets), safe), warnings);
+    return withWarnings(CleanupRun(ctx).run(targets), warnings);
 }
 
 std::optional<std::vector<std::string>> readSelection(const std::string &file, std::string &error)
@@ -363,7 +359,8 @@ Answer apply(CommandContext &ctx)
     if (!selection)
         return Answer::failed("invalid_selection", error, 2);
     Answer failure;
-    auto scoped = openScope(ctx, failure);
+    std::vector<std::string> warnings;
+    auto scoped = SavedScan::openIfAny(ctx, failure, warnings);
     if (!scoped)
         return failure;
     const RuleLookup rules(ctx, *scoped);
@@ -391,9 +388,9 @@ Answer apply(CommandContext &ctx)
     if (needsApproval(ctx)) {
         // Sized before the targets move: the order in which arguments are built is not fixed.
         std::vector<bool> ticked(targets.size(), true);
-        return runApproved(ctx, "apply", std::move(targets), ticked);
+        return withWarnings(runApproved(ctx, "apply", std::move(targets), ticked), warnings);
     }
-    return CleanupRun(ctx).run(targets);
+    return withWarnings(CleanupRun(ctx).run(targets), warnings);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // duplicates: sets of identical files in the saved scan of a scope.
 #include "engine/core/CommandTable.h"
+#include "engine/core/PathValue.h"
 #include "engine/duplicates/DuplicateFinder.h"
 #include "engine/duplicates/DuplicatesStateFile.h"
-#include "engine/core/PathValue.h"
+#include "engine/scan/SavedScan.h"
 
 namespace sorvik::engine {
 
@@ -14,13 +15,11 @@ Answer duplicates(CommandContext &ctx)
     const auto limit = ctx.countOption("--limit", 0);
     if (!minSize || !limit)
         return Answer::failed("invalid_argument", "--min-size and --limit take whole numbers.", 2);
-    std::string error;
-    const auto scope = ScanScope::fromArgs(ctx, &error);
-    if (!scope)
-        return Answer::failed("invalid_scope", error, 2);
-    const auto index = ScanIndex::openForScope(ctx.dataDir(), *scope);
-    if (!index)
-        return Answer::notFound("not_scanned", "There is no saved scan of this scope. Scan it first.");
+    Answer failure;
+    const auto scan = SavedScan::open(ctx, failure);
+    if (!scan)
+        return failure;
+    const auto &index = scan->index;
 
     DuplicateFinder finder(ctx, *index);
     auto groups = finder.find(*minSize);

@@ -1,11 +1,12 @@
 // large and search: queries over the saved scan of a scope.
-#include "engine/core/CommandTable.h"
 #include "engine/clean/DeletionPolicy.h"
-#include "engine/query/FileKinds.h"
 #include "engine/clean/FindingsScanner.h"
-#include "engine/query/NameMatcher.h"
+#include "engine/core/CommandTable.h"
 #include "engine/core/PathText.h"
 #include "engine/core/PathValue.h"
+#include "engine/query/FileKinds.h"
+#include "engine/query/NameMatcher.h"
+#include "engine/scan/SavedScan.h"
 #include "engine/scan/ScanIndex.h"
 
 #include <algorithm>
@@ -35,29 +36,6 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
-struct Loaded
-{
-    ScanScope scope;
-    std::unique_ptr<ScanIndex> index;
-};
-
-// The saved scan of the command's scope, or the answer to give when there is none.
-std::optional<Loaded> loadScan(const CommandContext &ctx, Answer &failure)
-{
-    std::string error;
-    auto scope = ScanScope::fromArgs(ctx, &error);
-    if (!scope) {
-        failure = Answer::failed("invalid_scope", error, 2);
-        return std::nullopt;
-    }
-    auto index = ScanIndex::openForScope(ctx.dataDir(), *scope);
-    if (!index) {
-        failure = Answer::notFound("not_scanned", "There is no saved scan of this scope. Scan it first.");
-        return std::nullopt;
-    }
-    return Loaded { *scope, std::move(index) };
-}
-
 // File systems mounted without access times (noatime): their atimes say nothing about opening.
 std::set<std::uint64_t> devicesWithoutAtime(const CommandContext &ctx)
 {
@@ -81,7 +59,7 @@ std::set<std::uint64_t> devicesWithoutAtime(const CommandContext &ctx)
 class RuleMatcher
 {
 public:
-    RuleMatcher(const CommandContext &ctx, const Loaded &scan)
+    RuleMatcher(const CommandContext &ctx, const SavedScan &scan)
         : m_index(*scan.index)
     {
         m_places = FindingsScanner(ctx, scan.scope).locate();
@@ -124,7 +102,7 @@ Answer large(CommandContext &ctx)
     if (!minSize || !limit || !notOpened || !notModified)
         return Answer::failed("invalid_argument", "Sizes, ages and limits are whole numbers.", 2);
     Answer failure;
-    auto scan = loadScan(ctx, failure);
+    auto scan = SavedScan::open(ctx, failure);
     if (!scan)
         return failure;
     const ScanIndex &index = *scan->index;
@@ -339,7 +317,7 @@ Answer search(CommandContext &ctx)
     if (!opts)
         return Answer::failed("invalid_argument", error, 2);
     Answer failure;
-    auto scan = loadScan(ctx, failure);
+    auto scan = SavedScan::open(ctx, failure, opts->under.value_or(""));
     if (!scan)
         return failure;
     const ScanIndex &index = *scan->index;
@@ -347,11 +325,12 @@ Answer search(CommandContext &ctx)
 
     NodeId start = ScanIndex::kRoot;
     if (opts->under) {
-        std::error_code ec;
-        const auto real = std::filesystem::weakly_canonical(*opts->under, ec);
-        start = index.lookup(ec ? *opts->under : real.string());
+        const std::string under = SavedScan::absolutePath(*opts->under);
+        start = index.lookup(under);
         if (start == ScanIndex::kNoNode || index.kind(start) != EntryKind::Folder)
-            return Answer::failed("path_not_scanned", "That folder is not in this scan.");
+            return Answer::notFound("path_not_scanned",
+                                    PathValue::fromBytes(under).display + " is not a folder of the saved scan of " +
+                                        PathValue::fromBytes(scan->scope.root).display + ".");
     }
 
     const std::int64_t now = nowNs();

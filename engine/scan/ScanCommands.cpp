@@ -2,6 +2,7 @@
 #include "engine/core/ByteText.h"
 #include "engine/core/CommandTable.h"
 #include "engine/core/PathValue.h"
+#include "engine/scan/SavedScan.h"
 #include "engine/scan/ScanIndex.h"
 #include "engine/scan/ScanWalker.h"
 #include "engine/scan/Volumes.h"
@@ -32,12 +33,14 @@ std::string countText(std::uint64_t n, const char *one, const char *many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The report's types are checked when the index is opened (ScanIndex::validReport); keys may be absent.
 std::string reportText(const Json &report)
 {
-    const Json &metrics = report.at("metrics");
-    std::string text = "Scanned " + report.at("scope").at("root").value("display", std::string()) + ": "
-                       + countText(metrics.value("files_seen", std::uint64_t(0)), "file", "files") + ", "
-                       + byteText(metrics.value("allocated_bytes", std::uint64_t(0))) + " on disk";
+    const Json metrics = report.value("metrics", Json::object());
+    const Json root = report.value("scope", Json::object()).value("root", Json::object());
+    std::string text = "Scanned " + root.value("display", std::string()) + ": " +
+        countText(metrics.value("files_seen", std::uint64_t(0)), "file", "files") + ", " +
+        byteText(metrics.value("allocated_bytes", std::uint64_t(0))) + " on disk";
     char secs[32];
     std::snprintf(secs, sizeof secs, " in %.1f s", static_cast<double>(report.value("elapsed_ms", std::uint64_t(0))) / 1000.0);
     text += secs;
@@ -141,14 +144,11 @@ Answer scan(CommandContext &ctx)
 
 Answer report(CommandContext &ctx)
 {
-    std::string error;
-    const auto scope = ScanScope::fromArgs(ctx, &error);
-    if (!scope)
-        return badScope(error);
-    const auto index = ScanIndex::openForScope(ctx.dataDir(), *scope, &error);
-    if (!index)
-        return Answer::notFound("not_scanned", "There is no saved scan of " + PathValue::fromBytes(scope->root).display
-                                                   + " (" + error + ").");
+    Answer failure;
+    const auto scan = SavedScan::open(ctx, failure);
+    if (!scan)
+        return failure;
+    const auto &index = scan->index;
     Answer answer = Answer::topLevel(index->report());
     answer.humanText = reportText(index->report());
     return answer;
@@ -163,17 +163,17 @@ Answer ls(CommandContext &ctx)
     if (!limitGiven)
         return Answer::failed("invalid_argument", "--limit takes a whole number.", 2);
     const std::uint64_t limit = *limitGiven;
-    std::string error;
-    const auto scope = ScanScope::fromArgs(ctx, &error);
-    if (!scope)
-        return badScope(error);
-    const auto index = ScanIndex::openForScope(ctx.dataDir(), *scope, &error);
-    if (!index)
-        return Answer::notFound("path_not_scanned", "There is no saved scan of " + PathValue::fromBytes(scope->root).display
-                                                        + " (" + error + ").");
-    const NodeId folder = index->lookup(operands.front());
+    Answer failure;
+    const auto scan = SavedScan::open(ctx, failure, operands.front());
+    if (!scan)
+        return failure;
+    const auto &index = scan->index;
+    const std::string path = SavedScan::absolutePath(operands.front());
+    const NodeId folder = index->lookup(path);
     if (folder == ScanIndex::kNoNode || index->kind(folder) != EntryKind::Folder)
-        return Answer::notFound("path_not_scanned", "\"" + operands.front() + "\" is not a folder of the saved scan.");
+        return Answer::notFound("path_not_scanned",
+                                PathValue::fromBytes(path).display + " is not a folder of the saved scan of " +
+                                    PathValue::fromBytes(scan->scope.root).display + ".");
 
     std::vector<NodeId> ids;
     const auto children = index->children(folder);

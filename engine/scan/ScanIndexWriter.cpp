@@ -51,12 +51,10 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const s
     // One sequential writer: ext4 serialises buffered writes to one file on its inode lock, so
     // more threads would only spin on it.
     bool ok = true;
-    std::uint64_t nodeCount = 0;
     std::uint64_t at = sizeof(ScanIndex::Header);
     for (const auto &c : nodeChunks) {
         ok = ok && pwriteAll(fd, c.data(), c.size_bytes(), at);
         at += c.size_bytes();
-        nodeCount += c.size();
     }
     if (!ok) {
         const int saved = errno;
@@ -66,10 +64,11 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const s
             *error = "Cannot write " + tmp + ": " + std::strerror(saved);
         return false;
     }
-    return finish(fd, tmp, file, nodeCount, nameChunks, report, error);
+    return finish(fd, tmp, file, nodeChunks, nameChunks, report, error);
 }
 
-bool ScanIndexWriter::finish(int fd, const std::string &tmp, const std::filesystem::path &file, std::uint64_t nodeCount,
+bool ScanIndexWriter::finish(int fd, const std::string &tmp, const std::filesystem::path &file,
+                             std::span<const std::span<const IndexNode>> nodeChunks,
                              std::span<const std::string_view> nameChunks, const Json &report, std::string *error)
 {
     const auto fail = [&](const std::string &what) {
@@ -81,10 +80,26 @@ bool ScanIndexWriter::finish(int fd, const std::string &tmp, const std::filesyst
     std::memcpy(h.magic, "SRVKIDX", 8);
     h.version = ScanIndex::kVersion;
     h.headerSize = sizeof(ScanIndex::Header);
-    h.nodeCount = nodeCount;
-    for (const auto &c : nameChunks)
+    XXH3_state_t *body = XXH3_createState();
+    if (!body) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = ENOMEM;
+        return fail("Cannot write " + tmp);
+    }
+    XXH3_64bits_reset(body);
+    for (const auto &c : nodeChunks) {
+        h.nodeCount += c.size();
+        XXH3_64bits_update(body, c.data(), c.size_bytes());
+    }
+    for (const auto &c : nameChunks) {
         h.namesSize += c.size();
+        XXH3_64bits_update(body, c.data(), c.size());
+    }
     const std::string reportText = report.dump(-1, ' ', false, Json::error_handler_t::replace);
+    XXH3_64bits_update(body, reportText.data(), reportText.size());
+    h.bodyChecksum = XXH3_64bits_digest(body);
+    XXH3_freeState(body);
     h.nodesOffset = sizeof h;
     h.namesOffset = h.nodesOffset + h.nodeCount * sizeof(IndexNode);
     h.reportOffset = h.namesOffset + h.namesSize;

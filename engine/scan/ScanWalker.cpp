@@ -689,7 +689,6 @@ bool ScanWalker::save(const std::filesystem::path &file, const Json &report, std
         total += arena.position;
     }
     std::vector<std::span<const IndexNode>> chunks;
-    std::uint64_t rebased = 0;
     for (std::uint64_t first = 0; first < s.nodeCount; first += kNodeChunk) {
         IndexNode *chunk = s.nodeChunks[first >> kNodeChunkShift];
         const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(kNodeChunk, s.nodeCount - first));
@@ -699,13 +698,12 @@ bool ScanWalker::save(const std::filesystem::path &file, const Json &report, std
             n.nameOffset = base[arena] + (n.nameOffset & ((std::uint64_t(1) << kArenaShift) - 1));
         }
         chunks.emplace_back(chunk, len);
-        rebased += len;
     }
     if (s.spoolMap && file == s.options.indexFile) {
         // The nodes already stand where the file wants them.
         const int fd = s.spoolFd;
         s.spoolFd = -1; // finish() closes it and removes the file on failure
-        return ScanIndexWriter::finish(fd, s.spoolPath, file, rebased, pool, report, error);
+        return ScanIndexWriter::finish(fd, s.spoolPath, file, chunks, pool, report, error);
     }
     return ScanIndexWriter::write(file, chunks, pool, report, error);
 }

@@ -2,6 +2,7 @@
 #include "engine/core/ByteText.h"
 #include "engine/core/CommandTable.h"
 #include "engine/core/PathValue.h"
+#include "engine/scan/SavedScan.h"
 #include "engine/scan/ScanIndex.h"
 #include "engine/scan/SpaceBreakdown.h"
 #include "engine/scan/UsageHistory.h"
@@ -25,14 +26,13 @@ std::uint64_t nowUnixMs()
 
 Answer breakdownCommand(CommandContext &ctx)
 {
+    Answer failure;
+    const auto scan = SavedScan::open(ctx, failure);
+    if (!scan)
+        return failure;
+    const auto &scope = scan->scope;
+    const auto &index = scan->index;
     std::string error;
-    const auto scope = ScanScope::fromArgs(ctx, &error);
-    if (!scope)
-        return Answer::failed("invalid_arguments", error, 2);
-    const auto index = ScanIndex::openForScope(ctx.dataDir(), *scope, &error);
-    if (!index)
-        return Answer::notFound("not_scanned", "There is no saved scan of " + PathValue::fromBytes(scope->root).display
-                                                   + " (" + error + ").");
     std::vector<std::string> homes;
     const std::string home = ctx.home().string();
     if (!home.empty())
@@ -41,8 +41,8 @@ Answer breakdownCommand(CommandContext &ctx)
         SpaceBreakdown::compute(*index, homes, SpaceBreakdown::userFolders(home, ctx.xdgConfigHome().string()));
 
     Json buckets = Json::array();
-    std::string human = "Used space of " + PathValue::fromBytes(scope->root).display + ": "
-                        + byteText(breakdown.totalAllocatedBytes);
+    std::string human =
+        "Used space of " + PathValue::fromBytes(scope.root).display + ": " + byteText(breakdown.totalAllocatedBytes);
     for (const auto &b : breakdown.buckets) {
         Json bucket = {{"bucket", b.id}, {"label", b.label}, {"allocated_bytes", b.allocatedBytes}, {"files", b.files}};
         // The folders the developer and AI-agent pages cannot attribute to one of their own rules.
@@ -57,7 +57,7 @@ Answer breakdownCommand(CommandContext &ctx)
         human += "\n  " + b.label + ": " + byteText(b.allocatedBytes);
     }
 
-    if (scope->kind == ScanScope::Kind::Drive) {
+    if (scope.kind == ScanScope::Kind::Drive) {
         UsageHistory::Snapshot snapshot;
         snapshot.atUnixMs = index->report().value("started_at_unix_ms", nowUnixMs());
         snapshot.scanId = index->report().value("scan_id", std::string());

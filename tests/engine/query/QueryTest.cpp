@@ -161,7 +161,7 @@ TEST_F(QueryFixture, SearchMatchesEveryWordInNamesIgnoringCase)
     EXPECT_EQ(r["truncated"], 2);
 
     const Json outside = run({ "search", "x", "--under", dir.path().string(), "--no-save" });
-    EXPECT_EQ(outside["status"], "failed");
+    EXPECT_EQ(outside["status"], "not_found");
     EXPECT_EQ(outside["errors"][0]["code"], "path_not_scanned");
 }
 
