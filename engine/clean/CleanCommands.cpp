@@ -5,8 +5,9 @@
 #include "engine/clean/Exclusions.h"
 #include "engine/clean/FindingsScanner.h"
 #include "engine/core/CommandTable.h"
-#include "engine/core/FileUtil.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/PathText.h"
+#include "engine/core/StateFile.h"
 #include "engine/duplicates/DuplicatesStateFile.h"
 #include "engine/scan/DiskUsage.h"
 #include "engine/scan/SavedScan.h"
@@ -14,10 +15,8 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,8 +55,11 @@ Answer findings(CommandContext &ctx)
     if (!scoped)
         return failure;
 
+    const Exclusions::List excluded = Exclusions(ctx.dataDir()).load();
+    if (!excluded.warning.empty())
+        warnings.push_back(excluded.warning);
     FindingsScanner scanner(ctx, scoped->scope);
-    auto all = scanner.collect(scoped->index.get(), Exclusions(ctx.dataDir()).load());
+    auto all = scanner.collect(scoped->index.get(), excluded.paths);
     if (ctx.cancelled())
         return Answer::cancelled();
 
@@ -101,25 +103,39 @@ Answer exclude(CommandContext &ctx)
             return Answer::failed("invalid_path", "Not a path the engine can keep: " + PathText::display(g), 2);
         paths.push_back(p);
     }
-    const Exclusions store(ctx.dataDir());
-    auto list = store.load();
-    if (ctx.hasFlag("--remove")) {
-        std::erase_if(list,
-                      [&](const std::string &e) { return std::find(paths.begin(), paths.end(), e) != paths.end(); });
-    } else {
-        for (const auto &p : paths) {
-            if (std::find(list.begin(), list.end(), p) == list.end())
-                list.push_back(p);
-        }
-    }
-    if (!store.save(list))
-        return Answer::failed("write_failed", "The list of exclusions couldn't be saved.");
-    return Answer::ok({ { "excluded", list } });
+    const bool remove = ctx.hasFlag("--remove");
+    std::string error;
+    const auto list = Exclusions(ctx.dataDir())
+                          .update(
+                              [&](std::vector<std::string> &list) {
+                                  if (remove) {
+                                      std::erase_if(list, [&](const std::string &e) {
+                                          return std::find(paths.begin(), paths.end(), e) != paths.end();
+                                      });
+                                      return;
+                                  }
+                                  for (const auto &p : paths) {
+                                      if (std::find(list.begin(), list.end(), p) == list.end())
+                                          list.push_back(p);
+                                  }
+                              },
+                              &error);
+    if (!list)
+        return Answer::failed("write_failed", error);
+    Answer a = Answer::ok({ { "excluded", list->paths } });
+    if (!list->warning.empty())
+        a.warnings.push_back(list->warning);
+    return a;
 }
 
-std::filesystem::path reviewFile(const CommandContext &ctx)
+// The review list: what the rules offered at the last refresh, by path, for deletions that name their rule.
+StateFile reviewList(const CommandContext &ctx)
 {
-    return ctx.dataDir() / "review.json";
+    return StateFile(ctx.dataDir() / "review.json", "The review list", StateFile::json([](const Json &j) {
+                         return j.is_object() && std::all_of(j.begin(), j.end(), [](const Json &entry) {
+                                    return entry.is_object() && entry.contains("rule") && entry["rule"].is_string();
+                                });
+                     }));
 }
 
 Answer review(CommandContext &ctx)
@@ -131,8 +147,11 @@ Answer review(CommandContext &ctx)
     auto scoped = SavedScan::openIfAny(ctx, failure, warnings);
     if (!scoped)
         return failure;
+    const Exclusions::List excluded = Exclusions(ctx.dataDir()).load();
+    if (!excluded.warning.empty())
+        warnings.push_back(excluded.warning);
     FindingsScanner scanner(ctx, scoped->scope);
-    const auto all = scanner.collect(scoped->index.get(), Exclusions(ctx.dataDir()).load());
+    const auto all = scanner.collect(scoped->index.get(), excluded.paths);
     if (ctx.cancelled())
         return Answer::cancelled();
     // The review list: what the rules offer now, by path, for deletions that name their rule.
@@ -142,8 +161,9 @@ Answer review(CommandContext &ctx)
     std::error_code ec;
     std::filesystem::create_directories(ctx.dataDir(), ec);
     // Flushed and checked before it replaces the old list, so a full disk is reported, not hidden.
-    if (!writeFileAtomically(reviewFile(ctx), list.dump(-1, ' ', false, Json::error_handler_t::replace), 0600))
-        return Answer::failed("write_failed", "The review list couldn't be saved.");
+    std::string error;
+    if (!reviewList(ctx).write(list, &error))
+        return Answer::failed("write_failed", error);
     return withWarnings(Answer::ok({ { "count", all.size() } }), warnings);
 }
 
@@ -156,19 +176,15 @@ public:
     {
         for (const auto &[path, rule] : FindingsScanner(ctx, scoped.scope).locate())
             m_places.emplace(path, rule);
-        std::ifstream in(reviewFile(ctx));
-        if (in) {
-            std::stringstream text;
-            text << in.rdbuf();
-            const Json j = Json::parse(text.str(), nullptr, false);
-            if (j.is_object()) {
-                for (auto it = j.begin(); it != j.end(); ++it) {
-                    if (it.value().is_object() && it.value().contains("rule") && it.value()["rule"].is_string())
-                        m_review.emplace(it.key(), it.value()["rule"].get<std::string>());
-                }
-            }
+        const StateFile::Contents review = reviewList(ctx).read();
+        m_warning = review.warning;
+        if (review.usable()) {
+            for (auto it = review.value.begin(); it != review.value.end(); ++it)
+                m_review.emplace(it.key(), it.value()["rule"].get<std::string>());
         }
     }
+
+    const std::string &warning() const { return m_warning; }
 
     const FindingRule *offered(const std::string &path) const
     {
@@ -194,18 +210,22 @@ private:
     const ScanIndex *m_index;
     std::map<std::string, const FindingRule *> m_places;
     std::map<std::string, std::string> m_review;
+    std::string m_warning;
 };
 
 // Why an item given for deletion stays, in words for the approval panel.
 std::string staysNote(const CleanupOutcome &decided)
 {
     static const std::map<std::string, std::string> notes = {
-        {"lossy_path", "Its name can't be shown exactly, so it is left alone."},
-        {"protected", "Disk Sorvik never deletes this folder."},
-        {"invalid_path", "This is not a full path to a file or folder."},
-        {"not_a_folder", "This is not a folder."},
-        {"not_found", "It is no longer there."},
-        {"excluded", "You excluded it from cleaning."},
+        { "lossy_path", "Its name can't be shown exactly, so it is left alone." },
+        { "protected", "Disk Sorvik never deletes this folder." },
+        { "invalid_path", "This is not a full path to a file or folder." },
+        { "not_a_folder", "This is not a folder." },
+        { "not_found", "It is no longer there." },
+        { "excluded", "You excluded it from cleaning." },
+        { "exclusions_damaged",
+          "The list of what you excluded was damaged; exclude or un-exclude an item to start a new one." },
+        { "duplicates_damaged", "The saved duplicate sets were damaged; look for duplicates again first." },
     };
     const auto it = notes.find(decided.reasonKind);
     return it != notes.end() ? it->second : "It stays (" + decided.reasonKind + ").";
@@ -285,8 +305,12 @@ Answer clean(CommandContext &ctx)
     if (!scoped)
         return failure;
     const RuleLookup rules(ctx, *scoped);
+    if (!rules.warning().empty())
+        warnings.push_back(rules.warning());
     const DeletionPolicy policy(ctx);
-    const auto excluded = Exclusions(ctx.dataDir()).load();
+    const Exclusions::List excluded = Exclusions(ctx.dataDir()).load();
+    if (!excluded.warning.empty())
+        warnings.push_back(excluded.warning);
     const ScanRecheck recheck(scoped->index.get());
 
     std::vector<CleanupTarget> targets;
@@ -315,7 +339,9 @@ Answer clean(CommandContext &ctx)
             isSafe = rule->safety == "safe";
             if (!isSafe && !ask)
                 t.decided = CleanupOutcome::refused("not_safe");
-            else if (Exclusions::covers(excluded, path))
+            else if (excluded.lost)
+                t.decided = CleanupOutcome::refused("exclusions_damaged");
+            else if (Exclusions::covers(excluded.paths, path))
                 t.decided = CleanupOutcome::skipped("excluded");
             else if (rule->places.empty() || ask)
                 t.check = recheck.checkFor(path); // build output comes from the scan
@@ -341,7 +367,7 @@ std::optional<std::vector<std::string>> readSelection(const std::string &file, s
     while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < (64u << 20))
         text.append(buf, static_cast<std::size_t>(n));
     ::close(fd);
-    const Json j = Json::parse(text, nullptr, false);
+    const Json j = parseJsonText(text);
     if (!j.is_array() || !std::all_of(j.begin(), j.end(), [](const Json &e) { return e.is_string(); })) {
         error = "The selection file is not a list of paths.";
         return std::nullopt;
@@ -364,8 +390,14 @@ Answer apply(CommandContext &ctx)
     if (!scoped)
         return failure;
     const RuleLookup rules(ctx, *scoped);
+    if (!rules.warning().empty())
+        warnings.push_back(rules.warning());
     const DeletionPolicy policy(ctx);
     const ScanRecheck recheck(scoped->index.get());
+    // Which findings the user excluded cannot be told: none of them is deleted until a new list is made.
+    const Exclusions::List excluded = Exclusions(ctx.dataDir()).load();
+    if (!excluded.warning.empty())
+        warnings.push_back(excluded.warning);
 
     std::vector<CleanupTarget> targets;
     std::set<std::string> seen;
@@ -381,10 +413,13 @@ Answer apply(CommandContext &ctx)
             t.path = path;
             t.rule = rules.ruleName(path);
             t.check = recheck.checkFor(path);
+            if (excluded.lost && !t.rule.empty())
+                t.decided = CleanupOutcome::refused("exclusions_damaged");
         }
         targets.push_back(std::move(t));
     }
-    DuplicatesStateFile(ctx.dataDir()).keepLastCopies(targets);
+    if (const std::string warning = DuplicatesStateFile(ctx.dataDir()).keepLastCopies(targets); !warning.empty())
+        warnings.push_back(warning);
     if (needsApproval(ctx)) {
         // Sized before the targets move: the order in which arguments are built is not fixed.
         std::vector<bool> ticked(targets.size(), true);

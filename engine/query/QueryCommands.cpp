@@ -4,6 +4,7 @@
 #include "engine/core/CommandTable.h"
 #include "engine/core/PathText.h"
 #include "engine/core/PathValue.h"
+#include "engine/core/StateFile.h"
 #include "engine/query/FileKinds.h"
 #include "engine/query/NameMatcher.h"
 #include "engine/scan/SavedScan.h"
@@ -284,30 +285,29 @@ int matchRank(std::string_view name, const std::vector<NameMatcher::Range> &rang
     return std::any_of(ranges.begin(), ranges.end(), [](const auto &r) { return r.first == 0; }) ? 1 : 2;
 }
 
-void recordSearch(const CommandContext &ctx, const std::vector<std::string> &args)
+// Searches run without --no-save are kept as the engine's recent searches, newest first, at most 20.
+// Returns a warning for the answer, or "".
+std::string recordSearch(const CommandContext &ctx, const std::vector<std::string> &args)
 {
-    // Searches run without --no-save are kept as the engine's recent searches, newest first, at most 20.
-    const auto file = ctx.dataDir() / "searches.json";
-    Json list = Json::array();
-    {
-        std::ifstream in(file);
-        if (in) {
-            std::stringstream text;
-            text << in.rdbuf();
-            list = Json::parse(text.str(), nullptr, false);
-            if (!list.is_array())
-                list = Json::array();
-        }
-    }
-    Json entry = Json(args);
-    list.erase(std::remove(list.begin(), list.end(), entry), list.end());
-    list.insert(list.begin(), entry);
-    if (list.size() > 20)
-        list.erase(list.begin() + 20, list.end());
-    std::error_code ec;
-    std::filesystem::create_directories(ctx.dataDir(), ec);
-    std::ofstream(file.string() + ".tmp", std::ios::trunc) << list.dump(-1, ' ', false, Json::error_handler_t::replace);
-    std::filesystem::rename(file.string() + ".tmp", file, ec);
+    const StateFile recent(
+        ctx.dataDir() / "searches.json", "The list of recent searches", StateFile::json([](const Json &j) {
+            return j.is_array() && std::all_of(j.begin(), j.end(), [](const Json &entry) {
+                       return entry.is_array() &&
+                           std::all_of(entry.begin(), entry.end(), [](const Json &a) { return a.is_string(); });
+                   });
+        }));
+    std::string warning;
+    recent.update([&](const StateFile::Contents &contents) -> std::optional<Json> {
+        warning = contents.warning;
+        Json list = contents.usable() ? contents.value : Json::array();
+        const Json entry = Json(args);
+        list.erase(std::remove(list.begin(), list.end(), entry), list.end());
+        list.insert(list.begin(), entry);
+        if (list.size() > 20)
+            list.erase(list.begin() + 20, list.end());
+        return list;
+    });
+    return warning;
 }
 
 Answer search(CommandContext &ctx)
@@ -470,8 +470,7 @@ Answer search(CommandContext &ctx)
     }
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    if (!ctx.hasFlag("--no-save"))
-        recordSearch(ctx, ctx.args);
+    const std::string saveWarning = ctx.hasFlag("--no-save") ? std::string() : recordSearch(ctx, ctx.args);
     Answer a = Answer::ok({ { "items", std::move(items) },
                             { "total", { { "count", hits.size() }, { "allocated_bytes", totalBytes } } },
                             { "truncated", hits.size() - keep },
@@ -480,6 +479,8 @@ Answer search(CommandContext &ctx)
                               { { "entries", searched },
                                 { "unreadable_folders", unreadable },
                                 { "elapsed_ms", static_cast<std::uint64_t>(elapsed.count()) } } } });
+    if (!saveWarning.empty())
+        a.warnings.push_back(saveWarning);
     a.humanText = std::to_string(hits.size()) + " matches";
     return a;
 }

@@ -33,6 +33,7 @@ Answer breakdownCommand(CommandContext &ctx)
     const auto &scope = scan->scope;
     const auto &index = scan->index;
     std::string error;
+    std::vector<std::string> warnings;
     std::vector<std::string> homes;
     const std::string home = ctx.home().string();
     if (!home.empty())
@@ -66,10 +67,11 @@ Answer breakdownCommand(CommandContext &ctx)
             snapshot.labels[b.id] = b.label;
         }
         // A breakdown that cannot be remembered still answers; history then lacks its categories.
-        UsageHistory::recordSnapshot(ctx.dataDir(), snapshot, &error);
+        UsageHistory::recordSnapshot(ctx.dataDir(), snapshot, &error, &warnings);
     }
 
     Answer answer = Answer::ok({{"buckets", std::move(buckets)}, {"total_allocated_bytes", breakdown.totalAllocatedBytes}});
+    answer.warnings = std::move(warnings);
     answer.humanText = std::move(human);
     return answer;
 }
@@ -89,15 +91,18 @@ Answer historyCommand(CommandContext &ctx)
     if (ctx.hasFlag("--record") && !UsageHistory::recordSample(ctx.dataDir(), now, &error))
         return Answer::failed("history_not_saved", error);
 
-    const auto samples = UsageHistory::readSamples(ctx.dataDir());
+    std::vector<std::string> warnings;
+    const auto samples = UsageHistory::readSamples(ctx.dataDir(), &warnings);
+    const auto snapshots = UsageHistory::readSnapshots(ctx.dataDir(), &warnings);
     const auto mounts = Volumes::mounts();
-    Json results = {{"volume", {{"name", Volumes::label("/", mounts)},
-                                {"uuid", Volumes::uuid("/", mounts)},
-                                {"total_bytes", now.totalBytes},
-                                {"used_bytes", now.usedBytes},
-                                {"free_bytes", now.freeBytes}}},
-                    {"changes", UsageHistory::changes(samples, now, UsageHistory::readSnapshots(ctx.dataDir()))},
-                    {"points", UsageHistory::points(samples, now)}};
+    Json results = { { "volume",
+                       { { "name", Volumes::label("/", mounts) },
+                         { "uuid", Volumes::uuid("/", mounts) },
+                         { "total_bytes", now.totalBytes },
+                         { "used_bytes", now.usedBytes },
+                         { "free_bytes", now.freeBytes } } },
+                     { "changes", UsageHistory::changes(samples, now, snapshots) },
+                     { "points", UsageHistory::points(samples, now) } };
     std::string human = "Used: " + byteText(now.usedBytes) + " of " + byteText(now.totalBytes);
     for (const auto &c : results["changes"]) {
         const std::int64_t d = c["change_bytes"].get<std::int64_t>();
@@ -105,6 +110,7 @@ Answer historyCommand(CommandContext &ctx)
                  + byteText(d < 0 ? static_cast<std::uint64_t>(-(d + 1)) + 1 : static_cast<std::uint64_t>(d));
     }
     Answer answer = Answer::ok(std::move(results));
+    answer.warnings = std::move(warnings);
     answer.humanText = std::move(human);
     return answer;
 }

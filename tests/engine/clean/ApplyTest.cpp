@@ -131,6 +131,31 @@ TEST_F(ApplyFixture, TheLastCopyOfADuplicateSetIsKept)
     EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
 }
 
+// A damaged file of duplicate sets never lets the last copy go: the sets saved before stand in, and
+// with none left nothing is deleted until duplicates has looked for them again.
+TEST_F(ApplyFixture, ADamagedFileOfDuplicateSetsNeverLetsTheLastCopyGo)
+{
+    const fs::path file = fs::path(data) / "duplicates.json";
+    const std::vector<std::string> both = { root + "/copies/one.bin", root + "/copies/two.bin" };
+    ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
+    std::ofstream(file) << "[{\"sha256\":";
+    Json line = env.run({ "apply", selection(both), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "copies/one.bin", "refused:duplicates_damaged" },
+                                                    { "copies/two.bin", "refused:duplicates_damaged" } }));
+    EXPECT_NE(line["warnings"].dump().find("damaged"), std::string::npos);
+
+    ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
+    ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
+    std::ofstream(file) << R"([{"sha256":"x","size_bytes":"9000","members":[]}])";
+    line = env.run({ "apply", selection(both), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "copies/one.bin", "deleted" },
+                                                    { "copies/two.bin", "skipped:no_other_copy" } }));
+    EXPECT_NE(line["warnings"].dump().find("damaged"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
+}
+
 // A folder in the selection takes the copies inside it along: they count as going, not as survivors.
 TEST_F(ApplyFixture, ACopyInsideASelectedFolderIsNotTakenForASurvivor)
 {
@@ -297,7 +322,7 @@ TEST(DuplicatesStateFile, ASaveTheDiskCannotHoldFailsAndKeepsTheSavedSets)
     }
 
     EXPECT_FALSE(state.save({ { "bb", 7, { "/y/a", "/y/b" } } }));
-    const auto groups = state.load();
+    const auto groups = state.load().groups;
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].sha256, "aa");
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 namespace sorvik::engine {
@@ -186,6 +187,46 @@ TEST_F(FindingsFixture, CleanSafeDeletesOnlyWhatTheRulesRateSafe)
 
     EXPECT_EQ(env.run({ "clean", homePath + "/.cache/mozilla" })["status"], "failed"); // no --safe
     EXPECT_TRUE(fs::exists(dir / "home/.cache/mozilla"));
+}
+
+// A damaged list of exclusions never drops them: the copy saved before stands in, and with none left
+// clean refuses every finding until the next exclusion starts a new list.
+TEST_F(FindingsFixture, ADamagedListOfExclusionsNeverLetsAnExcludedItemGo)
+{
+    scan();
+    const std::string npm = homePath + "/.npm/_cacache", pip = homePath + "/.cache/pip";
+    const fs::path file = fs::path(data) / "exclusions.json";
+    const auto outcomes = [&](const Json &line) {
+        std::map<std::string, std::string> out;
+        for (const auto &item : line["results"]["items"])
+            out[item["path"]["display"]] =
+                item["outcome"]["result"].get<std::string>() + ":" + item["outcome"].value("reason", std::string());
+        return out;
+    };
+
+    ASSERT_EQ(env.run({ "exclude", "--", npm })["status"], "ok");
+    ASSERT_EQ(env.run({ "exclude", "--", homePath + "/.cache/mozilla" })["status"], "ok");
+    std::ofstream(file) << "[\"" + npm; // cut short: the copy before the last exclusion stands in
+    Json line = run({ "findings", "--safety", "safe" });
+    EXPECT_EQ(line["results"]["totals"]["excluded"]["count"], 1);
+    EXPECT_NE(line["warnings"].dump().find("damaged"), std::string::npos);
+
+    fs::remove(fs::path(data) / "exclusions.json.previous");
+    std::ofstream(file) << "[\"" + npm; // and now with no good copy left
+    line = run({ "findings", "--safety", "safe" });
+    EXPECT_NE(line["warnings"].dump().find("damaged"), std::string::npos);
+    line = run({ "clean", "--safe", "--", npm, pip });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { npm, "refused:exclusions_damaged" },
+                                                    { pip, "refused:exclusions_damaged" } }));
+    EXPECT_TRUE(fs::exists(dir / "home/.npm/_cacache/index"));
+    EXPECT_TRUE(fs::exists(dir / "home/.cache/pip/http/a"));
+
+    ASSERT_EQ(env.run({ "exclude", "--", npm })["status"], "ok");
+    line = run({ "clean", "--safe", "--", npm, pip });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { npm, "skipped:excluded" }, { pip, "deleted:" } }));
+    EXPECT_TRUE(fs::exists(dir / "home/.npm/_cacache/index"));
 }
 
 TEST_F(FindingsFixture, BuildOutputChangedSinceTheScanIsSkipped)
