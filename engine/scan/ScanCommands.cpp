@@ -1,6 +1,7 @@
 // scan, report and ls: walking a scope, saving its index, and answering from the saved index.
 #include "engine/core/ByteText.h"
 #include "engine/core/CommandTable.h"
+#include "engine/core/EntryStat.h"
 #include "engine/core/PathValue.h"
 #include "engine/scan/SavedScan.h"
 #include "engine/scan/ScanIndex.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,9 +77,12 @@ Answer scan(CommandContext &ctx)
         options.threads = static_cast<unsigned>(std::strtoul(threads->c_str(), nullptr, 10));
     if (scope->kind == ScanScope::Kind::Drive) {
         for (const auto &point : Volumes::driveMountPoints(mounts)) {
-            struct stat st{};
-            if (::stat(point.c_str(), &st) == 0)
-                options.devices.insert(st.st_dev);
+            EntryStat at;
+            if (EntryStat::at(AT_FDCWD, point.c_str(), at)) {
+                options.devices.insert(at.st.st_dev);
+                if (at.mountId != 0)
+                    options.mounts.insert(at.mountId);
+            }
         }
     }
 #ifdef SORVIK_TEST_HOOKS

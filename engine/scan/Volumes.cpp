@@ -152,6 +152,7 @@ std::vector<Volumes::Mount> Volumes::mounts(const std::string &mountinfo)
         Mount m;
         fields >> m.fsType >> m.source;
         m.mountPoint = unescapeOctal(point);
+        m.root = unescapeOctal(root);
         m.source = unescapeOctal(m.source);
         if (std::sscanf(devnum.c_str(), "%u:%u", &m.major, &m.minor) != 2)
             continue;
@@ -183,16 +184,21 @@ std::vector<std::string> Volumes::driveMountPoints(const std::vector<Mount> &all
     const auto removable = readLine(disk + "/removable");
     if (removable == "1")
         return out;
+    std::vector<std::pair<unsigned, unsigned>> counted { { root->major, root->minor } };
     for (const auto &m : all) {
-        if (m.mountPoint == "/" || !isDiskFileSystem(m.fsType))
+        if (m.mountPoint == "/" || !isDiskFileSystem(m.fsType) || m.root != "/")
+            continue;
+        if (std::find(counted.begin(), counted.end(), std::make_pair(m.major, m.minor)) != counted.end())
             continue;
         if (baseDisk(m.major, m.minor) != disk)
             continue;
         // Only the mount that is visible at that point counts.
         const auto top = mountOf(m.mountPoint, all);
-        if (top && top->major == m.major && top->minor == m.minor
-            && std::find(out.begin(), out.end(), m.mountPoint) == out.end())
+        if (top && top->major == m.major && top->minor == m.minor &&
+            std::find(out.begin(), out.end(), m.mountPoint) == out.end()) {
             out.push_back(m.mountPoint);
+            counted.emplace_back(m.major, m.minor);
+        }
     }
     return out;
 }

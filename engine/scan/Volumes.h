@@ -14,6 +14,7 @@ struct Volumes
     struct Mount
     {
         std::string mountPoint; // unescaped path bytes
+        std::string root; // the folder of its file system the mount shows ("/" unless a bind mount)
         std::string fsType;
         std::string source;     // e.g. /dev/vda2
         unsigned major = 0;
@@ -32,7 +33,8 @@ struct Volumes
     // The mount a path lies on (longest mount point that is a prefix of it).
     static std::optional<Mount> mountOf(const std::string &path, const std::vector<Mount> &all);
     // The startup drive: "/" and the mounts beneath it that are disk file systems on the same
-    // (non-removable) disk as the root. Network, removable and pseudo file systems are left out.
+    // (non-removable) disk as the root, each file system once. Network, removable and pseudo file
+    // systems are left out, and so are bind mounts, which show again what is already counted.
     static std::vector<std::string> driveMountPoints(const std::vector<Mount> &all);
     // The label of the file system at a mount point; "Computer" when it has none.
     static std::string label(const std::string &mountPoint, const std::vector<Mount> &all);

@@ -1,3 +1,4 @@
+#include "engine/clean/SafeDeleter.h"
 #include "engine/core/CommandTable.h"
 #include "engine/duplicates/DuplicatesStateFile.h"
 #include "tests/engine/FixtureScan.h"
@@ -258,6 +259,43 @@ TEST_F(ApplyFixture, AMountPointTheScanDidNotEnterIsLeftAlone)
     const Json line = env.run({ "apply", selection({ root + "/mnt" }), "--path", root });
     EXPECT_EQ(outcomes(line), (std::map<std::string, std::string> { { "mnt", "skipped:changed_since_scan" } }));
     EXPECT_EQ(test::readFile(other), "precious");
+}
+
+// A folder of the same file system mounted again inside a folder that is cleaned (a bind mount) has the
+// device of its surroundings: the scan still marks it as it marks other file systems, without counting
+// what it shows, and the deletion leaves it, and the folder outside that it shows, alone.
+TEST_F(ApplyFixture, ABindMountInsideACleanedFolderIsNeitherWalkedNorEmptied)
+{
+    const fs::path precious = dir.write("outside/precious.txt", std::string(50000, 'p'));
+    const fs::path bound = dir.mkdir("tree/docs/sub/bound");
+    if (::mount((dir / "outside").c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "mounting needs privileges this run lacks";
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount { bound };
+    test::saveFixtureScan(root, data, test::folderScope(root));
+
+    const Json listing = env.run({ "ls", root + "/docs/sub", "--path", root });
+    ASSERT_EQ(listing["status"], "ok") << listing.dump();
+    for (const auto &entry : listing["results"]["entries"]) {
+        if (entry["name"]["display"] == "bound") {
+            EXPECT_EQ(entry["state"], "excluded");
+            EXPECT_LT(entry["allocated_bytes"].get<std::uint64_t>(), 50000u);
+        }
+    }
+    EXPECT_LT(listing["results"]["directory"]["allocated_bytes"].get<std::uint64_t>(), 50000u);
+
+    const Json line = env.run({ "apply", selection({ root + "/docs/sub" }), "--path", root });
+    EXPECT_EQ(outcomes(line), (std::map<std::string, std::string> { { "docs/sub", "partial" } }));
+    EXPECT_EQ(test::readFile(precious), std::string(50000, 'p'));
+    EXPECT_FALSE(fs::exists(dir / "tree/docs/sub/c.txt"));
+
+    // The deleter on its own: a mount point asked for is not emptied either.
+    SafeDeleter deleter;
+    EXPECT_EQ(deleter.remove(bound.string(), true).result, "refused");
+    EXPECT_EQ(test::readFile(precious), std::string(50000, 'p'));
 }
 
 TEST_F(ApplyFixture, ASelectionThatIsNotAListOfPathsDeletesNothing)
