@@ -222,6 +222,8 @@ std::string staysNote(const CleanupOutcome &decided)
         { "invalid_path", "This is not a full path to a file or folder." },
         { "not_a_folder", "This is not a folder." },
         { "not_found", "It is no longer there." },
+        { "mount_point", "Another disk or folder is mounted there, so it is left alone." },
+        { "path_not_scanned", "The saved scan doesn't show it, so it can't be checked before deleting." },
         { "excluded", "You excluded it from cleaning." },
         { "exclusions_damaged",
           "The list of what you excluded was damaged; exclude or un-exclude an item to start a new one." },
@@ -327,11 +329,14 @@ Answer clean(CommandContext &ctx)
             continue;
         } else if (const FindingRule *rule = rules.offered(path); !rule) {
             t.path = path;
-            // Only a person who sees the request may delete what no rule offers.
-            if (ask)
-                t.check = recheck.checkFor(path);
-            else
+            // Only a person who sees the request may delete what no rule offers, and only what a saved
+            // scan showed.
+            if (!ask)
                 t.decided = CleanupOutcome::refused("not_offered");
+            else if (auto unscanned = recheck.unscanned(path))
+                t.decided = unscanned;
+            else
+                t.check = recheck.checkFor(path);
         } else {
             t.path = path;
             t.rule = rule->id;
@@ -384,9 +389,10 @@ Answer apply(CommandContext &ctx)
     const auto selection = readSelection(operands.front(), error);
     if (!selection)
         return Answer::failed("invalid_selection", error, 2);
+    // Whatever the selection came from, it was shown from a saved scan: without one nothing can be checked.
     Answer failure;
     std::vector<std::string> warnings;
-    auto scoped = SavedScan::openIfAny(ctx, failure, warnings);
+    auto scoped = SavedScan::open(ctx, failure);
     if (!scoped)
         return failure;
     const RuleLookup rules(ctx, *scoped);
@@ -413,7 +419,9 @@ Answer apply(CommandContext &ctx)
             t.path = path;
             t.rule = rules.ruleName(path);
             t.check = recheck.checkFor(path);
-            if (excluded.lost && !t.rule.empty())
+            if (auto unscanned = recheck.unscanned(path))
+                t.decided = unscanned;
+            else if (excluded.lost && !t.rule.empty())
                 t.decided = CleanupOutcome::refused("exclusions_damaged");
         }
         targets.push_back(std::move(t));

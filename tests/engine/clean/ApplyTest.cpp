@@ -95,6 +95,28 @@ TEST_F(ApplyFixture, ItemsChangedSinceTheScanAreSkipped)
     EXPECT_TRUE(fs::exists(dir / "tree/docs/late.txt"));
 }
 
+// Every deletion passes the check against the saved scan of its scope: a path the scan does not hold
+// is refused, and without a usable saved scan nothing is deleted at all (the app's requests included).
+TEST_F(ApplyFixture, PathsTheScanDoesNotHoldAreRefusedAndWithoutAScanNothingIsDeleted)
+{
+    const fs::path outside = dir.write("elsewhere/keep.txt", "keep");
+    const Json line = env.run({ "apply", selection({ outside.string(), root + "/docs/a.txt" }), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { outside.string(), "refused:path_not_scanned" },
+                                                    { "docs/a.txt", "deleted" } }));
+    EXPECT_TRUE(fs::exists(outside));
+
+    const std::string b = root + "/docs/b.txt";
+    const Json noScan = env.run({ "apply", selection({ b }) }); // the drive, never scanned here
+    EXPECT_EQ(noScan["status"], "not_found");
+    EXPECT_EQ(noScan["errors"].at(0)["code"], "path_not_scanned");
+    std::ofstream(test::folderScope(root).indexFile(data), std::ios::trunc) << "damaged";
+    const Json damaged = env.run({ "apply", selection({ b }), "--path", root });
+    EXPECT_EQ(damaged["status"], "failed");
+    EXPECT_EQ(damaged["errors"].at(0)["code"], "scan_damaged");
+    EXPECT_TRUE(fs::exists(b));
+}
+
 TEST_F(ApplyFixture, LossyAndProtectedPathsAreRefused)
 {
     const std::string home = env.vars["HOME"];
@@ -229,7 +251,7 @@ TEST_F(ApplyFixture, TheTerminalQuestionShowsControlCharactersEscaped)
     CommandContext ctx;
     ctx.environment = env.vars;
     ctx.environment["XDG_RUNTIME_DIR"] = runtime.string();
-    ctx.args = { selection({ root + "/docs/" + hidden }) };
+    ctx.args = { selection({ root + "/docs/" + hidden }), "--path", root };
     std::string question;
     ctx.confirm = [&](const std::string &q) {
         question = q;
