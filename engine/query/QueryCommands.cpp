@@ -25,6 +25,22 @@ namespace sorvik::engine {
 namespace {
 
 constexpr std::int64_t kDayNs = 86400LL * 1000000000LL;
+// Names are at most 255 bytes, and folding makes them at most half as long again: a longer word can
+// never match, and comparing it with every entry would only cost time.
+constexpr std::size_t kMaxWordBytes = 1024;
+constexpr std::size_t kMaxWords = 64;
+// Entries looked at between two looks at the cancel flag.
+constexpr std::size_t kCancelStride = 16384;
+
+// The time `days` before now; a count of days beyond any date gives the earliest time there is.
+std::int64_t daysBefore(std::int64_t now, std::uint64_t days)
+{
+    // now - INT64_MIN fits in an unsigned 64-bit value, as does every count of days that stays above it.
+    const std::uint64_t room = static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(INT64_MIN);
+    if (days > room / static_cast<std::uint64_t>(kDayNs))
+        return INT64_MIN;
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(now) - days * static_cast<std::uint64_t>(kDayNs));
+}
 
 std::int64_t nowNs()
 {
@@ -109,8 +125,8 @@ Answer large(CommandContext &ctx)
     const ScanIndex &index = *scan->index;
 
     const std::int64_t now = nowNs();
-    const std::int64_t openedBefore = now - static_cast<std::int64_t>(*notOpened) * kDayNs;
-    const std::int64_t modifiedBefore = now - static_cast<std::int64_t>(*notModified) * kDayNs;
+    const std::int64_t openedBefore = daysBefore(now, *notOpened);
+    const std::int64_t modifiedBefore = daysBefore(now, *notModified);
     const auto noAtime = devicesWithoutAtime(ctx);
     const EntryKind wanted = folders ? EntryKind::Folder : EntryKind::File;
 
@@ -225,6 +241,16 @@ std::optional<SearchOptions> searchOptions(const CommandContext &ctx, std::strin
 {
     SearchOptions o;
     o.terms = ctx.operands(kSearchValueOptions);
+    if (o.terms.size() > kMaxWords) {
+        error = "A search takes at most " + std::to_string(kMaxWords) + " words.";
+        return std::nullopt;
+    }
+    for (const auto &term : o.terms) {
+        if (term.size() > kMaxWordBytes) {
+            error = "A search word can be at most " + std::to_string(kMaxWordBytes) + " bytes long.";
+            return std::nullopt;
+        }
+    }
     o.folders = ctx.hasFlag("--folders");
     o.kind = ctx.option("--kind").value_or("");
     if (!o.kind.empty() && !FileKinds::isKnown(o.kind)) {
@@ -334,6 +360,8 @@ Answer search(CommandContext &ctx)
     }
 
     const std::int64_t now = nowNs();
+    const std::int64_t modifiedSince = daysBefore(now, opts->modifiedWithin.value_or(0));
+    const std::int64_t notModifiedSince = daysBefore(now, opts->notModified.value_or(0));
     NameMatcher matcher(opts->terms);
     // One pass over a set of entries; each thread has its own part and its own matcher.
     struct Part
@@ -352,9 +380,9 @@ Answer search(CommandContext &ctx)
             return;
         if (n.allocatedBytes < opts->minSize)
             return;
-        if (opts->modifiedWithin && n.mtimeNs < now - static_cast<std::int64_t>(*opts->modifiedWithin) * kDayNs)
+        if (opts->modifiedWithin && n.mtimeNs < modifiedSince)
             return;
-        if (opts->notModified && n.mtimeNs >= now - static_cast<std::int64_t>(*opts->notModified) * kDayNs)
+        if (opts->notModified && n.mtimeNs >= notModifiedSince)
             return;
         const std::string_view name = index.name(id);
         if (!opts->kind.empty() && (n.kind != EntryKind::File || FileKinds::classify(name) != opts->kind))
@@ -375,8 +403,11 @@ Answer search(CommandContext &ctx)
             pool.emplace_back([&, t] {
                 NameMatcher names = matcher;
                 const std::size_t end = std::min(index.size(), (t + 1) * step);
-                for (std::size_t id = t * step; id < end; ++id)
+                for (std::size_t id = t * step; id < end; ++id) {
+                    if ((id - t * step) % kCancelStride == 0 && ctx.cancelled())
+                        return;
                     consider(static_cast<NodeId>(id), names, parts[t]);
+                }
             });
         }
         for (auto &th : pool)
@@ -384,7 +415,9 @@ Answer search(CommandContext &ctx)
     } else {
         parts.resize(1);
         std::vector<NodeId> stack { start };
-        while (!stack.empty()) {
+        for (std::size_t seen = 0; !stack.empty(); ++seen) {
+            if (seen % kCancelStride == 0 && ctx.cancelled())
+                break;
             const NodeId id = stack.back();
             stack.pop_back();
             consider(id, matcher, parts[0]);
@@ -392,6 +425,8 @@ Answer search(CommandContext &ctx)
                 stack.push_back(c);
         }
     }
+    if (ctx.cancelled())
+        return Answer::cancelled();
     std::vector<NodeId> hits;
     std::uint64_t searched = 0, unreadable = 0, totalBytes = 0;
     for (auto &part : parts) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <fstream>
 #include <set>
@@ -163,6 +164,49 @@ TEST_F(QueryFixture, SearchMatchesEveryWordInNamesIgnoringCase)
     const Json outside = run({ "search", "x", "--under", dir.path().string(), "--no-save" });
     EXPECT_EQ(outside["status"], "not_found");
     EXPECT_EQ(outside["errors"][0]["code"], "path_not_scanned");
+}
+
+// Search words longer than any name can match are refused rather than compared with every entry, and a
+// cancel stops a search between chunks of entries.
+TEST_F(QueryFixture, SearchRefusesOverlongWordsAndHonoursCancel)
+{
+    dir.write("tree/notes.txt", "n");
+    scan();
+    for (const std::vector<std::string> &args :
+         { std::vector<std::string> { "search", std::string(100000, 'a'), "--no-save" },
+           std::vector<std::string> { "search", "notes", std::string(2000, 'b'), "--no-save" } }) {
+        const Json line = run(args);
+        EXPECT_EQ(line["status"], "failed");
+        EXPECT_EQ(line["errors"].at(0)["code"], "invalid_argument");
+    }
+    std::vector<std::string> many = { "search" };
+    for (int i = 0; i < 100; ++i)
+        many.push_back("w" + std::to_string(i));
+    EXPECT_EQ(run(many)["status"], "failed");
+
+    const std::atomic<bool> cancelled { true };
+    for (const std::vector<std::string> &args :
+         { std::vector<std::string> { "search", "notes", "--no-save" },
+           std::vector<std::string> { "search", "--under", root, "--no-save" } }) {
+        std::vector<std::string> scoped = args;
+        scoped.insert(scoped.end(), { "--path", root });
+        EXPECT_EQ(env.run(scoped, &cancelled)["status"], "cancelled") << args[1];
+    }
+}
+
+// Day filters beyond what a date can hold mean "before any date": nothing is that old, and everything
+// was modified within that many days. They never wrap around into the future.
+TEST_F(QueryFixture, DayFiltersBeyondAnyDateNeverWrapAround)
+{
+    dir.write("tree/today.txt", std::string(5000, 't'));
+    scan();
+    for (const char *days : { "200000", "106752", "99999999999", "18446744073709551615" }) {
+        EXPECT_EQ(run({ "large", "--not-modified", days })["results"]["total"]["count"], 0) << days;
+        EXPECT_EQ(run({ "large", "--not-opened", days })["results"]["total"]["count"], 0) << days;
+        EXPECT_EQ(run({ "search", "--not-modified", days, "--no-save" })["results"]["total"]["count"], 0) << days;
+        EXPECT_EQ(run({ "search", "today", "--modified-within", days, "--no-save" })["results"]["total"]["count"], 1)
+            << days;
+    }
 }
 
 TEST_F(QueryFixture, QueriesWithoutASavedScanAnswerNotFound)
