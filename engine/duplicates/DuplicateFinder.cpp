@@ -274,7 +274,7 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
         DuplicateGroup g;
         g.sha256 = key.second;
         g.sizeBytes = key.first;
-        std::uint64_t freeable = 0, largest = 0;
+        std::uint64_t freeable = 0, least = UINT64_MAX;
         for (const Candidate *c : copies) {
             const IndexNode &n = m_index.node(c->id);
             DuplicateMember m;
@@ -293,12 +293,13 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
             // Deleting a clone or one name of several frees nothing while the other stays.
             const std::uint64_t frees = (m.clone || m.otherNames) ? 0 : m.allocatedBytes;
             freeable += frees;
-            largest = std::max(largest, frees);
+            least = std::min(least, frees);
             g.members.push_back(std::move(m));
         }
         std::sort(g.members.begin(), g.members.end(),
                   [](const DuplicateMember &a, const DuplicateMember &b) { return a.path < b.path; });
-        g.reclaimableBytes = freeable - largest;
+        // The copy kept is the one whose deletion would free the least.
+        g.reclaimableBytes = freeable - least;
         groups.push_back(std::move(g));
     }
     std::sort(groups.begin(), groups.end(), [](const DuplicateGroup &a, const DuplicateGroup &b) {

@@ -101,6 +101,25 @@ private:
     std::vector<std::pair<std::string, const FindingRule *>> m_places;
 };
 
+// The bytes of the folders that pass, each byte once: a folder inside another that passed is already
+// counted with it. Parents come before their children in the index, so one pass in id order knows.
+template<typename Passes> std::uint64_t outermostBytes(const ScanIndex &index, const Passes &passes)
+{
+    std::vector<char> insidePassed(index.size(), 0);
+    std::uint64_t bytes = 0;
+    for (NodeId id = 1; id < index.size(); ++id) {
+        const IndexNode &n = index.node(id);
+        if (n.kind != EntryKind::Folder)
+            continue;
+        const bool under = insidePassed[index.parent(id)] != 0;
+        const bool pass = passes(n);
+        insidePassed[id] = under || pass;
+        if (pass && !under)
+            bytes = saturatingAdd(bytes, n.allocatedBytes);
+    }
+    return bytes;
+}
+
 Json ruleJson(const FindingRule &rule)
 {
     Json j { { "id", rule.id }, { "title", rule.title }, { "safety", rule.safety } };
@@ -141,16 +160,19 @@ Answer large(CommandContext &ctx)
         std::vector<Entry> heap; // min-heap under `larger`: the smallest kept entry on top
         std::uint64_t count = 0, bytes = 0;
     };
+    const auto passes = [&](const IndexNode &n) {
+        if (n.kind != wanted || n.allocatedBytes < *minSize || (n.flags & IndexNode::kRepeatedLink))
+            return false;
+        if (*notModified && n.mtimeNs >= modifiedBefore)
+            return false;
+        // Folders have no open dates, nor do files on noatime mounts: the opened filter cannot exclude them.
+        return !(*notOpened && !folders && !noAtime.count(n.device) && n.atimeNs >= openedBefore);
+    };
     const auto scanRange = [&](std::size_t begin, std::size_t end, Part &part) {
         for (std::size_t i = std::max<std::size_t>(begin, folders ? 1 : 0); i < end; ++i) {
             const auto id = static_cast<NodeId>(i);
             const IndexNode &n = index.node(id);
-            if (n.kind != wanted || n.allocatedBytes < *minSize || (n.flags & IndexNode::kRepeatedLink))
-                continue;
-            if (*notModified && n.mtimeNs >= modifiedBefore)
-                continue;
-            // Folders have no open dates, nor do files on noatime mounts: the opened filter cannot exclude them.
-            if (*notOpened && !folders && !noAtime.count(n.device) && n.atimeNs >= openedBefore)
+            if (!passes(n))
                 continue;
             ++part.count;
             part.bytes = saturatingAdd(part.bytes, n.allocatedBytes);
@@ -182,6 +204,8 @@ Answer large(CommandContext &ctx)
         count += part.count;
         bytes = saturatingAdd(bytes, part.bytes);
     }
+    if (folders)
+        bytes = outermostBytes(index, passes);
     std::sort(chosen.begin(), chosen.end(), larger);
     if (*limit != 0 && chosen.size() > *limit)
         chosen.resize(*limit);

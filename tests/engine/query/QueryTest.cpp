@@ -209,6 +209,49 @@ TEST_F(QueryFixture, DayFiltersBeyondAnyDateNeverWrapAround)
     }
 }
 
+// Folders hold one another: the total of the listed folders counts each byte once, however deeply the
+// folders that passed the filters are nested.
+TEST_F(QueryFixture, LargeFoldersTotalCountsEachByteOnce)
+{
+    dir.write("tree/a/b/c/deep.bin", std::string(200000, 'd'));
+    dir.write("tree/a/b/mid.bin", std::string(100000, 'm'));
+    dir.write("tree/x/other.bin", std::string(50000, 'o'));
+    scan();
+    // Every folder passes: the total is what the two top folders, a and x, hold.
+    const Json top = env.run({ "ls", root, "--path", root })["results"]["entries"];
+    ASSERT_EQ(top.size(), 2u);
+    const Json r = run({ "large", "--folders", "--min-size", "0", "--limit", "0" })["results"];
+    EXPECT_EQ(r["total"]["count"], 4); // a, a/b, a/b/c, x
+    EXPECT_EQ(r["total"]["allocated_bytes"].get<std::uint64_t>(),
+              top[0]["allocated_bytes"].get<std::uint64_t>() + top[1]["allocated_bytes"].get<std::uint64_t>());
+    // Only the nested folders pass: they still count once, not once per level.
+    const Json nested = run({ "large", "--folders", "--min-size", "250000", "--limit", "0" })["results"];
+    EXPECT_EQ(nested["total"]["count"], 2); // a and a/b
+    EXPECT_EQ(nested["total"]["allocated_bytes"], nested["items"][0]["allocated_bytes"]);
+}
+
+// A copy that has another name elsewhere frees nothing when deleted: the set's reclaimable bytes come
+// from keeping that copy and deleting the others.
+TEST_F(QueryFixture, DuplicatesKeepTheCopyThatFreesLeast)
+{
+    dir.write("tree/one.bin", std::string(30000, 'z'));
+    dir.write("tree/two.bin", std::string(30000, 'z'));
+    fs::create_hard_link(dir / "tree/one.bin", dir / "elsewhere-name.bin"); // outside the scan
+    scan();
+    const Json r = run({ "duplicates", "--min-size", "1" })["results"];
+    ASSERT_EQ(r["groups"].size(), 1u);
+    const Json &set = r["groups"][0];
+    std::uint64_t twoBytes = 0;
+    for (const auto &m : set["members"]) {
+        if (m["path"]["display"] == root + "/two.bin")
+            twoBytes = m["allocated_bytes"];
+        EXPECT_EQ(m["other_names"], m["path"]["display"] == root + "/one.bin");
+    }
+    EXPECT_GT(twoBytes, 0u);
+    EXPECT_EQ(set["reclaimable_bytes"], twoBytes);
+    EXPECT_EQ(r["reclaimable_bytes"], twoBytes);
+}
+
 TEST_F(QueryFixture, QueriesWithoutASavedScanAnswerNotFound)
 {
     for (const char *command : { "large", "search", "duplicates" })
@@ -262,9 +305,9 @@ TEST_F(QueryFixture, DuplicatesAreFoundByContentWithHardLinksOnceAndEmptyFilesNe
             plain = m["allocated_bytes"];
     }
     EXPECT_EQ(found, (std::set<std::string> { "a/", "b/", "c/" }));
-    // Deleting the linked name frees nothing; one of the two plain copies stays.
-    EXPECT_EQ(g["reclaimable_bytes"], plain);
-    EXPECT_EQ(r["reclaimable_bytes"], plain);
+    // Deleting the linked name frees nothing, so it is the copy kept: both plain copies can go.
+    EXPECT_EQ(g["reclaimable_bytes"], 2 * plain);
+    EXPECT_EQ(r["reclaimable_bytes"], 2 * plain);
 
     ASSERT_FALSE(env.progress.empty());
     for (const auto &p : env.progress)
