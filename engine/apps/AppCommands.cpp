@@ -1,6 +1,7 @@
 // `apps`, `app`, `leftovers` and `uninstall`: installed apps, their data, and removing what the user picked.
 #include "engine/approval/ApprovalGate.h"
 #include "engine/core/CommandTable.h"
+#include "engine/scan/Volumes.h"
 #include "engine/apps/InstalledApps.h"
 #include "engine/core/PathText.h"
 #include "engine/upkeep/SystemCheckup.h"
@@ -8,7 +9,6 @@
 #include "engine/clean/SafeDeleter.h"
 
 #include <sstream>
-#include <sys/statvfs.h>
 
 namespace sorvik::engine {
 namespace fs = std::filesystem;
@@ -40,10 +40,8 @@ InstalledApps makeApps(const CommandContext &ctx)
 
 std::optional<std::uint64_t> usedBytes()
 {
-    struct statvfs vfs{};
-    if (::statvfs("/", &vfs) != 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(vfs.f_blocks - vfs.f_bfree) * vfs.f_frsize;
+    const auto capacity = Volumes::capacity("/");
+    return capacity ? std::optional<std::uint64_t>(capacity->usedBytes) : std::nullopt;
 }
 
 Answer apps(CommandContext &ctx)

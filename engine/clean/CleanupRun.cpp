@@ -2,10 +2,11 @@
 
 #include "engine/clean/OpenFiles.h"
 #include "engine/core/PathText.h"
+#include "engine/scan/Volumes.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <sys/statvfs.h>
+#include <sys/stat.h>
 
 namespace sorvik::engine {
 
@@ -13,7 +14,7 @@ namespace {
 
 struct VolumeUse
 {
-    unsigned long fsid = 0;
+    dev_t device = 0;
     std::uint64_t used = 0;
 };
 
@@ -21,12 +22,13 @@ std::optional<VolumeUse> volumeUse(const std::string &path)
 {
     // The nearest folder above the item that still exists decides the volume.
     std::filesystem::path p = std::filesystem::path(path).parent_path();
-    struct statvfs vfs
+    struct stat st
     {
     };
     while (!p.empty()) {
-        if (::statvfs(p.c_str(), &vfs) == 0)
-            return VolumeUse { vfs.f_fsid, static_cast<std::uint64_t>(vfs.f_blocks - vfs.f_bfree) * vfs.f_frsize };
+        const auto capacity = Volumes::capacity(p.string());
+        if (capacity && ::stat(p.c_str(), &st) == 0)
+            return VolumeUse { st.st_dev, capacity->usedBytes };
         if (p == p.root_path())
             break;
         p = p.parent_path();
@@ -62,7 +64,7 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
         if (t.decided)
             continue;
         const auto use = volumeUse(t.path);
-        if (!use || (before && before->fsid != use->fsid))
+        if (!use || (before && before->device != use->device))
             oneVolume = false;
         else if (!before)
             before = use;
@@ -114,7 +116,7 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
 
     Json results { { "freed_bytes", m_bytesFreed }, { "items", std::move(items) } };
     if (oneVolume && before && !targets.empty()) {
-        if (const auto after = volumeUse(targets.front().path); after && after->fsid == before->fsid) {
+        if (const auto after = volumeUse(targets.front().path); after && after->device == before->device) {
             results["used_before_bytes"] = before->used;
             results["used_after_bytes"] = after->used;
         }

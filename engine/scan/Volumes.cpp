@@ -1,5 +1,7 @@
 #include "engine/scan/Volumes.h"
 
+#include "shared/volumes/MountedVolumes.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -9,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -227,13 +228,13 @@ std::string Volumes::uuid(const std::string &mountPoint, const std::vector<Mount
 
 std::optional<Volumes::Capacity> Volumes::capacity(const std::string &path)
 {
-    struct statvfs v{};
-    if (::statvfs(path.c_str(), &v) != 0)
+    const auto space = VolumeSystem::statvfsSpace(path);
+    if (!space)
         return std::nullopt;
     Capacity c;
-    c.totalBytes = static_cast<std::uint64_t>(v.f_blocks) * v.f_frsize;
-    c.freeBytes = static_cast<std::uint64_t>(v.f_bfree) * v.f_frsize;
-    c.usedBytes = c.totalBytes > c.freeBytes ? c.totalBytes - c.freeBytes : 0;
+    c.totalBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(space->totalBytes, 0));
+    c.freeBytes = std::min(c.totalBytes, static_cast<std::uint64_t>(std::max<std::int64_t>(space->freeBytes, 0)));
+    c.usedBytes = c.totalBytes - c.freeBytes;
     return c;
 }
 

@@ -25,7 +25,7 @@ struct Volumes
     {
         std::uint64_t totalBytes = 0;
         std::uint64_t usedBytes = 0; // total - free
-        std::uint64_t freeBytes = 0; // blocks not in use
+        std::uint64_t freeBytes = 0; // what the user can write: blocks kept back for root are not free
     };
 
     // Every mount of this process's namespace, in mountinfo order; mountinfo may be given for tests.
@@ -40,6 +40,7 @@ struct Volumes
     static std::string label(const std::string &mountPoint, const std::vector<Mount> &all);
     // A stable identifier of that file system: its UUID when udev lists one, else its device numbers.
     static std::string uuid(const std::string &mountPoint, const std::vector<Mount> &all);
+    // The file system's capacity, by the shared library's reading, so the app and the engine agree.
     static std::optional<Capacity> capacity(const std::string &path);
 
     // Whether a file system type stores files on a block device (ext4, xfs, btrfs, vfat, ...).

@@ -1,10 +1,10 @@
 // `maintain` (task list, or one task with --yes), `optimize --check` (the checkup) and `optimize <ids>`
 // (fixes and user-level tasks).
 #include "engine/core/CommandTable.h"
+#include "engine/scan/Volumes.h"
 #include "engine/upkeep/MaintenanceTasks.h"
 #include "engine/upkeep/SystemCheckup.h"
 
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace sorvik::engine {
@@ -32,10 +32,8 @@ SystemCheckup makeCheckup(const CommandContext &ctx)
 
 std::optional<std::uint64_t> usedBytes()
 {
-    struct statvfs vfs{};
-    if (::statvfs("/", &vfs) != 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(vfs.f_blocks - vfs.f_bfree) * vfs.f_frsize;
+    const auto capacity = Volumes::capacity("/");
+    return capacity ? std::optional<std::uint64_t>(capacity->usedBytes) : std::nullopt;
 }
 
 Answer maintain(CommandContext &ctx)
