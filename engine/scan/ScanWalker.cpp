@@ -120,6 +120,10 @@ struct ScanWalker::Impl
     char *spoolMap = nullptr;
     std::size_t spoolMapSize = 0;
     bool spoolFailed = false;
+    // The spool file's identity: a scan of a folder that holds the data folder meets it, and must not
+    // count it (it is gone once saved, and allocated well ahead of its size).
+    dev_t spoolDevice = 0;
+    ino_t spoolInode = 0;
 
     void openSpool(const std::filesystem::path &file)
     {
@@ -142,6 +146,11 @@ struct ScanWalker::Impl
             return;
         }
         spoolMap = static_cast<char *>(map);
+        struct stat st{};
+        if (::fstat(spoolFd, &st) == 0) {
+            spoolDevice = st.st_dev;
+            spoolInode = st.st_ino;
+        }
     }
 
     void closeSpool()
@@ -360,6 +369,8 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, std::vector<char> 
             at += d->d_reclen;
             const char *nm = reinterpret_cast<const char *>(d) + offsetof(linux_dirent64, d_name);
             if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0)))
+                continue;
+            if (d->d_ino == spoolInode && spoolInode != 0 && static_cast<dev_t>(node(task.node).device) == spoolDevice)
                 continue;
             const std::size_t len = std::strlen(nm);
             pending.push_back({static_cast<std::uint32_t>(names.size()), static_cast<std::uint16_t>(len), d->d_type});

@@ -439,3 +439,34 @@ TEST(DriveScan, WalksTheRootFileSystemAndLeavesPseudoFileSystemsOut)
 
 } // namespace
 } // namespace sorvik::engine
+
+namespace sorvik::engine {
+namespace {
+
+// The engine keeps its data in the home it scans: the index being written is not part of what the scan
+// finds (it is gone a moment later, and is allocated well ahead of its size), while the indexes
+// already saved are real files and are counted.
+TEST(ScanCommand, TheIndexBeingWrittenIsNotCounted)
+{
+    test::TempDir dir;
+    const fs::path home = fs::canonical(dir.mkdir("home"));
+    std::ofstream(home / "note.txt") << "abc";
+    CommandContext ctx;
+    ctx.args = {"--path", home.string()};
+    ctx.environment = {{"SORVIK_DATA_DIR", (home / ".local/share/sorvik").string()}, {"HOME", home.string()}};
+    const Answer first = runCommand(ctx, "scan");
+    ASSERT_EQ(first.status, "complete");
+    EXPECT_EQ(first.payload.at("metrics").at("files_seen"), 1);
+    EXPECT_LT(first.payload.at("metrics").at("allocated_bytes").get<std::uint64_t>(), 1u << 20);
+
+    const Answer second = runCommand(ctx, "scan");
+    EXPECT_EQ(second.payload.at("metrics").at("files_seen"), 2); // note.txt and the first index
+    ctx.args = {home.string() + "/.local/share/sorvik/scans", "--path", home.string()};
+    const Answer listing = runCommand(ctx, "ls");
+    ASSERT_EQ(listing.status, "ok");
+    for (const auto &entry : listing.payload.at("results").at("entries"))
+        EXPECT_EQ(entry.at("name").at("display").get<std::string>().find(".tmp-"), std::string::npos);
+}
+
+} // namespace
+} // namespace sorvik::engine
