@@ -173,8 +173,9 @@ class RuleLookup
 public:
     RuleLookup(const CommandContext &ctx, const Scoped &scoped)
         : m_index(scoped.index.get())
+        , m_scanner(ctx, scoped.scope)
     {
-        for (const auto &[path, rule] : FindingsScanner(ctx, scoped.scope).locate())
+        for (const auto &[path, rule] : m_scanner.locate())
             m_places.emplace(path, rule);
         const StateFile::Contents review = reviewList(ctx).read();
         m_warning = review.warning;
@@ -193,7 +194,7 @@ public:
         if (m_index) {
             const NodeId id = m_index->lookup(path);
             if (id != ScanIndex::kNoNode)
-                return FindingsScanner::buildOutputRule(*m_index, id);
+                return m_scanner.buildOutputRule(*m_index, id);
         }
         return nullptr;
     }
@@ -208,6 +209,7 @@ public:
 
 private:
     const ScanIndex *m_index;
+    FindingsScanner m_scanner;
     std::map<std::string, const FindingRule *> m_places;
     std::map<std::string, std::string> m_review;
     std::string m_warning;

@@ -78,8 +78,9 @@ class RuleMatcher
 public:
     RuleMatcher(const CommandContext &ctx, const SavedScan &scan)
         : m_index(*scan.index)
+        , m_scanner(ctx, scan.scope)
     {
-        m_places = FindingsScanner(ctx, scan.scope).locate();
+        m_places = m_scanner.locate();
     }
 
     const FindingRule *ruleFor(NodeId id, const std::string &path) const
@@ -90,7 +91,7 @@ public:
                 return rule;
         }
         for (NodeId at = id; at != ScanIndex::kNoNode && at != ScanIndex::kRoot; at = m_index.parent(at)) {
-            if (const FindingRule *rule = FindingsScanner::buildOutputRule(m_index, at))
+            if (const FindingRule *rule = m_scanner.buildOutputRule(m_index, at))
                 return rule;
         }
         return nullptr;
@@ -98,6 +99,7 @@ public:
 
 private:
     const ScanIndex &m_index;
+    FindingsScanner m_scanner;
     std::vector<std::pair<std::string, const FindingRule *>> m_places;
 };
 

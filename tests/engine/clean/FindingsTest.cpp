@@ -229,6 +229,38 @@ TEST_F(FindingsFixture, ADamagedListOfExclusionsNeverLetsAnExcludedItemGo)
     EXPECT_TRUE(fs::exists(dir / "home/.npm/_cacache/index"));
 }
 
+// Build output is offered only where it is the user's own: a folder another user owns is not rated,
+// and neither is anything under the system's own folders, whoever runs the engine.
+TEST_F(FindingsFixture, OnlyTheUsersOwnBuildOutputIsOffered)
+{
+    dir.write("home/code/py/__pycache__/m.pyc", std::string(4000, 'c'));
+    dir.write("home/code/shared/__pycache__/s.pyc", std::string(4000, 's'));
+    const bool changedOwner = ::chown((dir / "home/code/shared/__pycache__").c_str(), 54321, 54321) == 0;
+    scan();
+    std::map<std::string, std::string> found =
+        byPath(run({ "findings", "--limit", "0" })["results"]["findings"], homePath);
+    EXPECT_EQ(found["code/py/__pycache__"], "python_bytecode:safe");
+    const Json refused = run({ "clean", "--safe", "--", homePath + "/code/shared/__pycache__" });
+    if (changedOwner) {
+        EXPECT_FALSE(found.count("code/shared/__pycache__"));
+        EXPECT_EQ(refused["results"]["items"][0]["outcome"]["reason"], "not_offered");
+    }
+    EXPECT_TRUE(fs::exists(dir / "home/code/shared/__pycache__/s.pyc"));
+
+    // The system's Python keeps its bytecode beside its modules: never rated, only listed.
+    std::error_code ec;
+    const fs::path system = fs::canonical("/usr/lib/python3/dist-packages", ec);
+    if (ec || !fs::exists(system))
+        GTEST_SKIP() << "no system Python folder to look at";
+    test::EngineEnv systemScope = env;
+    const std::string data2 = (dir / "sorvik-system").string();
+    systemScope.vars["SORVIK_DATA_DIR"] = data2;
+    ASSERT_EQ(systemScope.run({ "scan", "--path", system.string() })["status"], "complete");
+    const Json listed = systemScope.run({ "findings", "--path", system.string(), "--limit", "0" });
+    for (const auto &f : listed["results"]["findings"])
+        EXPECT_EQ(f["path"]["display"].get<std::string>().rfind(system.string(), 0), std::string::npos) << f.dump();
+}
+
 TEST_F(FindingsFixture, BuildOutputChangedSinceTheScanIsSkipped)
 {
     scan();

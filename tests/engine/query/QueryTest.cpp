@@ -7,6 +7,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -250,6 +251,47 @@ TEST_F(QueryFixture, DuplicatesKeepTheCopyThatFreesLeast)
     EXPECT_GT(twoBytes, 0u);
     EXPECT_EQ(set["reclaimable_bytes"], twoBytes);
     EXPECT_EQ(r["reclaimable_bytes"], twoBytes);
+}
+
+// The home's standard folders (as user-dirs.dirs names them, and the usual names) are never offered for
+// deletion, though what they hold is; a deletion asked for anyway is refused.
+TEST_F(QueryFixture, TheHomesStandardFoldersAreProtected)
+{
+    dir.write("tree/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    dir.write("tree/Papers/thesis/draft.odt", std::string(90000, 'p'));
+    dir.write("tree/Downloads/big.iso", std::string(90000, 'i'));
+    dir.write("tree/Music/song.ogg", std::string(90000, 'm'));
+    dir.write("tree/projects/old/build.log", std::string(90000, 'b'));
+    scan();
+    std::map<std::string, bool> selectable;
+    const Json large = run({ "large", "--folders", "--min-size", "0", "--limit", "0" });
+    for (const auto &item : large["results"]["items"])
+        selectable[item["path"]["display"].get<std::string>().substr(root.size() + 1)] = item["selectable"];
+    EXPECT_FALSE(selectable.at("Papers"));
+    EXPECT_FALSE(selectable.at("Downloads"));
+    EXPECT_FALSE(selectable.at("Music"));
+    EXPECT_TRUE(selectable.at("Papers/thesis"));
+    EXPECT_TRUE(selectable.at("projects"));
+
+    const auto file = dir / "selection.json";
+    std::ofstream(file) << Json({ root + "/Papers", root + "/Music" }).dump();
+    const Json line = run({ "apply", file.string() });
+    for (const auto &item : line["results"]["items"])
+        EXPECT_EQ(item["outcome"]["reason"], "protected") << item.dump();
+    EXPECT_TRUE(fs::exists(dir / "tree/Papers/thesis/draft.odt"));
+    EXPECT_TRUE(fs::exists(dir / "tree/Music/song.ogg"));
+}
+
+// A name that really holds U+FFFD reads exactly like one a conversion produced: it is listed lossy, as
+// it is refused, so the app never offers what the engine will not act on.
+TEST_F(QueryFixture, NamesHoldingTheReplacementCharacterAreListedLossy)
+{
+    dir.write("tree/odd\xEF\xBF\xBDname.bin", std::string(40000, 'o'));
+    scan();
+    const Json items = run({ "large", "--min-size", "0" })["results"]["items"];
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]["path"]["lossy"], true);
+    EXPECT_EQ(items[0]["selectable"], false);
 }
 
 TEST_F(QueryFixture, QueriesWithoutASavedScanAnswerNotFound)
