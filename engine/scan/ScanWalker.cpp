@@ -146,7 +146,9 @@ struct ScanWalker::Impl
             return;
         }
         spoolMap = static_cast<char *>(map);
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::fstat(spoolFd, &st) == 0) {
             spoolDevice = st.st_dev;
             spoolInode = st.st_ino;

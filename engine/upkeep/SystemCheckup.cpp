@@ -1,9 +1,9 @@
 #include "engine/upkeep/SystemCheckup.h"
 
+#include "engine/clean/SafeDeleter.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/PathText.h"
 #include "engine/scan/DiskUsage.h"
-#include "engine/clean/SafeDeleter.h"
 #include "engine/scan/Volumes.h"
 
 #include <sstream>

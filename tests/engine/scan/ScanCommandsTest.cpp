@@ -452,8 +452,8 @@ TEST(ScanCommand, TheIndexBeingWrittenIsNotCounted)
     const fs::path home = fs::canonical(dir.mkdir("home"));
     std::ofstream(home / "note.txt") << "abc";
     CommandContext ctx;
-    ctx.args = {"--path", home.string()};
-    ctx.environment = {{"SORVIK_DATA_DIR", (home / ".local/share/sorvik").string()}, {"HOME", home.string()}};
+    ctx.args = { "--path", home.string() };
+    ctx.environment = { { "SORVIK_DATA_DIR", (home / ".local/share/sorvik").string() }, { "HOME", home.string() } };
     const Answer first = runCommand(ctx, "scan");
     ASSERT_EQ(first.status, "complete");
     EXPECT_EQ(first.payload.at("metrics").at("files_seen"), 1);
@@ -461,7 +461,7 @@ TEST(ScanCommand, TheIndexBeingWrittenIsNotCounted)
 
     const Answer second = runCommand(ctx, "scan");
     EXPECT_EQ(second.payload.at("metrics").at("files_seen"), 2); // note.txt and the first index
-    ctx.args = {home.string() + "/.local/share/sorvik/scans", "--path", home.string()};
+    ctx.args = { home.string() + "/.local/share/sorvik/scans", "--path", home.string() };
     const Answer listing = runCommand(ctx, "ls");
     ASSERT_EQ(listing.status, "ok");
     for (const auto &entry : listing.payload.at("results").at("entries"))

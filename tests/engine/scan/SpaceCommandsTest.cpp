@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sys/statvfs.h>
 
@@ -216,24 +216,30 @@ namespace {
 TEST(FreeSpace, EveryAnswerGivesWhatTheUserCanWrite)
 {
     test::TempDir home, data;
-    struct statvfs vfs {};
+    struct statvfs vfs
+    {
+    };
     ASSERT_EQ(::statvfs("/", &vfs), 0);
     const double unit = static_cast<double>(vfs.f_frsize);
     const double available = static_cast<double>(vfs.f_bavail) * unit;
     const double gap = static_cast<double>(vfs.f_bfree - vfs.f_bavail) * unit;
     if (gap < 64.0 * 1024 * 1024)
         GTEST_SKIP() << "this file system keeps no blocks back, so both figures are the same";
-    struct statvfs here {};
+    struct statvfs here
+    {
+    };
     ASSERT_EQ(::statvfs(home.path().c_str(), &here), 0);
     if (here.f_fsid != vfs.f_fsid)
         GTEST_SKIP() << "the temporary folder is on another file system than /";
 
-    const auto near = [&](const Json &bytes) { return std::abs(bytes.get<double>() - available) < gap / 2; };
-    const Answer scan = run(data.path(), home.path(), {"scan", "--path", home.path().string()});
+    const auto near = [&](const Json &bytes) {
+        return std::abs(bytes.get<double>() - available) < gap / 2;
+    };
+    const Answer scan = run(data.path(), home.path(), { "scan", "--path", home.path().string() });
     EXPECT_TRUE(near(scan.payload.at("coverage_details").at("capacity").at("free_bytes"))) << scan.payload.dump();
-    const Answer history = run(data.path(), home.path(), {"history"});
+    const Answer history = run(data.path(), home.path(), { "history" });
     EXPECT_TRUE(near(history.payload.at("results").at("volume").at("free_bytes")));
-    const Answer checkup = run(data.path(), home.path(), {"optimize", "--check"});
+    const Answer checkup = run(data.path(), home.path(), { "optimize", "--check" });
     for (const auto &check : checkup.payload.at("results").at("checks")) {
         if (check.at("id") == "free-space") {
             EXPECT_TRUE(near(check.at("measure").at("free_bytes")));
