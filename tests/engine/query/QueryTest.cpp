@@ -1,3 +1,4 @@
+#include "engine/clean/SafeDeleter.h"
 #include "tests/engine/FixtureScan.h"
 #include "tests/support/TempDir.h"
 
@@ -5,12 +6,15 @@
 #include <openssl/sha.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 
 namespace sorvik::engine {
 namespace {
@@ -292,6 +296,77 @@ TEST_F(QueryFixture, NamesHoldingTheReplacementCharacterAreListedLossy)
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]["path"]["lossy"], true);
     EXPECT_EQ(items[0]["selectable"], false);
+}
+
+// A scanned file that has become a pipe (or anything but a regular file) is skipped: opening it for
+// reading would wait for a writer for ever, deaf to cancel.
+TEST_F(QueryFixture, DuplicatesSkipWhatIsNoLongerARegularFile)
+{
+    for (const char *name : { "a.bin", "b.bin", "c.bin" })
+        dir.write(std::string("tree/") + name, std::string(9000, 'q'));
+    scan();
+    fs::remove(dir / "tree/b.bin");
+    ASSERT_EQ(::mkfifo((dir / "tree/b.bin").c_str(), 0600), 0);
+
+    // Were the search stuck on the pipe, this lets it go after a while, so the test ends and says so.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false, hadToStepIn = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+            const int fd = ::open((dir / "tree/b.bin").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                hadToStepIn = true;
+                ::close(fd);
+            }
+        }
+    });
+    const Json line = run({ "duplicates", "--min-size", "1" });
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(hadToStepIn);
+    ASSERT_EQ(line["status"], "ok");
+    ASSERT_EQ(line["results"]["groups"].size(), 1u);
+    EXPECT_EQ(line["results"]["groups"][0]["members"].size(), 2u);
+}
+
+// Files deeper than the longest path the system opens by name are still compared: they are opened
+// folder by folder, as the deleter does.
+TEST_F(QueryFixture, DuplicatesDeeperThanTheLongestPathAreFound)
+{
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const std::string level(200, 'd');
+    for (int i = 0; i < 25; ++i) { // about 5,000 bytes of path
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0700), 0);
+        const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        ASSERT_GE(fd, 0);
+    }
+    for (const char *name : { "deep1.bin", "deep2.bin" }) {
+        const int file = ::openat(fd, name, O_WRONLY | O_CREAT, 0600);
+        const std::string content(7000, 'w');
+        EXPECT_EQ(::write(file, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        ::close(file);
+    }
+    ::close(fd);
+    struct RemoveDeepTree
+    {
+        std::string top;
+        ~RemoveDeepTree() { SafeDeleter().remove(top, false); }
+    } cleanup { root + "/" + level };
+    scan();
+
+    const Json r = run({ "duplicates", "--min-size", "1" })["results"];
+    ASSERT_EQ(r["groups"].size(), 1u);
+    for (const auto &m : r["groups"][0]["members"])
+        EXPECT_GT(m["path"]["display"].get<std::string>().size(), 4096u);
 }
 
 TEST_F(QueryFixture, QueriesWithoutASavedScanAnswerNotFound)
