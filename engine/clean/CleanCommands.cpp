@@ -4,10 +4,12 @@
 #include "engine/clean/DeletionPolicy.h"
 #include "engine/clean/Exclusions.h"
 #include "engine/clean/FindingsScanner.h"
+#include "engine/core/ByteText.h"
 #include "engine/core/CommandTable.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/PathText.h"
 #include "engine/core/StateFile.h"
+#include "engine/core/TerminalText.h"
 #include "engine/duplicates/DuplicatesStateFile.h"
 #include "engine/scan/DiskUsage.h"
 #include "engine/scan/SavedScan.h"
@@ -65,6 +67,7 @@ Answer findings(CommandContext &ctx)
 
     std::uint64_t bytes[4] = {}, counts[4] = {}; // safe, excluded, review, keep
     Json listed = Json::array();
+    std::vector<std::vector<std::string>> rows;
     std::uint64_t matched = 0;
     for (const auto &f : all) {
         if ((safety && f.rule->safety != *safety) || (category && f.rule->category != *category))
@@ -72,8 +75,11 @@ Answer findings(CommandContext &ctx)
         const int bucket = f.excluded ? 1 : f.rule->safety == "safe" ? 0 : f.rule->safety == "review" ? 2 : 3;
         bytes[bucket] += f.allocatedBytes;
         ++counts[bucket];
-        if (*limit == 0 || matched < *limit)
+        if (*limit == 0 || matched < *limit) {
             listed.push_back(f.toJson());
+            rows.push_back({ byteText(f.allocatedBytes), f.excluded ? "excluded" : f.rule->safety, f.rule->title,
+                             TerminalText::path(f.path) });
+        }
         ++matched;
     }
     const std::uint64_t shown = listed.size();
@@ -87,7 +93,11 @@ Answer findings(CommandContext &ctx)
     a.warnings = warnings;
     if (!scoped->index && warnings.empty())
         a.warnings.push_back("There is no saved scan of this scope, so build output in projects is not listed.");
-    a.humanText = std::to_string(matched) + " findings; safe to clean: " + std::to_string(bytes[0]) + " bytes";
+    std::string heading =
+        std::to_string(matched) + (matched == 1 ? " finding" : " findings") + "; safe to clean: " + byteText(bytes[0]);
+    if (shown < matched)
+        heading += " (the first " + std::to_string(shown) + " shown; --limit 0 shows all)";
+    a.humanText = TerminalText::listing(heading, std::move(rows), ctx.terminalWidth);
     return a;
 }
 
@@ -215,26 +225,6 @@ private:
     std::string m_warning;
 };
 
-// Why an item given for deletion stays, in words for the approval panel.
-std::string staysNote(const CleanupOutcome &decided)
-{
-    static const std::map<std::string, std::string> notes = {
-        { "lossy_path", "Its name can't be shown exactly, so it is left alone." },
-        { "protected", "Disk Sorvik never deletes this folder." },
-        { "invalid_path", "This is not a full path to a file or folder." },
-        { "not_a_folder", "This is not a folder." },
-        { "not_found", "It is no longer there." },
-        { "mount_point", "Another disk or folder is mounted there, so it is left alone." },
-        { "path_not_scanned", "The saved scan doesn't show it, so it can't be checked before deleting." },
-        { "excluded", "You excluded it from cleaning." },
-        { "exclusions_damaged",
-          "The list of what you excluded was damaged; exclude or un-exclude an item to start a new one." },
-        { "duplicates_damaged", "The saved duplicate sets were damaged; look for duplicates again first." },
-    };
-    const auto it = notes.find(decided.reasonKind);
-    return it != notes.end() ? it->second : "It stays (" + decided.reasonKind + ").";
-}
-
 // Runs the targets after the user approved them, when the run needs approval; the rows the answer
 // leaves out stay, and the outcome goes back to whoever approved.
 Answer runApproved(CommandContext &ctx, const std::string &command, std::vector<CleanupTarget> targets,
@@ -247,7 +237,7 @@ Answer runApproved(CommandContext &ctx, const std::string &command, std::vector<
         const CleanupTarget &t = targets[i];
         const std::string title = std::filesystem::path(t.path).filename().string();
         if (t.decided) {
-            request.stays.push_back({t.path, title.empty() ? t.path : title, staysNote(*t.decided), 0});
+            request.stays.push_back({ t.path, title.empty() ? t.path : title, t.decided->words(), 0 });
             continue;
         }
         ApprovalRequest::Row row;

@@ -1,7 +1,9 @@
 #include "engine/clean/CleanupRun.h"
 
 #include "engine/clean/OpenFiles.h"
+#include "engine/core/ByteText.h"
 #include "engine/core/PathText.h"
+#include "engine/core/TerminalText.h"
 #include "engine/scan/Volumes.h"
 
 #include <algorithm>
@@ -37,6 +39,20 @@ std::optional<VolumeUse> volumeUse(const std::string &path)
 }
 
 } // namespace
+
+// What stayed and why, one line each, for the terminal.
+std::string CleanupRun::notDeletedText(const std::vector<CleanupTarget> &targets,
+                                       const std::vector<std::pair<std::size_t, CleanupOutcome>> &notDeleted) const
+{
+    if (notDeleted.empty())
+        return {};
+    std::string text = "\nNot deleted:";
+    for (const auto &[at, outcome] : notDeleted) {
+        text += "\n" + TerminalText::fit("  " + TerminalText::path(targets[at].path), m_ctx.terminalWidth);
+        text += "\n    " + outcome.result + ": " + TerminalText::escaped(outcome.words());
+    }
+    return text;
+}
 
 CleanupRun::CleanupRun(const CommandContext &ctx)
     : m_ctx(ctx)
@@ -87,6 +103,7 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
 
     report(true);
     Json items = Json::array();
+    std::vector<std::pair<std::size_t, CleanupOutcome>> notDeleted; // target position, outcome
     bool cancelled = false;
     bool allDeleted = true;
     for (const auto &t : targets) {
@@ -105,6 +122,8 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
             t.afterDeleted();
         cancelled = cancelled || m_ctx.cancelled();
         allDeleted = allDeleted && outcome.result == "deleted";
+        if (outcome.result != "deleted")
+            notDeleted.emplace_back(static_cast<std::size_t>(&t - targets.data()), outcome);
         Json item { { "path", PathText::json(t.path) }, { "outcome", outcome.toJson() } };
         if (!t.rule.empty())
             item["rule"] = t.rule;
@@ -125,8 +144,9 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
         static_cast<std::uint64_t>(std::count_if(results["items"].begin(), results["items"].end(),
                                                  [](const Json &i) { return i["outcome"]["result"] == "deleted"; }));
     Answer answer = Answer::ok(std::move(results));
-    answer.humanText = "Freed " + std::to_string(m_bytesFreed) + " bytes; deleted " + std::to_string(deleted) + " of " +
-        std::to_string(targets.size()) + " items";
+    answer.humanText = "Freed " + byteText(m_bytesFreed) + ": deleted " + std::to_string(deleted) + " of " +
+        std::to_string(targets.size()) + (targets.size() == 1 ? " item." : " items.") +
+        notDeletedText(targets, notDeleted);
     if (cancelled) {
         answer.status = "cancelled";
         answer.exitCode = 130;

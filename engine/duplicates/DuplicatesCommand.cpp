@@ -1,6 +1,8 @@
 // duplicates: sets of identical files in the saved scan of a scope.
+#include "engine/core/ByteText.h"
 #include "engine/core/CommandTable.h"
 #include "engine/core/PathValue.h"
+#include "engine/core/TerminalText.h"
 #include "engine/duplicates/DuplicateFinder.h"
 #include "engine/duplicates/DuplicatesStateFile.h"
 #include "engine/scan/SavedScan.h"
@@ -8,6 +10,18 @@
 namespace sorvik::engine {
 
 namespace {
+
+// One set for the terminal: its copies, the largest saving first.
+std::string setText(const DuplicateGroup &g, std::size_t width)
+{
+    std::string text = std::to_string(g.members.size()) + " copies of " + byteText(g.sizeBytes) + ", " +
+        byteText(g.reclaimableBytes) + " to reclaim:";
+    for (const auto &m : g.members) {
+        const std::string note = m.otherNames ? " (has other names)" : m.clone ? " (shares its data)" : "";
+        text += "\n" + TerminalText::fit("  " + TerminalText::path(m.path) + note, width);
+    }
+    return text;
+}
 
 Answer duplicates(CommandContext &ctx)
 {
@@ -30,6 +44,7 @@ Answer duplicates(CommandContext &ctx)
     std::vector<DuplicatesStateFile::Group> kept;
     std::uint64_t reclaimable = 0;
     Json list = Json::array();
+    std::string sets;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const auto &g = groups[i];
         DuplicatesStateFile::Group state { g.sha256, g.sizeBytes, {} };
@@ -45,6 +60,8 @@ Answer duplicates(CommandContext &ctx)
         kept.push_back(std::move(state));
         reclaimable += g.reclaimableBytes;
         if (*limit == 0 || i < *limit)
+            sets += "\n" + setText(g, ctx.terminalWidth);
+        if (*limit == 0 || i < *limit)
             list.push_back({ { "sha256", g.sha256 },
                              { "size_bytes", g.sizeBytes },
                              { "reclaimable_bytes", g.reclaimableBytes },
@@ -56,8 +73,10 @@ Answer duplicates(CommandContext &ctx)
                             { "groups", std::move(list) } });
     if (!DuplicatesStateFile(ctx.dataDir()).save(kept))
         a.warnings.push_back("The sets found couldn't be saved; deleting copies will not protect the last copy.");
-    a.humanText =
-        std::to_string(groups.size()) + " sets of duplicates, " + std::to_string(reclaimable) + " bytes to reclaim";
+    const std::size_t shown = *limit == 0 ? groups.size() : std::min<std::size_t>(groups.size(), *limit);
+    a.humanText = std::to_string(groups.size()) + (groups.size() == 1 ? " set" : " sets") + " of duplicates, " +
+        byteText(reclaimable) + " to reclaim" +
+        (shown < groups.size() ? " (the first " + std::to_string(shown) + " shown; --limit 0 shows all)" : "") + sets;
     return a;
 }
 

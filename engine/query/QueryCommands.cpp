@@ -1,10 +1,12 @@
 // large and search: queries over the saved scan of a scope.
 #include "engine/clean/DeletionPolicy.h"
 #include "engine/clean/FindingsScanner.h"
+#include "engine/core/ByteText.h"
 #include "engine/core/CommandTable.h"
 #include "engine/core/PathText.h"
 #include "engine/core/PathValue.h"
 #include "engine/core/StateFile.h"
+#include "engine/core/TerminalText.h"
 #include "engine/query/FileKinds.h"
 #include "engine/query/NameMatcher.h"
 #include "engine/scan/SavedScan.h"
@@ -70,6 +72,17 @@ std::set<std::uint64_t> devicesWithoutAtime(const CommandContext &ctx)
             devices.insert(makedev(major, minor));
     }
     return devices;
+}
+
+std::string countText(std::uint64_t n, const char *one, const char *many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// How many of the items a listing shows, when not all.
+std::string shownText(std::uint64_t shown, std::uint64_t all)
+{
+    return shown < all ? " (the first " + std::to_string(shown) + " shown; --limit 0 shows all)" : std::string();
 }
 
 // The cleanup rule that also covers a listed item: a fixed place holding it, or build output above it.
@@ -215,9 +228,12 @@ Answer large(CommandContext &ctx)
     const DeletionPolicy policy(ctx);
     const RuleMatcher rules(ctx, *scan);
     Json items = Json::array();
+    std::vector<std::vector<std::string>> rows;
     for (const auto &[size, id] : chosen) {
         const IndexNode &n = index.node(id);
         const std::string path = index.path(id);
+        rows.push_back(
+            { byteText(n.allocatedBytes), TerminalText::date(n.mtimeNs / 1000000), TerminalText::path(path) });
         Json item { { "path", pathJson(path) },
                     { "kind", folders ? "folder" : "file" },
                     { "allocated_bytes", n.allocatedBytes },
@@ -241,7 +257,9 @@ Answer large(CommandContext &ctx)
                             { "filters", std::move(filters) },
                             { "places", Json::array({ pathJson(index.name(ScanIndex::kRoot)) }) },
                             { "folder_opened_dates", "unavailable" } });
-    a.humanText = std::to_string(count) + (folders ? " folders, " : " files, ") + std::to_string(bytes) + " bytes";
+    a.humanText = TerminalText::listing(countText(count, folders ? "folder" : "file", folders ? "folders" : "files") +
+                                            ", " + byteText(bytes) + shownText(shown, count),
+                                        std::move(rows), ctx.terminalWidth);
     return a;
 }
 
@@ -500,6 +518,7 @@ Answer search(CommandContext &ctx)
 
     const DeletionPolicy policy(ctx);
     Json items = Json::array();
+    std::vector<std::vector<std::string>> rows;
     std::vector<NameMatcher::Range> ranges;
     for (std::size_t i = 0; i < keep; ++i) {
         const NodeId id = hits[i];
@@ -515,6 +534,8 @@ Answer search(CommandContext &ctx)
         };
         const bool linked = n.kind == EntryKind::File && ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
         const char *type = n.kind == EntryKind::Folder ? "folder" : n.kind == EntryKind::Symlink ? "symlink" : "file";
+        rows.push_back(
+            { byteText(n.allocatedBytes), TerminalText::date(n.mtimeNs / 1000000), TerminalText::path(path) });
         Json item { { "path", pathJson(path) },
                     { "name", pathJson(name) },
                     { "type", type },
@@ -542,7 +563,9 @@ Answer search(CommandContext &ctx)
                                 { "elapsed_ms", static_cast<std::uint64_t>(elapsed.count()) } } } });
     if (!saveWarning.empty())
         a.warnings.push_back(saveWarning);
-    a.humanText = std::to_string(hits.size()) + " matches";
+    a.humanText = TerminalText::listing(countText(hits.size(), "match", "matches") + ", " + byteText(totalBytes) +
+                                            shownText(keep, hits.size()),
+                                        std::move(rows), ctx.terminalWidth);
     return a;
 }
 

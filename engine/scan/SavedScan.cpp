@@ -69,8 +69,10 @@ std::string SavedScan::absolutePath(std::string_view given)
 
 std::optional<ScanScope> SavedScan::scopeOf(const CommandContext &ctx, Answer &failure, std::string_view path)
 {
-    if (!ctx.option("--scope") && !ctx.option("--path") && !path.empty()) {
-        if (auto holding = scanHolding(ctx.dataDir(), absolutePath(path)))
+    // Without a scope, the scan that holds the path asked about, else the working folder, as a shell
+    // user means it; the app always names its scope.
+    if (!ctx.option("--scope") && !ctx.option("--path")) {
+        if (auto holding = scanHolding(ctx.dataDir(), absolutePath(path.empty() ? std::string_view(".") : path)))
             return holding;
     }
     std::string error;

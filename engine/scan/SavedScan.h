@@ -19,8 +19,8 @@ struct SavedScan
     ScanScope scope;
     std::unique_ptr<ScanIndex> index; // null only from openIfAny, when there is no usable scan
 
-    // The scope from --scope or --path. Without them and with a path the command works on, the newest
-    // saved scan whose root holds that path; else the drive.
+    // The scope from --scope or --path. Without them, the newest saved scan whose root holds the path
+    // the command works on (the working folder when none is given); else the drive.
     static std::optional<ScanScope> scopeOf(const CommandContext &ctx, Answer &failure, std::string_view path = {});
     // The scope's saved scan, or the answer to give instead: not_found (path_not_scanned) when there is
     // none, failed (scan_damaged) when it is damaged.

@@ -3,6 +3,7 @@
 #include "engine/core/CommandTable.h"
 #include "engine/core/EntryStat.h"
 #include "engine/core/PathValue.h"
+#include "engine/core/TerminalText.h"
 #include "engine/scan/SavedScan.h"
 #include "engine/scan/ScanIndex.h"
 #include "engine/scan/ScanWalker.h"
@@ -40,7 +41,7 @@ std::string reportText(const Json &report)
 {
     const Json metrics = report.value("metrics", Json::object());
     const Json root = report.value("scope", Json::object()).value("root", Json::object());
-    std::string text = "Scanned " + root.value("display", std::string()) + ": " +
+    std::string text = "Scanned " + TerminalText::escaped(root.value("display", std::string())) + ": " +
         countText(metrics.value("files_seen", std::uint64_t(0)), "file", "files") + ", " +
         byteText(metrics.value("allocated_bytes", std::uint64_t(0))) + " on disk";
     char secs[32];
@@ -193,17 +194,21 @@ Answer ls(CommandContext &ctx)
     std::partial_sort(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(shown), ids.end(), larger);
 
     Json entries = Json::array();
-    std::string human = PathValue::fromBytes(index->path(folder)).display + "  " + byteText(index->allocatedBytes(folder));
+    std::vector<std::vector<std::string>> rows;
     for (std::size_t i = 0; i < shown; ++i) {
         const NodeId c = ids[i];
         entries.push_back({{"name", pathJson(index->name(c))},
                            {"kind", entryKindName(index->kind(c))},
                            {"allocated_bytes", index->allocatedBytes(c)},
                            {"state", entryStateName(index->state(c))}});
-        human += "\n  " + byteText(index->allocatedBytes(c)) + "\t" + PathValue::fromBytes(index->name(c)).display
-                 + (index->kind(c) == EntryKind::Folder ? "/" : "");
+        const EntryState state = index->state(c);
+        rows.push_back({ byteText(index->allocatedBytes(c)), state == EntryState::Read ? "" : entryStateName(state),
+                         TerminalText::path(index->name(c)) + (index->kind(c) == EntryKind::Folder ? "/" : "") });
     }
     const std::uint64_t truncated = ids.size() - shown;
+    std::string human =
+        TerminalText::listing(TerminalText::path(index->path(folder)) + "  " + byteText(index->allocatedBytes(folder)),
+                              std::move(rows), ctx.terminalWidth);
     if (truncated > 0)
         human += "\n  (" + countText(truncated, "item", "items") + " not shown)";
     Answer answer = Answer::ok({{"directory", {{"path", pathJson(index->path(folder))},

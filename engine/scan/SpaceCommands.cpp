@@ -2,6 +2,7 @@
 #include "engine/core/ByteText.h"
 #include "engine/core/CommandTable.h"
 #include "engine/core/PathValue.h"
+#include "engine/core/TerminalText.h"
 #include "engine/scan/SavedScan.h"
 #include "engine/scan/ScanIndex.h"
 #include "engine/scan/SpaceBreakdown.h"
@@ -43,7 +44,7 @@ Answer breakdownCommand(CommandContext &ctx)
 
     Json buckets = Json::array();
     std::string human =
-        "Used space of " + PathValue::fromBytes(scope.root).display + ": " + byteText(breakdown.totalAllocatedBytes);
+        "Used space of " + TerminalText::path(scope.root) + ": " + byteText(breakdown.totalAllocatedBytes);
     for (const auto &b : breakdown.buckets) {
         Json bucket = {{"bucket", b.id}, {"label", b.label}, {"allocated_bytes", b.allocatedBytes}, {"files", b.files}};
         // The folders the developer and AI-agent pages cannot attribute to one of their own rules.

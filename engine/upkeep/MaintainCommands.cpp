@@ -1,10 +1,12 @@
 // `maintain` (task list, or one task with --yes), `optimize --check` (the checkup) and `optimize <ids>`
 // (fixes and user-level tasks).
 #include "engine/core/CommandTable.h"
+#include "engine/core/TerminalText.h"
 #include "engine/scan/Volumes.h"
 #include "engine/upkeep/MaintenanceTasks.h"
 #include "engine/upkeep/SystemCheckup.h"
 
+#include <map>
 #include <unistd.h>
 
 namespace sorvik::engine {
@@ -34,6 +36,25 @@ std::optional<std::uint64_t> usedBytes()
 {
     const auto capacity = Volumes::capacity("/");
     return capacity ? std::optional<std::uint64_t>(capacity->usedBytes) : std::nullopt;
+}
+
+// The checks for the terminal: each with what was found, and the fix to run where there is one.
+std::string checkupText(const Json &results, std::size_t width)
+{
+    static const std::map<std::string, std::string> groups = { { "worth_fixing", "worth fixing" },
+                                                               { "good_to_know", "good to know" },
+                                                               { "fine", "fine" },
+                                                               { "not_checked", "not checked" } };
+    std::vector<std::vector<std::string>> rows;
+    for (const auto &check : results["checks"]) {
+        const std::string group = check.value("group", std::string());
+        const auto word = groups.find(group);
+        std::string evidence = check.value("evidence", std::string());
+        if (check.contains("fix"))
+            evidence += " Fix: sorvik optimize " + check["fix"].get<std::string>() + " --yes";
+        rows.push_back({ word == groups.end() ? group : word->second, check.value("title", std::string()), evidence });
+    }
+    return TerminalText::listing("Checkup:", std::move(rows), width);
 }
 
 Answer maintain(CommandContext &ctx)
@@ -81,8 +102,11 @@ Answer maintain(CommandContext &ctx)
 Answer optimize(CommandContext &ctx)
 {
     const SystemCheckup checkup = makeCheckup(ctx);
-    if (ctx.hasFlag("--check"))
-        return Answer::ok(checkup.check(nowMs()));
+    if (ctx.hasFlag("--check")) {
+        Answer a = Answer::ok(checkup.check(nowMs()));
+        a.humanText = checkupText(a.payload["results"], ctx.terminalWidth);
+        return a;
+    }
 
     const auto ids = ctx.operands({});
     if (ids.empty())

@@ -198,6 +198,14 @@ TEST_F(AppsTest, LeftoversOfAppsThatAreGone)
     EXPECT_EQ(ids, (std::vector<std::string>{"org.gone.Game", "oldsnap"}));
 }
 
+// Run from a terminal, app prints the app and the data it keeps rather than a bare "done".
+TEST_F(AppsTest, DetailsForTheTerminalNameTheAppAndItsData)
+{
+    const Answer a = run("app", { "--", "org.example.Notes" });
+    EXPECT_NE(a.humanText.find("Notes"), std::string::npos) << a.humanText;
+    EXPECT_NE(a.humanText.find((home / ".var/app/org.example.Notes").string()), std::string::npos) << a.humanText;
+}
+
 TEST(DesktopEntry, ProgramOfExec)
 {
     const std::pair<const char *, const char *> cases[] = {
