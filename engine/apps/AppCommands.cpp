@@ -1,13 +1,13 @@
 // `apps`, `app`, `leftovers` and `uninstall`: installed apps, their data, and removing what the user picked.
 #include "engine/approval/ApprovalGate.h"
-#include "engine/apps/InstalledApps.h"
-#include "engine/clean/SafeDeleter.h"
 #include "engine/core/CommandTable.h"
+#include "engine/scan/Volumes.h"
+#include "engine/apps/InstalledApps.h"
 #include "engine/core/PathText.h"
 #include "engine/core/TerminalText.h"
-#include "engine/scan/Volumes.h"
 #include "engine/upkeep/SystemCheckup.h"
 #include "engine/upkeep/ToolRunner.h"
+#include "engine/clean/SafeDeleter.h"
 
 #include <sstream>
 
