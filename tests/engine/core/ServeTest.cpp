@@ -1,5 +1,6 @@
 #include "engine/core/Serve.h"
 #include "engine/core/CommandTable.h"
+#include "tests/engine/ServeSession.h"
 
 #include <gtest/gtest.h>
 
@@ -17,96 +18,7 @@
 using namespace sorvik::engine;
 using namespace std::chrono_literals;
 
-namespace {
-
-// The serve loop on pipes, in this process: the test writes request lines and reads answer lines.
-class ServeSession
-{
-public:
-    explicit ServeSession(TestFaults faults = {}, std::size_t workers = 4)
-    {
-        EXPECT_EQ(::pipe2(m_in, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(m_out, O_CLOEXEC), 0);
-        m_options.inputFd = m_in[0];
-        m_options.outputFd = m_out[1];
-        m_options.workers = workers;
-        m_options.faults = std::move(faults);
-        m_thread = std::thread([this] { m_exitCode = runServe(m_options); });
-    }
-    ~ServeSession()
-    {
-        closeInput();
-        if (m_thread.joinable())
-            m_thread.join();
-        for (int fd : { m_in[0], m_out[0], m_out[1] })
-            ::close(fd);
-    }
-
-    void send(const std::string &line)
-    {
-        const std::string text = line + "\n";
-        ASSERT_EQ(::write(m_in[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    void closeInput()
-    {
-        if (m_in[1] >= 0) {
-            ::close(m_in[1]);
-            m_in[1] = -1;
-        }
-    }
-    // The next line of output, or none when nothing came within the limit.
-    std::optional<Json> next(std::chrono::milliseconds limit = 5s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            if (auto newline = m_buffer.find('\n'); newline != std::string::npos) {
-                std::string line = m_buffer.substr(0, newline);
-                m_buffer.erase(0, newline + 1);
-                return Json::parse(line, nullptr, false);
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return std::nullopt;
-            pollfd p { m_out[0], POLLIN, 0 };
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                return std::nullopt;
-            char chunk[4096];
-            const ssize_t n = ::read(m_out[0], chunk, sizeof chunk);
-            if (n <= 0)
-                return std::nullopt;
-            m_buffer.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-    // The final line for id, collecting every line seen on the way.
-    Json finalFor(std::uint64_t id, std::vector<Json> *seen = nullptr)
-    {
-        while (auto line = next()) {
-            if (seen)
-                seen->push_back(*line);
-            if ((*line)["id"] == id && !line->contains("event"))
-                return *line;
-        }
-        ADD_FAILURE() << "no final line for id " << id;
-        return Json();
-    }
-    int finish()
-    {
-        closeInput();
-        m_thread.join();
-        return m_exitCode;
-    }
-
-private:
-    int m_in[2] = { -1, -1 };
-    int m_out[2] = { -1, -1 };
-    ServeOptions m_options;
-    std::thread m_thread;
-    int m_exitCode = -1;
-    std::string m_buffer;
-};
-
-} // namespace
+using sorvik::test::ServeSession;
 
 TEST(Serve, AnswersEachRequestOnceWithItsIdAndSchemaFive)
 {
