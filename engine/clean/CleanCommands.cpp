@@ -353,8 +353,14 @@ Answer clean(CommandContext &ctx)
 
 std::optional<std::vector<std::string>> readSelection(const std::string &file, std::string &error)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // Only a regular file: a pipe or a device in its place would hold the run or never end.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st
+    {
+    };
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
         error = "The selection file couldn't be read.";
         return std::nullopt;
     }

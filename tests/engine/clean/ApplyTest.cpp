@@ -331,6 +331,10 @@ TEST_F(ApplyFixture, ASelectionThatIsNotAListOfPathsDeletesNothing)
         EXPECT_EQ(line["errors"][0]["code"], "invalid_selection");
     }
     EXPECT_EQ(env.run({ "apply", (dir / "missing.json").string() })["status"], "failed");
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    EXPECT_EQ(env.run({ "apply", (dir / "pipe.json").string(), "--path", root })["errors"][0]["code"],
+              "invalid_selection");
+    EXPECT_EQ(env.run({ "apply", "/dev/zero", "--path", root })["errors"][0]["code"], "invalid_selection");
     EXPECT_TRUE(fs::exists(dir / "tree/docs/a.txt"));
 }
 
