@@ -8,7 +8,6 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <xxhash.h>
 
 #include <cstring>
 #include <fstream>
@@ -94,24 +93,6 @@ protected:
     std::uint64_t lastId = 0;
 };
 
-void sealHeader(std::string &bytes)
-{
-    ScanIndex::Header h;
-    std::memcpy(&h, bytes.data(), sizeof h);
-    h.headerChecksum = 0;
-    h.headerChecksum = XXH3_64bits(&h, sizeof h);
-    std::memcpy(bytes.data(), &h, sizeof h);
-}
-
-void sealBody(std::string &bytes)
-{
-    ScanIndex::Header h;
-    std::memcpy(&h, bytes.data(), sizeof h);
-    h.bodyChecksum = XXH3_64bits(bytes.data() + sizeof h, bytes.size() - sizeof h);
-    std::memcpy(bytes.data(), &h, sizeof h);
-    sealHeader(bytes);
-}
-
 // Random byte changes in every section of a saved scan, the header's offsets and the report included.
 // A change the checksums do not cover by design (one made and sealed on purpose) may be answered from;
 // any other is refused, never answered as if the sizes were right.
@@ -141,10 +122,8 @@ TEST_F(Fuzz, DamagedSavedScansAreRefusedWithoutCrashOrHang)
             bytes[at] = static_cast<char>(bytes[at] ^ static_cast<char>(1 + random() % 255));
         }
         const int seal = static_cast<int>(random() % 3); // 0: none, 1: the header, 2: header and body
-        if (seal == 1)
-            sealHeader(bytes);
-        if (seal == 2)
-            sealBody(bytes);
+        if (seal > 0)
+            test::sealIndex(bytes, seal == 2);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 
         const bool unchanged = bytes == whole; // a change the sealing put back

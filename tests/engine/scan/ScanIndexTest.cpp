@@ -5,7 +5,6 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <xxhash.h>
 
 #include <cstring>
 #include <fstream>
@@ -126,26 +125,9 @@ protected:
     {
         std::memcpy(bytes.data() + h.nodesOffset + id * sizeof n, &n, sizeof n);
     }
-    // Recomputes both checksums, as a deliberate edit would.
-    static void seal(std::string &bytes)
-    {
-        ScanIndex::Header h;
-        std::memcpy(&h, bytes.data(), sizeof h);
-        if (h.nodesOffset <= bytes.size())
-            h.bodyChecksum = XXH3_64bits(bytes.data() + h.nodesOffset, bytes.size() - h.nodesOffset);
-        h.headerChecksum = 0;
-        h.headerChecksum = XXH3_64bits(&h, sizeof h);
-        std::memcpy(bytes.data(), &h, sizeof h);
-    }
+    static void seal(std::string &bytes) { test::sealIndex(bytes, true); }
     // Only the header checksum, so the header passes and the body's own checks must notice.
-    static void sealHeader(std::string &bytes)
-    {
-        ScanIndex::Header h;
-        std::memcpy(&h, bytes.data(), sizeof h);
-        h.headerChecksum = 0;
-        h.headerChecksum = XXH3_64bits(&h, sizeof h);
-        std::memcpy(bytes.data(), &h, sizeof h);
-    }
+    static void sealHeader(std::string &bytes) { test::sealIndex(bytes, false); }
     void install(const std::string &bytes) const { std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes; }
     Json run(std::vector<std::string> args)
     {
