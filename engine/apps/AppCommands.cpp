@@ -73,7 +73,8 @@ Answer app(CommandContext &ctx)
     std::vector<std::vector<std::string>> rows;
     for (const auto &l : found->leftovers) {
         leftovers.push_back(InstalledApps::leftoverJson(l));
-        rows.push_back({ byteText(l.allocatedBytes), l.location, TerminalText::path(l.path.string()) });
+        if (ctx.humanOutput)
+            rows.push_back({ byteText(l.allocatedBytes), l.location, TerminalText::path(l.path.string()) });
     }
     const std::uint64_t freed = found->system() ? 0 : found->allocatedBytes + found->leftoverBytes();
     Answer a =

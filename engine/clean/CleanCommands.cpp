@@ -77,8 +77,9 @@ Answer findings(CommandContext &ctx)
         ++counts[bucket];
         if (*limit == 0 || matched < *limit) {
             listed.push_back(f.toJson());
-            rows.push_back({ byteText(f.allocatedBytes), f.excluded ? "excluded" : f.rule->safety, f.rule->title,
-                             TerminalText::path(f.path) });
+            if (ctx.humanOutput)
+                rows.push_back({ byteText(f.allocatedBytes), f.excluded ? "excluded" : f.rule->safety, f.rule->title,
+                                 TerminalText::path(f.path) });
         }
         ++matched;
     }

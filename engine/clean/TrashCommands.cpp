@@ -90,7 +90,7 @@ std::vector<TrashItem> listItems(const TrashFolder &trash)
     return items;
 }
 
-Answer listTrash(const std::vector<TrashFolder> &folders, std::size_t width)
+Answer listTrash(const std::vector<TrashFolder> &folders, const CommandContext &ctx)
 {
     Json trashes = Json::array();
     std::vector<std::vector<std::string>> rows;
@@ -107,9 +107,10 @@ Answer listTrash(const std::vector<TrashFolder> &folders, std::size_t width)
             if (item.trashedUnixMs)
                 j["trashed_unix_ms"] = *item.trashedUnixMs;
             items.push_back(std::move(j));
-            rows.push_back({ byteText(item.allocatedBytes),
-                             item.trashedUnixMs ? TerminalText::date(*item.trashedUnixMs) : std::string("?"),
-                             TerminalText::path(item.path) });
+            if (ctx.humanOutput)
+                rows.push_back({ byteText(item.allocatedBytes),
+                                 item.trashedUnixMs ? TerminalText::date(*item.trashedUnixMs) : std::string("?"),
+                                 TerminalText::path(item.path) });
             trashBytes += item.allocatedBytes;
         }
         trashes.push_back({ { "name", trash.name },
@@ -123,7 +124,7 @@ Answer listTrash(const std::vector<TrashFolder> &folders, std::size_t width)
     Answer a = Answer::ok({ { "count", count }, { "allocated_bytes", bytes }, { "trashes", std::move(trashes) } });
     a.humanText = TerminalText::listing("Trash: " + std::to_string(count) + (count == 1 ? " item, " : " items, ") +
                                             byteText(bytes),
-                                        std::move(rows), width);
+                                        std::move(rows), ctx.terminalWidth);
     return a;
 }
 
@@ -177,7 +178,7 @@ Answer emptyTrash(CommandContext &ctx)
 {
     const auto folders = TrashFolders::find(ctx);
     if (!ctx.hasFlag("--yes"))
-        return listTrash(folders, ctx.terminalWidth); // without --yes nothing is ever deleted, whatever else is given
+        return listTrash(folders, ctx); // without --yes nothing is ever deleted, whatever else is given
 
     const auto paths = ctx.operands();
     const bool listGiven = std::find(ctx.args.begin(), ctx.args.end(), "--") != ctx.args.end();

@@ -23,6 +23,8 @@ public:
     std::vector<std::string> args;
     // True when a person runs the engine in a terminal without --json (human output, may ask questions).
     bool interactive = false;
+    // True when the answer is printed for a person (no --json): only then is its text worth building.
+    bool humanOutput = false;
     // Columns of the terminal the human text is shown on; 0 when lines need not be cut (not a terminal).
     std::size_t terminalWidth = 0;
     // Progress lines go here (the runner adds the id); empty when the caller did not ask for --progress.

@@ -73,6 +73,7 @@ int runOneShot(const std::vector<std::string> &args)
 
     CommandContext ctx = CommandContext::fromProcess({args.begin() + (args.empty() ? 0 : 1), args.end()});
     ctx.interactive = !json && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    ctx.humanOutput = !json;
     ctx.terminalWidth = json ? 0 : terminalWidth(ctx);
     if (::isatty(STDIN_FILENO))
         ctx.confirm = askOnTerminal;

@@ -59,7 +59,7 @@ Answer duplicates(CommandContext &ctx)
         }
         kept.push_back(std::move(state));
         reclaimable += g.reclaimableBytes;
-        if (*limit == 0 || i < *limit)
+        if (ctx.humanOutput && (*limit == 0 || i < *limit))
             sets += "\n" + setText(g, ctx.terminalWidth);
         if (*limit == 0 || i < *limit)
             list.push_back({ { "sha256", g.sha256 },

@@ -232,8 +232,9 @@ Answer large(CommandContext &ctx)
     for (const auto &[size, id] : chosen) {
         const IndexNode &n = index.node(id);
         const std::string path = index.path(id);
-        rows.push_back(
-            { byteText(n.allocatedBytes), TerminalText::date(n.mtimeNs / 1000000), TerminalText::path(path) });
+        if (ctx.humanOutput)
+            rows.push_back(
+                { byteText(n.allocatedBytes), TerminalText::date(n.mtimeNs / 1000000), TerminalText::path(path) });
         Json item { { "path", pathJson(path) },
                     { "kind", folders ? "folder" : "file" },
                     { "allocated_bytes", n.allocatedBytes },
@@ -534,8 +535,9 @@ Answer search(CommandContext &ctx)
         };
         const bool linked = n.kind == EntryKind::File && ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
         const char *type = n.kind == EntryKind::Folder ? "folder" : n.kind == EntryKind::Symlink ? "symlink" : "file";
-        rows.push_back(
-            { byteText(n.allocatedBytes), TerminalText::date(n.mtimeNs / 1000000), TerminalText::path(path) });
+        if (ctx.humanOutput)
+            rows.push_back(
+                { byteText(n.allocatedBytes), TerminalText::date(n.mtimeNs / 1000000), TerminalText::path(path) });
         Json item { { "path", pathJson(path) },
                     { "name", pathJson(name) },
                     { "type", type },

@@ -202,8 +202,9 @@ Answer ls(CommandContext &ctx)
                            {"allocated_bytes", index->allocatedBytes(c)},
                            {"state", entryStateName(index->state(c))}});
         const EntryState state = index->state(c);
-        rows.push_back({ byteText(index->allocatedBytes(c)), state == EntryState::Read ? "" : entryStateName(state),
-                         TerminalText::path(index->name(c)) + (index->kind(c) == EntryKind::Folder ? "/" : "") });
+        if (ctx.humanOutput)
+            rows.push_back({ byteText(index->allocatedBytes(c)), state == EntryState::Read ? "" : entryStateName(state),
+                             TerminalText::path(index->name(c)) + (index->kind(c) == EntryKind::Folder ? "/" : "") });
     }
     const std::uint64_t truncated = ids.size() - shown;
     std::string human =

@@ -1,13 +1,17 @@
 #include "engine/scan/ScanIndex.h"
 
+#include "engine/scan/IndexChecksum.h"
+
 #include <xxhash.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sorvik::engine {
@@ -153,27 +157,43 @@ std::unique_ptr<ScanIndex> ScanIndex::open(const std::filesystem::path &file, st
     if (XXH3_64bits(&h, sizeof h) != stored || !sectionsFit(h, size))
         return fail(Failure::Damaged, kDamaged);
     const char *base = static_cast<const char *>(map);
-    if (XXH3_64bits(base + h.nodesOffset, size - h.nodesOffset) != h.bodyChecksum)
-        return fail(Failure::Damaged, kDamaged);
-
     index->m_nodes = reinterpret_cast<const IndexNode *>(base + h.nodesOffset);
     index->m_nodeCount = h.nodeCount;
     index->m_names = base + h.namesOffset;
     index->m_namesSize = h.namesSize;
+    if (!index->verified(base + h.nodesOffset, size - h.nodesOffset, h.bodyChecksum))
+        return fail(Failure::Damaged, kDamaged);
     index->m_report = Json::parse(base + h.reportOffset, base + h.reportOffset + h.reportSize, nullptr, false);
-    if (!validReport(index->m_report) || !index->validTree())
+    if (!validReport(index->m_report))
         return fail(Failure::Damaged, kDamaged);
     return index;
 }
 
-// Parents come before their children and children after their folder, so every walk up or down the
-// tree moves through ids in one direction and ends.
-bool ScanIndex::validTree() const
+// The body matches its checksum, and the tree holds: each block's nodes are checked on the thread that
+// hashed the block, while it is in the cache. Large indexes are checked on a few threads.
+bool ScanIndex::verified(const char *body, std::uint64_t size, std::uint64_t checksum) const
 {
     const IndexNode &root = m_nodes[0];
     if (root.parent != kNoNode || root.kind != EntryKind::Folder)
         return false;
-    for (std::size_t id = 0; id < m_nodeCount; ++id) {
+    const unsigned threads =
+        size < (std::uint64_t(16) << 20) ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::atomic<bool> treeHolds { true };
+    const auto nodesFrom = [&](std::uint64_t offset) {
+        return std::min<std::uint64_t>(m_nodeCount, (offset + sizeof(IndexNode) - 1) / sizeof(IndexNode));
+    };
+    const std::uint64_t sum = IndexChecksum::of(body, size, threads, [&](std::uint64_t from, std::uint64_t to) {
+        if (!validNodes(nodesFrom(from), nodesFrom(to)))
+            treeHolds = false;
+    });
+    return sum == checksum && treeHolds;
+}
+
+// Parents come before their children and children after their folder, so every walk up or down the
+// tree moves through ids in one direction and ends.
+bool ScanIndex::validNodes(std::size_t from, std::size_t to) const
+{
+    for (std::size_t id = from; id < to; ++id) {
         const IndexNode &n = m_nodes[id];
         if (n.kind > EntryKind::Other || n.state > EntryState::Deferred || n.nameOffset > m_namesSize ||
             n.nameLength > m_namesSize - n.nameOffset)

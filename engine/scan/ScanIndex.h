@@ -3,7 +3,7 @@
 //
 // File layout (little endian, all offsets from the start of the file):
 //   ScanIndex::Header   fixed size, magic + version + section offsets + total length + body checksum
-//                       (XXH3-64 of everything after the header) + header checksum
+//                       (IndexChecksum of everything after the header) + header checksum
 //   nodes               nodeCount IndexNode records; node 0 is the scan root
 //   names               the string pool; a node's name is names[nameOffset, nameOffset + nameLength)
 //   report              the scan report as compact JSON text (the keys of the `scan`/`report` answer)
@@ -85,7 +85,7 @@ public:
         std::uint64_t reportOffset;
         std::uint64_t reportSize;
         std::uint64_t totalSize;
-        std::uint64_t bodyChecksum; // XXH3-64 of bytes [nodesOffset, totalSize)
+        std::uint64_t bodyChecksum; // IndexChecksum of bytes [nodesOffset, totalSize)
         std::uint64_t headerChecksum; // XXH3-64 of the header with this field zero
     };
 
@@ -159,7 +159,8 @@ public:
 
 private:
     ScanIndex() = default;
-    bool validTree() const;
+    bool verified(const char *body, std::uint64_t size, std::uint64_t checksum) const;
+    bool validNodes(std::size_t from, std::size_t to) const;
 
     void *m_map = nullptr;
     std::uint64_t m_size = 0;

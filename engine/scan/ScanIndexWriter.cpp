@@ -1,5 +1,7 @@
 #include "engine/scan/ScanIndexWriter.h"
 
+#include "engine/scan/IndexChecksum.h"
+
 #include <xxhash.h>
 
 #include <cerrno>
@@ -80,26 +82,18 @@ bool ScanIndexWriter::finish(int fd, const std::string &tmp, const std::filesyst
     std::memcpy(h.magic, "SRVKIDX", 8);
     h.version = ScanIndex::kVersion;
     h.headerSize = sizeof(ScanIndex::Header);
-    XXH3_state_t *body = XXH3_createState();
-    if (!body) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        errno = ENOMEM;
-        return fail("Cannot write " + tmp);
-    }
-    XXH3_64bits_reset(body);
+    IndexChecksum body;
     for (const auto &c : nodeChunks) {
         h.nodeCount += c.size();
-        XXH3_64bits_update(body, c.data(), c.size_bytes());
+        body.update(c.data(), c.size_bytes());
     }
     for (const auto &c : nameChunks) {
         h.namesSize += c.size();
-        XXH3_64bits_update(body, c.data(), c.size());
+        body.update(c.data(), c.size());
     }
     const std::string reportText = report.dump(-1, ' ', false, Json::error_handler_t::replace);
-    XXH3_64bits_update(body, reportText.data(), reportText.size());
-    h.bodyChecksum = XXH3_64bits_digest(body);
-    XXH3_freeState(body);
+    body.update(reportText.data(), reportText.size());
+    h.bodyChecksum = body.digest();
     h.nodesOffset = sizeof h;
     h.namesOffset = h.nodesOffset + h.nodeCount * sizeof(IndexNode);
     h.reportOffset = h.namesOffset + h.namesSize;

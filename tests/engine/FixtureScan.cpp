@@ -1,6 +1,7 @@
 #include "tests/engine/FixtureScan.h"
 
 #include "engine/core/CommandTable.h"
+#include "engine/scan/IndexChecksum.h"
 #include "engine/scan/ScanIndex.h"
 
 #include <xxhash.h>
@@ -26,7 +27,7 @@ void sealIndex(std::string &bytes, bool body)
     ScanIndex::Header h;
     std::memcpy(&h, bytes.data(), sizeof h);
     if (body && h.nodesOffset <= bytes.size())
-        h.bodyChecksum = XXH3_64bits(bytes.data() + h.nodesOffset, bytes.size() - h.nodesOffset);
+        h.bodyChecksum = IndexChecksum::of(bytes.data() + h.nodesOffset, bytes.size() - h.nodesOffset, 1);
     h.headerChecksum = 0;
     h.headerChecksum = XXH3_64bits(&h, sizeof h);
     std::memcpy(bytes.data(), &h, sizeof h);

@@ -51,6 +51,7 @@ protected:
         ctx.args = std::move(args);
         ctx.cancelFlag = cancel;
         ctx.progressSink = std::move(progress);
+        ctx.humanOutput = true; // as run by hand, so the terminal text is there to check
         ctx.environment = {{"HOME", home.string()},
                            {"XDG_DATA_DIRS", (dir / "home/.local/share/flatpak/exports/share").string() + ":"
                                                  + (dir / "usr/share").string()},
