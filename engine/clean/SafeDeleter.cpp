@@ -1,5 +1,6 @@
 #include "engine/clean/SafeDeleter.h"
 
+#include "engine/core/EntryStat.h"
 #include "engine/core/PathText.h"
 #include "shared/core/OwnedFd.h"
 
@@ -101,7 +102,7 @@ bool SafeDeleter::unlinkEntry(int dirFd, const char *name, int flags, Tally &tal
     return false;
 }
 
-void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t device, Tally &tally)
+void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t device, std::uint64_t mount, Tally &tally)
 {
     // Names first, then removal: the listing is not disturbed by our own unlinks.
     std::vector<std::string> names;
@@ -131,19 +132,18 @@ void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t de
             tally.leftSomething = true;
             return;
         }
-        struct stat st
-        {
-        };
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        EntryStat entry;
+        if (!EntryStat::at(dirFd, name.c_str(), entry))
             continue; // gone meanwhile
+        const struct stat &st = entry.st;
         if (!S_ISDIR(st.st_mode)) {
             // unlinkat removes the name itself; a symbolic link is never followed.
             if (unlinkEntry(dirFd, name.c_str(), 0, tally))
                 removed(st.st_nlink <= 1 ? allocated(st) : 0, tally);
             continue;
         }
-        if (st.st_dev != device) {
-            tally.leftSomething = true; // a mount point: another file system stays as it is
+        if (entry.startsMount(device, mount)) {
+            tally.leftSomething = true; // a mount point: what is mounted there stays as it is
             continue;
         }
         if (beforeOpen)
@@ -162,7 +162,7 @@ void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t de
         }
         const bool leftBefore = tally.leftSomething;
         tally.leftSomething = false;
-        removeContents(child.get(), join(dirPath, name), device, tally);
+        removeContents(child.get(), join(dirPath, name), device, mount, tally);
         const bool leftInside = tally.leftSomething;
         tally.leftSomething = leftBefore || leftInside;
         if (tally.stopped)
@@ -200,17 +200,18 @@ CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly, c
     }
 
     const std::string &name = parts.back();
-    struct stat st
-    {
-    };
-    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    EntryStat parent, entry;
+    if (!EntryStat::of(dir.get(), parent) || !EntryStat::at(dir.get(), name.c_str(), entry)) {
         const int err = errno;
         return err == ENOENT ? CleanupOutcome::skipped("not_found") : CleanupOutcome::failedWith(err);
     }
+    const struct stat &st = entry.st;
     if (check) {
         if (auto verdict = check(st))
             return *verdict;
     }
+    if (S_ISDIR(st.st_mode) && entry.startsMount(parent.st.st_dev, parent.mountId))
+        return CleanupOutcome::refused("mount_point");
 
     Tally tally;
     if (!S_ISDIR(st.st_mode)) {
@@ -227,14 +228,12 @@ CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly, c
     if (beforeOpen)
         beforeOpen(dirPath, name);
     OwnedFd item(::openat(dir.get(), name.c_str(), kDirFlags));
-    struct stat opened
-    {
-    };
-    if (!item.isValid() || ::fstat(item.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
-        opened.st_dev != st.st_dev)
+    EntryStat opened;
+    if (!item.isValid() || !EntryStat::of(item.get(), opened) || opened.st.st_ino != st.st_ino ||
+        opened.st.st_dev != st.st_dev)
         return CleanupOutcome::failedWith(item.isValid() ? ESTALE : errno, "changed_during_delete");
 
-    removeContents(item.get(), normalized, st.st_dev, tally);
+    removeContents(item.get(), normalized, st.st_dev, opened.mountId, tally);
     if (!contentsOnly && !tally.leftSomething && !tally.stopped &&
         unlinkEntry(dir.get(), name.c_str(), AT_REMOVEDIR, tally))
         removed(allocated(st), tally);

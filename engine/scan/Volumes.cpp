@@ -1,6 +1,7 @@
 #include "engine/scan/Volumes.h"
 
 #include "shared/volumes/StartupDrive.h"
+#include "shared/volumes/MountedVolumes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -114,6 +114,7 @@ std::vector<Volumes::Mount> Volumes::mounts(const std::string &mountinfo)
         Mount m;
         fields >> m.fsType >> m.source;
         m.mountPoint = unescapeOctal(point);
+        m.root = unescapeOctal(root);
         m.source = unescapeOctal(m.source);
         if (std::sscanf(devnum.c_str(), "%u:%u", &m.major, &m.minor) != 2)
             continue;
@@ -141,6 +142,7 @@ std::vector<std::string> Volumes::driveMountPoints(const std::vector<Mount> &all
         MountedVolumes::MountEntry entry;
         entry.major = m.major;
         entry.minor = m.minor;
+        entry.root = m.root;
         entry.mountPoint = m.mountPoint;
         entry.fsType = m.fsType;
         entry.source = m.source;
@@ -181,13 +183,13 @@ std::string Volumes::uuid(const std::string &mountPoint, const std::vector<Mount
 
 std::optional<Volumes::Capacity> Volumes::capacity(const std::string &path)
 {
-    struct statvfs v{};
-    if (::statvfs(path.c_str(), &v) != 0)
+    const auto space = VolumeSystem::statvfsSpace(path);
+    if (!space)
         return std::nullopt;
     Capacity c;
-    c.totalBytes = static_cast<std::uint64_t>(v.f_blocks) * v.f_frsize;
-    c.freeBytes = static_cast<std::uint64_t>(v.f_bfree) * v.f_frsize;
-    c.usedBytes = c.totalBytes > c.freeBytes ? c.totalBytes - c.freeBytes : 0;
+    c.totalBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(space->totalBytes, 0));
+    c.freeBytes = std::min(c.totalBytes, static_cast<std::uint64_t>(std::max<std::int64_t>(space->freeBytes, 0)));
+    c.usedBytes = c.totalBytes - c.freeBytes;
     return c;
 }
 

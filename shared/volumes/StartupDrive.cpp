@@ -86,7 +86,8 @@ std::vector<std::string> StartupDrive::mountPoints(const std::vector<MountEntry>
         return points;
     std::set<std::pair<unsigned, unsigned>> devices { { root->major, root->minor } };
     for (const auto &m : mounts) {
-        if (m.mountPoint == "/" || !isDiskFileSystem(m.fsType))
+        // A bind mount of a folder (root other than "/") shows space that is already counted.
+        if (m.mountPoint == "/" || !isDiskFileSystem(m.fsType) || m.root != "/")
             continue;
         const auto its = diskOf(m.major, m.minor);
         if (!its || its->id != disk->id)
