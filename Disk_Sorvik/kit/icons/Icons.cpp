@@ -23,6 +23,8 @@ const std::vector<Icons::Entry> &Icons::table()
         { "trash", "user-trash-symbolic" },
         { "wrench.and.screwdriver", "applications-system-symbolic" },
         { "arrow.clockwise", "view-refresh-symbolic" },
+        // The desktop widget's link that opens the app.
+        { "arrow.up.forward", "external-link-symbolic" },
     };
     return entries;
 }
