@@ -7,7 +7,7 @@ PACKAGES := g++ cmake ninja-build pkg-config ccache \
 	qt6-base-dev qt6-svg-dev libgl-dev \
 	nlohmann-json3-dev libicu-dev libssl-dev libxxhash-dev \
 	libgtest-dev libgmock-dev \
-	xvfb xauth dbus dbus-x11 desktop-file-utils fonts-inter
+	xvfb xauth dbus dbus-x11 desktop-file-utils fonts-inter at-spi2-core python3-pyatspi
 
 .PHONY: all deps configure build test run clean format
 

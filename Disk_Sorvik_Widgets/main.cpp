@@ -81,9 +81,9 @@ int main(int argc, char **argv)
                                          platform::AppLinkOpener::appExecutable(QApplication::applicationDirPath()));
     SystemClock clock;
     QtExecutor executor;
-    WidgetHost host(settings, WidgetAutostart(WidgetAutostart::defaultFolder(), QApplication::applicationFilePath()),
-                    LiveEntrySource::program(), [&opener](const QString &url) { opener.open(url); }, clock, executor,
-                    look.look());
+    WidgetHost host(
+        settings, WidgetAutostart(WidgetAutostart::defaultFolder(), QApplication::applicationFilePath()),
+        LiveEntrySource::program(), [&opener](const QString &url) { opener.open(url); }, clock, executor, look.look());
     QObject::connect(&look, &AppLook::changed, &host, [&] { host.setLook(look.look()); });
     QObject::connect(&host, &WidgetHost::idle, &app, &QApplication::quit);
     if (instance)

@@ -10,7 +10,9 @@ const char *kDescription = "Used space, what's safe to clean, and disk activity.
 
 const WidgetConfiguration &DiskSorvikWidgets::configurableDiskWidget()
 {
-    static const WidgetConfiguration widget { kKind, kDisplayName, kDescription,
+    static const WidgetConfiguration widget { kKind,
+                                              kDisplayName,
+                                              kDescription,
                                               { WidgetFamily::systemSmall, WidgetFamily::systemMedium,
                                                 WidgetFamily::systemLarge },
                                               true };

@@ -8,8 +8,7 @@
 
 namespace sorvik {
 
-DiskWidgetEntryView::DiskWidgetEntryView(const DiskWidgetEntry &entry, WidgetFamily family, Look look,
-                                         QWidget *parent)
+DiskWidgetEntryView::DiskWidgetEntryView(const DiskWidgetEntry &entry, WidgetFamily family, Look look, QWidget *parent)
     : QWidget(parent)
     , m_size(widgetfamily::size(family))
     , m_view(new DiskWidgetView(entry, m_size, look))

@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kRestAfterMove { 400 };
 
-
 } // namespace
 
 PlacedWidget::PlacedWidget(WidgetPlacement placement, Look look, QWidget *parent)

@@ -21,8 +21,7 @@ const Log &log()
 WidgetAutostart::WidgetAutostart(std::filesystem::path autostartFolder, QString executable)
     : m_folder(std::move(autostartFolder))
     , m_executable(std::move(executable))
-{
-}
+{ }
 
 std::filesystem::path WidgetAutostart::defaultFolder()
 {

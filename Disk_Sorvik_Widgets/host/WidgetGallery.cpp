@@ -1,9 +1,9 @@
 #include "Disk_Sorvik_Widgets/host/WidgetGallery.h"
 
-#include "Disk_Sorvik_Widgets/bundle/DiskSorvikWidgets.h"
-#include "Disk_Sorvik_Widgets/host/DiskWidgetEntryView.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
+#include "Disk_Sorvik_Widgets/bundle/DiskSorvikWidgets.h"
+#include "Disk_Sorvik_Widgets/host/DiskWidgetEntryView.h"
 
 #include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>
@@ -13,7 +13,6 @@
 
 namespace sorvik {
 namespace {
-
 
 QLabel *text(const QString &words, TextStyle style, const QColor &color, QWidget *parent)
 {
@@ -58,8 +57,8 @@ void WidgetGallery::rebuild()
     for (const WidgetConfiguration &widget : DiskSorvikWidgets::offered()) {
         auto *heading = new QVBoxLayout;
         heading->setSpacing(4);
-        heading->addWidget(text(QString::fromStdString(widget.displayName), TextStyle::title2,
-                                Theme::ink.resolve(m_look), m_body));
+        heading->addWidget(
+            text(QString::fromStdString(widget.displayName), TextStyle::title2, Theme::ink.resolve(m_look), m_body));
         heading->addWidget(text(QString::fromStdString(widget.description), TextStyle::body,
                                 Theme::inkSecondary.resolve(m_look), m_body));
         column->addLayout(heading);
@@ -92,11 +91,12 @@ QWidget *WidgetGallery::sizeColumn(const WidgetConfiguration &widget, WidgetFami
     shadow->setColor(QColor(0, 0, 0, m_look == Look::dark ? 160 : 60));
     preview->setGraphicsEffect(shadow);
     column->addWidget(preview);
-    column->addWidget(text(DiskWidgetEntryView::sizeTitle(size), TextStyle::headline, Theme::ink.resolve(m_look), box), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(text(DiskWidgetEntryView::sizeTitle(size), TextStyle::headline, Theme::ink.resolve(m_look), box),
+                      0, Qt::AlignHCenter);
     auto *add = new QPushButton(tr("Add Widget"), box);
     add->setObjectName(QStringLiteral("gallery.add"));
-    add->setAccessibleName(tr("Add %1 %2 Widget").arg(DiskWidgetEntryView::sizeTitle(size), QString::fromStdString(widget.displayName)));
+    add->setAccessibleName(
+        tr("Add %1 %2 Widget").arg(DiskWidgetEntryView::sizeTitle(size), QString::fromStdString(widget.displayName)));
     connect(add, &QPushButton::clicked, this, [this, size] { emit addRequested(size); });
     column->addWidget(add, 0, Qt::AlignHCenter);
     column->addStretch(1);

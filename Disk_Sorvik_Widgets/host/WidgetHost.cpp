@@ -16,8 +16,8 @@ constexpr int kMargin = 24;
 
 } // namespace
 
-WidgetHost::WidgetHost(SettingsStore &settings, WidgetAutostart autostart, LiveEntrySource source,
-                       OpenLink openLink, const Clock &clock, Executor &executor, Look look, QObject *parent)
+WidgetHost::WidgetHost(SettingsStore &settings, WidgetAutostart autostart, LiveEntrySource source, OpenLink openLink,
+                       const Clock &clock, Executor &executor, Look look, QObject *parent)
     : QObject(parent)
     , m_store(settings)
     , m_autostart(std::move(autostart))
@@ -158,7 +158,8 @@ void WidgetHost::open(const WidgetPlacement &placement)
     connect(window, &PlacedWidget::changeChosen, this, [this, id](ChangeOption change) { setChange(id, change); });
     connect(window, &PlacedWidget::sizeChosen, this, [this, id](WidgetSize size) { setSize(id, size); });
     connect(window, &PlacedWidget::moved, this, [this, id](QPoint at) { setPosition(id, at); });
-    connect(window, &PlacedWidget::removeRequested, this, [this, id] { remove(id); }, Qt::QueuedConnection);
+    connect(
+        window, &PlacedWidget::removeRequested, this, [this, id] { remove(id); }, Qt::QueuedConnection);
     window->QWidget::show();
     m_placed[id] = std::move(placed);
 }
@@ -189,7 +190,9 @@ WidgetPlacement *WidgetHost::find(const std::string &id)
 
 WidgetTimeline::Build WidgetHost::buildFor(const ChangeIntent &configuration) const
 {
-    return [this, configuration] { return m_provider.timeline(configuration, TimelineContext {}); };
+    return [this, configuration] {
+        return m_provider.timeline(configuration, TimelineContext {});
+    };
 }
 
 QPoint WidgetHost::freeSpot(WidgetSize size) const

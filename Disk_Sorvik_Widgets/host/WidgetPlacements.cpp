@@ -14,15 +14,15 @@ std::optional<WidgetPlacement> decodeOne(const nlohmann::json &item)
     const auto x = item.find("x");
     const auto y = item.find("y");
     if (id == item.end() || !id->is_string() || id->get<std::string>().empty() || size == item.end() ||
-        !size->is_string() || x == item.end() || !x->is_number_integer() || y == item.end() ||
-        !y->is_number_integer())
+        !size->is_string() || x == item.end() || !x->is_number_integer() || y == item.end() || !y->is_number_integer())
         return std::nullopt;
     const auto widgetSize = widgetsize::fromText(size->get<std::string>());
     if (!widgetSize)
         return std::nullopt;
     WidgetPlacement placement { id->get<std::string>(), *widgetSize, x->get<int>(), y->get<int>(), {} };
     if (const auto change = item.find("change"); change != item.end() && change->is_string())
-        placement.configuration.change = changeoption::fromRaw(change->get<std::string>()).value_or(changeoption::kDefault);
+        placement.configuration.change =
+            changeoption::fromRaw(change->get<std::string>()).value_or(changeoption::kDefault);
     return placement;
 }
 
@@ -30,8 +30,7 @@ std::optional<WidgetPlacement> decodeOne(const nlohmann::json &item)
 
 WidgetPlacements::WidgetPlacements(SettingsStore &store)
     : m_store(store)
-{
-}
+{ }
 
 std::vector<WidgetPlacement> WidgetPlacements::load() const
 {
@@ -69,9 +68,8 @@ std::vector<WidgetPlacement> WidgetPlacements::decode(std::string_view text)
         return placements;
     for (const auto &item : list) {
         auto placement = decodeOne(item);
-        const bool duplicate = placement && std::any_of(placements.begin(), placements.end(), [&](const auto &p) {
-                                   return p.id == placement->id;
-                               });
+        const bool duplicate = placement &&
+            std::any_of(placements.begin(), placements.end(), [&](const auto &p) { return p.id == placement->id; });
         if (placement && !duplicate)
             placements.push_back(std::move(*placement));
     }

@@ -7,16 +7,14 @@ namespace sorvik {
 ConfigurableProvider::ConfigurableProvider(const Clock &clock, LiveEntrySource source)
     : m_clock(clock)
     , m_source(std::move(source))
-{
-}
+{ }
 
 DiskWidgetEntry ConfigurableProvider::placeholder() const
 {
     return WidgetSample::entry(m_clock.now());
 }
 
-DiskWidgetEntry ConfigurableProvider::snapshot(const ChangeIntent &configuration,
-                                               const TimelineContext &context) const
+DiskWidgetEntry ConfigurableProvider::snapshot(const ChangeIntent &configuration, const TimelineContext &context) const
 {
     const SystemTime now = m_clock.now();
     if (context.isPreview)

@@ -7,8 +7,7 @@ namespace sorvik {
 Provider::Provider(const Clock &clock, LiveEntrySource source)
     : m_clock(clock)
     , m_source(std::move(source))
-{
-}
+{ }
 
 DiskWidgetEntry Provider::placeholder() const
 {

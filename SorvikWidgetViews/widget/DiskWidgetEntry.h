@@ -47,7 +47,8 @@ struct DiskWidgetEntry
     // Measures the disk and reads each container file once; a file that is missing, damaged or of
     // another schema counts as no data. Never fails; nothing is cached between calls.
     static DiskWidgetEntry live(SystemTime now, const std::optional<SharedFiles> &files,
-                                std::optional<ChangePeriod> period, const StartupDisk &startupDisk = measureStartupDisk);
+                                std::optional<ChangePeriod> period,
+                                const StartupDisk &startupDisk = measureStartupDisk);
 
     ActivityDisplay activityDisplay() const;
 

@@ -129,8 +129,8 @@ WidgetContent::WidgetContent(DiskWidgetEntry entry, WidgetSize size, const Widge
     if (m_entry.capacity)
         m_shown = m_entry.capacity;
     else if (m_entry.summary)
-        m_shown = VolumeCapacity { m_entry.summary->volumeName, m_entry.summary->totalBytes,
-                                   m_entry.summary->freeBytes, std::nullopt };
+        m_shown = VolumeCapacity { m_entry.summary->volumeName, m_entry.summary->totalBytes, m_entry.summary->freeBytes,
+                                   std::nullopt };
 
     QBoxLayout *column = nullptr;
     column = new QBoxLayout(QBoxLayout::TopToBottom, this);
@@ -212,22 +212,13 @@ void WidgetContent::buildSmall(QBoxLayout *column)
 void WidgetContent::buildMedium(QBoxLayout *column)
 {
     column->setSpacing(0);
-    QBoxLayout *row = nullptr;
-    QWidget *top = box(this, QBoxLayout::LeftToRight, 14, &row);
-    row->addWidget(ring(88, 10, TextStyle::title2), 0, Qt::AlignVCenter);
     QBoxLayout *details = nullptr;
-    QWidget *side = box(top, QBoxLayout::TopToBottom, 4, &details);
-    details->addWidget(heading());
-    details->addWidget(freeLine(true));
-    if (QWidget *change = changeLineView(false))
-        details->addWidget(change);
+    column->addWidget(topRow(&details));
     const auto display = m_entry.activityDisplay();
     if (display.kind == DiskWidgetEntry::ActivityDisplay::Case::graphs)
         details->addWidget(activityPair(*display.activity, 22));
     else if (display.kind == DiskWidgetEntry::ActivityDisplay::Case::unavailable)
         details->addWidget(unavailableNotice());
-    row->addWidget(side, 1, Qt::AlignVCenter);
-    column->addWidget(top);
     addFlexibleSpace(column, 8);
     column->addWidget(footer());
 }
@@ -237,23 +228,29 @@ void WidgetContent::buildLarge(QBoxLayout *column)
     column->setSpacing(0);
     QBoxLayout *sections = nullptr;
     QWidget *upper = box(this, QBoxLayout::TopToBottom, 6, &sections);
-    QBoxLayout *row = nullptr;
-    QWidget *top = box(upper, QBoxLayout::LeftToRight, 14, &row);
-    row->addWidget(ring(96, 12, TextStyle::title), 0, Qt::AlignVCenter);
     QBoxLayout *details = nullptr;
-    QWidget *side = box(top, QBoxLayout::TopToBottom, 6, &details);
-    details->addWidget(heading());
-    details->addWidget(freeLine(true));
-    if (QWidget *change = changeLineView(true))
-        details->addWidget(change);
-    row->addWidget(side, 1, Qt::AlignVCenter);
-    sections->addWidget(top);
+    sections->addWidget(topRow(&details));
     sections->addWidget(usedSection());
     if (QWidget *activity = activitySection())
         sections->addWidget(activity);
     column->addWidget(upper);
     addFlexibleSpace(column, 6);
     column->addWidget(footer());
+}
+
+QWidget *WidgetContent::topRow(QBoxLayout **details)
+{
+    const bool large = m_size == WidgetSize::large;
+    QBoxLayout *row = nullptr;
+    QWidget *top = box(this, QBoxLayout::LeftToRight, 14, &row);
+    row->addWidget(large ? ring(96, 12, TextStyle::title) : ring(88, 10, TextStyle::title2), 0, Qt::AlignVCenter);
+    QWidget *side = box(top, QBoxLayout::TopToBottom, large ? 6 : 4, details);
+    (*details)->addWidget(heading());
+    (*details)->addWidget(freeLine(true));
+    if (QWidget *change = changeLineView(large))
+        (*details)->addWidget(change);
+    row->addWidget(side, 1, Qt::AlignVCenter);
+    return top;
 }
 
 QWidget *WidgetContent::ring(double diameter, double lineWidth, TextStyle centre)
@@ -289,8 +286,8 @@ QWidget *WidgetContent::freeLine(bool withTotal)
     line->setObjectName(QStringLiteral("widget.freeLine"));
     const QFont callout = Typography::font(TextStyle::callout);
     if (isLow()) {
-        auto *warning = new PanelSymbol("exclamationmark.triangle.fill", QFontMetrics(callout).ascent(),
-                                        m_palette.orange, line);
+        auto *warning =
+            new PanelSymbol("exclamationmark.triangle.fill", QFontMetrics(callout).ascent(), m_palette.orange, line);
         warning->setObjectName(QStringLiteral("widget.warning"));
         warning->setAccessibleName(tr("Low on space"));
         row->addWidget(warning, 0, Qt::AlignVCenter);
@@ -370,8 +367,8 @@ QWidget *WidgetContent::footer()
     WidgetLink *main = nullptr;
     if (m_entry.summary && m_entry.summary->safeCount > 0) {
         main = new WidgetLink(WidgetLink::Style::capsule, linkUrl(DeepLink::clean),
-                              tr("Clean %1").arg(bytesText(m_entry.summary->safeBytes)), {}, capsuleFont,
-                              Qt::white, accent, bar);
+                              tr("Clean %1").arg(bytesText(m_entry.summary->safeBytes)), {}, capsuleFont, Qt::white,
+                              accent, bar);
     } else {
         main = new WidgetLink(WidgetLink::Style::capsule, linkUrl(DeepLink::scan), tr("Scan Now"), {}, capsuleFont,
                               Qt::white, accent, bar);
@@ -379,9 +376,9 @@ QWidget *WidgetContent::footer()
     main->setObjectName(QStringLiteral("widget.mainAction"));
     row->addWidget(link(main), 0, Qt::AlignVCenter);
     addFlexibleSpace(row, 8);
-    auto *open = new WidgetLink(WidgetLink::Style::text, linkUrl(DeepLink::overview), tr("Open Disk Sorvik"),
-                                "arrow.up.forward", Typography::font(TextStyle::callout), m_palette.primaryText(),
-                                {}, bar);
+    auto *open =
+        new WidgetLink(WidgetLink::Style::text, linkUrl(DeepLink::overview), tr("Open Disk Sorvik"), "arrow.up.forward",
+                       Typography::font(TextStyle::callout), m_palette.primaryText(), {}, bar);
     open->setObjectName(QStringLiteral("widget.open"));
     row->addWidget(link(open), 0, Qt::AlignVCenter);
     return bar;
@@ -396,8 +393,8 @@ QWidget *WidgetContent::usedSection()
 
     QBoxLayout *row = nullptr;
     QWidget *header = box(section, QBoxLayout::LeftToRight, 4, &row);
-    row->addWidget(new PanelLabel(tr("Used Space"), Typography::font(TextStyle::headline), m_palette.primaryText(),
-                                  header));
+    row->addWidget(
+        new PanelLabel(tr("Used Space"), Typography::font(TextStyle::headline), m_palette.primaryText(), header));
     addFlexibleSpace(row, 4);
     stack->addWidget(header);
     if (!m_entry.summary) {
@@ -413,8 +410,8 @@ QWidget *WidgetContent::usedSection()
     scanned->setObjectName(QStringLiteral("widget.scanned"));
     row->addWidget(scanned);
     auto *arrow = new WidgetLink(WidgetLink::Style::symbol, linkUrl(DeepLink::scan), {}, "arrow.clockwise",
-                                 styleFont(TextStyle::callout, QFont::DemiBold), Theme::accent.resolve(m_palette.look), {},
-                                 header);
+                                 styleFont(TextStyle::callout, QFont::DemiBold), Theme::accent.resolve(m_palette.look),
+                                 {}, header);
     arrow->setObjectName(QStringLiteral("widget.scanArrow"));
     arrow->setAccessibleName(tr("Scan Now"));
     row->addWidget(link(arrow), 0, Qt::AlignVCenter);
@@ -465,11 +462,11 @@ QWidget *WidgetContent::activitySection()
     QBoxLayout *row = nullptr;
     QWidget *header = box(section, QBoxLayout::LeftToRight, 0, &row);
     header->setObjectName(QStringLiteral("widget.activityHeader"));
-    row->addWidget(new PanelLabel(tr("Disk Activity"), Typography::font(TextStyle::headline),
-                                  m_palette.primaryText(), header));
+    row->addWidget(
+        new PanelLabel(tr("Disk Activity"), Typography::font(TextStyle::headline), m_palette.primaryText(), header));
     addFlexibleSpace(row, 4);
-    row->addWidget(new PanelLabel(tr("Last hour"), Typography::font(TextStyle::callout), m_palette.secondaryText(),
-                                  header));
+    row->addWidget(
+        new PanelLabel(tr("Last hour"), Typography::font(TextStyle::callout), m_palette.secondaryText(), header));
     stack->addWidget(header);
     stack->addWidget(activityPair(*display.activity, 28));
     return section;

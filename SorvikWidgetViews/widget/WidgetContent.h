@@ -50,6 +50,8 @@ private:
     void buildSmall(QBoxLayout *column);
     void buildMedium(QBoxLayout *column);
     void buildLarge(QBoxLayout *column);
+    // The ring beside the volume, free space and change line; the column is handed back for more.
+    QWidget *topRow(QBoxLayout **details);
 
     QWidget *ring(double diameter, double lineWidth, TextStyle centre);
     QWidget *heading();

@@ -18,8 +18,8 @@ constexpr int kSymbolGap = 3;
 
 } // namespace
 
-WidgetLink::WidgetLink(Style style, QString url, const QString &text, std::string symbol, const QFont &font,
-                       QColor ink, QColor fill, QWidget *parent)
+WidgetLink::WidgetLink(Style style, QString url, const QString &text, std::string symbol, const QFont &font, QColor ink,
+                       QColor fill, QWidget *parent)
     : QAbstractButton(parent)
     , m_style(style)
     , m_url(std::move(url))

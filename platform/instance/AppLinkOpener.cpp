@@ -22,8 +22,7 @@ const Log &log()
 AppLinkOpener::AppLinkOpener(std::string socketPath, QString appExecutable)
     : m_socketPath(std::move(socketPath))
     , m_appExecutable(std::move(appExecutable))
-{
-}
+{ }
 
 QString AppLinkOpener::appExecutable(const QString &programDirectory)
 {
@@ -41,8 +40,7 @@ void AppLinkOpener::open(const QString &url) const
 
 bool AppLinkOpener::openNow(const std::string &socketPath, const QString &appExecutable, const QString &url)
 {
-    if (RunningApp::isListening(socketPath) &&
-        RunningApp::send(socketPath, { url }) == RunningApp::Delivery::Delivered)
+    if (RunningApp::isListening(socketPath) && RunningApp::send(socketPath, { url }) == RunningApp::Delivery::Delivered)
         return true;
     if (QProcess::startDetached(appExecutable, { url }))
         return true;

@@ -41,8 +41,8 @@ TEST(DiskSorvikWidgets, OnlyTheConfigurableWidgetIsOfferedAndBothShareOneKind)
     const auto &all = DiskSorvikWidgets::widgets();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_TRUE(all[0].configurable);
-    EXPECT_EQ(all[0].families, (std::vector { WidgetFamily::systemSmall, WidgetFamily::systemMedium,
-                                              WidgetFamily::systemLarge }));
+    EXPECT_EQ(all[0].families,
+              (std::vector { WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge }));
     EXPECT_TRUE(all[1].families.empty());
     for (const auto &widget : all) {
         EXPECT_EQ(widget.kind, "com.qetra.DiskSorvik.disk");

@@ -32,7 +32,9 @@ protected:
         source.environment = [folder = containerPath().string()](const std::string &name) {
             return name == "SORVIK_GROUP_CONTAINER" ? std::optional<std::string>(folder) : std::nullopt;
         };
-        source.startupDisk = [] { return std::optional<VolumeCapacity>(kFixtureDisk); };
+        source.startupDisk = [] {
+            return std::optional<VolumeCapacity>(kFixtureDisk);
+        };
         return source;
     }
 

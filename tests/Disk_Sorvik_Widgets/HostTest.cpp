@@ -24,9 +24,9 @@ class HostTest : public test::HostFixture
 protected:
     std::unique_ptr<WidgetHost> host()
     {
-        return std::make_unique<WidgetHost>(m_settings, WidgetAutostart(m_dir / "autostart", "/usr/bin/true"),
-                                            source(), [this](const QString &url) { m_opened << url; }, m_clock,
-                                            m_executor, Look::light);
+        return std::make_unique<WidgetHost>(
+            m_settings, WidgetAutostart(m_dir / "autostart", "/usr/bin/true"), source(),
+            [this](const QString &url) { m_opened << url; }, m_clock, m_executor, Look::light);
     }
 
     bool autostartExists() const { return std::filesystem::exists(m_dir / "autostart" / WidgetAutostart::kFileName); }

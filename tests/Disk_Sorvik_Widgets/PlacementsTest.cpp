@@ -97,5 +97,16 @@ TEST(WidgetAutostart, ExecArgumentsAreQuotedAsDesktopEntriesWant)
     EXPECT_EQ(WidgetAutostart::quoteArgument("/100%/x"), "\"/100%%/x\"");
 }
 
+TEST(WidgetAutostart, TheHostsOwnDesktopEntryStartsItFromLibexec)
+{
+    const std::filesystem::path entry =
+        std::filesystem::path(SORVIK_SOURCE_DIR) / "packaging" / "com.qetra.DiskSorvik.Widgets.desktop";
+    EXPECT_NE(test::readFile(entry).find("Exec=/usr/libexec/disk-sorvik/disk-sorvik-widgets\n"), std::string::npos);
+    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
+        const std::string validate = "desktop-file-validate '" + entry.string() + "'";
+        EXPECT_EQ(std::system(validate.c_str()), 0);
+    }
+}
+
 } // namespace
 } // namespace sorvik

@@ -1,5 +1,5 @@
-#include "SorvikWidgetViews/sample/WidgetSample.h"
 #include "SorvikWidgetViews/widget/DiskWidgetEntry.h"
+#include "SorvikWidgetViews/sample/WidgetSample.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +34,8 @@ TEST(DiskWidgetEntry, EmptyContainerGivesTheDiskAndNothingElse)
 
 TEST(DiskWidgetEntry, NoContainerAndNoDiskStillGiveAnEntry)
 {
-    const DiskWidgetEntry entry = DiskWidgetEntry::live(kNow, std::nullopt, std::nullopt, [] {
-        return std::optional<VolumeCapacity>();
-    });
+    const DiskWidgetEntry entry =
+        DiskWidgetEntry::live(kNow, std::nullopt, std::nullopt, [] { return std::optional<VolumeCapacity>(); });
     EXPECT_FALSE(entry.capacity);
     EXPECT_FALSE(entry.summary || entry.activity || entry.history || entry.period);
     EXPECT_FALSE(entry.monitorOff);

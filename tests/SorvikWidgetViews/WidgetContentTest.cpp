@@ -1,7 +1,7 @@
+#include "SorvikWidgetViews/widget/WidgetContent.h"
 #include "SorvikWidgetViews/ring/WidgetRing.h"
 #include "SorvikWidgetViews/sample/WidgetSample.h"
 #include "SorvikWidgetViews/widget/DiskWidgetView.h"
-#include "SorvikWidgetViews/widget/WidgetContent.h"
 #include "SorvikWidgetViews/widget/WidgetLink.h"
 #include "shared/files/WidgetFormat.h"
 #include "shared/links/DeepLink.h"
@@ -48,7 +48,9 @@ TEST_F(WidgetContentTest, FiguresComeFromTheDiskElseTheScanElseDashes)
         QString name, free, total, used;
         bool low;
     };
-    const auto bytes = [](std::uint64_t b) { return QString::fromStdString(WidgetFormat::bytes(b)); };
+    const auto bytes = [](std::uint64_t b) {
+        return QString::fromStdString(WidgetFormat::bytes(b));
+    };
     const Row rows[] = {
         { VolumeCapacity { "Data", 1000 * kGB, 100 * kGB }, true, "Data", bytes(100 * kGB), bytes(1000 * kGB), "90%",
           false },
@@ -121,9 +123,12 @@ TEST_F(WidgetContentTest, LargeListsFourCategoriesAndSumsTheRest)
         std::uint64_t hidden;
         QStringList rows;
     };
-    const auto gb = [](int n) { return QString::fromStdString(WidgetFormat::bytes(std::uint64_t(n) * kGB)); };
+    const auto gb = [](int n) {
+        return QString::fromStdString(WidgetFormat::bytes(std::uint64_t(n) * kGB));
+    };
     const Row rows[] = {
-        { 6, 9 * kGB,
+        { 6,
+          9 * kGB,
           { "System, " + gb(120), "Developer, " + gb(88), "Applications, " + gb(52), "App Data, " + gb(31),
             "Everything else, " + gb(9 + 22 + 15) } },
         { 4, 0, { "System, " + gb(120), "Developer, " + gb(88), "Applications, " + gb(52), "App Data, " + gb(31) } },
@@ -212,7 +217,8 @@ TEST_F(WidgetContentTest, ChangeLineOffersTheLongerLineOnlyOnLargeAndOnlyWhenItD
     const QString shortLine = *medium->changeLine(false);
     const QString longLine = *medium->changeLine(true);
     ASSERT_NE(shortLine, longLine);
-    EXPECT_EQ(test::child(medium.get(), "widget.change")->property("choices").toStringList(), QStringList { shortLine });
+    EXPECT_EQ(test::child(medium.get(), "widget.change")->property("choices").toStringList(),
+              QStringList { shortLine });
     EXPECT_EQ(test::child(large.get(), "widget.change")->property("choices").toStringList(),
               QStringList({ longLine, shortLine }));
     EXPECT_EQ(large->findChild<WidgetRing *>()->options().diameter, 96);

@@ -6,11 +6,10 @@
 #include "Disk_Sorvik_Widgets/host/WidgetGallery.h"
 #include "Disk_Sorvik_Widgets/timeline/ConfigurableProvider.h"
 #include "SorvikWidgetViews/sample/WidgetSample.h"
+#include "tools/render-pages/Backdrop.h"
 #include "tools/render-pages/RenderList.h"
 
 #include <QDateTime>
-#include <QPainter>
-#include <QVBoxLayout>
 
 namespace sorvik::render {
 namespace {
@@ -22,36 +21,13 @@ class FixedClock final : public Clock
 public:
     SystemTime now() const override
     {
-        return SystemTime(std::chrono::milliseconds(
-            QDateTime(QDate(2025, 3, 12), QTime(14, 30), Qt::LocalTime).toMSecsSinceEpoch()));
+        return SystemTime(
+            std::chrono::milliseconds(QDateTime(QDate(2025, 3, 12), QTime(14, 30), Qt::LocalTime).toMSecsSinceEpoch()));
     }
 };
 
 const FixedClock kClock;
 constexpr std::uint64_t kGB = 1'000'000'000;
-
-// The widget on a plain stretch of desktop, so its rounded card shows.
-class Desktop : public QWidget
-{
-public:
-    Desktop(QWidget *content, Look look)
-        : m_look(look)
-    {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(24, 24, 24, 24);
-        content->setParent(this);
-        column->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), m_look == Look::dark ? QColor(0x2E3238) : QColor(0x8FA3B5));
-    }
-
-private:
-    Look m_look;
-};
 
 struct Fixture
 {
@@ -80,12 +56,14 @@ LiveEntrySource containerSource(const RenderContext &context, const Fixture &fix
         files.write(MonitorState { 1, fixture.monitorOn, now });
     }
     LiveEntrySource source;
-    source.groupInfoValue = fixture.container ? std::optional<std::string>("QT7XM2KP4N.com.qetra.DiskSorvik")
-                                              : std::nullopt;
+    source.groupInfoValue =
+        fixture.container ? std::optional<std::string>("QT7XM2KP4N.com.qetra.DiskSorvik") : std::nullopt;
     source.environment = [folder](const std::string &name) -> std::optional<std::string> {
         return name == "SORVIK_GROUP_CONTAINER" ? std::optional<std::string>(folder) : std::nullopt;
     };
-    source.startupDisk = [capacity = fixture.capacity] { return capacity; };
+    source.startupDisk = [capacity = fixture.capacity] {
+        return capacity;
+    };
     return source;
 }
 
@@ -104,7 +82,7 @@ std::vector<Fixture> fixtures()
 
 QWidget *onDesktop(const DiskWidgetEntry &entry, WidgetSize size, Look look)
 {
-    return new Desktop(new DiskWidgetEntryView(entry, widgetfamily::of(size), look), look);
+    return new Backdrop(new DiskWidgetEntryView(entry, widgetfamily::of(size), look), look);
 }
 
 } // namespace
