@@ -60,6 +60,20 @@ WidgetSummary cleanSummary(const WidgetSummary &entry, SystemTime now)
 
 } // namespace
 
+DiskWidgetEntry WidgetSample::entry(SystemTime now)
+{
+    DiskWidgetEntry entry;
+    entry.date = now;
+    entry.capacity = capacity();
+    entry.summary = summary(now);
+    entry.activity = activity(now);
+    entry.monitorSupported = true;
+    entry.monitorOff = false;
+    entry.history = history(now, usedBytes);
+    entry.period = ChangePeriod::week;
+    return entry;
+}
+
 VolumeCapacity WidgetSample::capacity()
 {
     return { "Computer", kTotal, 153 * kGB, std::nullopt };

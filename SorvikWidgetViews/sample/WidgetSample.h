@@ -4,6 +4,7 @@
 // passed in. The sample is a 500 GB startup disk named "Computer" with 347 GB used.
 
 #include "SorvikWidgetViews/panel/MenuBarPanelState.h"
+#include "SorvikWidgetViews/widget/DiskWidgetEntry.h"
 #include "shared/activity/ActivityCalendar.h"
 
 #include <cstdint>
@@ -18,6 +19,8 @@ public:
 
     static constexpr std::uint64_t usedBytes = 347'000'000'000;
 
+    // The desktop widget's placeholder and gallery entry: the pieces below, the monitor on, a week's change.
+    static DiskWidgetEntry entry(SystemTime now);
     // The startup disk of the widget's sample entry (no important-use figure).
     static VolumeCapacity capacity();
     // The scan summary of the widget's sample entry, scanned two hours before now.

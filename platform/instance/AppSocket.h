@@ -17,8 +17,16 @@ struct AppSocket
     // would not fit a socket address. tmpRoot stands in for /tmp in tests.
     static std::optional<std::string> folder(const Environment &environment, uid_t uid,
                                              const std::string &tmpRoot = "/tmp");
-    static std::string socketPath(const std::string &folder) { return folder + "/app.sock"; }
-    static std::string lockPath(const std::string &folder) { return folder + "/app.lock"; }
+    // The app's own pair is app.sock and app.lock; another program of ours that keeps one instance
+    // (the widget host) uses its own name beside them.
+    static std::string socketPath(const std::string &folder, const std::string &name = "app")
+    {
+        return folder + "/" + name + ".sock";
+    }
+    static std::string lockPath(const std::string &folder, const std::string &name = "app")
+    {
+        return folder + "/" + name + ".lock";
+    }
 };
 
 } // namespace sorvik::platform

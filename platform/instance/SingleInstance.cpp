@@ -40,7 +40,7 @@ SingleInstance::SingleInstance(std::string folder, Options options, QObject *par
     : QObject(parent)
     , m_folder(std::move(folder))
     , m_options(options)
-    , m_lock(QString::fromStdString(AppSocket::lockPath(m_folder)))
+    , m_lock(QString::fromStdString(AppSocket::lockPath(m_folder, m_options.name)))
 {
     // The lock is held for the life of the app; only a holder that died leaves it stale.
     m_lock.setStaleLockTime(std::chrono::milliseconds::zero());
@@ -54,7 +54,7 @@ SingleInstance::~SingleInstance()
 
 std::string SingleInstance::socketPath() const
 {
-    return AppSocket::socketPath(m_folder);
+    return AppSocket::socketPath(m_folder, m_options.name);
 }
 
 bool SingleInstance::waitForExit(pid_t pid, std::chrono::milliseconds limit)

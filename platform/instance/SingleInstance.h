@@ -29,6 +29,8 @@ public:
         std::size_t lineLimit = 64 * 1024;
         // Connections still owing their line; further ones are closed at once.
         int maxWaiting = 16;
+        // The base name of the lock and socket files in the folder.
+        std::string name = "app";
     };
 
     enum class Claim {
@@ -37,7 +39,7 @@ public:
         Unavailable, // neither lock nor socket could be set up: run on our own
     };
 
-    // folder: AppSocket::folder, which holds app.lock and app.sock.
+    // folder: AppSocket::folder, which holds <name>.lock and <name>.sock.
     SingleInstance(std::string folder, Options options, QObject *parent = nullptr);
     explicit SingleInstance(std::string folder, QObject *parent = nullptr)
         : SingleInstance(std::move(folder), Options {}, parent)

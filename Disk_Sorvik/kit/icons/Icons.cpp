@@ -37,6 +37,8 @@ const std::vector<Icons::Entry> &Icons::table()
         { "stop.fill", "media-playback-stop-symbolic" },
         { "arrow.clockwise", "view-refresh-symbolic" },
         { "plus", "list-add-symbolic" },
+        // The desktop widget's link that opens the app.
+        { "arrow.up.forward", "external-link-symbolic" },
     };
     return entries;
 }

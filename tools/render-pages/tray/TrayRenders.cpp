@@ -5,6 +5,7 @@
 #include "SorvikWidgetViews/icon/MenuBarIcon.h"
 #include "SorvikWidgetViews/panel/MenuBarPanel.h"
 #include "SorvikWidgetViews/sample/WidgetSample.h"
+#include "tools/render-pages/Backdrop.h"
 #include "tools/render-pages/RenderList.h"
 
 #include <QAbstractButton>
@@ -26,29 +27,6 @@ SystemTime sampleNow()
     return SystemTime(
         std::chrono::milliseconds(QDateTime(QDate(2025, 3, 12), QTime(14, 30), Qt::LocalTime).toMSecsSinceEpoch()));
 }
-
-// The panel over a plain desktop backdrop, so its rounded edge and border show.
-class Backdrop : public QWidget
-{
-public:
-    Backdrop(QWidget *content, Look look)
-        : m_look(look)
-    {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(20, 20, 20, 20);
-        content->setParent(this);
-        column->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), m_look == Look::dark ? QColor(0x3B3F46) : QColor(0x9AA3AE));
-    }
-
-private:
-    Look m_look;
-};
 
 // The icon at its real pixel size on a strip of tray, as a panel of the desktop shows it.
 class TrayStrip : public QWidget

@@ -1,0 +1,204 @@
+#!/usr/bin/python3
+"""The widget host end to end: one medium widget placed before, the real host started as the login
+entry starts it, on its own X server and (through dbus-run-session) its own session bus. The widget is
+read the way assistive technologies read it; after the scan summary is rewritten, its new texts must
+show within five seconds. A screenshot of the widget is saved for people to look at."""
+
+import argparse
+import json
+import os
+import re
+import select
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+PLACED_AT = (200, 150)
+REWRITE_LIMIT = 5.0  # seconds from the rewrite to the new text on the widget
+START_LIMIT = 30.0  # a cold start of the host and the accessibility bus
+
+
+def summary(safe_bytes, scanned_at):
+    return {
+        "schema": 1, "scannedAt": scanned_at, "volumeName": "Computer",
+        "totalBytes": 500_000_000_000, "usedBytes": 347_000_000_000, "freeBytes": 153_000_000_000,
+        "hiddenBytes": 9_000_000_000,
+        "categories": [{"id": "system", "label": "System", "bytes": 120_000_000_000},
+                       {"id": "developer", "label": "Developer", "bytes": 88_000_000_000}],
+        "safeBytes": safe_bytes, "safeCount": 12,
+    }
+
+
+def write_atomically(path, document):
+    temporary = path + ".tmp"
+    with open(temporary, "w") as f:
+        json.dump(document, f)
+    os.chmod(temporary, 0o600)
+    os.rename(temporary, path)
+
+
+def start_xvfb(fbdir):
+    """An X server on a display number it picks itself; its screen is mirrored into fbdir."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                               "-nolisten", "tcp", "-fbdir", fbdir], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            server.kill()
+            raise SystemExit("Xvfb did not report a display")
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.childCount):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1)
+
+
+def host_app(pyatspi):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == "disk-sorvik-widgets":
+            return app
+    return None
+
+
+def read_widget(pyatspi):
+    """The texts the widget tells assistive technologies: the ring's label and the main action."""
+    app = host_app(pyatspi)
+    if app is None:
+        return None
+    app.clearCache()
+    found = {}
+    for node in walk(app):
+        name = node.name or ""
+        if re.fullmatch(r".+, (\d+%|<1%|—) used, .+ free", name):
+            found["ring"] = name
+        elif name.startswith("Clean ") or name == "Scan Now":
+            found["action"] = name
+        elif name == "Disk widget":
+            found["extents"] = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return found
+
+
+def wait_for(what, limit, check):
+    deadline = time.monotonic() + limit
+    last = None
+    while time.monotonic() < deadline:
+        last = check()
+        if last:
+            return last
+        time.sleep(0.1)
+    raise SystemExit(f"timed out waiting for {what}; last seen: {last}")
+
+
+def save_screenshot(fbdir, path, extents):
+    """The X server's screen (XWD, 32 bits per pixel) cut to the widget and written as a PNG."""
+    with open(os.path.join(fbdir, "Xvfb_screen0"), "rb") as f:
+        data = f.read()
+    header = struct.unpack(">25I", data[:100])
+    header_size, width, height = header[0], header[4], header[5]
+    byte_order, bits_per_pixel, bytes_per_line, ncolors = header[7], header[11], header[12], header[19]
+    if bits_per_pixel != 32:
+        raise SystemExit(f"unexpected screen format: {bits_per_pixel} bits per pixel")
+    pixels = header_size + ncolors * 12
+    left, top, w, h = 0, 0, width, height
+    if extents is not None:
+        margin = 16
+        left, top = max(0, extents.x - margin), max(0, extents.y - margin)
+        w, h = min(width - left, extents.width + 2 * margin), min(height - top, extents.height + 2 * margin)
+    rows = bytearray()
+    for y in range(top, top + h):
+        line = data[pixels + y * bytes_per_line + left * 4: pixels + y * bytes_per_line + (left + w) * 4]
+        rows.append(0)
+        for x in range(0, len(line), 4):
+            b, g, r = (line[x], line[x + 1], line[x + 2]) if byte_order == 0 else (line[x + 3], line[x + 2], line[x + 1])
+            rows += bytes((r, g, b))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(bytes(rows))) + chunk(b"IEND", b""))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", required=True)
+    parser.add_argument("--screenshot", required=True)
+    args = parser.parse_args()
+
+    root = tempfile.mkdtemp(prefix="widget-e2e-")
+    container = os.path.join(root, "container")
+    config = os.path.join(root, "config")
+    runtime = os.path.join(root, "run")
+    fbdir = os.path.join(root, "fb")
+    for folder in (container, os.path.join(config, "com.qetra.DiskSorvik"), runtime, fbdir):
+        os.makedirs(folder, mode=0o700)
+    now = int(time.time())
+    write_atomically(os.path.join(container, "summary.json"), summary(1_500_000_000, now - 600))
+    placement = [{"id": "e2e", "size": "medium", "x": PLACED_AT[0], "y": PLACED_AT[1], "change": "week"}]
+    with open(os.path.join(config, "com.qetra.DiskSorvik", "com.qetra.DiskSorvik.Widgets.json"), "w") as f:
+        json.dump({"Placements": json.dumps(placement)}, f)
+
+    server, display = start_xvfb(fbdir)
+    env = dict(os.environ, DISPLAY=display, HOME=root, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime,
+               XDG_STATE_HOME=os.path.join(root, "state"), SORVIK_GROUP_CONTAINER=container,
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    env.pop("QT_QPA_PLATFORM", None)  # the host picks X on its own
+    os.environ["DISPLAY"] = display
+    host = subprocess.Popen([args.host, "--placed"], env=env)
+    try:
+        import pyatspi
+
+        first = wait_for("the placed widget", START_LIMIT,
+                         lambda: (lambda w: w if w and w.get("action") == "Clean 1.5 GB" and "ring" in w else None)(
+                             read_widget(pyatspi)))
+        print("widget before:", first["ring"], "|", first["action"])
+        extents = first.get("extents")
+        if extents is None or (extents.x, extents.y) != PLACED_AT or (extents.width, extents.height) != (364, 170):
+            raise SystemExit(f"the widget window is not where it was placed: {extents}")
+
+        write_atomically(os.path.join(container, "summary.json"), summary(4_200_000_000, now))
+        rewritten = time.monotonic()
+        after = wait_for("the rewritten summary on the widget", REWRITE_LIMIT,
+                         lambda: (lambda w: w if w and w.get("action") == "Clean 4.2 GB" else None)(
+                             read_widget(pyatspi)))
+        print(f"widget after {time.monotonic() - rewritten:.2f} s:", after["ring"], "|", after["action"])
+        time.sleep(0.3)  # let the new frame reach the screen before it is copied
+        save_screenshot(fbdir, args.screenshot, after.get("extents"))
+        print("screenshot:", args.screenshot)
+    finally:
+        host.send_signal(signal.SIGTERM)
+        try:
+            host.wait(10)
+        except subprocess.TimeoutExpired:
+            host.kill()
+        server.terminate()
+        server.wait(10)
+        subprocess.run(["rm", "-rf", root])
+
+
+if __name__ == "__main__":
+    sys.exit(main())
