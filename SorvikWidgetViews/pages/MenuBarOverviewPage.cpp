@@ -169,7 +169,8 @@ QWidget *MenuBarOverviewPage::header(const MenuBarPanelState &state, const std::
     auto *ring = new WidgetRing(parts, m_palette, options, used, tr("%1, %2 used, %3 free").arg(name, used, free), row);
     ring->setObjectName(QStringLiteral("overview.ring"));
     layout->addWidget(ring);
-    layout->addWidget(freeColumn(state, capacity), 1);
+    // The column keeps its own height beside the taller ring, centred, rather than spreading its lines.
+    layout->addWidget(freeColumn(state, capacity), 1, Qt::AlignVCenter);
     return row;
 }
 
@@ -315,6 +316,7 @@ QWidget *MenuBarOverviewPage::driveRow(const MenuBarPanelState &state, const Dri
 
     auto *middle = new QVBoxLayout;
     middle->setSpacing(5);
+    middle->addStretch(1); // name and bar stay 5 px apart, centred in the row
     auto *name = new PanelLabel(drive.name, panelFont(12, QFont::Medium), m_palette.primaryText(), row);
     name->setObjectName(QStringLiteral("overview.drive.name"));
     middle->addWidget(name);
@@ -328,6 +330,7 @@ QWidget *MenuBarOverviewPage::driveRow(const MenuBarPanelState &state, const Dri
         const double fraction = drive.total == 0 ? 0.0 : double(used) / double(drive.total);
         middle->addWidget(new UsageBar(fraction, low ? m_palette.orange : m_palette.blue, m_palette.canvasLine, row));
     }
+    middle->addStretch(1);
     line->addLayout(middle, 1);
 
     auto *freeText = new PanelLabel(tr("%1 free").arg(free), panelFont(11), m_palette.secondaryText(), row);
