@@ -1,6 +1,7 @@
 // The cleanup store against the real engine on a small home folder: after a scan, a safe clean and a
 // deletion of chosen files remove exactly what was asked, and each is followed by a rescan.
 
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 #include "SorvikKit/channel/QtExecutor.h"
@@ -10,7 +11,6 @@
 #include "shared/settings/MemorySettingsStore.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -50,23 +50,10 @@ protected:
         });
     }
 
-    // Runs the event loop until the condition holds; false after 20 s without it.
-    bool waitFor(const std::function<bool()> &condition)
-    {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!condition()) {
-            if (elapsed.elapsed() > 20'000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
-        return true;
-    }
-
     // The deletion ended and the rescan it started has ended too.
-    bool waitForTheRescan(CleanupStore &cleanup, ScanStore &scan, std::optional<SystemTime> scanBefore)
+    static bool waitForTheRescan(CleanupStore &cleanup, ScanStore &scan, std::optional<SystemTime> scanBefore)
     {
-        return waitFor(
+        return test::runEventsUntil(
             [&] { return !cleanup.isRunning() && scan.scanFinishedAt() != scanBefore && scan.jobs().isIdle(); });
     }
 
@@ -99,7 +86,7 @@ TEST_F(CleanupStoreEngineTest, SafeCleanAndChosenFilesDeleteExactlyWhatWasAsked)
     ScanStore scan(*client, settings, main, clock);
     CleanupStore cleanup(*client, scan, main, lists.path());
     scan.scan();
-    ASSERT_TRUE(waitFor([&] { return scan.report() && scan.jobs().isIdle(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return scan.report() && scan.jobs().isIdle(); }));
 
     const std::string pip = (home() / ".cache/pip").string();
     auto scannedAt = scan.scanFinishedAt();
