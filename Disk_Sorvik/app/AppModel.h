@@ -8,6 +8,7 @@
 #include "SorvikKit/channel/EngineClient.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
+#include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/overview/CapacityStore.h"
 #include "SorvikKit/overview/ChangeStore.h"
@@ -82,6 +83,7 @@ public:
     ScanStore &scan() { return m_scan; }
     AccessStore &access() { return m_access; }
     OverviewStore &overview() { return m_overview; }
+    CleanupStore &cleanup() { return m_cleanup; }
     LargeFilesStore &largeFiles() { return m_largeFiles; }
     ChangeStore &change() { return m_change; }
     CapacityStore &capacity() { return m_capacity; }
@@ -129,7 +131,7 @@ private:
     AccessStore m_access;
     OverviewStore m_overview;
 
-    // CleanupStore m_cleanup;
+    CleanupStore m_cleanup;
 
     // TrashStore m_trash;
 
