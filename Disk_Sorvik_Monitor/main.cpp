@@ -16,6 +16,7 @@
 #include "platform/DesktopLauncher.h"
 #include "platform/PortalAppearance.h"
 #include "platform/QuitOnSignal.h"
+#include "platform/SessionWatcher.h"
 #include "platform/X11Preference.h"
 #include "platform/instance/AppOpener.h"
 #include "platform/notifications/FreedesktopNotifier.h"
@@ -126,6 +127,13 @@ int main(int argc, char *argv[])
     };
     QObject::connect(&portal, &platform::DesktopAppearance::changed, &controller, followTray);
     followTray();
+    platform::SessionWatcher session;
+    QObject::connect(&session, &platform::SessionWatcher::sessionActiveChanged, &controller, [&](bool active) {
+        active ? controller.sessionDidBecomeActive() : controller.sessionDidResignActive();
+    });
+    QObject::connect(&session, &platform::SessionWatcher::screensAsleepChanged, &controller,
+                     [&](bool asleep) { asleep ? controller.screensDidSleep() : controller.screensDidWake(); });
+    session.start();
     platform::MountWatcher mounts;
     QObject::connect(&mounts, &platform::MountWatcher::changed, &controller, [&] { controller.volumesChanged(); });
 

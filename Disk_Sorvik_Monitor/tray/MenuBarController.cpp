@@ -1,5 +1,6 @@
 #include "Disk_Sorvik_Monitor/tray/MenuBarController.h"
 
+#include "Disk_Sorvik/kit/appearance/AppLook.h"
 #include "Disk_Sorvik_Monitor/tray/PanelPlacement.h"
 #include "Disk_Sorvik_Monitor/tray/PanelWindow.h"
 #include "Disk_Sorvik_Monitor/tray/TrayIcon.h"
@@ -319,19 +320,6 @@ void MenuBarController::positionPanel()
                      PanelPlacement::opensUpward(anchor, whole));
 }
 
-std::optional<Look> MenuBarController::forcedLook() const
-{
-    switch (m_appearance) {
-    case AppearanceSetting::light:
-        return Look::light;
-    case AppearanceSetting::dark:
-        return Look::dark;
-    case AppearanceSetting::automatic:
-        break;
-    }
-    return std::nullopt;
-}
-
 void MenuBarController::applyAppearance(AppearanceSetting appearance)
 {
     m_appearance = appearance;
@@ -340,7 +328,7 @@ void MenuBarController::applyAppearance(AppearanceSetting appearance)
 
 void MenuBarController::resizePanel()
 {
-    m_panel->setPanel(new MenuBarPanel(panelState(), actions(), forcedLook()));
+    m_panel->setPanel(new MenuBarPanel(panelState(), actions(), AppLook::fixedBy(m_appearance)));
 }
 
 MenuBarPanelState MenuBarController::panelState() const

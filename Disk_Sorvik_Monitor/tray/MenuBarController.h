@@ -176,7 +176,6 @@ private:
     void settingsChanged(const MenuBarSettings &received);
     void finishEject(const std::string &id, const platform::EjectResult &result);
     void expireNote(const std::string &id, std::uint64_t serial);
-    std::optional<Look> forcedLook() const;
 
     Parts m_parts;
     Log m_log;

@@ -1,5 +1,5 @@
-"""An X server of a test's own and pictures of its screen, for the end-to-end tests of our windowed
-programs. Xvfb mirrors its screen into a file (XWD) that is read here without any X client library."""
+"""An X server of a test's own, pictures of its screen and the end of what ran on it, for the end-to-end
+tests of our windowed programs. Xvfb mirrors its screen into a file (XWD) that is read here without any X client library."""
 
 import os
 import select
@@ -27,6 +27,18 @@ def start_xvfb(fbdir, size="1024x768"):
         number += chunk
     os.close(read_end)
     return server, ":" + number.decode().strip()
+
+
+def stop(process, limit=10):
+    """Ends a program started for the test: asked first, killed when it does not listen."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(limit)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(limit)
 
 
 def read_screen(fbdir, box=None):

@@ -9,7 +9,7 @@ by keys."""
 
 import argparse
 import os
-import signal
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -20,7 +20,7 @@ from Xlib import X, XK, display as xlib_display, error as xlib_error
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import read_screen, save_png, start_xvfb  # noqa: E402
+from xdisplay import read_screen, save_png, start_xvfb, stop  # noqa: E402
 
 START_LIMIT = 30.0  # a cold start of the monitor, its first engine run and the accessibility bus
 STEP_LIMIT = 10.0  # one click's effect
@@ -235,15 +235,9 @@ def main():
         print("the monitor quit and its icon is gone")
     finally:
         for child in reversed(children):
-            if child.poll() is None:
-                child.send_signal(signal.SIGTERM)
-                try:
-                    child.wait(10)
-                except subprocess.TimeoutExpired:
-                    child.kill()
-        server.terminate()
-        server.wait(10)
-        subprocess.run(["rm", "-rf", root])
+            stop(child)
+        stop(server)
+        shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -8,14 +8,13 @@ import argparse
 import json
 import os
 import re
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import save_png, start_xvfb  # noqa: E402
+from xdisplay import save_png, start_xvfb, stop  # noqa: E402
 
 PLACED_AT = (200, 150)
 REWRITE_LIMIT = 5.0  # seconds from the rewrite to the new text on the widget
@@ -147,13 +146,8 @@ def main():
         save_screenshot(fbdir, args.screenshot, after.get("extents"))
         print("screenshot:", args.screenshot)
     finally:
-        host.send_signal(signal.SIGTERM)
-        try:
-            host.wait(10)
-        except subprocess.TimeoutExpired:
-            host.kill()
-        server.terminate()
-        server.wait(10)
+        stop(host)
+        stop(server)
         subprocess.run(["rm", "-rf", root])
 
 
