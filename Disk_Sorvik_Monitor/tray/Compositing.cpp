@@ -10,10 +10,13 @@ namespace sorvik {
 
 bool Compositing::isActive()
 {
-    const auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11)
+    // Only the xcb platform speaks to an X server of its own (the offscreen one may only pretend to).
+    if (!qApp || QGuiApplication::platformName() != QLatin1String("xcb"))
         return true;
-    xcb_connection_t *connection = x11->connection();
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return true;
     // A compositing manager owns this selection for the screen it draws (one X screen on today's setups).
     static constexpr char kSelection[] = "_NET_WM_CM_S0";
     xcb_intern_atom_reply_t *atom =
