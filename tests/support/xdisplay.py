@@ -29,6 +29,18 @@ def start_xvfb(fbdir, size="1024x768"):
     return server, ":" + number.decode().strip()
 
 
+def wait_for(what, limit, check):
+    """The first true answer of check, asked again and again for up to limit seconds."""
+    deadline = time.monotonic() + limit
+    last = None
+    while time.monotonic() < deadline:
+        last = check()
+        if last:
+            return last
+        time.sleep(0.05)
+    raise SystemExit(f"timed out waiting for {what}; last seen: {last}")
+
+
 def stop(process, limit=10):
     """Ends a program started for the test: asked first, killed when it does not listen."""
     if process.poll() is not None:

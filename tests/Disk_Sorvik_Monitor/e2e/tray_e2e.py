@@ -20,22 +20,11 @@ from Xlib import X, XK, display as xlib_display, error as xlib_error
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import read_screen, save_png, start_xvfb, stop  # noqa: E402
+from xdisplay import read_screen, save_png, start_xvfb, stop, wait_for  # noqa: E402
 
 START_LIMIT = 30.0  # a cold start of the monitor, its first engine run and the accessibility bus
 STEP_LIMIT = 10.0  # one click's effect
 PANEL_WIDTH = 360
-
-
-def wait_for(what, limit, check):
-    deadline = time.monotonic() + limit
-    last = None
-    while time.monotonic() < deadline:
-        last = check()
-        if last:
-            return last
-        time.sleep(0.05)
-    raise SystemExit(f"timed out waiting for {what}; last seen: {last}")
 
 
 class Screen:

@@ -14,7 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import save_png, start_xvfb, stop  # noqa: E402
+from xdisplay import save_png, start_xvfb, stop, wait_for  # noqa: E402
 
 PLACED_AT = (200, 150)
 REWRITE_LIMIT = 5.0  # seconds from the rewrite to the new text on the widget
@@ -77,17 +77,6 @@ def read_widget(pyatspi):
         elif name == "Disk widget":
             found["extents"] = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return found
-
-
-def wait_for(what, limit, check):
-    deadline = time.monotonic() + limit
-    last = None
-    while time.monotonic() < deadline:
-        last = check()
-        if last:
-            return last
-        time.sleep(0.1)
-    raise SystemExit(f"timed out waiting for {what}; last seen: {last}")
 
 
 def save_screenshot(fbdir, path, extents):
