@@ -91,7 +91,7 @@ void MenuBarController::start()
     applyVisibility();
 }
 
-// MARK: the icon
+// ---- the icon
 
 bool MenuBarController::showsActivity() const
 {
@@ -169,7 +169,7 @@ void MenuBarController::setTrayLook(Look look)
     drawItem();
 }
 
-// MARK: refreshing
+// ---- refreshing
 
 std::chrono::seconds MenuBarController::timerPolicy() const
 {
@@ -244,7 +244,7 @@ void MenuBarController::refresh()
         resizePanel();
 }
 
-// MARK: the panel
+// ---- the panel
 
 bool MenuBarController::isPanelVisible() const
 {
@@ -413,7 +413,7 @@ void MenuBarController::stopAppSampling()
     updateTimer();
 }
 
-// MARK: the scan summary and the background scan
+// ---- the scan summary and the background scan
 
 void MenuBarController::updateSummary(SystemTime now)
 {
@@ -466,7 +466,7 @@ void MenuBarController::clearFinishedScan(SystemTime now)
         m_pendingScan.reset();
 }
 
-// MARK: actions
+// ---- actions
 
 void MenuBarController::clean(const std::set<std::string> &skipped)
 {
@@ -530,7 +530,7 @@ void MenuBarController::pickRange(MenuBarActivityRange range)
     resizePanel();
 }
 
-// MARK: ejecting
+// ---- ejecting
 
 std::optional<std::string> MenuBarController::ejectNote(const platform::EjectResult &result)
 {
@@ -614,7 +614,7 @@ void MenuBarController::volumesChanged()
     resizePanel();
 }
 
-// MARK: the desktop's state
+// ---- the desktop's state
 
 void MenuBarController::screensDidSleep()
 {
