@@ -11,7 +11,7 @@ namespace {
 // Desktop entries are a few KB; a larger file is not one we read.
 constexpr qint64 kMaxEntryBytes = 256 * 1024;
 
-QString key(const QString &file, QLatin1String name)
+QString key(const QString &file, QStringView name)
 {
     // Any path ending in ".desktop" can get here (file rows ask for their icon): opening a pipe would
     // wait for a writer, and a device may never end.
@@ -61,14 +61,19 @@ QString DesktopEntries::find(const QString &desktopId)
         if (!QFileInfo(file).isFile())
             continue;
         // The first entry of an id decides, even when it hides the app.
-        return key(file, QLatin1String("Hidden")) == QLatin1String("true") ? QString() : file;
+        return key(file, u"Hidden") == QLatin1String("true") ? QString() : file;
     }
     return {};
 }
 
 QString DesktopEntries::iconName(const QString &file)
 {
-    return key(file, QLatin1String("Icon"));
+    return key(file, u"Icon");
+}
+
+QString DesktopEntries::value(const QString &file, const QString &name)
+{
+    return key(file, name);
 }
 
 } // namespace sorvik::platform

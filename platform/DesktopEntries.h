@@ -19,6 +19,8 @@ public:
     static QString find(const QString &desktopId);
     // The Icon key of the [Desktop Entry] group: a theme name or an absolute path; empty when absent.
     static QString iconName(const QString &file);
+    // Any key of the [Desktop Entry] group, as written (escapes left in); empty when absent.
+    static QString value(const QString &file, const QString &key);
 };
 
 } // namespace sorvik::platform

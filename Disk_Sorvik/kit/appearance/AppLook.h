@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 namespace sorvik::platform {
 class DesktopAppearance;
 }
@@ -27,6 +29,8 @@ public:
 
     // Whether the desktop asks for more contrast, for views that draw their own borders (cards).
     static bool increasedContrast();
+    // The look a choice fixes; none for automatic.
+    static std::optional<Look> fixedBy(AppearanceSetting choice);
 
 Q_SIGNALS:
     void changed();
