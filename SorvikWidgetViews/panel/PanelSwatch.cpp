@@ -12,6 +12,12 @@ PanelSwatch::PanelSwatch(const QColor &color, QWidget *parent)
     setFixedSize(8, 8);
 }
 
+void PanelSwatch::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
 void PanelSwatch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

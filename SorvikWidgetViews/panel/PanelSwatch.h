@@ -13,6 +13,7 @@ public:
     explicit PanelSwatch(const QColor &color, QWidget *parent = nullptr);
 
     QColor color() const { return m_color; }
+    void setColor(const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

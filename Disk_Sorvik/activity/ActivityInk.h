@@ -1,0 +1,22 @@
+#pragma once
+// The text colours of the Disk activity page: the theme's strong and muted inks and the red of a drive
+// that needs attention. Labels are recoloured on every refresh, so a change of look reaches them.
+
+#include "Disk_Sorvik/kit/theme/Look.h"
+
+#include <QColor>
+
+class QWidget;
+
+namespace sorvik {
+
+struct ActivityInk
+{
+    static QColor strong(Look look);
+    static QColor muted(Look look);
+    static QColor alarm(Look look);
+    // Sets the colour a label or any plain widget draws its text in, in every state.
+    static void paint(QWidget *widget, const QColor &color);
+};
+
+} // namespace sorvik
