@@ -23,14 +23,6 @@ namespace {
 
 constexpr int kMessageHeight = 40;
 
-QLabel *plain(const QString &text, const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
 } // namespace
 
 ActivityAppsCard::ActivityAppsCard(ActivityModel &model, const MonitorStore *monitor, QWidget *parent)
@@ -38,14 +30,13 @@ ActivityAppsCard::ActivityAppsCard(ActivityModel &model, const MonitorStore *mon
     , m_model(model)
     , m_monitor(monitor)
     , m_header(new QHBoxLayout)
-    , m_message(plain(QString(), panelFont(13), this))
+    , m_picker(m_header, tr("Span"), QStringLiteral("apps.span"))
+    , m_message(ActivityInk::label(panelFont(13), this, QStringLiteral("apps.message")))
     , m_list(new QWidget(this))
     , m_rowsBox(new QVBoxLayout)
     , m_show(new QPushButton(m_list))
     , m_remainder(new AppRow({}, m_list))
-    , m_footnote(plain(tr("Today counts from midnight. Processes of the system and other accounts are in the last "
-                          "row."),
-                       panelFont(11), this))
+    , m_footnote(ActivityInk::label(panelFont(11), this, QStringLiteral("apps.footnote")))
 {
     setObjectName(QStringLiteral("appsCard"));
     content()->setSpacing(8);
@@ -54,7 +45,6 @@ ActivityAppsCard::ActivityAppsCard(ActivityModel &model, const MonitorStore *mon
     m_header->addStretch(1);
     content()->addLayout(m_header);
 
-    m_message->setObjectName(QStringLiteral("apps.message"));
     m_message->setFixedHeight(kMessageHeight);
     content()->addWidget(m_message);
 
@@ -86,7 +76,8 @@ ActivityAppsCard::ActivityAppsCard(ActivityModel &model, const MonitorStore *mon
     list->addWidget(m_remainder);
     content()->addWidget(m_list);
 
-    m_footnote->setObjectName(QStringLiteral("apps.footnote"));
+    m_footnote->setText(
+        tr("Today counts from midnight. Processes of the system and other accounts are in the last row."));
     m_footnote->setWordWrap(true);
     content()->addWidget(m_footnote);
     refresh();
@@ -94,7 +85,8 @@ ActivityAppsCard::ActivityAppsCard(ActivityModel &model, const MonitorStore *mon
 
 QLabel *ActivityAppsCard::columnTitle(const QString &text, Qt::Alignment alignment, QWidget *parent)
 {
-    QLabel *title = plain(text, panelFont(11), parent);
+    QLabel *title = ActivityInk::label(panelFont(11), parent);
+    title->setText(text);
     title->setAlignment(alignment | Qt::AlignVCenter);
     return title;
 }
@@ -131,7 +123,9 @@ void ActivityAppsCard::refresh()
     const Mode shown = mode();
     const WidgetPalette palette(lookOf(this));
     m_lines = ActivityAppsLines::make(shown, ActivityAppsLines::Sources::from(m_model, m_model.currentTime()));
-    rebuildPicker(shown, palette.look);
+    m_picker.show(
+        { tr("Now"), tr("Today") }, shown == Mode::today ? 1 : 0, palette.look,
+        [this](int position) { pick(position == 1 ? Mode::today : Mode::now); }, this);
 
     QString message;
     if (shown == Mode::now && m_model.now().isMeasuring())
@@ -170,29 +164,6 @@ void ActivityAppsCard::showRows(const WidgetPalette &palette, Mode mode)
     m_remainder->setVisible(m_lines.remainder.has_value());
     if (m_lines.remainder)
         m_remainder->setLine(*m_lines.remainder, mode, m_lines.totalWritten, false, palette);
-}
-
-void ActivityAppsCard::rebuildPicker(Mode shown, Look look)
-{
-    if (m_picker && m_pickerShows == std::pair { shown, look })
-        return;
-    // Later, not now: the old picker may be the one whose click led here.
-    if (m_picker)
-        m_picker->deleteLater();
-    const QStringList titles { tr("Now"), tr("Today") };
-    const QFontMetrics metrics(panelFont(12, QFont::DemiBold));
-    int widest = 0;
-    for (const QString &title : titles)
-        widest = std::max(widest, metrics.horizontalAdvance(title));
-    const SegmentedControl::Style style { 12, 22, widest + 20 };
-    m_picker = new SegmentedControl(
-        titles, shown == Mode::today ? 1 : 0, WidgetPalette(look),
-        [this](int position) { pick(position == 1 ? Mode::today : Mode::now); }, style, this);
-    m_picker->setObjectName(QStringLiteral("apps.span"));
-    m_picker->setAccessibleName(tr("Span"));
-    m_header->addWidget(m_picker);
-    m_picker->show();
-    m_pickerShows = std::pair { shown, look };
 }
 
 void ActivityAppsCard::recolor(Look look)

@@ -6,6 +6,7 @@
 // expanded rows and whether all rows show.
 
 #include "Disk_Sorvik/activity/ActivityAppsLines.h"
+#include "Disk_Sorvik/activity/ActivityPicker.h"
 #include "Disk_Sorvik/kit/theme/CardFrame.h"
 #include "Disk_Sorvik/kit/theme/Look.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
@@ -49,14 +50,13 @@ public:
     const std::vector<AppRow *> &listedRows() const { return m_rows; }
     AppRow *remainderRow() const;
     QPushButton *showButton() const { return m_show; }
-    SegmentedControl *picker() const { return m_picker; }
+    SegmentedControl *picker() const { return m_picker.control(); }
     QLabel *message() const { return m_message; }
 
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void rebuildPicker(Mode shown, Look look);
     void toggle(const std::string &id);
     void showRows(const WidgetPalette &palette, Mode mode);
     void recolor(Look look);
@@ -70,8 +70,7 @@ private:
 
     ActivityAppsLines m_lines;
     QHBoxLayout *m_header;
-    QPointer<SegmentedControl> m_picker;
-    std::optional<std::pair<Mode, Look>> m_pickerShows;
+    ActivityPicker m_picker;
     QLabel *m_message;
     QWidget *m_list;
     QLabel *m_readTitle;

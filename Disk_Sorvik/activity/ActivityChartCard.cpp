@@ -33,14 +33,6 @@ MirroredGraph::Style graphStyle(ActivitySeries::Style style)
     return style == ActivitySeries::Style::area ? MirroredGraph::Style::area : MirroredGraph::Style::bars;
 }
 
-QLabel *plain(const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
 } // namespace
 
 // The time and the two amounts of the hovered point, on a small raised card.
@@ -49,9 +41,9 @@ class ActivityChartCard::HoverTip : public QWidget
 public:
     explicit HoverTip(QWidget *parent)
         : QWidget(parent)
-        , m_time(plain(panelFont(11, QFont::DemiBold), this))
-        , m_read(plain(panelFont(11), this))
-        , m_written(plain(panelFont(11), this))
+        , m_time(ActivityInk::label(panelFont(11, QFont::DemiBold), this))
+        , m_read(ActivityInk::label(panelFont(11), this))
+        , m_written(ActivityInk::label(panelFont(11), this))
     {
         setObjectName(QStringLiteral("chart.tip"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -158,6 +150,7 @@ ActivityChartCard::ActivityChartCard(ActivityModel &model, QWidget *parent)
     : CardFrame(parent)
     , m_model(model)
     , m_header(new QHBoxLayout)
+    , m_picker(m_header, tr("Range"), QStringLiteral("chart.range"))
     , m_totals(new QLabel(this))
     , m_canvas(new Canvas(*this, this))
     , m_axisRow(new QHBoxLayout)
@@ -199,7 +192,7 @@ void ActivityChartCard::refresh()
     m_series = ActivityChart::series(range, m_model.rates().rates, m_model.minutes(), m_model.hourly(),
                                      m_model.currentDays(), m_model.currentTime(), m_model.calendar());
     const WidgetPalette palette(lookOf(this));
-    rebuildPicker(range, palette.look);
+    showPicker(range, palette.look);
 
     const QString title = QString::fromStdString(m_series.title);
     const QString read = amount(m_series.read, m_series.isRate);
@@ -223,13 +216,8 @@ void ActivityChartCard::refresh()
     placeHover();
 }
 
-void ActivityChartCard::rebuildPicker(ActivityRange range, Look look)
+void ActivityChartCard::showPicker(ActivityRange range, Look look)
 {
-    if (m_picker && m_pickerShows == std::pair { range, look })
-        return;
-    // Later, not now: the old picker may be the one whose click led here.
-    if (m_picker)
-        m_picker->deleteLater();
     QStringList titles;
     int selected = 0;
     for (const ActivityRange each : activityrange::allCases) {
@@ -238,19 +226,9 @@ void ActivityChartCard::rebuildPicker(ActivityRange range, Look look)
         const auto title = activityrange::title(each);
         titles << QString::fromUtf8(title.data(), qsizetype(title.size()));
     }
-    const QFontMetrics metrics(panelFont(12, QFont::DemiBold));
-    int widest = 0;
-    for (const QString &title : titles)
-        widest = std::max(widest, metrics.horizontalAdvance(title));
-    const SegmentedControl::Style style { 12, 22, widest + 20 };
-    m_picker = new SegmentedControl(
-        titles, selected, WidgetPalette(look),
-        [this](int position) { m_model.setRange(activityrange::allCases[std::size_t(position)]); }, style, this);
-    m_picker->setObjectName(QStringLiteral("chart.range"));
-    m_picker->setAccessibleName(tr("Range"));
-    m_header->addWidget(m_picker);
-    m_picker->show();
-    m_pickerShows = std::pair { range, look };
+    m_picker.show(
+        titles, selected, look,
+        [this](int position) { m_model.setRange(activityrange::allCases[std::size_t(position)]); }, this);
 }
 
 void ActivityChartCard::setAxis(const std::vector<std::string> &labels, Look look)
@@ -265,8 +243,7 @@ void ActivityChartCard::setAxis(const std::vector<std::string> &labels, Look loo
         qDeleteAll(m_axis);
         m_axis.clear();
         for (int i = 0; i < texts.size(); ++i) {
-            QLabel *label = plain(panelFont(11), this);
-            label->setObjectName(QStringLiteral("chart.axis"));
+            QLabel *label = ActivityInk::label(panelFont(11), this, QStringLiteral("chart.axis"));
             label->setText(texts[i]);
             const bool last = i + 1 == texts.size() && i > 0;
             label->setAlignment((i == 0 ? Qt::AlignLeft : last ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter);

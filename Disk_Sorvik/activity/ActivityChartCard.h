@@ -4,6 +4,7 @@
 // by day), as a mirrored graph over dashed gridlines with the range's totals above it and time labels
 // below. While the pointer rests on the graph a marker and a small tip name the point under it.
 
+#include "Disk_Sorvik/activity/ActivityPicker.h"
 #include "Disk_Sorvik/kit/theme/CardFrame.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
 #include "SorvikWidgetViews/panel/SegmentedControl.h"
@@ -52,7 +53,7 @@ public:
     // Rates per second for the live minute, byte amounts for every other range.
     static QString amount(double value, bool isRate);
 
-    SegmentedControl *picker() const { return m_picker; }
+    SegmentedControl *picker() const { return m_picker.control(); }
     QLabel *totals() const { return m_totals; }
     QWidget *graphArea() const;
     // The hover tip, shown only while a point is hovered.
@@ -66,7 +67,7 @@ private:
     class Canvas;
     class HoverTip;
 
-    void rebuildPicker(ActivityRange range, Look look);
+    void showPicker(ActivityRange range, Look look);
     void setAxis(const std::vector<std::string> &labels, Look look);
     void placeHover();
 
@@ -75,8 +76,7 @@ private:
     std::optional<int> m_hovered;
     std::optional<ActivityRange> m_shownRange;
     QHBoxLayout *m_header;
-    QPointer<SegmentedControl> m_picker;
-    std::optional<std::pair<ActivityRange, Look>> m_pickerShows;
+    ActivityPicker m_picker;
     QLabel *m_totals;
     Canvas *m_canvas;
     QHBoxLayout *m_axisRow;

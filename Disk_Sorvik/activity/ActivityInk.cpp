@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/kit/theme/Theme.h"
 
+#include <QLabel>
 #include <QWidget>
 
 namespace sorvik {
@@ -19,6 +20,15 @@ QColor ActivityInk::muted(Look look)
 QColor ActivityInk::alarm(Look look)
 {
     return Theme::chipText(ChipTone::bad).resolve(look);
+}
+
+QLabel *ActivityInk::label(const QFont &font, QWidget *parent, const QString &objectName)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
 }
 
 void ActivityInk::paint(QWidget *widget, const QColor &color)

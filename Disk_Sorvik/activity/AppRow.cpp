@@ -28,9 +28,7 @@ constexpr double kProcessBarOpacity = 0.6;
 
 QLabel *valueLabel(QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(panelFont(12));
+    QLabel *label = ActivityInk::label(panelFont(12), parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
@@ -118,9 +116,10 @@ AppRow::AppRow(std::function<void(const std::string &)> toggle, QWidget *parent)
     auto *title = new QHBoxLayout;
     title->setSpacing(4);
     m_name->setObjectName(QStringLiteral("apps.name"));
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    title->addWidget(m_name, 1);
+    m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    title->addWidget(m_name);
     title->addWidget(m_info);
+    title->addStretch(1);
     texts->addLayout(title);
     m_subtitle->setObjectName(QStringLiteral("apps.subtitle"));
     m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -36,15 +36,6 @@ QString warningText(DriveHealth::Warning warning)
     return DriveCard::tr("Media errors");
 }
 
-QLabel *label(const QFont &font, const QString &objectName, QWidget *parent)
-{
-    auto *text = new QLabel(parent);
-    text->setObjectName(objectName);
-    text->setTextFormat(Qt::PlainText);
-    text->setFont(font);
-    return text;
-}
-
 // One figure: its title over its value, read as one element.
 QWidget *cell(QWidget *parent)
 {
@@ -53,8 +44,8 @@ QWidget *cell(QWidget *parent)
     auto *stack = new QVBoxLayout(box);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(2);
-    stack->addWidget(label(panelFont(11), QStringLiteral("drive.cell.title"), box));
-    stack->addWidget(label(panelFont(15, QFont::DemiBold), QStringLiteral("drive.cell.value"), box));
+    stack->addWidget(ActivityInk::label(panelFont(11), box, QStringLiteral("drive.cell.title")));
+    stack->addWidget(ActivityInk::label(panelFont(15, QFont::DemiBold), box, QStringLiteral("drive.cell.value")));
     box->setMinimumWidth(10);
     return box;
 }
@@ -63,12 +54,12 @@ QWidget *cell(QWidget *parent)
 
 DriveCard::DriveCard(QWidget *parent)
     : CardFrame(parent)
-    , m_detail(label(panelFont(12), QStringLiteral("drive.detail"), this))
-    , m_status(label(panelFont(12), QStringLiteral("drive.status"), this))
+    , m_detail(ActivityInk::label(panelFont(12), this, QStringLiteral("drive.detail")))
+    , m_status(ActivityInk::label(panelFont(12), this, QStringLiteral("drive.status")))
     , m_report(new QWidget(this))
     , m_grid(new QGridLayout)
-    , m_explanation(label(panelFont(11), QStringLiteral("drive.explanation"), m_report))
-    , m_unavailable(label(panelFont(13), QStringLiteral("drive.unavailable"), this))
+    , m_explanation(ActivityInk::label(panelFont(11), m_report, QStringLiteral("drive.explanation")))
+    , m_unavailable(ActivityInk::label(panelFont(13), this, QStringLiteral("drive.unavailable")))
     , m_spinner(new BusyIndicator(16, QColor(), this))
 {
     setObjectName(QStringLiteral("driveCard"));

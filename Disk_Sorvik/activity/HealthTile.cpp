@@ -6,6 +6,7 @@
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/theme/CardStyle.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikWidgetViews/panel/PanelDot.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 #include "shared/text/Format.h"
 
@@ -20,48 +21,6 @@
 #include <algorithm>
 
 namespace sorvik {
-namespace {
-
-QLabel *line(const QFont &font, const QString &objectName, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-} // namespace
-
-// The status's coloured circle.
-class HealthTile::Dot : public QWidget
-{
-public:
-    explicit Dot(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(9, 9);
-    }
-    void setColor(const QColor &color)
-    {
-        m_color = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_color;
-};
-
 // Makes the whole tile one button: it lies over the tile, draws nothing but its keyboard focus and a
 // dimming while pressed, and lets the content show through.
 class HealthTile::Button : public QAbstractButton
@@ -94,12 +53,12 @@ protected:
 HealthTile::HealthTile(std::function<void()> showDrive, QWidget *parent)
     : ActivityTile(tr("Disk Health"), parent)
     , m_report(new QWidget(this))
-    , m_dot(new Dot(m_report))
-    , m_status(line(panelFont(20, QFont::DemiBold), QStringLiteral("health.status"), m_report))
-    , m_life(line(panelFont(12), QStringLiteral("health.life"), m_report))
+    , m_dot(new PanelDot(QColor(), 9, m_report))
+    , m_status(ActivityInk::label(panelFont(20, QFont::DemiBold), m_report, QStringLiteral("health.status")))
+    , m_life(ActivityInk::label(panelFont(12), m_report, QStringLiteral("health.life")))
     , m_bar(new LifeBar(m_report))
-    , m_summary(line(panelFont(11), QStringLiteral("health.summary"), m_report))
-    , m_unavailable(line(panelFont(12), QStringLiteral("health.unavailable"), this))
+    , m_summary(ActivityInk::label(panelFont(11), m_report, QStringLiteral("health.summary")))
+    , m_unavailable(ActivityInk::label(panelFont(12), this, QStringLiteral("health.unavailable")))
     , m_spinner(new BusyIndicator(16, QColor(), this))
     , m_button(new Button(this))
 {

@@ -18,6 +18,7 @@ namespace sorvik {
 
 class BusyIndicator;
 class LifeBar;
+class PanelDot;
 
 class HealthTile : public ActivityTile
 {
@@ -39,11 +40,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    class Dot;
     class Button;
 
     QWidget *m_report;
-    Dot *m_dot;
+    PanelDot *m_dot;
     QLabel *m_status;
     QLabel *m_life;
     LifeBar *m_bar;

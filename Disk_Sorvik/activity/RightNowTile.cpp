@@ -11,25 +11,13 @@
 #include <QVBoxLayout>
 
 namespace sorvik {
-namespace {
-
-QLabel *text(const QString &shown, const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(shown, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-} // namespace
-
 RightNowTile::RightNowTile(QWidget *parent)
     : ActivityTile(tr("Right Now"), parent)
     , m_read(column(tr("Read"), QStringLiteral("rightNow.read")))
     , m_write(column(tr("Write"), QStringLiteral("rightNow.write")))
     , m_graph(new MirroredGraph({}, {}, kSlots, kFloor, MirroredGraph::Style::area, WidgetPalette(Look::light), this))
-    , m_before(text(tr("1 min ago"), panelFont(11), this))
-    , m_now(text(tr("Now"), panelFont(11), this))
+    , m_before(ActivityInk::label(panelFont(11), this))
+    , m_now(ActivityInk::label(panelFont(11), this))
 {
     auto *values = new QHBoxLayout;
     values->setSpacing(14);
@@ -42,6 +30,8 @@ RightNowTile::RightNowTile(QWidget *parent)
     m_graph->setFixedHeight(kGraphHeight);
     add(m_graph);
 
+    m_before->setText(tr("1 min ago"));
+    m_now->setText(tr("Now"));
     auto *axis = new QHBoxLayout;
     axis->setSpacing(0);
     axis->addWidget(m_before);
@@ -63,12 +53,13 @@ RightNowTile::Column RightNowTile::column(const QString &name, const QString &ob
     key->setSpacing(5);
     c.swatch = new PanelSwatch(QColor(), c.box);
     key->addWidget(c.swatch, 0, Qt::AlignVCenter);
-    c.label = text(name, panelFont(11), c.box);
+    c.label = ActivityInk::label(panelFont(11), c.box);
+    c.label->setText(name);
     key->addWidget(c.label, 0, Qt::AlignVCenter);
     key->addStretch(1);
     stack->addLayout(key);
-    c.value = text(QStringLiteral("—"), panelFont(15, QFont::DemiBold), c.box);
-    c.value->setObjectName(objectName + QStringLiteral(".value"));
+    c.value = ActivityInk::label(panelFont(15, QFont::DemiBold), c.box, objectName + QStringLiteral(".value"));
+    c.value->setText(QStringLiteral("—"));
     stack->addWidget(c.value);
     return c;
 }
