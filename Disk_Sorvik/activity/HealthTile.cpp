@@ -6,8 +6,8 @@
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/theme/CardStyle.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
-#include "SorvikWidgetViews/panel/PanelDot.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
+#include "SorvikWidgetViews/panel/PanelSwatch.h"
 #include "shared/text/Format.h"
 
 #include <QAbstractButton>
@@ -53,7 +53,7 @@ protected:
 HealthTile::HealthTile(std::function<void()> showDrive, QWidget *parent)
     : ActivityTile(tr("Disk Health"), parent)
     , m_report(new QWidget(this))
-    , m_dot(new PanelDot(QColor(), 9, m_report))
+    , m_dot(new PanelSwatch(QColor(), 9, PanelSwatch::Shape::circle, m_report))
     , m_status(ActivityInk::label(panelFont(20, QFont::DemiBold), m_report, QStringLiteral("health.status")))
     , m_life(ActivityInk::label(panelFont(12), m_report, QStringLiteral("health.life")))
     , m_bar(new LifeBar(m_report))

@@ -18,7 +18,7 @@ namespace sorvik {
 
 class BusyIndicator;
 class LifeBar;
-class PanelDot;
+class PanelSwatch;
 
 class HealthTile : public ActivityTile
 {
@@ -43,7 +43,7 @@ private:
     class Button;
 
     QWidget *m_report;
-    PanelDot *m_dot;
+    PanelSwatch *m_dot;
     QLabel *m_status;
     QLabel *m_life;
     LifeBar *m_bar;

@@ -3,8 +3,8 @@
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikWidgetViews/graphs/ActivityGraph.h"
-#include "SorvikWidgetViews/panel/PanelDot.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
+#include "SorvikWidgetViews/panel/PanelSwatch.h"
 #include "SorvikWidgetViews/panel/PanelSymbol.h"
 #include "SorvikWidgetViews/ring/WidgetRing.h"
 #include "SorvikWidgetViews/widget/WidgetLink.h"
@@ -416,7 +416,7 @@ QWidget *WidgetContent::categoryRow(const QColor &dot, const QString &label, std
     QWidget *line = box(this, QBoxLayout::LeftToRight, 6, &row);
     line->setObjectName(QStringLiteral("widget.category"));
     const QFont callout = Typography::font(TextStyle::callout);
-    row->addWidget(new PanelDot(dot, 8, line), 0, Qt::AlignVCenter);
+    row->addWidget(new PanelSwatch(dot, 8, PanelSwatch::Shape::circle, line), 0, Qt::AlignVCenter);
     row->addWidget(new PanelLabel(label, callout, m_palette.primaryText(), line));
     addFlexibleSpace(row, 4);
     auto *amount = new PanelLabel(bytesText(bytes), callout, m_palette.primaryText(), line);
