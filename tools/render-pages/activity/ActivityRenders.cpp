@@ -226,7 +226,7 @@ ActivityScript countingDays()
     script.files = [](const SharedFiles &files, SystemTime now) {
         writeMinutes(files, now, seconds(40));
         writeHours(files, now);
-        writeDays(files, now, 3, 6 * kGB);
+        writeDays(files, now, 3, 14 * kGB);
         auto groups = todaysGroups();
         groups.resize(3);
         writeApps(files, now, groups);
