@@ -9,6 +9,7 @@
 #include "Disk_Sorvik/activity/WritesShareBar.h"
 #include "SorvikKit/monitor/MonitorStore.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 using namespace std::chrono_literals;
@@ -252,7 +253,16 @@ TEST_F(AppsCardTest, TwelveRowsAreListedThenAButtonShowsTheRestAboveTheRemainder
         auto *list = card.remainderRow()->parentWidget()->layout();
         EXPECT_GT(list->indexOf(card.remainderRow()), list->indexOf(card.showButton()));
         EXPECT_TRUE(card.remainderRow()->info()->isVisibleTo(card.remainderRow()));
-        EXPECT_EQ(card.remainderRow()->info()->accessibleName(), "About this row");
+        RemainderInfo *info = card.remainderRow()->info();
+        EXPECT_EQ(info->accessibleName(), "About this row");
+        EXPECT_EQ(info->toolTip(), RemainderInfo::explanation());
+        card.show();
+        info->click();
+        ASSERT_TRUE(info->isShowing()) << "pressing it opens the popover";
+        EXPECT_TRUE(
+            info->popover()->findChild<QLabel *>()->text().startsWith("Writes by processes Disk Sorvik can’t see"));
+        info->click();
+        EXPECT_FALSE(info->isShowing()) << "pressing it again closes it";
     }
 }
 
