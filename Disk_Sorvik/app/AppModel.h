@@ -6,6 +6,7 @@
 
 #include "Disk_Sorvik/app/AppServices.h"
 #include "SorvikKit/activity/ActivityModel.h"
+#include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/channel/EngineClient.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -86,6 +87,7 @@ public:
     AccessStore &access() { return m_access; }
     OverviewStore &overview() { return m_overview; }
     CleanupStore &cleanup() { return m_cleanup; }
+    AppsStore &apps() { return m_apps; }
     LargeFilesStore &largeFiles() { return m_largeFiles; }
     ChangeStore &change() { return m_change; }
     CapacityStore &capacity() { return m_capacity; }
@@ -144,7 +146,7 @@ private:
 
     // AIAgentsStore m_aiAgents;
 
-    // AppsStore m_apps;
+    AppsStore m_apps;
 
     // MaintenanceStore m_maintenance;
 
