@@ -109,8 +109,10 @@ QWidget *AppDetailPane::buildContent()
         AppsLabels::make({}, TextStyle::body, AppsLabels::Tone::secondary, content, QStringLiteral("detail.version"));
     auto *names = new QVBoxLayout;
     names->setSpacing(4);
+    names->addStretch(1);
     names->addWidget(m_name);
     names->addWidget(m_version);
+    names->addStretch(1);
     auto *header = new QHBoxLayout;
     header->setSpacing(14);
     header->addWidget(m_icon, 0, Qt::AlignVCenter);
@@ -126,8 +128,9 @@ QWidget *AppDetailPane::buildContent()
     m_path->setMenuActions({ copyAction, m_revealAction });
     auto *pathRow = new QHBoxLayout;
     pathRow->setSpacing(6);
-    pathRow->addWidget(m_path, 1, Qt::AlignTop);
+    pathRow->addWidget(m_path, 0, Qt::AlignTop);
     pathRow->addWidget(m_copy, 0, Qt::AlignTop);
+    pathRow->addStretch(1);
 
     m_showInFiles = new QPushButton(tr("Show in Files"), content);
     m_showInFiles->setObjectName(QStringLiteral("detail.showInFiles"));

@@ -5,6 +5,7 @@
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -36,8 +37,16 @@ AppsMessage::AppsMessage(QWidget *parent)
     column->setSpacing(12);
     column->addStretch(1);
     column->addWidget(m_busy, 0, Qt::AlignHCenter);
-    column->addWidget(m_title, 0, Qt::AlignHCenter);
-    column->addWidget(m_message, 0, Qt::AlignHCenter);
+    for (QLabel *label : { m_title, m_message }) {
+        // A wrapping text takes the width it may have and its height follows; an alignment in the column
+        // would keep it to one line.
+        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto *line = new QHBoxLayout;
+        line->addStretch(1);
+        line->addWidget(label, 100);
+        line->addStretch(1);
+        column->addLayout(line);
+    }
     column->addWidget(m_action, 0, Qt::AlignHCenter);
     column->addStretch(1);
     showBusy();

@@ -12,6 +12,7 @@
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/files/AppIcons.h"
 #include "Disk_Sorvik/kit/icons/Icons.h"
+#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -23,6 +24,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -50,14 +52,49 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
+// One segment of the page picker: the chosen one filled with the accent, the other raised on the canvas.
+class Segment : public QToolButton
+{
+public:
+    Segment(const QString &title, QWidget *parent)
+        : QToolButton(parent)
+    {
+        setText(title);
+        setCheckable(true);
+        setToolButtonStyle(Qt::ToolButtonTextOnly);
+        setFocusPolicy(Qt::StrongFocus);
+        PointerCursor::apply(this);
+    }
+
+    QSize sizeHint() const override
+    {
+        return { fontMetrics().horizontalAdvance(text()) + 24, fontMetrics().height() + 10 };
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const Look look = lookOf(this);
+        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(isChecked() ? Qt::NoPen
+                                   : QPen(Theme::canvasLine.resolve(look).darker(look == Look::dark ? 70 : 110)));
+        painter.setBrush(isChecked() ? Theme::accent.resolve(look) : Theme::canvasRaised.resolve(look));
+        painter.drawRoundedRect(area, 6, 6);
+        if (hasFocus()) {
+            painter.setPen(QPen(Theme::accent.resolve(look), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), 5, 5);
+        }
+        painter.setPen(isChecked() ? QColor(Qt::white) : Theme::ink.resolve(look));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
 QToolButton *segment(const QString &title, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setText(title);
-    button->setCheckable(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    PointerCursor::apply(button);
-    return button;
+    return new Segment(title, parent);
 }
 
 } // namespace
@@ -138,7 +175,7 @@ QWidget *AppsView::buildHeader(QWidget *parent)
     });
 
     auto *pages = new QHBoxLayout;
-    pages->setSpacing(0);
+    pages->setSpacing(2);
     pages->addWidget(m_installedButton);
     pages->addWidget(m_leftoversButton);
     auto *row = new QHBoxLayout(header);
@@ -167,6 +204,8 @@ QWidget *AppsView::buildBrowser()
     m_splitter->addWidget(m_detail);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
+    m_splitter->installEventFilter(this);
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_splitMoved = true; });
     m_leftovers = new LeftoversView(m_apps, m_cleanup, m_jobs, m_browserPages);
     m_browserPages->addWidget(m_splitter);
     m_browserPages->addWidget(m_leftovers);
@@ -223,7 +262,9 @@ AppsView::Shown AppsView::decide() const
         return Shown::needsDriveScan;
     if (!hasReport)
         return m_scan.hasLoaded() ? Shown::noScan : Shown::busy;
-    if (m_isLoading && m_apps.apps().empty() && !m_apps.failure())
+    // An empty list says "No Apps" only once the engine answered it: a load given up because a long job
+    // started leaves nothing to show yet, and the next load comes when the job ends.
+    if ((m_isLoading || !m_apps.hasListed()) && m_apps.apps().empty() && !m_apps.failure())
         return Shown::busy;
     if (m_apps.failure())
         return Shown::failed;
@@ -356,6 +397,17 @@ void AppsView::limitTable()
 {
     // The table keeps at least its minimum and leaves the detail pane its share.
     m_table->setMaximumWidth(std::max(kTableMinimum, width() - kDetailReserve));
+}
+
+bool AppsView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Until the user moves the divider, a little over half the browser's width goes to the table.
+    if (watched == m_splitter && event->type() == QEvent::Resize && !m_splitMoved) {
+        const int width = m_splitter->width();
+        const int table = std::clamp(width * 55 / 100, kTableMinimum, std::max(kTableMinimum, width - kDetailReserve));
+        m_splitter->setSizes({ table, width - table });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- loading ------------------------------------------------------------------------------------

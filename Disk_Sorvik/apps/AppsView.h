@@ -91,6 +91,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // What each load depends on; a change starts the load again (cancelling the one under way).
@@ -133,6 +134,7 @@ private:
     Shown m_shown = Shown::busy;
     bool m_isLoading = false;
     bool m_active = false;
+    bool m_splitMoved = false;
     std::optional<Trigger> m_loadTrigger;
     std::optional<Trigger> m_leftoversTrigger;
     RequestHandle m_load;

@@ -20,7 +20,7 @@ PathField::PathField(QWidget *parent)
     setWordWrapMode(QTextOption::WrapAnywhere);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFont(Typography::font(TextStyle::body));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
     document()->setDocumentMargin(0);
     followLook();
@@ -30,12 +30,14 @@ void PathField::setPath(const QString &path)
 {
     setPlainText(path);
     setAccessibleName(path);
+    updateGeometry();
     fitHeight();
 }
 
 QSize PathField::sizeHint() const
 {
-    return { 100, int(document()->size().height()) + 2 };
+    // As wide as the path on one line; narrower when the pane is, wrapping then.
+    return { fontMetrics().horizontalAdvance(toPlainText()) + 6, int(document()->size().height()) + 2 };
 }
 
 void PathField::resizeEvent(QResizeEvent *event)

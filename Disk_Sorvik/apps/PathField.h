@@ -22,7 +22,7 @@ public:
     void setMenuActions(QList<QAction *> actions) { m_actions = std::move(actions); }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override { return { 40, sizeHint().height() }; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

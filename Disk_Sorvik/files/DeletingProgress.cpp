@@ -36,6 +36,7 @@ DeletingProgress::DeletingProgress(ScanProgress &progress, std::function<void()>
     row->addWidget(m_text);
     row->addWidget(m_bar, 1);
     row->addSpacing(12);
+    row->addStretch(0);
     row->addWidget(m_stop);
 
     connect(&m_progress, &ScanProgress::latestChanged, this, &DeletingProgress::refresh);

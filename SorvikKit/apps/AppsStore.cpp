@@ -161,6 +161,7 @@ void AppsStore::appsDecoded(std::int64_t generation, std::vector<InstalledApp> a
     if (generation != m_loadGeneration)
         return;
     m_apps = std::move(apps);
+    m_listed = true;
     emit appsChanged();
 
     std::set<std::string> kept;
@@ -179,6 +180,7 @@ void AppsStore::appsDecoded(std::int64_t generation, std::vector<InstalledApp> a
 void AppsStore::clearApps()
 {
     m_apps.clear();
+    m_listed = false;
     setChecked({});
     const bool selectionChanged = m_selected.has_value();
     m_selected.reset();

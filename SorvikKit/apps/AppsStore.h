@@ -37,6 +37,8 @@ public:
     ~AppsStore() override;
 
     const std::vector<InstalledApp> &apps() const { return m_apps; }
+    // Whether apps holds an engine answer (possibly empty) rather than nothing asked yet.
+    bool hasListed() const { return m_listed; }
     const std::optional<std::string> &selected() const { return m_selected; }
     const std::set<std::string> &checked() const { return m_checked; }
     const std::optional<AppDetails> &details() const { return m_details; }
@@ -127,6 +129,7 @@ private:
     Executor &m_main;
 
     std::vector<InstalledApp> m_apps;
+    bool m_listed = false;
     std::optional<std::string> m_selected;
     std::set<std::string> m_checked;
     std::optional<AppDetails> m_details;
