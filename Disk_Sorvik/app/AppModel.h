@@ -9,6 +9,8 @@
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/LargeFilesStore.h"
+#include "SorvikKit/maintenance/HelperService.h"
+#include "SorvikKit/maintenance/MaintenanceStore.h"
 #include "SorvikKit/overview/CapacityStore.h"
 #include "SorvikKit/overview/ChangeStore.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
@@ -29,6 +31,8 @@
 #include <string_view>
 
 namespace sorvik {
+
+class FinishNotice;
 
 class AppModel : public QObject
 {
@@ -82,6 +86,7 @@ public:
     ScanStore &scan() { return m_scan; }
     AccessStore &access() { return m_access; }
     OverviewStore &overview() { return m_overview; }
+    MaintenanceStore &maintenance() { return m_maintenance; }
     LargeFilesStore &largeFiles() { return m_largeFiles; }
     ChangeStore &change() { return m_change; }
     CapacityStore &capacity() { return m_capacity; }
@@ -92,6 +97,7 @@ private:
 
     static std::unique_ptr<EngineClient> makeClient(const AppServices &services);
     static CapacityStore::Reader capacitySource(const AppServices &services);
+    static std::unique_ptr<HelperService> makeHelper(const AppServices &services);
 
     bool snapshotMode() const;
     void startWork(Done done);
@@ -141,7 +147,9 @@ private:
 
     // AppsStore m_apps;
 
-    // MaintenanceStore m_maintenance;
+    // The helper client the model makes when the services bring none.
+    std::unique_ptr<HelperService> m_ownHelper;
+    MaintenanceStore m_maintenance;
 
     LargeFilesStore m_largeFiles;
 
@@ -162,6 +170,7 @@ private:
     std::optional<JobCenter::Job> m_lastJob;
     QMetaObject::Connection m_launchScan;
     QMetaObject::Connection m_sheetRescan;
+    std::unique_ptr<FinishNotice> m_finishNotice;
 };
 
 } // namespace sorvik

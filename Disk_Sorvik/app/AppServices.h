@@ -12,7 +12,12 @@ namespace sorvik {
 class AppActivation;
 class Clock;
 class Executor;
+class HelperService;
 class SettingsStore;
+
+namespace platform {
+class DesktopNotifier;
+}
 
 struct AppServices
 {
@@ -29,6 +34,10 @@ struct AppServices
     ChangeStore::ActivityReader activity;
     // The engine client's executor; none gives the client a thread of its own.
     Executor *engineThread = nullptr;
+    // The privileged helper; none gives the model the real client of the installed helper.
+    HelperService *helper = nullptr;
+    // Where the notice of a finished fix run goes; none posts nothing.
+    platform::DesktopNotifier *notifier = nullptr;
 };
 
 } // namespace sorvik

@@ -57,6 +57,7 @@ AppServices DiskSorvikApp::services()
         .engineTransport = [engine] { return AppModel::makeTransport(engine); },
         .startupDisk = [] { return StartupDrive::current(); },
         .activity = readActivity,
+        .notifier = &m_notifier,
     };
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include <unicode/locid.h>
+
 namespace {
 
 // The offscreen platform's description of one 1920 x 1080 screen (in pixels of the chosen scale).
@@ -57,6 +59,8 @@ int main(int argc, char *argv[])
     sorvik::render::installWarningCounter();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
     QApplication::setStyle(QStringLiteral("Fusion"));
     sorvik::Typography::applyToApplication();
     return sorvik::render::renderPages(*options);

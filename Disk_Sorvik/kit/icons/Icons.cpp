@@ -39,6 +39,18 @@ const std::vector<Icons::Entry> &Icons::table()
         { "plus", "list-add-symbolic" },
         // The desktop widget's link that opens the app.
         { "arrow.up.forward", "external-link-symbolic" },
+        // Where a check or a fix stands on the Optimize page: our own drawings, so the states read
+        // alike whatever the icon theme.
+        { "exclamationmark.circle.fill", "" },
+        { "clock", "" },
+        { "checkmark.circle", "" },
+        { "checkmark.circle.fill", "" },
+        { "minus.circle.fill", "" },
+        { "hand.raised.circle.fill", "" },
+        { "xmark.octagon.fill", "" },
+        { "arrow.clockwise.circle.fill", "" },
+        { "info.circle.fill", "" },
+        { "questionmark.circle", "" },
     };
     return entries;
 }

@@ -78,10 +78,15 @@ TEST(Sidebar, RowCanBePickedExactlyWhenItsPageExists)
         else
             EXPECT_EQ(sidebar.model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), exists) << int(item);
     }
-    // The app's own table has no page yet: every row is disabled, and the Overview still marked.
+    // The app's own table: a row is enabled exactly when the app has its page, and the Overview is still
+    // marked.
     MainWindow bare(rig.pages, "Computer");
-    for (int row = 0; row < bare.sidebar()->model().rowCount(); ++row)
-        EXPECT_FALSE(bare.sidebar()->model().index(row).flags().testFlag(Qt::ItemIsEnabled));
+    for (int row = 0; row < bare.sidebar()->model().rowCount(); ++row) {
+        const QModelIndex index = bare.sidebar()->model().index(row);
+        if (const auto item = bare.sidebar()->model().itemAt(index)) {
+            EXPECT_EQ(index.flags().testFlag(Qt::ItemIsEnabled), PageRegistry::has(*item)) << int(*item);
+        }
+    }
     EXPECT_EQ(marked(*bare.sidebar()), std::vector<SidebarItem> { SidebarItem::overview });
 }
 
