@@ -80,8 +80,9 @@ void CheckRow::buildLeading(QHBoxLayout *row)
         connect(m_tick, &QCheckBox::clicked, this, [this](bool on) { m_store.setSelected(m_item.id, on); });
         row->addWidget(m_tick, 0, Qt::AlignTop);
     } else {
-        // An empty square keeps symbols and texts of all rows in line.
-        row->addSpacing(14);
+        // An empty square as wide as a tick box keeps symbols and texts of all rows in line.
+        static const int tickWidth = QCheckBox().sizeHint().width();
+        row->addSpacing(tickWidth);
     }
     if (m_item.group == Checkup::Item::Group::goodToKnow) {
         row->addWidget(goodToKnowSymbol(this), 0, Qt::AlignTop);

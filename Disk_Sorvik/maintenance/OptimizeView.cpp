@@ -114,6 +114,9 @@ QWidget *OptimizeView::buildPage()
     wide->setContentsMargins(0, 0, 0, 0);
     auto *column = new QWidget;
     column->setMaximumWidth(kMaximumWidth);
+    // Wrapping texts claim their height at the narrowest width as a minimum; the scroll area asks the
+    // column's height for the width it really has instead.
+    column->setMinimumHeight(1);
     wide->addWidget(column, 1);
     wide->addStretch(0);
     auto *cards = new QVBoxLayout(column);
@@ -224,6 +227,11 @@ void OptimizeView::refreshBar()
     m_barSlide->setStartValue(std::min(m_dock->height(), shown));
     m_barSlide->setEndValue(wanted ? shown : 0);
     m_barSlide->start();
+}
+
+bool OptimizeView::barSettled() const
+{
+    return m_barSlide->state() == QAbstractAnimation::Stopped;
 }
 
 OptimizeView::Trigger OptimizeView::trigger() const

@@ -63,6 +63,8 @@ public:
     FixBar *bar() const { return m_bar; }
     // Shown while the bar is wanted (it may still be sliding in or out).
     bool showsBar() const { return m_barWanted; }
+    // The bar has finished sliding in or out.
+    bool barSettled() const;
     QWidget *engineStopped() const { return m_stopped; }
     QScrollArea *scrollArea() const { return m_scroll; }
 

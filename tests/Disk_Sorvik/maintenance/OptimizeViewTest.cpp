@@ -537,3 +537,4 @@ TEST(OptimizeView, AStoppedEngineShowsItsSentenceInPlaceOfThePage)
     EXPECT_TRUE(view.scrollArea()->isVisible());
     EXPECT_EQ(rig.engine.count("maintain"), 1u) << "a ready engine starts the refresh";
 }
+
