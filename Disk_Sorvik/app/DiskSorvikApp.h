@@ -66,7 +66,9 @@ private:
     AppAppearance m_appearance;
     WindowActivation m_activation;
     // Desktop notices of the app itself (a finished fix run); clicking one opens its link here.
-    platform::FreedesktopNotifier m_notifier { [this](const std::string &link) { m_model.open(link); } };
+    platform::FreedesktopNotifier m_notifier { [this](const std::string &link) {
+        m_model.open(link);
+    } };
     AppModel m_model;
     PageContext m_pages { m_model, m_appearance };
     AppLifetime m_lifetime { m_model.jobs() };

@@ -120,7 +120,8 @@ std::optional<FixOutcome> CheckRow::outcomeOf(const Checkup::Item &item, const M
     if (!item.fix || !receipt || !receipt->fixes)
         return std::nullopt;
     const auto &fixes = *receipt->fixes;
-    const auto found = std::find_if(fixes.begin(), fixes.end(), [&](const FixOutcome &fix) { return fix.id == *item.fix; });
+    const auto found =
+        std::find_if(fixes.begin(), fixes.end(), [&](const FixOutcome &fix) { return fix.id == *item.fix; });
     return found == fixes.end() ? std::nullopt : std::optional<FixOutcome>(*found);
 }
 
@@ -185,7 +186,8 @@ void CheckRow::refresh()
     m_amountChip->setText(text(m_item.amount.value_or(std::string())));
 
     rebuildAction();
-    if (auto *control = qobject_cast<QPushButton *>(m_action); control && !qobject_cast<AdminCommandButton *>(m_action)) {
+    if (auto *control = qobject_cast<QPushButton *>(m_action);
+        control && !qobject_cast<AdminCommandButton *>(m_action)) {
         const Action action = *m_shownAction;
         const bool waitsForJobs = action == Action::turnOn || action == Action::fix || action == Action::stopOnDrives;
         control->setEnabled(!(waitsForJobs && busy));
@@ -221,8 +223,9 @@ void CheckRow::rebuildAction()
         break;
     case Action::fix:
     case Action::stopOnDrives:
-        m_action = button(action == Action::fix ? QStringLiteral("Fix") : QStringLiteral("Stop on USB and Network Drives"),
-                          [this, fix] { m_store.fix({ fix }); });
+        m_action =
+            button(action == Action::fix ? QStringLiteral("Fix") : QStringLiteral("Stop on USB and Network Drives"),
+                   [this, fix] { m_store.fix({ fix }); });
         break;
     case Action::reviewInOverview:
         m_action = button(QStringLiteral("Review in Overview"), [this] {

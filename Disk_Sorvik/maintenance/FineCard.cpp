@@ -31,7 +31,8 @@ FineCard::FineCard(QWidget *parent)
     content()->setSpacing(10);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(&(new ThemedLabel(QStringLiteral("Fine"), TextStyle::headline, Theme::ink))->weight(QFont::DemiBold));
+    heading->addWidget(
+        &(new ThemedLabel(QStringLiteral("Fine"), TextStyle::headline, Theme::ink))->weight(QFont::DemiBold));
     m_count = &(new ThemedLabel({}, TextStyle::headline, Theme::inkSecondary))->weight(QFont::DemiBold);
     heading->addWidget(m_count);
     heading->addStretch(1);

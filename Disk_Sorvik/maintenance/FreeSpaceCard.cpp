@@ -25,8 +25,8 @@ FreeSpaceCard::FreeSpaceCard(MaintenanceStore &store, NavigationModel &navigatio
     row->setSpacing(16);
     auto *leading = new QVBoxLayout;
     leading->setSpacing(3);
-    leading->addWidget(&(new ThemedLabel(QStringLiteral("Free space"), TextStyle::headline, Theme::ink))
-                            ->weight(QFont::DemiBold));
+    leading->addWidget(
+        &(new ThemedLabel(QStringLiteral("Free space"), TextStyle::headline, Theme::ink))->weight(QFont::DemiBold));
     m_evidence = new ThemedLabel({}, TextStyle::body, Theme::inkSecondary);
     leading->addWidget(m_evidence);
     row->addLayout(leading);
@@ -62,7 +62,8 @@ FreeSpaceCard::FreeSpaceCard(MaintenanceStore &store, NavigationModel &navigatio
 QString FreeSpaceCard::safeLine(std::uint64_t count)
 {
     return QStringLiteral("safe to clean, ") +
-        (count == 1 ? QStringLiteral("1 item") : QString::fromStdString(Format::number(count)) + QStringLiteral(" items"));
+        (count == 1 ? QStringLiteral("1 item")
+                    : QString::fromStdString(Format::number(count)) + QStringLiteral(" items"));
 }
 
 QString FreeSpaceCard::sentenceOf(const MaintenanceStore &store, const ScanStore &scan)

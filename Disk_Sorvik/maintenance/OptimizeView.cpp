@@ -134,7 +134,7 @@ QWidget *OptimizeView::buildPage()
     m_freeSpace = new FreeSpaceCard(store, m_stores.navigation, m_stores.scan);
     m_tools = new ToolsCard(store, m_stores.clock, column);
     for (QWidget *card : std::initializer_list<QWidget *> { m_summary, m_loadFailure, m_worthFixing, m_goodToKnow,
-                                                             m_fine, m_freeSpace, m_tools })
+                                                            m_fine, m_freeSpace, m_tools })
         cards->addWidget(card);
     cards->addStretch(1);
     m_scroll->setWidget(canvas);
@@ -183,7 +183,9 @@ void OptimizeView::refresh()
     m_loadFailure->showText(QString::fromStdString(failure.value_or(std::string())));
 
     const auto &checkup = store.checkup();
-    const auto group = [&](Checkup::Item::Group g) { return checkup ? checkup->items(g) : std::vector<Checkup::Item> {}; };
+    const auto group = [&](Checkup::Item::Group g) {
+        return checkup ? checkup->items(g) : std::vector<Checkup::Item> {};
+    };
     const auto worth = group(Checkup::Item::Group::worthFixing);
     const auto good = group(Checkup::Item::Group::goodToKnow);
     auto fine = group(Checkup::Item::Group::fine);

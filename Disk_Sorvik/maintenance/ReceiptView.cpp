@@ -49,7 +49,8 @@ RunState ReceiptView::overallState(const OptimizeResult &receipt)
     const auto &fixes = fixesOf(receipt);
     if (std::any_of(fixes.begin(), fixes.end(), [](const FixOutcome &f) { return failedResult(f.result); }))
         return RunState::failed;
-    if (std::any_of(fixes.begin(), fixes.end(), [](const FixOutcome &f) { return f.result == TaskOutcome::Result::done; }))
+    if (std::any_of(fixes.begin(), fixes.end(),
+                    [](const FixOutcome &f) { return f.result == TaskOutcome::Result::done; }))
         return RunState::done;
     return RunState::noChange;
 }
@@ -90,7 +91,8 @@ QString ReceiptView::fixTitle(const std::string &id, const MaintenanceStore &sto
 
 QString ReceiptView::fixDetail(const FixOutcome &outcome, const OptimizeResult &receipt, const FormatContext &format)
 {
-    QString detail = QString::fromStdString(TaskOutcome::resultText(outcome.result, receipt.waitsForRestart(outcome.id)));
+    QString detail =
+        QString::fromStdString(TaskOutcome::resultText(outcome.result, receipt.waitsForRestart(outcome.id)));
     if (const auto change = outcome.change(format))
         return detail + QStringLiteral(" · ") + QString::fromStdString(*change);
     if (outcome.detail && !outcome.detail->empty())
@@ -123,9 +125,9 @@ ReceiptView::ReceiptView(const OptimizeResult &receipt, MaintenanceStore &store,
     header->addWidget(bigSymbol(overallState(receipt)));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
-    auto *title = &(new ThemedLabel(QString::fromStdString(runstate::fixSummary(fixesOf(receipt))), TextStyle::title,
-                                    Theme::ink))
-                       ->weight(QFont::DemiBold);
+    auto *title =
+        &(new ThemedLabel(QString::fromStdString(runstate::fixSummary(fixesOf(receipt))), TextStyle::title, Theme::ink))
+             ->weight(QFont::DemiBold);
     title->setObjectName(QStringLiteral("optimize.receipt.title"));
     auto *sub = new ThemedLabel(subtitle(receipt, format), TextStyle::body, Theme::inkSecondary);
     sub->setObjectName(QStringLiteral("optimize.receipt.subtitle"));

@@ -26,7 +26,8 @@ public:
     static QString subtitle(const OptimizeResult &receipt, const FormatContext &format = {});
     static std::vector<std::string> failedIds(const OptimizeResult &receipt);
     static QString fixTitle(const std::string &id, const MaintenanceStore &store);
-    static QString fixDetail(const FixOutcome &outcome, const OptimizeResult &receipt, const FormatContext &format = {});
+    static QString fixDetail(const FixOutcome &outcome, const OptimizeResult &receipt,
+                             const FormatContext &format = {});
     // "Since 3 Nov: 2.34 GB freed · 7 fixes", or empty without a checkup history.
     static QString historyLine(const MaintenanceStore &store, const FormatContext &format = {});
 

@@ -28,8 +28,8 @@ std::optional<Status> whileRunning(const std::string &id, const MaintenanceStore
     const auto mine = std::find(queued.begin(), queued.end(), id);
     if (mine == queued.end())
         return std::nullopt;
-    const auto current = store.running().empty() ? queued.end()
-                                                  : std::find(queued.begin(), queued.end(), *store.running().begin());
+    const auto current =
+        store.running().empty() ? queued.end() : std::find(queued.begin(), queued.end(), *store.running().begin());
     if (current != queued.end() && mine < current)
         return Status { QStringLiteral("Finished"), ChipTone::neutral };
     return Status { QStringLiteral("Waiting"), ChipTone::neutral };

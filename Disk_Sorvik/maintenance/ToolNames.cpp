@@ -18,9 +18,9 @@ std::optional<QString> ToolNames::name(const std::string &taskId)
 
 QString ToolNames::sentenceList(const QStringList &items)
 {
-    QString text = items.size() < 2 ? items.value(0)
-                                     : items.mid(0, items.size() - 1).join(QStringLiteral(", ")) +
-            QStringLiteral(" and ") + items.back();
+    QString text = items.size() < 2
+        ? items.value(0)
+        : items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.back();
     return capitalisingFirst(text) + QLatin1Char('.');
 }
 

@@ -45,8 +45,8 @@ protected:
             return;
         }
         const QSize side(18, 18);
-        const QPixmap wrench = Icons::tinted("wrench.and.screwdriver", side, Theme::inkSecondary.resolve(this),
-                                             devicePixelRatioF());
+        const QPixmap wrench =
+            Icons::tinted("wrench.and.screwdriver", side, Theme::inkSecondary.resolve(this), devicePixelRatioF());
         painter.drawPixmap((width() - side.width()) / 2, (height() - side.height()) / 2, wrench);
     }
 

@@ -39,7 +39,8 @@ ToolsCard::ToolsCard(MaintenanceStore &store, const Clock &clock, QWidget *overl
     content()->setSpacing(12);
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(&(new ThemedLabel(QStringLiteral("Tools"), TextStyle::headline, Theme::ink))->weight(QFont::DemiBold));
+    header->addWidget(
+        &(new ThemedLabel(QStringLiteral("Tools"), TextStyle::headline, Theme::ink))->weight(QFont::DemiBold));
     header->addStretch(1);
     m_selectAll = new QPushButton(QStringLiteral("Select All"));
     m_selectAll->setObjectName(QStringLiteral("optimize.tools.selectAll"));

@@ -45,7 +45,8 @@ std::optional<Envelope> helperEnvelope(std::string output)
 std::string shellWord(const std::string &word)
 {
     const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("/._-+").find(c) != std::string_view::npos;
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+            std::string_view("/._-+").find(c) != std::string_view::npos;
     });
     if (plain)
         return word;
@@ -180,12 +181,12 @@ MaintenanceStore::Handle MaintenanceStore::check(Done done)
 
     auto handle = std::make_shared<Handle::State>();
     QPointer<MaintenanceStore> self(this);
-    handle->request = EngineQuery::fetch<Checkup>(
-        m_client, m_main, { "optimize", "--check" }, kCheckTimeout, kNoCheckup,
-        [self, handle, done = std::move(done)](QueryResult<Checkup> answer) mutable {
-            if (self)
-                self->checkAnswered(handle, std::move(answer), std::move(done));
-        });
+    handle->request =
+        EngineQuery::fetch<Checkup>(m_client, m_main, { "optimize", "--check" }, kCheckTimeout, kNoCheckup,
+                                    [self, handle, done = std::move(done)](QueryResult<Checkup> answer) mutable {
+                                        if (self)
+                                            self->checkAnswered(handle, std::move(answer), std::move(done));
+                                    });
     return Handle(handle);
 }
 

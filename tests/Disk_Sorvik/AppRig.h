@@ -4,8 +4,8 @@
 
 #include "tests/SorvikKit/EngineFixture.h"
 #include "tests/SorvikKit/maintenance/FakeHelperService.h"
-#include "tests/support/FakeDesktopNotifier.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeDesktopNotifier.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/ScriptedEngine.h"
 

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QTimerEvent>
 
-
 namespace sorvik {
 namespace {
 

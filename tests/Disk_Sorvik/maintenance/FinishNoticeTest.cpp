@@ -46,8 +46,8 @@ TEST(FinishNotice, GoesOutOnlyWhenNobodyLooksAtTheApp)
     inFront = false;
     notice.notifyFixesFinished(result(kOneDone, 0));
     ASSERT_EQ(desktop.posted.size(), 1u);
-    EXPECT_EQ(desktop.posted[0], (platform::DesktopNotice { "optimize-finished", "Optimize", "The fix worked",
-                                                            "disksorvik://optimize" }));
+    EXPECT_EQ(desktop.posted[0],
+              (platform::DesktopNotice { "optimize-finished", "Optimize", "The fix worked", "disksorvik://optimize" }));
 
     desktop.granted = false;
     notice.notifyFixesFinished(result(kOneDone, 0));

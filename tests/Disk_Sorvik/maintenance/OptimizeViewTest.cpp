@@ -108,7 +108,8 @@ TEST(OptimizeView, CardsForEachShapeOfCheckup)
           {},
           {},
           { QStringLiteral("4,210 thumbnails of files that no longer exist"),
-            QStringLiteral("The resolver cache holds 1,930 entries"), QStringLiteral("2.1 GB of 16 GB in use by caches"),
+            QStringLiteral("The resolver cache holds 1,930 entries"),
+            QStringLiteral("2.1 GB of 16 GB in use by caches"),
             QStringLiteral("File index: updatedb is not installed") },
           true },
         { "some worth fixing",
@@ -116,14 +117,16 @@ TEST(OptimizeView, CardsForEachShapeOfCheckup)
           QStringLiteral("2 things worth fixing"),
           { "thumbnails", "dns" },
           { "free-space" },
-          { QStringLiteral("2.1 GB of 16 GB in use by caches"), QStringLiteral("File index: updatedb is not installed") },
+          { QStringLiteral("2.1 GB of 16 GB in use by caches"),
+            QStringLiteral("File index: updatedb is not installed") },
           true },
         { "free space low",
           test::checkupWith({ { "free-space", "worth_fixing" }, { "dns", "fine" } }),
           QStringLiteral("2 things worth fixing"),
           { "free-space", "thumbnails" },
           {},
-          { QStringLiteral("The resolver cache holds 1,930 entries"), QStringLiteral("2.1 GB of 16 GB in use by caches"),
+          { QStringLiteral("The resolver cache holds 1,930 entries"),
+            QStringLiteral("2.1 GB of 16 GB in use by caches"),
             QStringLiteral("File index: updatedb is not installed") },
           false },
     };
@@ -133,7 +136,8 @@ TEST(OptimizeView, CardsForEachShapeOfCheckup)
         OptimizeView &view = rig.showChecked(c.checkup);
         EXPECT_EQ(view.summary()->state(), CheckupSummaryCard::State::checked);
         EXPECT_EQ(view.summary()->title(), c.title);
-        EXPECT_TRUE(view.summary()->detail().startsWith(QStringLiteral("5 checks · "))) << view.summary()->detail().toStdString();
+        EXPECT_TRUE(view.summary()->detail().startsWith(QStringLiteral("5 checks · ")))
+            << view.summary()->detail().toStdString();
         EXPECT_EQ(view.worthFixing()->isVisibleTo(&view), !c.worth.empty());
         EXPECT_EQ(rowIds(view.worthFixing()), c.worth);
         EXPECT_EQ(view.goodToKnow()->isVisibleTo(&view), !c.good.empty());
@@ -175,7 +179,8 @@ TEST(OptimizeView, CheckRowsOfferWhatSuitsEachCheck)
     auto *copy = qobject_cast<AdminCommandButton *>(dns->actionWidget());
     ASSERT_TRUE(copy);
     QTest::mouseClick(copy, Qt::LeftButton);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("sudo /usr/libexec/disk-sorvik/sorvik maintain dns"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("sudo /usr/libexec/disk-sorvik/sorvik maintain dns"));
     EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return copy->text() == QStringLiteral("Copy Command"); }, 10'000));
 
@@ -332,17 +337,28 @@ TEST(OptimizeView, ReceiptTexts)
         Strings retry;
     };
     const Case cases[] = {
-        { "two that worked", receiptOf(test::engineResults("optimize.json")["fixes"], 182'000'000),
-          QStringLiteral("All 2 fixes worked"), QStringLiteral("182 MB freed · just now"), RunState::done,
-          { QStringLiteral("Old thumbnails: Done · 4,210 → 0"), QStringLiteral("DNS cache: Done · Flushed") }, {} },
-        { "no fix list", receiptOf(json::Json(), 0), QStringLiteral("Nothing needed fixing"), QStringLiteral("just now"),
-          RunState::noChange, {}, {} },
+        { "two that worked",
+          receiptOf(test::engineResults("optimize.json")["fixes"], 182'000'000),
+          QStringLiteral("All 2 fixes worked"),
+          QStringLiteral("182 MB freed · just now"),
+          RunState::done,
+          { QStringLiteral("Old thumbnails: Done · 4,210 → 0"), QStringLiteral("DNS cache: Done · Flushed") },
+          {} },
+        { "no fix list",
+          receiptOf(json::Json(), 0),
+          QStringLiteral("Nothing needed fixing"),
+          QStringLiteral("just now"),
+          RunState::noChange,
+          {},
+          {} },
         { "one failed, one unknown result",
           receiptOf({ { { "id", "thumbnails" }, { "result", "failed" }, { "detail", "some previews are in use" } },
                       { { "id", "mystery" }, { "result", "exploded" } },
                       { { "id", "fonts" }, { "result", "done" } } },
                     1'048'576, { "fonts" }),
-          QStringLiteral("1 fixed, 2 failed"), QStringLiteral("1 MB freed · just now"), RunState::failed,
+          QStringLiteral("1 fixed, 2 failed"),
+          QStringLiteral("1 MB freed · just now"),
+          RunState::failed,
           { QStringLiteral("Old thumbnails: Failed · Some previews are in use"), QStringLiteral("mystery: Failed"),
             QStringLiteral("Font caches: Done, finishes when you restart") },
           { "thumbnails", "mystery" } },
@@ -537,4 +553,3 @@ TEST(OptimizeView, AStoppedEngineShowsItsSentenceInPlaceOfThePage)
     EXPECT_TRUE(view.scrollArea()->isVisible());
     EXPECT_EQ(rig.engine.count("maintain"), 1u) << "a ready engine starts the refresh";
 }
-

@@ -53,19 +53,21 @@ std::int64_t nowMs(std::chrono::hours ago = std::chrono::hours(0))
 // The engine's tasks on Linux; the font cache was rebuilt two days ago.
 std::string tasks()
 {
-    return answer("maintain", "ok",
-                  R"({"tasks":[)"
-                  R"({"id":"dns","title":"Flush the DNS cache","fixes":"Sites and servers that moved are found again instead of failing","commands":["resolvectl flush-caches"],"admin":true,"interrupts":["name lookups for a moment"],"restart":false,"duration":"A few seconds","optimize":false},)"
-                  R"({"id":"spotlight","title":"Rebuild the file index","fixes":"File search finds new and moved files again","commands":["updatedb"],"admin":true,"interrupts":["file search until the index is rebuilt"],"restart":false,"duration":"A few minutes","optimize":false,"state":{"indexing":false}},)"
-                  R"({"id":"icon-cache","title":"Rebuild the icon cache","fixes":"Apps show their own icons and menus list every app","commands":["gtk-update-icon-cache --force --quiet /usr/share/icons/hicolor"],"admin":true,"interrupts":[],"restart":false,"duration":"Under a minute","optimize":false},)"
-                  R"({"id":"fonts","title":"Rebuild the font cache","fixes":"Newly installed fonts show up and text draws with the right fonts","commands":["fc-cache --force"],"admin":false,"interrupts":["apps that are starting"],"restart":false,"duration":"Under a minute","optimize":true,"last_run":{"time_ms":)" +
-                      std::to_string(nowMs(std::chrono::hours(50))) + R"(,"result":"done"}}]})");
+    return answer(
+        "maintain", "ok",
+        R"({"tasks":[)"
+        R"({"id":"dns","title":"Flush the DNS cache","fixes":"Sites and servers that moved are found again instead of failing","commands":["resolvectl flush-caches"],"admin":true,"interrupts":["name lookups for a moment"],"restart":false,"duration":"A few seconds","optimize":false},)"
+        R"({"id":"spotlight","title":"Rebuild the file index","fixes":"File search finds new and moved files again","commands":["updatedb"],"admin":true,"interrupts":["file search until the index is rebuilt"],"restart":false,"duration":"A few minutes","optimize":false,"state":{"indexing":false}},)"
+        R"({"id":"icon-cache","title":"Rebuild the icon cache","fixes":"Apps show their own icons and menus list every app","commands":["gtk-update-icon-cache --force --quiet /usr/share/icons/hicolor"],"admin":true,"interrupts":[],"restart":false,"duration":"Under a minute","optimize":false},)"
+        R"({"id":"fonts","title":"Rebuild the font cache","fixes":"Newly installed fonts show up and text draws with the right fonts","commands":["fc-cache --force"],"admin":false,"interrupts":["apps that are starting"],"restart":false,"duration":"Under a minute","optimize":true,"last_run":{"time_ms":)" +
+            std::to_string(nowMs(std::chrono::hours(50))) + R"(,"result":"done"}}]})");
 }
 
-const std::string kSafe = answer("findings", "ok",
-                                 R"({"findings":[],"truncated":3,"totals":{"safe":{"allocated_bytes":3221225472,"count":3},)"
-                                 R"("excluded":{"allocated_bytes":0,"count":0},"review":{"allocated_bytes":0,"count":0},)"
-                                 R"("keep":{"allocated_bytes":0,"count":0}}})");
+const std::string kSafe =
+    answer("findings", "ok",
+           R"({"findings":[],"truncated":3,"totals":{"safe":{"allocated_bytes":3221225472,"count":3},)"
+           R"("excluded":{"allocated_bytes":0,"count":0},"review":{"allocated_bytes":0,"count":0},)"
+           R"("keep":{"allocated_bytes":0,"count":0}}})");
 
 // A checkup as the engine words it; the groups of free space, thumbnails and Trash are the scene's.
 std::string checkup(const char *freeSpace, const char *thumbnails, const char *trash)
@@ -80,19 +82,19 @@ std::string checkup(const char *freeSpace, const char *thumbnails, const char *t
         : "The Trash holds 12 MB.";
     return answer(
         "optimize", "ok",
-        R"({"checks":[{"id":"free-space","group":")" + std::string(freeSpace) + R"(","title":"Free space","evidence":")" +
-            (low ? "18.4 GB free of 512 GB." : "142 GB free of 512 GB.") + R"(","amount":")" +
-            (low ? "18.4 GB" : "142 GB") + R"("},)" +
+        R"({"checks":[{"id":"free-space","group":")" + std::string(freeSpace) +
+            R"(","title":"Free space","evidence":")" + (low ? "18.4 GB free of 512 GB." : "142 GB free of 512 GB.") +
+            R"(","amount":")" + (low ? "18.4 GB" : "142 GB") + R"("},)" +
             R"({"id":"memory","group":"fine","title":"Memory","evidence":"9.6 GB of memory is free to use.","amount":"9.6 GB"},)" +
             thumbnailCheck + R"(,{"id":"trash","group":")" + trash + R"(","title":"Trash","evidence":")" + trashWords +
             R"("}],"checked_ms":)" + std::to_string(nowMs()) +
             R"(,"history":{"since_ms":1760000000000,"freed_bytes":5210000000,"fixes":4}})");
 }
 
-const std::string kReceipt = answer(
-    "optimize", "ok",
-    R"({"freed_bytes":412000000,"items":[],"tasks":[{"id":"fonts","result":"done"}],"restart":[],)"
-    R"("fixes":[{"id":"thumbnails","result":"done","before":{"bytes":412000000},"after":{"bytes":0}}]})");
+const std::string kReceipt =
+    answer("optimize", "ok",
+           R"({"freed_bytes":412000000,"items":[],"tasks":[{"id":"fonts","result":"done"}],"restart":[],)"
+           R"("fixes":[{"id":"thumbnails","result":"done","before":{"bytes":412000000},"after":{"bytes":0}}]})");
 
 // Answers each command from its table (the checkup under "optimize --check"); a fix run reports its
 // first fix as running and then waits, as would a long one.
@@ -125,12 +127,13 @@ public:
             final["id"] = request.at("id");
             lines.push_back(final.dump());
         } else if (command == "optimize") {
-            lines.push_back(json::Json { { "id", request.at("id") },
-                                         { "event", "progress" },
-                                         { "phase", "maintaining" },
-                                         { "elapsed_ms", 40 },
-                                         { "task", args.at(1) } }
-                                .dump());
+            lines.push_back(json::Json {
+                { "id", request.at("id") },
+                { "event", "progress" },
+                { "phase", "maintaining" },
+                { "elapsed_ms", 40 },
+                { "task",
+                  args.at(1) } }.dump());
         }
         std::lock_guard lock(m_mutex);
         for (auto &text : lines)
@@ -267,7 +270,9 @@ void addCheckups(RenderList &list)
 {
     Scene checking;
     checking.answers = { { "maintain", tasks() }, { "findings", kSafe } };
-    checking.settled = [](const MaintenanceStore &store, OptimizeView &) { return store.isChecking(); };
+    checking.settled = [](const MaintenanceStore &store, OptimizeView &) {
+        return store.isChecking();
+    };
     add(list, QStringLiteral("checking"), checking);
 
     Scene worth;
@@ -288,8 +293,11 @@ void addCheckups(RenderList &list)
     Scene failedCheck;
     failedCheck.answers = { { "maintain", tasks() },
                             { "findings", kSafe },
-                            { "optimize --check", failed("optimize", "The startup disk’s mount table couldn’t be read.") } };
-    failedCheck.settled = [](const MaintenanceStore &store, OptimizeView &) { return store.checkupFailure().has_value(); };
+                            { "optimize --check",
+                              failed("optimize", "The startup disk’s mount table couldn’t be read.") } };
+    failedCheck.settled = [](const MaintenanceStore &store, OptimizeView &) {
+        return store.checkupFailure().has_value();
+    };
     add(list, QStringLiteral("checkup-failed"), failedCheck);
 }
 
@@ -316,7 +324,8 @@ void addRuns(RenderList &list)
     add(list, QStringLiteral("receipt"), receipt);
 
     Scene failedFix = fixing;
-    failedFix.answers["optimize"] = failed("optimize", "The thumbnail folder is a link to another disk; nothing was removed.");
+    failedFix.answers["optimize"] =
+        failed("optimize", "The thumbnail folder is a link to another disk; nothing was removed.");
     failedFix.settled = [](const MaintenanceStore &store, OptimizeView &view) {
         return store.fixFailure() && !store.isRunning() && view.barSettled();
     };

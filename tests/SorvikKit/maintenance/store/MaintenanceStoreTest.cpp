@@ -31,10 +31,7 @@ protected:
         answerCheck();
     }
 
-    json::Json progress(const std::string &task)
-    {
-        return { { "phase", "maintaining" }, { "task", task } };
-    }
+    json::Json progress(const std::string &task) { return { { "phase", "maintaining" }, { "task", task } }; }
 };
 
 json::Json withStatus(json::Json line, const std::string &status)
@@ -54,7 +51,8 @@ TEST_F(MaintenanceStoreTest, LoadListsTheTasksThenAsksForTheSafeTotalOfTheScope)
     EXPECT_EQ(engine.last("maintain").args, Strings { "maintain" });
     EXPECT_EQ(engine.count("findings"), 0u) << "one request after the other";
     answerLoad(5'000'000, 7);
-    EXPECT_EQ(engine.last("findings").args, (Strings { "findings", "--safety", "safe", "--limit", "1", "--scope", "drive" }));
+    EXPECT_EQ(engine.last("findings").args,
+              (Strings { "findings", "--safety", "safe", "--limit", "1", "--scope", "drive" }));
     ASSERT_EQ(store.tasks().size(), 5u);
     EXPECT_EQ(store.tasks().front().id, "dns");
     EXPECT_EQ(store.safe(), (FindingsResult::Total { 5'000'000, 7 }));
@@ -83,7 +81,8 @@ TEST_F(MaintenanceStoreTest, LoadFailuresKeepWhatWasListedBefore)
         std::string expected;
     };
     const Case cases[] = {
-        { "partial list, with its error", true, "partial", "Maintenance list is locked.", "Maintenance list is locked." },
+        { "partial list, with its error", true, "partial", "Maintenance list is locked.",
+          "Maintenance list is locked." },
         { "failed list, no error", true, "failed", std::nullopt, "The engine couldn’t list maintenance tasks." },
         { "findings failed", false, "failed", std::nullopt, "The engine couldn’t read safe items." },
         { "findings not found", false, "not_found", "No saved scan.", "No saved scan." },
