@@ -9,6 +9,7 @@
 #include "Disk_Sorvik/maintenance/ToolNames.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -48,6 +49,7 @@ FixBar::FixBar(MaintenanceStore &store, QWidget *parent)
     m_names = new ThemedLabel({}, TextStyle::body, Theme::inkSecondary);
     m_names->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_names->setMinimumWidth(0);
+    m_names->installEventFilter(this);
     m_fix = new ProminentButton(QStringLiteral("Fix"));
     m_fix->setObjectName(QStringLiteral("optimize.bar.fix"));
     connect(m_fix, &QPushButton::clicked, this, &FixBar::fixSelected);
@@ -156,11 +158,23 @@ void FixBar::refresh()
     QStringList names;
     for (const auto &id : ids)
         names << title(id, m_store);
-    const QString joined = names.join(QStringLiteral(", "));
-    m_names->setToolTip(joined);
-    m_names->showText(joined);
+    m_fullNames = names.join(QStringLiteral(", "));
+    m_names->setToolTip(m_fullNames);
+    elideNames();
     m_fix->setText(count == 1 ? QStringLiteral("Fix") : QStringLiteral("Fix %1").arg(count));
     m_fix->setEnabled(count > 0 && !m_store.jobs().running() && !m_store.isChecking());
+}
+
+void FixBar::elideNames()
+{
+    m_names->showText(m_names->fontMetrics().elidedText(m_fullNames, Qt::ElideRight, m_names->width()));
+}
+
+bool FixBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_names && event->type() == QEvent::Resize)
+        elideNames();
+    return QWidget::eventFilter(watched, event);
 }
 
 void FixBar::fixSelected()

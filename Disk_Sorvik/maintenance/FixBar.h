@@ -45,12 +45,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The ticked names on one line, cut at the end when they do not fit.
+    void elideNames();
+
     MaintenanceStore &m_store;
     QWidget *m_selectionRow;
     ThemedLabel *m_count;
     ThemedLabel *m_names;
+    QString m_fullNames;
     QPushButton *m_fix;
     QWidget *m_runRow;
     ThemedLabel *m_progress;
