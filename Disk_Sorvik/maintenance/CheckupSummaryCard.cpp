@@ -121,15 +121,7 @@ CheckupSummaryCard::State CheckupSummaryCard::stateOf(const MaintenanceStore &st
 
 std::optional<QString> CheckupSummaryCard::runningTitle(const std::string &id, const MaintenanceStore &store)
 {
-    if (auto name = ToolNames::name(id))
-        return name;
-    if (const auto &checkup = store.checkup()) {
-        for (const auto &check : checkup->checks) {
-            if (check.fix == id)
-                return QString::fromStdString(check.title);
-        }
-    }
-    return std::nullopt;
+    return ToolNames::nameOrCheckTitle(id, store, ToolNames::CheckKey::fix);
 }
 
 QString CheckupSummaryCard::fixingTitle(const MaintenanceStore &store)
@@ -174,42 +166,35 @@ QString CheckupSummaryCard::summarySubtitle(const Checkup &checkup, std::optiona
     return parts.join(QStringLiteral(" · "));
 }
 
-QString CheckupSummaryCard::title() const
+std::pair<ThemedLabel *, ThemedLabel *> CheckupSummaryCard::shownLabels() const
 {
     switch (m_state) {
     case State::checking:
-        return m_checkingTitle->text();
+        return { m_checkingTitle, m_checkingDetail };
     case State::fixing:
-        return m_fixingTitle->text();
+        return { m_fixingTitle, m_fixingDetail };
     case State::fixFailed:
-        return m_fixFailedTitle->text();
+        return { m_fixFailedTitle, m_fixFailedDetail };
     case State::checked:
-        return m_checkedTitle->text();
+        return { m_checkedTitle, m_checkedDetail };
     case State::checkupFailed:
-        return m_checkupFailedTitle->text();
+        return { m_checkupFailedTitle, m_checkupFailedDetail };
     case State::receipt:
         break;
     }
-    return {};
+    return { nullptr, nullptr };
+}
+
+QString CheckupSummaryCard::title() const
+{
+    const auto labels = shownLabels();
+    return labels.first ? labels.first->text() : QString();
 }
 
 QString CheckupSummaryCard::detail() const
 {
-    switch (m_state) {
-    case State::checking:
-        return m_checkingDetail->text();
-    case State::fixing:
-        return m_fixingDetail->text();
-    case State::fixFailed:
-        return m_fixFailedDetail->text();
-    case State::checked:
-        return m_checkedDetail->text();
-    case State::checkupFailed:
-        return m_checkupFailedDetail->text();
-    case State::receipt:
-        break;
-    }
-    return {};
+    const auto labels = shownLabels();
+    return labels.second ? labels.second->text() : QString();
 }
 
 void CheckupSummaryCard::refresh()

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 class QPushButton;
 
@@ -49,6 +50,8 @@ public:
     ReceiptView *receipt() const { return m_receipt; }
 
 private:
+    // The title and detail of the state shown; none for the receipt.
+    std::pair<ThemedLabel *, ThemedLabel *> shownLabels() const;
     QWidget *row(QWidget *leading, ThemedLabel *&title, ThemedLabel *&detail, int gap);
 
     MaintenanceStore &m_store;

@@ -5,6 +5,7 @@
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
 #include "Disk_Sorvik/kit/controls/Spinner.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
+#include "Disk_Sorvik/maintenance/RaisedSurface.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/maintenance/ToolNames.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
@@ -12,7 +13,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 
@@ -97,19 +97,7 @@ std::vector<std::string> FixBar::selectedIds(const MaintenanceStore &store)
 
 QString FixBar::title(const std::string &id, const MaintenanceStore &store)
 {
-    if (const auto name = ToolNames::name(id))
-        return *name;
-    if (const auto &checkup = store.checkup()) {
-        for (const auto &check : checkup->checks) {
-            if (check.id == id)
-                return QString::fromStdString(check.title);
-        }
-    }
-    for (const auto &task : store.tasks()) {
-        if (task.id == id)
-            return QString::fromStdString(task.title);
-    }
-    return QString::fromStdString(id);
+    return ToolNames::displayName(id, store, ToolNames::CheckKey::id);
 }
 
 std::optional<QString> FixBar::notice(const std::string &id, const MaintenanceStore &store)
@@ -203,20 +191,8 @@ void FixBar::fixSelected()
 void FixBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bar = QRectF(rect()).adjusted(kShadow, kShadow - 4, -kShadow, -kShadow - 4);
-    const double radius = bar.height() / 2;
-    // A soft shadow 4 pixels down: rings of black that fade out.
-    for (int ring = kShadow; ring > 0; --ring) {
-        QPainterPath shade;
-        shade.addRoundedRect(bar.translated(0, 4).adjusted(-ring, -ring, ring, ring), radius + ring, radius + ring);
-        painter.fillPath(shade, QColor(0, 0, 0, int(0.12 * 255 * 2 / (kShadow + 1) * (kShadow + 1 - ring) / kShadow)));
-    }
-    QPainterPath capsule;
-    capsule.addRoundedRect(bar, radius, radius);
-    painter.fillPath(capsule, Theme::canvasRaised.resolve(this));
-    painter.setPen(QPen(Theme::canvasLine.resolve(this), 1));
-    painter.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    RaisedSurface { bar.height() / 2, 0.12, kShadow }.paint(painter, bar, this);
 }
 
 } // namespace sorvik

@@ -74,19 +74,7 @@ std::vector<std::string> ReceiptView::failedIds(const OptimizeResult &receipt)
 
 QString ReceiptView::fixTitle(const std::string &id, const MaintenanceStore &store)
 {
-    if (const auto name = ToolNames::name(id))
-        return *name;
-    if (const auto &checkup = store.checkup()) {
-        for (const auto &check : checkup->checks) {
-            if (check.fix == id)
-                return QString::fromStdString(check.title);
-        }
-    }
-    for (const auto &task : store.tasks()) {
-        if (task.id == id)
-            return QString::fromStdString(task.title);
-    }
-    return QString::fromStdString(id);
+    return ToolNames::displayName(id, store, ToolNames::CheckKey::fix);
 }
 
 QString ReceiptView::fixDetail(const FixOutcome &outcome, const OptimizeResult &receipt, const FormatContext &format)

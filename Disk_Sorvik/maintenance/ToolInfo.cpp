@@ -2,12 +2,12 @@
 
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/AdminCommandButton.h"
+#include "Disk_Sorvik/maintenance/RaisedSurface.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/maintenance/ToolNames.h"
 #include "shared/text/IcuSupport.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace sorvik {
@@ -57,19 +57,8 @@ ToolInfo::ToolInfo(const MaintenanceTask &task, bool helperUsable, const FormatC
 void ToolInfo::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
-    // A soft shadow 4 pixels down: rings of black that fade out.
-    for (int ring = 10; ring > 0; --ring) {
-        QPainterPath shade;
-        shade.addRoundedRect(box.translated(0, 4).adjusted(-ring, -ring, ring, ring), kRadius + ring, kRadius + ring);
-        painter.fillPath(shade, QColor(0, 0, 0, int(0.14 * 255 / 10 * (11 - ring) / 5.5)));
-    }
-    QPainterPath shape;
-    shape.addRoundedRect(box, kRadius, kRadius);
-    painter.fillPath(shape, Theme::canvasRaised.resolve(this));
-    painter.setPen(QPen(Theme::canvasLine.resolve(this), 1));
-    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+    RaisedSurface { kRadius, 0.14, 10 }.paint(painter, box, this);
 }
 
 } // namespace sorvik

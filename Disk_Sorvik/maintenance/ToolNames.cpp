@@ -1,5 +1,7 @@
 #include "Disk_Sorvik/maintenance/ToolNames.h"
 
+#include "SorvikKit/maintenance/MaintenanceStore.h"
+
 #include <map>
 
 namespace sorvik {
@@ -14,6 +16,30 @@ std::optional<QString> ToolNames::name(const std::string &taskId)
     };
     const auto found = names.find(taskId);
     return found == names.end() ? std::nullopt : std::optional<QString>(found->second);
+}
+
+std::optional<QString> ToolNames::nameOrCheckTitle(const std::string &id, const MaintenanceStore &store, CheckKey key)
+{
+    if (auto tile = name(id))
+        return tile;
+    if (const auto &checkup = store.checkup()) {
+        for (const auto &check : checkup->checks) {
+            if (key == CheckKey::id ? check.id == id : check.fix == id)
+                return QString::fromStdString(check.title);
+        }
+    }
+    return std::nullopt;
+}
+
+QString ToolNames::displayName(const std::string &id, const MaintenanceStore &store, CheckKey key)
+{
+    if (auto title = nameOrCheckTitle(id, store, key))
+        return *title;
+    for (const auto &task : store.tasks()) {
+        if (task.id == id)
+            return QString::fromStdString(task.title);
+    }
+    return QString::fromStdString(id);
 }
 
 QString ToolNames::sentenceList(const QStringList &items)

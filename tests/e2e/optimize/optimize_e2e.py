@@ -13,14 +13,15 @@ import ctypes
 import ctypes.util
 import json
 import os
-import re
-import select
 import signal
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from desktop_e2e import start_xvfb, wait_for, walk  # noqa: E402
 
 START_LIMIT = 60.0  # a cold start of the app, its engine and the accessibility bus
 STEP_LIMIT = 60.0  # a fix run, its reload and its new checkup
@@ -66,25 +67,6 @@ def thumbnail_files(cache):
 
 
 # ---- the X server and the window manager's part -------------------------------------------------
-
-def start_xvfb(fbdir):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x900x24",
-                               "-nolisten", "tcp", "-fbdir", fbdir], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-        chunk = os.read(read_end, 16) if ready else b""
-        if not chunk:
-            server.kill()
-            raise SystemExit("Xvfb did not report a display")
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
-
 
 class XWindowAttributes(ctypes.Structure):
     _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
@@ -264,18 +246,6 @@ class NotificationServer:
 
 # ---- the app as assistive technologies see it ---------------------------------------------------
 
-def walk(node, depth=0):
-    if node is None or depth > 60:
-        return
-    yield node
-    for i in range(node.childCount):
-        try:
-            child = node.getChildAtIndex(i)
-        except Exception:
-            continue
-        yield from walk(child, depth + 1)
-
-
 class App:
     def __init__(self, pyatspi, process):
         self.pyatspi = pyatspi
@@ -338,20 +308,9 @@ class App:
         button.queryAction().doAction(0)
 
 
-def wait_for(what, limit, check):
-    deadline = time.monotonic() + limit
-    last = None
-    while time.monotonic() < deadline:
-        last = check()
-        if last:
-            return last
-        time.sleep(0.1)
-    raise SystemExit(f"timed out waiting for {what}; last seen: {last}")
-
-
 # ---- the runs -----------------------------------------------------------------------------------
 
-def run_fix(app, cache, log):
+def run_fix(app, cache):
     """Presses Fix on the ticked thumbnail cache and waits for its receipt; returns the receipt's texts."""
     wait_for("the thumbnail cache worth fixing", STEP_LIMIT,
              lambda: app.find("Fix Thumbnail cache", "check box") is not None)
@@ -370,7 +329,7 @@ def main():
     root = tempfile.mkdtemp(prefix="optimize-e2e-")
     folders = make_home(root)
     fill_thumbnails(folders["cache"])
-    server, display = start_xvfb(folders["fb"])
+    server, display = start_xvfb(folders["fb"], "1280x900x24")
     notices = NotificationServer()
     env = dict(os.environ, DISPLAY=display, HOME=root, XDG_CONFIG_HOME=folders["config"],
                XDG_STATE_HOME=folders["state"], XDG_DATA_HOME=folders["data"], XDG_CACHE_HOME=folders["cache"],
@@ -394,7 +353,7 @@ def main():
         wait_for("the window to be active", START_LIMIT, app.window_active)
 
         # In front: the receipt shows, nothing is posted.
-        texts = run_fix(app, folders["cache"], log)
+        texts = run_fix(app, folders["cache"])
         if f"{FREED_TEXT} · just now" not in texts:
             raise SystemExit(f"the receipt does not show {FREED_TEXT}: {texts}")
         print("receipt in front:", [t for t in texts if "freed" in t])
@@ -406,7 +365,7 @@ def main():
                  and app.find("Fix Thumbnail cache", "check box") is not None)
         desktop.minimise(window)
         wait_for("the window to lose the focus", STEP_LIMIT, lambda: not app.window_active())
-        texts = run_fix(app, folders["cache"], log)
+        texts = run_fix(app, folders["cache"])
         if f"{FREED_TEXT} · just now" not in texts:
             raise SystemExit(f"the receipt does not show {FREED_TEXT}: {texts}")
         posted = wait_for("the finish notice", STEP_LIMIT, notices.notices)

@@ -18,6 +18,7 @@
 #include "shared/core/JsonDecode.h"
 #include "shared/settings/MemorySettingsStore.h"
 #include "tools/render-pages/RenderList.h"
+#include "tools/render-pages/window/RefusingEngine.h"
 
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -184,18 +185,8 @@ public:
         : m_scene(std::move(scene))
         , m_client(
               [this]() -> std::unique_ptr<EngineTransport> {
-                  if (m_scene.startFailure) {
-                      struct Refusing final : EngineTransport
-                      {
-                          std::string why;
-                          std::optional<EngineError> start(Handlers) override { return EngineError::launchFailed(why); }
-                          std::optional<EngineError> send(std::string) override { return EngineError::notRunning(); }
-                          void stop() override { }
-                      };
-                      auto refusing = std::make_unique<Refusing>();
-                      refusing->why = *m_scene.startFailure;
-                      return refusing;
-                  }
+                  if (m_scene.startFailure)
+                      return std::make_unique<RefusingEngine>(*m_scene.startFailure);
                   return std::make_unique<SceneEngine>(m_scene.answers);
               },
               m_main)
