@@ -250,6 +250,15 @@ bool checked(const MaintenanceStore &store, OptimizeView &view)
     return store.checkup() && !store.isChecking() && view.barSettled();
 }
 
+// A checkup answered with this line, drawn once it has been applied.
+Scene checkedScene(std::string checkupAnswer)
+{
+    Scene scene;
+    scene.answers = answered(std::move(checkupAnswer));
+    scene.settled = checked;
+    return scene;
+}
+
 void add(RenderList &list, const QString &state, Scene scene)
 {
     list.add(
@@ -266,20 +275,9 @@ void addCheckups(RenderList &list)
     };
     add(list, QStringLiteral("checking"), checking);
 
-    Scene worth;
-    worth.answers = answered(checkup("fine", "worth_fixing", "good_to_know"));
-    worth.settled = checked;
-    add(list, QStringLiteral("worth-fixing"), worth);
-
-    Scene fine;
-    fine.answers = answered(checkup("fine", "fine", "fine"));
-    fine.settled = checked;
-    add(list, QStringLiteral("all-fine"), fine);
-
-    Scene low;
-    low.answers = answered(checkup("worth_fixing", "worth_fixing", "good_to_know"));
-    low.settled = checked;
-    add(list, QStringLiteral("free-space-low"), low);
+    add(list, QStringLiteral("worth-fixing"), checkedScene(checkup("fine", "worth_fixing", "good_to_know")));
+    add(list, QStringLiteral("all-fine"), checkedScene(checkup("fine", "fine", "fine")));
+    add(list, QStringLiteral("free-space-low"), checkedScene(checkup("worth_fixing", "worth_fixing", "good_to_know")));
 
     Scene failedCheck;
     failedCheck.answers = { { "maintain", tasks() },
@@ -322,14 +320,12 @@ void addRuns(RenderList &list)
     };
     add(list, QStringLiteral("fix-failed"), failedFix);
 
-    Scene noHelper;
-    noHelper.answers = answered(checkup("fine", "fine", "fine"));
+    Scene noHelper = checkedScene(checkup("fine", "fine", "fine"));
     noHelper.helper = HelperStatus::unsupported;
     noHelper.finish = [](OptimizeView &view) {
         if (ToolTile *dns = view.tools()->tile("dns"))
             view.tools()->showInfo(dns);
     };
-    noHelper.settled = checked;
     add(list, QStringLiteral("tools-without-helper"), noHelper);
 
     Scene stopped;
