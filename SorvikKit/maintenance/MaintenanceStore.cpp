@@ -61,13 +61,15 @@ std::string shellWord(const std::string &word)
 struct MaintenanceStore::Handle::State
 {
     bool cancelled = false;
+    // Another caller waits for the same work: one caller leaving does not stop it.
+    bool shared = false;
     // The request in flight for the caller, replaced as the work moves on.
     RequestHandle request;
 };
 
 void MaintenanceStore::Handle::cancel() const
 {
-    if (!m_state || m_state->cancelled)
+    if (!m_state || m_state->cancelled || m_state->shared)
         return;
     m_state->cancelled = true;
     m_state->request.cancel();
@@ -171,6 +173,8 @@ void MaintenanceStore::loadSafeAnswered(std::uint64_t generation, const std::sha
 MaintenanceStore::Handle MaintenanceStore::check(Done done)
 {
     if (m_isChecking) {
+        if (const auto running = m_checkInFlight.lock())
+            running->shared = true;
         if (done)
             done();
         return Handle();
@@ -180,6 +184,7 @@ MaintenanceStore::Handle MaintenanceStore::check(Done done)
     publish();
 
     auto handle = std::make_shared<Handle::State>();
+    m_checkInFlight = handle;
     QPointer<MaintenanceStore> self(this);
     handle->request =
         EngineQuery::fetch<Checkup>(m_client, m_main, { "optimize", "--check" }, kCheckTimeout, kNoCheckup,

@@ -168,6 +168,7 @@ private:
     // Counts fix runs, so a progress event that arrives late is not applied to the next run.
     std::uint64_t m_fixRun = 0;
     RequestHandle m_fixRequest;
+    std::weak_ptr<Handle::State> m_checkInFlight;
 };
 
 } // namespace sorvik

@@ -172,6 +172,33 @@ TEST_F(MaintenanceStoreTest, CheckupSelectsWhatTheEngineTicksAndWhatThePersonTic
     EXPECT_EQ(store.selection(), (IdSet { "fonts", "thumbnails" }));
 }
 
+TEST_F(MaintenanceStoreTest, ACallerLeavingStopsOnlyACheckupNobodyElseWaitsFor)
+{
+    loadAndCheck();
+    auto page = store.check();
+    run();
+    page.cancel();
+    run();
+    EXPECT_TRUE(engine.last("optimize").cancelled);
+    engine.finish(engine.last("optimize"), "cancelled");
+    run();
+    EXPECT_EQ(store.checkupFailure(), std::nullopt) << "nobody waits for that failure";
+
+    // A fix run's new checkup joins the one the page started: the page leaving does not stop it.
+    page = store.check();
+    run();
+    const auto checkup = engine.last("optimize").id;
+    engine.answer(startFix({ "thumbnails" }), test::engineLine("optimize.json"));
+    answerLoad();
+    page.cancel();
+    run();
+    for (const auto &request : engine.requests()) {
+        if (request.id == checkup) {
+            EXPECT_FALSE(request.cancelled);
+        }
+    }
+}
+
 TEST_F(MaintenanceStoreTest, AFailedCheckupKeepsTheOneBefore)
 {
     store.check();
