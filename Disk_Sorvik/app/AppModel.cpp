@@ -1,6 +1,9 @@
 #include "Disk_Sorvik/app/AppModel.h"
 
 #include "Disk_Sorvik/app/AppActivation.h"
+#include "Disk_Sorvik/maintenance/FinishNotice.h"
+#include "SorvikKit/maintenance/HelperClient.h"
+#include "SorvikKit/shell/EngineLocation.h"
 #include "SorvikKit/shell/VerifiedTransport.h"
 #include "shared/core/Log.h"
 #include "shared/links/DeepLink.h"
@@ -93,11 +96,23 @@ AppModel::AppModel(AppServices services, QObject *parent)
     , m_access(*m_client, m_services.defaults, m_services.main)
     , m_overview(*m_client, m_services.main)
     , m_cleanup(*m_client, m_scan, m_services.main)
+    , m_ownHelper(m_services.helper ? nullptr : makeHelper(m_services))
+    , m_maintenance(*m_client, m_scan, m_services.helper ? *m_services.helper : *m_ownHelper, m_services.main,
+                    m_services.clock, engineExecutableURL())
     , m_largeFiles(*m_client, m_services.defaults, m_services.main, m_services.clock, &m_cleanup)
     , m_change(*m_client, m_services.activity, m_services.main, m_services.clock)
     , m_capacity(capacitySource(m_services), m_services.main, m_services.background)
 {
-    // The maintenance receipts' subscription (the finished-optimize notice) joins here, last.
+    // The notice of a fix run that ended while nobody looked at the app.
+    if (m_services.notifier) {
+        AppActivation &activation = m_services.activation;
+        m_finishNotice = std::make_unique<FinishNotice>(
+            *m_services.notifier, [&activation] { return activation.isActive() && activation.hasKeyWindow(); });
+    }
+    connect(&m_maintenance, &MaintenanceStore::receiptChanged, this, [this] {
+        if (m_finishNotice && m_maintenance.receipt())
+            m_finishNotice->notifyFixesFinished(*m_maintenance.receipt());
+    });
     connect(&m_engine, &EngineStore::stateChanged, this, [this] {
         const auto &state = m_engine.state();
         if (state.kind == EngineStore::State::Kind::Ready)
@@ -123,6 +138,14 @@ std::unique_ptr<EngineClient> AppModel::makeClient(const AppServices &services)
     if (services.engineThread)
         return std::make_unique<EngineClient>(services.engineTransport, *services.engineThread);
     return std::make_unique<EngineClient>(services.engineTransport);
+}
+
+std::unique_ptr<HelperService> AppModel::makeHelper(const AppServices &services)
+{
+    HelperClient::Setup setup;
+    // An app run from its build tree is never the installed one the helper serves.
+    setup.buildTree = std::string(BuiltEngine::buildTree());
+    return std::make_unique<HelperClient>(std::move(setup), services.main);
 }
 
 CapacityStore::Reader AppModel::capacitySource(const AppServices &services)
@@ -197,8 +220,8 @@ void AppModel::startWork(Done done)
 
 void AppModel::workLoaded(Done done)
 {
-    // Trash and volume watching joins here with the Trash store; then the checkup starts, not awaited,
-    // with the maintenance store.
+    // Trash and volume watching joins here with the Trash store. The checkup is not waited for.
+    m_maintenance.check();
     scanOnLaunch();
     if (done)
         done();

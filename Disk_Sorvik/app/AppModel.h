@@ -11,6 +11,8 @@
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
+#include "SorvikKit/maintenance/HelperService.h"
+#include "SorvikKit/maintenance/MaintenanceStore.h"
 #include "SorvikKit/overview/CapacityStore.h"
 #include "SorvikKit/overview/ChangeStore.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
@@ -31,6 +33,8 @@
 #include <string_view>
 
 namespace sorvik {
+
+class FinishNotice;
 
 class AppModel : public QObject
 {
@@ -86,6 +90,7 @@ public:
     AccessStore &access() { return m_access; }
     OverviewStore &overview() { return m_overview; }
     CleanupStore &cleanup() { return m_cleanup; }
+    MaintenanceStore &maintenance() { return m_maintenance; }
     LargeFilesStore &largeFiles() { return m_largeFiles; }
     ChangeStore &change() { return m_change; }
     CapacityStore &capacity() { return m_capacity; }
@@ -97,6 +102,7 @@ private:
     static std::unique_ptr<EngineClient> makeClient(const AppServices &services);
     static CapacityStore::Reader capacitySource(const AppServices &services);
     static ActivityModel::Parts activityParts(AppServices &services);
+    static std::unique_ptr<HelperService> makeHelper(const AppServices &services);
 
     bool snapshotMode() const;
     void startWork(Done done);
@@ -146,7 +152,9 @@ private:
 
     // AppsStore m_apps;
 
-    // MaintenanceStore m_maintenance;
+    // The helper client the model makes when the services bring none.
+    std::unique_ptr<HelperService> m_ownHelper;
+    MaintenanceStore m_maintenance;
 
     LargeFilesStore m_largeFiles;
 
@@ -167,6 +175,7 @@ private:
     std::optional<JobCenter::Job> m_lastJob;
     QMetaObject::Connection m_launchScan;
     QMetaObject::Connection m_sheetRescan;
+    std::unique_ptr<FinishNotice> m_finishNotice;
 };
 
 } // namespace sorvik

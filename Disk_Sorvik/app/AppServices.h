@@ -17,7 +17,12 @@ namespace sorvik {
 class AppActivation;
 class Clock;
 class Executor;
+class HelperService;
 class SettingsStore;
+
+namespace platform {
+class DesktopNotifier;
+}
 
 struct AppServices
 {
@@ -40,6 +45,10 @@ struct AppServices
     std::optional<SharedFiles> container;
     // Where the activity page's reads run; none runs them on background.
     Executor *activityThread = nullptr;
+    // The privileged helper; none gives the model the real client of the installed helper.
+    HelperService *helper = nullptr;
+    // Where the notice of a finished fix run goes; none posts nothing.
+    platform::DesktopNotifier *notifier = nullptr;
 };
 
 } // namespace sorvik

@@ -61,6 +61,7 @@ AppServices DiskSorvikApp::services()
         .activitySampler = std::make_shared<SystemActivitySampler>(),
         .container = SharedFiles::current(std::string(BuildInfo::appGroup)),
         .activityThread = &m_activityThread,
+        .notifier = &m_notifier,
     };
 }
 

@@ -14,6 +14,7 @@
 #include "SorvikKit/channel/SerialExecutor.h"
 #include "platform/DBusNotificationCenter.h"
 #include "platform/PortalAppearance.h"
+#include "platform/notifications/FreedesktopNotifier.h"
 #include "shared/core/Clock.h"
 #include "shared/settings/FileSettingsStore.h"
 
@@ -66,6 +67,10 @@ private:
     AppLook m_look;
     AppAppearance m_appearance;
     WindowActivation m_activation;
+    // Desktop notices of the app itself (a finished fix run); clicking one opens its link here.
+    platform::FreedesktopNotifier m_notifier { [this](const std::string &link) {
+        m_model.open(link);
+    } };
     AppModel m_model;
     PageContext m_pages { m_model, m_appearance };
     AppLifetime m_lifetime { m_model.jobs() };

@@ -46,6 +46,11 @@ MainWindow::MainWindow(PageContext &context, std::string volumeName, PageLookup 
                                        std::move(sheets.access), this);
     connect(&access, &AccessStore::sheetPresentedChanged, m_accessSheet, &SheetPresenter::sync);
 
+    // Optimize's badge counts the checks worth fixing of the last checkup.
+    MaintenanceStore &maintenance = model.maintenance();
+    connect(&maintenance, &MaintenanceStore::changed, m_sidebar,
+            [this, &maintenance] { m_sidebar->setWorthFixingCount(maintenance.worthFixingCount()); });
+
     ScanStore &scan = model.scan();
     for (auto changed :
          { &ScanStore::jobChanged, &ScanStore::reportChanged, &ScanStore::statusChanged, &ScanStore::scopeChanged })

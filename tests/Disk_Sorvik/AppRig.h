@@ -3,7 +3,9 @@
 // an activation the test controls: for the model's tests and the window's.
 
 #include "tests/SorvikKit/EngineFixture.h"
+#include "tests/SorvikKit/maintenance/FakeHelperService.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeDesktopNotifier.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/ScriptedEngine.h"
 
@@ -20,9 +22,11 @@ class FakeActivation final : public AppActivation
 {
 public:
     bool isActive() const override { return active; }
+    bool hasKeyWindow() const override { return active && !minimised; }
     void activate() override { ++activations; }
 
     bool active = false;
+    bool minimised = false;
     int activations = 0;
 };
 
@@ -72,6 +76,8 @@ struct AppRig
                 },
             .activity = [] { return std::optional<DiskActivity>(); },
             .engineThread = &executor,
+            .helper = &helper,
+            .notifier = &notifier,
         };
     }
 
@@ -98,6 +104,8 @@ struct AppRig
     FakeClock clock;
     MemorySettingsStore settings;
     FakeActivation activation;
+    FakeHelperService helper;
+    FakeDesktopNotifier notifier;
     std::atomic<int> capacityReads = 0;
     bool engineRefuses = false;
     AppModel model { services() };

@@ -4,6 +4,8 @@
 #include "tests/Disk_Sorvik/shell/WindowRig.h"
 
 #include "Disk_Sorvik/shell/PageHost.h"
+#include "Disk_Sorvik/shell/Sidebar.h"
+#include "Disk_Sorvik/shell/SidebarModel.h"
 #include "shared/text/FormatContext.h"
 
 #include <QDialog>
@@ -137,4 +139,19 @@ TEST(MainWindow, AccessFlagWithNoSheetToShowGoesDownAtOnce)
     rig.window->show();
     rig.model.access().setSheetPresented(true);
     EXPECT_FALSE(rig.model.access().isSheetPresented()) << "nothing may wait for a sheet that cannot appear";
+}
+
+TEST(MainWindow, OptimizeCountsTheChecksWorthFixing)
+{
+    test::WindowRig rig;
+    const auto badge = [&] {
+        return rig.window->sidebar()->model().indexOf(SidebarItem::optimize).data(SidebarModel::BadgeRole).toInt();
+    };
+    EXPECT_EQ(badge(), 0);
+    rig.model.engine().start();
+    rig.model.maintenance().check();
+    rig.run();
+    rig.engine.answer(rig.engine.last("optimize"), test::engineLine("optimize-check.json"));
+    rig.run();
+    EXPECT_EQ(badge(), 2);
 }

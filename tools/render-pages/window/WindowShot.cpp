@@ -11,6 +11,7 @@
 #include "SorvikKit/channel/SerialExecutor.h"
 #include "shared/settings/LocalNotificationCenter.h"
 #include "shared/settings/MemorySettingsStore.h"
+#include "tools/render-pages/window/RefusingEngine.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -35,16 +36,7 @@ EngineClient::TransportFactory transports(const WindowScene &scene)
     return [answers = scene.answers, failure = scene.startFailure]() -> std::unique_ptr<EngineTransport> {
         if (!failure)
             return std::make_unique<FixtureEngine>(answers);
-        struct Refusing final : EngineTransport
-        {
-            std::string why;
-            std::optional<EngineError> start(Handlers) override { return EngineError::launchFailed(why); }
-            std::optional<EngineError> send(std::string) override { return EngineError::notRunning(); }
-            void stop() override { }
-        };
-        auto refusing = std::make_unique<Refusing>();
-        refusing->why = *failure;
-        return refusing;
+        return std::make_unique<RefusingEngine>(*failure);
     };
 }
 
