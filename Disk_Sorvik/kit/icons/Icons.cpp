@@ -39,6 +39,8 @@ const std::vector<Icons::Entry> &Icons::table()
         { "plus", "list-add-symbolic" },
         // The desktop widget's link that opens the app.
         { "arrow.up.forward", "external-link-symbolic" },
+        // The settings page's green "On" and "Allowed".
+        { "checkmark.circle.fill", "" },
     };
     return entries;
 }
