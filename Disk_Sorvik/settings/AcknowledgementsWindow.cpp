@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/settings/AcknowledgementsWindow.h"
 
+#include "Disk_Sorvik/kit/controls/QtText.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "shared/text/InlineSpan.h"
@@ -22,11 +23,6 @@ namespace {
 
 constexpr int kInsetX = 24;
 constexpr int kInsetY = 20;
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
 
 QTextCharFormat format(const QFont &font, const QColor &color)
 {
@@ -74,7 +70,7 @@ QFont heading(int level)
 void insertInline(QTextCursor &cursor, const std::string &line, const QColor &ink)
 {
     for (const InlineSpan &span : InlineSpan::parse(line))
-        cursor.insertText(text(span.text), format(span.isCode ? code() : body(), ink));
+        cursor.insertText(qtText(span.text), format(span.isCode ? code() : body(), ink));
 }
 
 // A paragraph begins with the given spacing; the first one of the text never gets space above it.
@@ -92,10 +88,10 @@ void beginParagraph(QTextCursor &cursor, qreal before, qreal after)
 void insertRow(QTextCursor &cursor, const std::vector<std::string> &header, const std::vector<std::string> &row,
                const QColor &ink)
 {
-    cursor.insertText(text(row.empty() ? std::string() : row.front()), format(strong(), ink));
+    cursor.insertText(qtText(row.empty() ? std::string() : row.front()), format(strong(), ink));
     for (std::size_t i = 1; i < row.size() && i < header.size(); ++i) {
         const std::string prefix = (i == 1 ? " \u2014 " : "; ") + header[i] + ": ";
-        cursor.insertText(text(prefix), format(body(), ink));
+        cursor.insertText(qtText(prefix), format(body(), ink));
         insertInline(cursor, row[i], ink);
     }
 }
@@ -161,7 +157,7 @@ void AcknowledgementsWindow::appendBlock(QTextCursor &cursor, const MarkdownBloc
     switch (block.kind) {
     case MarkdownBlock::Kind::Heading:
         beginParagraph(cursor, block.level == 1 ? 24 : 12, 4);
-        cursor.insertText(text(block.text), format(heading(block.level), block.level <= 2 ? ink : secondary));
+        cursor.insertText(qtText(block.text), format(heading(block.level), block.level <= 2 ? ink : secondary));
         return;
     case MarkdownBlock::Kind::Paragraph:
         beginParagraph(cursor, 0, 6);
@@ -177,7 +173,7 @@ void AcknowledgementsWindow::appendBlock(QTextCursor &cursor, const MarkdownBloc
         return;
     case MarkdownBlock::Kind::Code:
         beginParagraph(cursor, 0, 6);
-        cursor.insertText(text(block.text), format(code(), secondary));
+        cursor.insertText(qtText(block.text), format(code(), secondary));
         return;
     }
 }

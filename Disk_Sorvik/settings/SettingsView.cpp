@@ -4,6 +4,7 @@
 #include "Disk_Sorvik/kit/appearance/AppAppearance.h"
 #include "Disk_Sorvik/kit/appearance/AppearancePicker.h"
 #include "Disk_Sorvik/kit/controls/BorderedButton.h"
+#include "Disk_Sorvik/kit/controls/QtText.h"
 #include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/settings/AccessRow.h"
 #include "Disk_Sorvik/settings/MenuBarRows.h"
@@ -31,11 +32,6 @@ constexpr int kMargin = 20;
 constexpr int kSectionSpacing = 22;
 constexpr int kIconSize = 52;
 constexpr int kAboutSpacing = 14;
-
-QString text(std::string_view value)
-{
-    return QString::fromUtf8(value.data(), qsizetype(value.size()));
-}
 
 // The picker with room above and below it.
 QWidget *padded(QWidget *content, int vertical)
@@ -103,7 +99,7 @@ QWidget *SettingsView::aboutBlock()
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget((new TextLabel(tr("Disk Sorvik"), TextStyle::title3))->semibold());
-    auto *version = (new TextLabel(versionLine(text(ProductVersion::shortVersion()), text(ProductVersion::build())),
+    auto *version = (new TextLabel(versionLine(qtText(ProductVersion::shortVersion()), qtText(ProductVersion::build())),
                                    TextStyle::subheadline, TextLabel::Tone::secondary))
                         ->selectable();
     version->setObjectName(QStringLiteral("versionLine"));
@@ -131,7 +127,7 @@ void SettingsView::addSections(QLayout *into)
         new SettingsSection(tr("Updates"), new UpdatesSection(m_sources.updates, m_sources.jobs, m_sources.desktop)));
     const QString footer = tr("Your files and scan results never leave this computer. It contacts %1 only to check "
                               "for updates.")
-                               .arg(text(SorvikKit::kSiteHost));
+                               .arg(qtText(SorvikKit::kSiteHost));
     into->addWidget(new SettingsSection(tr("Privacy"), new AccessRow(m_sources.access, m_sources.desktop), footer));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/kit/controls/BorderedButton.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/controls/QtText.h"
 #include "Disk_Sorvik/kit/controls/SwitchButton.h"
 #include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
@@ -21,11 +22,6 @@ namespace {
 
 constexpr int kNotesLines = 3;
 constexpr int kNotesSpacing = 4;
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
 
 std::string joined(const std::vector<std::string> &lines)
 {
@@ -83,7 +79,7 @@ UpdatesSection::UpdatesSection(UpdateStore &updates, JobCenter &jobs, const Desk
     connect(m_action, &QPushButton::clicked, this, &UpdatesSection::act);
     connect(m_notesLink, &QPushButton::clicked, this, [this] {
         if (const auto *available = std::get_if<UpdateState::Available>(&m_updates.state().value))
-            m_openUrl(QUrl(text(SiteLinks::changelog(available->info.latest))));
+            m_openUrl(QUrl(qtText(SiteLinks::changelog(available->info.latest))));
     });
     connect(m_automatic, &SwitchButton::clicked, this, [this](bool on) { m_updates.setAutomaticChecks(on); });
     connect(&m_updates, &UpdateStore::changed, this, &UpdatesSection::refresh);
@@ -133,8 +129,8 @@ void UpdatesSection::refresh()
 {
     const UpdateState &state = m_updates.state();
     const bool jobRuns = !m_jobs.isIdle();
-    m_status->setTitle(text(state.statusText()));
-    m_status->setSubtitle(text(versionDetail(state, m_format)));
+    m_status->setTitle(qtText(state.statusText()));
+    m_status->setSubtitle(qtText(versionDetail(state, m_format)));
     const Button button = actionButton(state, jobRuns, m_updates.installBlocked().has_value());
     m_action->setText(button.title);
     m_action->setEnabled(button.enabled);
@@ -143,9 +139,9 @@ void UpdatesSection::refresh()
     const auto *available = std::get_if<UpdateState::Available>(&state.value);
     m_releaseNotes->setVisible(available && !available->info.notes.empty());
     if (available)
-        m_notesText->setText(text(joined(available->info.notes)));
+        m_notesText->setText(qtText(joined(available->info.notes)));
     const auto note = noteLine(m_updates, jobRuns);
-    m_note->setText(text(note.value_or(std::string())));
+    m_note->setText(qtText(note.value_or(std::string())));
     m_note->setVisible(note.has_value());
     m_automatic->setChecked(m_updates.automaticChecks());
     update();

@@ -5,6 +5,7 @@
 #include "Disk_Sorvik/kit/controls/FixedWidth.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
+#include "Disk_Sorvik/kit/controls/QtText.h"
 #include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/kit/theme/CardFrame.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
@@ -33,14 +34,9 @@ constexpr int kSpacing = 14;
 constexpr int kEditorHeight = 118;
 constexpr int kVersionsIndent = 20;
 
-QString text(std::string_view value)
-{
-    return QString::fromUtf8(value.data(), qsizetype(value.size()));
-}
-
 QString address()
 {
-    return text(FeedbackMail::address);
+    return qtText(FeedbackMail::address);
 }
 
 QVBoxLayout *column(QWidget *widget, int spacing)
@@ -67,9 +63,9 @@ const QString &FeedbackSheet::versionsLine()
 {
     static const QString line = [] {
         const auto model = platform::SystemInfo::hardwareModel();
-        return text(FeedbackMail::versionsLine(ProductVersion::shortVersion(), ProductVersion::build(),
-                                               platform::SystemInfo::systemName().toStdString(),
-                                               model.value_or(QString()).toStdString()));
+        return qtText(FeedbackMail::versionsLine(ProductVersion::shortVersion(), ProductVersion::build(),
+                                                 platform::SystemInfo::systemName().toStdString(),
+                                                 model.value_or(QString()).toStdString()));
     }();
     return line;
 }

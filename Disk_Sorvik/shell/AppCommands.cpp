@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/shell/AppCommands.h"
 
 #include "Disk_Sorvik/app/AppModel.h"
+#include "Disk_Sorvik/kit/controls/QtText.h"
 #include "Disk_Sorvik/shell/ScopeMenu.h"
 #include "SorvikKit/shell/SiteLinks.h"
 
@@ -9,11 +10,6 @@
 
 namespace sorvik {
 namespace {
-
-QString text(std::string_view value)
-{
-    return QString::fromUtf8(value.data(), qsizetype(value.size()));
-}
 
 QKeySequence ctrl(Qt::Key key)
 {
@@ -115,7 +111,7 @@ void AppCommands::buildViewMenu(QMenuBar *bar)
         if (!number)
             continue;
         m_pageActions[item] = add(
-            m_viewMenu, text(sidebar::title(item)), [this, item] { select(item); },
+            m_viewMenu, qtText(sidebar::title(item)), [this, item] { select(item); },
             ctrl(static_cast<Qt::Key>(Qt::Key_0 + *number)));
     }
     add(

@@ -224,35 +224,21 @@ TEST_F(WidgetSyncTest, HistoryIsNeverWrittenFromAFailedOrForeignAnswer)
     };
     const Case cases[] = {
         { "failed", test::ScriptedEngine::line("history", "failed", "No history yet.") },
+        { "failed, with figures", test::with(test::engineLine("history.json"), "/status", "failed") },
         { "another engine version", test::with(test::engineLine("history.json"), "/schema_version", 6) },
         { "unreadable", test::without(test::engineLine("history.json"), "/results/volume") },
     };
+    std::int64_t written = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        test::ManualExecutor executor;
-        test::ScriptedEngine engine { executor };
-        test::FakeClock clock;
-        MemorySettingsStore settings;
-        JobCenter jobs;
-        LoginItems loginItems;
-        ScanStore scan { engine.client(), settings, executor, clock, &jobs };
-        OverviewStore overview { engine.client(), executor };
-        MonitorStore monitor { loginItems, settings, executor, executor };
-        test::TempDir container;
-        const SharedFiles files { container.path() };
-        WidgetSync sync { scan, overview, monitor, engine.client(), [&] { return files; }, clock, executor };
-        engine.script("scan", test::engineLine("scan-report.json"));
-        engine.script("breakdown", test::engineLine("breakdown.json"));
-        engine.script("findings", test::engineLine("findings.json"));
         engine.script("history", c.answer);
-        scan.scan();
-        executor.runUntilIdle();
-        overview.refresh(scan.report(), scan.scope());
-        executor.runUntilIdle();
-        executor.advance(WidgetSync::kSettle);
-        executor.runUntilIdle();
-        EXPECT_TRUE(files.readSummary());
-        EXPECT_EQ(engine.count("history"), 1u);
+        // Each new summary asks for the history once.
+        if (written == 0)
+            scanned();
+        sync.trashChanged(trash(++written, 1'000));
+        settle();
+        EXPECT_EQ(engine.count("history"), static_cast<std::size_t>(written) + 1);
+        EXPECT_TRUE(summary());
         EXPECT_FALSE(std::filesystem::exists(container / "history.json"));
     }
 }
@@ -262,18 +248,21 @@ TEST_F(WidgetSyncTest, NothingIsWrittenForAFolderScanOrAFailedOverview)
     scanned();
     const auto before = summary();
     ASSERT_TRUE(before);
-    // A folder scan never touches the drive's summary.
-    scan.select(ScanScope::forFolder("/home/ana/Projects"), false);
-    engine.script("report", test::engineLine("report.json"));
+    // A new drive scan whose breakdown failed: the overview keeps the older scan's figures, which must
+    // not go out under the new scan's date.
+    engine.script("scan", test::with(test::engineLine("scan-report.json"), "/started_at_unix_ms", 1'797'400'000'000));
+    engine.script("breakdown", test::ScriptedEngine::line("breakdown", "failed", "Index damaged."));
+    scan.scan();
     run();
     overview.refresh(scan.report(), scan.scope());
     settle();
+    ASSERT_TRUE(overview.failure());
     EXPECT_EQ(summary(), before);
 
-    // Back on the drive, a breakdown that failed leaves no figures to write.
-    scan.select(ScanScope::drive(), false);
-    engine.script("report", test::with(test::engineLine("scan-report.json"), "/started_at_unix_ms", 1'797'400'000'000));
-    engine.script("breakdown", test::ScriptedEngine::line("breakdown", "failed", "Index damaged."));
+    // A folder scan never touches the drive's summary.
+    engine.script("breakdown", test::engineLine("breakdown.json"));
+    engine.script("report", test::engineLine("report.json"));
+    scan.select(ScanScope::forFolder("/home/ana/Projects"), false);
     run();
     overview.refresh(scan.report(), scan.scope());
     settle();

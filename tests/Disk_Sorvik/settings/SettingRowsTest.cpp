@@ -175,7 +175,7 @@ TEST(SettingRows, FullDiskAccessRowByStatus)
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->text(), "Open System Settings");
     QTest::mouseClick(open, Qt::LeftButton);
-    EXPECT_EQ(rig.desktop.calls, QStringList { "access settings" });
+    EXPECT_EQ(rig.recorder.calls, QStringList { "access settings" });
     EXPECT_TRUE(rig.model.access().isWaitingForGrant());
 
     rig.engine.scriptOnce("access", test::accessAnswer("granted"));

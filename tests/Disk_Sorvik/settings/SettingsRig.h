@@ -1,29 +1,26 @@
 #pragma once
 // The settings page's views over the scripted app model, with a desktop the test records.
 
-#include "tests/Disk_Sorvik/AppRig.h"
 #include "tests/Disk_Sorvik/DesktopRecorder.h"
-#include "tests/support/QtApplication.h"
+#include "tests/Disk_Sorvik/shell/WindowRig.h"
 
-#include "Disk_Sorvik/kit/appearance/AppAppearance.h"
-#include "Disk_Sorvik/kit/appearance/AppLook.h"
 #include "Disk_Sorvik/settings/SettingsView.h"
-#include "platform/DesktopAppearance.h"
-#include "shared/settings/LocalNotificationCenter.h"
 
-#include <QApplication>
+#include <QDialog>
 
 #include <memory>
 
 namespace sorvik::test {
 
-struct SettingsRig : AppRig
+struct SettingsRig : WindowRig
 {
+    // The window shows a plain dialog for the feedback sheet, and counts them.
     explicit SettingsRig(PropertyDictionary preferences = {})
-        : AppRig(std::move(preferences))
-    {
-        ensureQtApplication<QApplication>();
-    }
+        : WindowRig(std::move(preferences), { .feedback = [this](QWidget *window) {
+                        ++feedbackSheets;
+                        return new QDialog(window);
+                    } })
+    { }
     ~SettingsRig() { page.reset(); }
 
     SettingsView &view(std::function<QWidget *()> administratorTasks = {})
@@ -42,13 +39,10 @@ struct SettingsRig : AppRig
         return *page;
     }
 
-    platform::DesktopAppearance desktopLook;
-    AppLook look { desktopLook };
-    LocalNotificationCenter notices;
-    AppAppearance appearance { settings, nullptr, notices, look };
-    DesktopRecorder desktop;
-    DesktopActions actions = desktop.actions();
+    DesktopRecorder recorder;
+    DesktopActions actions = recorder.actions();
     std::unique_ptr<SettingsView> page;
+    int feedbackSheets = 0;
 };
 
 } // namespace sorvik::test

@@ -60,6 +60,7 @@ TEST(SettingsView, SendFeedbackRaisesTheFeedbackSheet)
     test::SettingsRig rig;
     QTest::mouseClick(rig.view().sendFeedbackButton(), Qt::LeftButton);
     EXPECT_TRUE(rig.model.feedback().isPresented());
+    EXPECT_EQ(rig.feedbackSheets, 1);
 }
 
 TEST(SettingsView, PickedAppearanceIsAppliedAndShownByTheNextPage)

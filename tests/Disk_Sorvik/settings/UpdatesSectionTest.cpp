@@ -109,7 +109,7 @@ TEST(UpdatesSection, BoundToTheStore)
               "Faster scans of large home folders.\nSearch finds files inside archives' folders.");
     EXPECT_EQ(section.noteText()->text(), "Update server: updates.disksorvik.example");
     QTest::mouseClick(section.releaseNotesLink(), Qt::LeftButton);
-    EXPECT_EQ(rig.desktop.opened, QStringList { "https://disksorvik.qetra.com/changelog#1.10.0" });
+    EXPECT_EQ(rig.recorder.opened, QStringList { "https://disksorvik.qetra.com/changelog#1.10.0" });
 
     // A scan takes the job centre: installing waits, and says why.
     ASSERT_TRUE(rig.model.jobs().tryStart(JobCenter::Job::Scan));
