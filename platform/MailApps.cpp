@@ -3,8 +3,6 @@
 #include "platform/DesktopEntries.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 namespace sorvik::platform {
@@ -52,27 +50,10 @@ QStringList listFiles()
     return files;
 }
 
-// The ids listed for key in the group of an ini-style file, in their order.
+// The ids listed for key in the group of a list file, in their order.
 QStringList listed(const QString &file, QLatin1String group, const QString &key)
 {
-    const QFileInfo info(file);
-    if (!info.isFile() || info.size() > kMaxListBytes)
-        return {};
-    QFile list(file);
-    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    bool inGroup = false;
-    while (!list.atEnd()) {
-        const QString line = QString::fromUtf8(list.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inGroup = line == QLatin1Char('[') + group + QLatin1Char(']');
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (inGroup && equals > 0 && QStringView(line).left(equals).trimmed() == key)
-            return line.mid(equals + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    }
-    return {};
+    return DesktopEntries::value(file, group, key, kMaxListBytes).split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
 std::optional<MailApps::App> installed(QString id)
