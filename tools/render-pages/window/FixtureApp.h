@@ -21,28 +21,28 @@
 
 namespace sorvik::render {
 
-// A preview is never the app in front.
-class StillActivation final : public AppActivation
-{
-public:
-    bool isActive() const override { return false; }
-    void activate() override { }
-};
-
-// A session whose startup entry for the monitor is in the state a render asks for.
-struct PreviewLoginItems final : MonitorService
-{
-    bool isSupported() const override { return reported != MonitorStatus::unsupported; }
-    MonitorStatus status() const override { return reported; }
-    std::optional<std::string> registerItem() override { return failure; }
-    std::optional<std::string> unregisterItem() override { return failure; }
-
-    MonitorStatus reported = MonitorStatus::enabled;
-    std::optional<std::string> failure;
-};
-
 struct FixtureApp
 {
+    // A preview is never the app in front.
+    class StillActivation final : public AppActivation
+    {
+    public:
+        bool isActive() const override { return false; }
+        void activate() override { }
+    };
+
+    // A session whose startup entry for the monitor is in the state a render asks for.
+    struct LoginItems final : MonitorService
+    {
+        bool isSupported() const override { return reported != MonitorStatus::unsupported; }
+        MonitorStatus status() const override { return reported; }
+        std::optional<std::string> registerItem() override { return failure; }
+        std::optional<std::string> unregisterItem() override { return failure; }
+
+        MonitorStatus reported = MonitorStatus::enabled;
+        std::optional<std::string> failure;
+    };
+
     // startFailure: the engine does not start, with this reason.
     FixtureApp(RenderContext &context, FixtureEngine::Answers answers,
                std::optional<std::string> startFailure = std::nullopt);
@@ -55,7 +55,7 @@ struct FixtureApp
     LocalNotificationCenter notices;
     AppAppearance appearance;
     StillActivation activation;
-    PreviewLoginItems loginItems;
+    LoginItems loginItems;
     AppModel model;
     PageContext pages { model, appearance };
 };
