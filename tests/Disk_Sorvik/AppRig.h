@@ -38,6 +38,24 @@ inline json::Json accessAnswer(const char *status)
     return line;
 }
 
+// The session's login items, played by the test: every call is recorded.
+struct FakeLoginItems final : MonitorService
+{
+    bool isSupported() const override { return true; }
+    MonitorStatus status() const override { return MonitorStatus::enabled; }
+    std::optional<std::string> registerItem() override
+    {
+        calls.push_back("register");
+        return std::nullopt;
+    }
+    std::optional<std::string> unregisterItem() override
+    {
+        calls.push_back("unregister");
+        return std::nullopt;
+    }
+    std::vector<std::string> calls;
+};
+
 // An engine file that fails its check at every start.
 struct RefusingEngine final : EngineTransport
 {
@@ -53,7 +71,17 @@ struct AppRig
 {
     explicit AppRig(PropertyDictionary preferences = {})
         : settings(std::move(preferences))
-    { }
+    {
+        // The update store's start-up question, answered as an engine that remembers no check.
+        engine.script("version", versionAnswer());
+    }
+
+    static json::Json versionAnswer()
+    {
+        auto line = ScriptedEngine::line("version", "ok");
+        line["results"] = { { "version", "0.1.0" } };
+        return line;
+    }
 
     AppServices services()
     {
@@ -78,6 +106,8 @@ struct AppRig
             .engineThread = &executor,
             .helper = &helper,
             .notifier = &notifier,
+            .loginItem = &loginItems,
+            .monitorStamp = [this] { return monitorStamp; },
         };
     }
 
@@ -108,6 +138,8 @@ struct AppRig
     FakeDesktopNotifier notifier;
     std::atomic<int> capacityReads = 0;
     bool engineRefuses = false;
+    FakeLoginItems loginItems;
+    std::optional<std::string> monitorStamp = "monitor|1.0";
     AppModel model { services() };
 };
 

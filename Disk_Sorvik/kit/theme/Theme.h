@@ -33,6 +33,8 @@ public:
     static constexpr ThemeColor bad { 0xB8321F, 0xFF8A75 };
     // Selection, the picked tile's ring and the first arc of a ring; the blue of the first category.
     static constexpr ThemeColor accent { 0x0071ED, 0x248DFF };
+    // The check of a permission that is granted or a helper that is installed.
+    static constexpr ThemeColor green { 0x28A745, 0x30D158 };
 
     static ThemeColor chipText(ChipTone tone);
     static ThemeColor chipFill(ChipTone tone);

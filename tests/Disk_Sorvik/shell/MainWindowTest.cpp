@@ -1,8 +1,9 @@
 // The main window: its title follows the scan, its smallest size, the page shown for each selection
-// (made afresh every time, none for a page the app does not have), and the access sheet's presenter.
+// (made afresh every time, none for a page the app does not have), and the presenters of its sheets.
 
 #include "tests/Disk_Sorvik/shell/WindowRig.h"
 
+#include "Disk_Sorvik/sheets/FeedbackSheet.h"
 #include "Disk_Sorvik/shell/PageHost.h"
 #include "Disk_Sorvik/shell/Sidebar.h"
 #include "Disk_Sorvik/shell/SidebarModel.h"
@@ -10,7 +11,9 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -154,4 +157,29 @@ TEST(MainWindow, OptimizeCountsTheChecksWorthFixing)
     rig.engine.answer(rig.engine.last("optimize"), test::engineLine("optimize-check.json"));
     rig.run();
     EXPECT_EQ(badge(), 2);
+}
+
+TEST(MainWindow, FeedbackSheetFollowsTheFeedbackCentreAndStartsAfreshEachTime)
+{
+    QPointer<FeedbackSheet> sheet;
+    test::WindowRig rig({}, { .feedback = [&](QWidget *window) {
+                            sheet =
+                                new FeedbackSheet(QStringLiteral("Disk Sorvik 0.1.0"), DesktopActions::none(), window);
+                            return sheet.data();
+                        } });
+    rig.window->show();
+    FeedbackCenter &feedback = rig.model.feedback();
+
+    feedback.setPresented(true);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    sheet->editor()->setPlainText(QStringLiteral("Half a thought"));
+    sheet->cancelButton()->click();
+    EXPECT_FALSE(feedback.isPresented());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    feedback.setPresented(true);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->editor()->toPlainText().isEmpty()) << "what was typed went with the closed sheet";
 }

@@ -39,9 +39,10 @@ def make_home(root):
         os.makedirs(path, mode=0o700)
     preferences = os.path.join(folders["config"], "com.qetra.DiskSorvik")
     os.makedirs(preferences)
-    # No scan at launch: the whole drive would hold the job centre for the length of the test.
+    # No scan at launch: the whole drive would hold the job centre for the length of the test. No
+    # background monitor either: its own notices (a low disk) would reach the test's notification server.
     with open(os.path.join(preferences, "com.qetra.DiskSorvik.json"), "w") as f:
-        json.dump({"DiskSorvikScanOnLaunch": False}, f)
+        json.dump({"DiskSorvikScanOnLaunch": False, "DiskSorvikMonitorOff": True}, f)
     return folders
 
 
