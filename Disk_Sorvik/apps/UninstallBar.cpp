@@ -168,9 +168,11 @@ void UninstallBar::refreshReport()
         m_headline->setText(text(state.result->summary()));
         const auto &results = m_cleanup.lastUninstalls();
         const std::size_t kept = UninstallResult::keptCount(results);
-        m_detail->setText(kept == 0
-                              ? QString()
-                              : tr("Kept %1 items: %2.").arg(kept).arg(text(UninstallResult::keptReasons(results))));
+        // The engine's reasons are sentences: the last one's full stop ends the line too.
+        QString reasons = text(UninstallResult::keptReasons(results));
+        if (reasons.endsWith(QLatin1Char('.')))
+            reasons.chop(1);
+        m_detail->setText(kept == 0 ? QString() : tr("Kept %1 items: %2.").arg(kept).arg(reasons));
     } else {
         m_headline->setText(tr("Uninstall Failed"));
         m_detail->setText(text(state.message));
