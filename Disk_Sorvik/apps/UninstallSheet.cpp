@@ -243,7 +243,9 @@ QWidget *UninstallSheet::leftoverRow(std::size_t choice, const Leftover &leftove
     box->setObjectName(QStringLiteral("sheet.box"));
     box->setChecked(m_choices[choice].isTicked(leftover));
     box->setEnabled(leftover.isSelectable());
-    connect(box, &QCheckBox::clicked, this, [this, choice, leftover] { toggle(choice, leftover); });
+    // Every change of the box counts, not only clicks: assistive technologies toggle it without one, and
+    // what the box shows is what gets removed.
+    connect(box, &QCheckBox::toggled, this, [this, choice, leftover](bool on) { setTicked(choice, leftover, on); });
     lines->addLayout(line(box,
                           AppsLabels::make(bytes(leftover.allocatedBytes), TextStyle::body, AppsLabels::Tone::primary,
                                            row, QStringLiteral("sheet.leftoverSize")),
@@ -263,9 +265,10 @@ QList<QCheckBox *> UninstallSheet::boxes(std::size_t choice) const
     return { m_sections[choice]->boxes.begin(), m_sections[choice]->boxes.end() };
 }
 
-void UninstallSheet::toggle(std::size_t choice, const Leftover &leftover)
+void UninstallSheet::setTicked(std::size_t choice, const Leftover &leftover, bool on)
 {
-    m_choices[choice] = m_choices[choice].toggling(leftover);
+    if (m_choices[choice].isTicked(leftover) != on)
+        m_choices[choice] = m_choices[choice].toggling(leftover);
     refresh();
 }
 
@@ -279,6 +282,7 @@ void UninstallSheet::refresh()
         for (std::size_t j = 0; j < choice.details.leftovers.size(); ++j) {
             const Leftover &leftover = choice.details.leftovers[j];
             const bool ticked = choice.isTicked(leftover);
+            const QSignalBlocker quiet(section.boxes[j]);
             section.boxes[j]->setChecked(ticked);
             // A leftover left out for a reason says why; one the user ticks says what it is.
             const auto caution = leftover.caution();

@@ -67,7 +67,7 @@ private:
 
     QWidget *buildSection(std::size_t index, QWidget *parent);
     QWidget *leftoverRow(std::size_t choice, const Leftover &leftover, QWidget *parent);
-    void toggle(std::size_t choice, const Leftover &leftover);
+    void setTicked(std::size_t choice, const Leftover &leftover, bool on);
     void setRunning(std::set<std::string> ids);
     void refresh();
     AppProcesses::App processApp(const InstalledApp &app) const;

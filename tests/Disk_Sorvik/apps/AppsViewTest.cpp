@@ -18,6 +18,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,7 +218,11 @@ TEST(AppsView, SheetTicksTheSafeLeftoversAndHandsExactlyTheTickedOnesOn)
 
     // Unticking the cache and ticking the shared data changes what goes and what it frees.
     boxes[1]->click();
-    boxes[3]->click();
+    // A screen reader's toggle counts as much as a click.
+    QAccessibleInterface *shared = QAccessible::queryAccessibleInterface(boxes[3]);
+    ASSERT_NE(shared, nullptr);
+    shared->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(boxes[3]->isChecked());
     EXPECT_EQ(sheet.freesLine()->text(), QStringLiteral("Frees about 430.4 MB."));
     EXPECT_EQ(sheet.uninstallButton()->text(), QStringLiteral("Uninstall GIMP (430.4 MB)"));
 
