@@ -375,9 +375,11 @@ void UninstallSheet::tintUninstall()
     // The button that removes apps reads as destructive, in the red of the look the sheet has now.
     QPalette red = m_uninstall->palette();
     const QColor color = Theme::chipText(ChipTone::bad).resolve(lookOf(palette()));
-    if (red.color(QPalette::ButtonText) == color)
+    if (red.color(QPalette::Active, QPalette::ButtonText) == color)
         return;
-    red.setColor(QPalette::ButtonText, color);
+    // Disabled, it greys out like any button: a red label would read as ready to press.
+    red.setColor(QPalette::Active, QPalette::ButtonText, color);
+    red.setColor(QPalette::Inactive, QPalette::ButtonText, color);
     m_uninstall->setPalette(red);
 }
 
