@@ -71,4 +71,9 @@ QString DesktopEntries::iconName(const QString &file)
     return key(file, QLatin1String("Icon"));
 }
 
+QString DesktopEntries::name(const QString &file)
+{
+    return key(file, QLatin1String("Name"));
+}
+
 } // namespace sorvik::platform

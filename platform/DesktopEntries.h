@@ -19,6 +19,8 @@ public:
     static QString find(const QString &desktopId);
     // The Icon key of the [Desktop Entry] group: a theme name or an absolute path; empty when absent.
     static QString iconName(const QString &file);
+    // The Name key of the [Desktop Entry] group, untranslated; empty when absent.
+    static QString name(const QString &file);
 };
 
 } // namespace sorvik::platform
