@@ -1,17 +1,15 @@
 #include "Disk_Sorvik/cleaning/CleanReviewCheckbox.h"
 
+#include "Disk_Sorvik/kit/theme/Theme.h"
+
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QWidget>
 
 namespace sorvik {
 
-QSize CleanReviewCheckbox::size(const QWidget *widget)
+QSize CleanReviewCheckbox::size(const QWidget *)
 {
-    const QStyle *style = widget->style();
-    return { style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget),
-             style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget) };
+    return { kSide, kSide };
 }
 
 void CleanReviewCheckbox::click() const
@@ -35,25 +33,34 @@ Qt::CheckState CleanReviewCheckbox::checkState() const
 
 void CleanReviewCheckbox::paint(QPainter &painter, const QRect &rect, const QWidget *widget, bool enabled) const
 {
-    QStyleOptionButton option;
-    option.initFrom(widget);
-    option.rect = rect;
-    option.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
-    option.state.setFlag(QStyle::State_Enabled, enabled);
-    switch (state) {
-    case CleanReview::State::on:
-        option.state |= QStyle::State_On;
-        break;
-    case CleanReview::State::mixed:
-        option.state |= QStyle::State_NoChange;
-        break;
-    case CleanReview::State::off:
-        option.state |= QStyle::State_Off;
-        break;
-    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     if (!enabled)
-        option.palette.setCurrentColorGroup(QPalette::Disabled);
-    widget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, widget);
+        painter.setOpacity(0.45);
+    const Look look = lookOf(widget);
+    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (state == CleanReview::State::off) {
+        painter.setPen(QPen(Theme::inkSecondary.resolve(look, 0.55), 1));
+        painter.setBrush(Theme::tileFill.resolve(look));
+        painter.drawRoundedRect(box, kRadius, kRadius);
+        painter.restore();
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::accent.resolve(look));
+    painter.drawRoundedRect(box, kRadius, kRadius);
+    painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF c = box.center();
+    const double s = box.width() / 2;
+    if (state == CleanReview::State::mixed) {
+        painter.drawLine(QPointF(c.x() - s * 0.5, c.y()), QPointF(c.x() + s * 0.5, c.y()));
+    } else {
+        const QPointF tick[] = { { c.x() - s * 0.5, c.y() + s * 0.02 },
+                                 { c.x() - s * 0.12, c.y() + s * 0.4 },
+                                 { c.x() + s * 0.52, c.y() - s * 0.38 } };
+        painter.drawPolyline(tick, 3);
+    }
+    painter.restore();
 }
 
 QAccessible::State CleanReviewCheckbox::accessibleState(bool enabled) const

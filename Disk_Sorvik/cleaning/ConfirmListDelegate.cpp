@@ -121,7 +121,8 @@ void ConfirmListDelegate::paintHeader(QPainter &painter, int row, const QRect &r
     const int top = rect.top() + kHeaderAbove;
     const int line = headerLine(widget);
     const QString summary = m_list.headerSummary(section);
-    const int summaryWidth = QFontMetrics(Style::font(TextStyle::body)).horizontalAdvance(summary);
+    // A pixel to spare, so rounding never cuts the summary it was measured for.
+    const int summaryWidth = QFontMetrics(Style::font(TextStyle::body)).horizontalAdvance(summary) + 1;
     const int right = rect.right() + 1 - Style::kSide;
     const int titleLeft = box.right() + 1 + kHeaderSpacing;
     const int titleWidth = std::max(1, right - summaryWidth - kHeaderMinSpace - titleLeft);

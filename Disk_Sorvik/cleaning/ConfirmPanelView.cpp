@@ -10,10 +10,10 @@
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -92,7 +92,8 @@ QWidget *ConfirmPanelView::titleLine()
     row->setContentsMargins(kMargin, 14, kMargin, 4);
     row->setSpacing(8);
     auto *icon = new QLabel(line);
-    icon->setPixmap(QApplication::windowIcon().pixmap(QSize(kAppIconSide, kAppIconSide), devicePixelRatioF()));
+    icon->setPixmap(QIcon(QStringLiteral(":/sorvik/app/com.qetra.DiskSorvik.svg"))
+                        .pixmap(QSize(kAppIconSide, kAppIconSide), devicePixelRatioF()));
     icon->setFixedSize(kAppIconSide, kAppIconSide);
     m_title = label(QStringLiteral("Disk Sorvik"), semibold(TextStyle::title3), line);
     row->addWidget(icon, 0, Qt::AlignVCenter);
@@ -152,6 +153,7 @@ QWidget *ConfirmPanelView::footer()
     for (QPushButton *button : { m_close, m_decline, static_cast<QPushButton *>(m_delete) }) {
         // Return never answers: only a click (or Space on a focused button) does.
         button->setAutoDefault(false);
+        button->setMinimumHeight(kFooterHeight);
         PointerCursor::apply(button);
     }
     connect(m_close, &QPushButton::clicked, &m_model, &ConfirmPanelModel::dismiss);
@@ -161,8 +163,9 @@ QWidget *ConfirmPanelView::footer()
     row->addWidget(m_hint, 0, Qt::AlignVCenter);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     row->addWidget(m_working, 0, Qt::AlignVCenter);
+    // The final sentence takes the whole line; otherwise the space goes between the texts and the buttons.
     row->addWidget(m_message, 1, Qt::AlignVCenter);
-    row->addStretch(1);
+    row->addStretch(0);
     row->addWidget(m_close, 0, Qt::AlignVCenter);
     row->addWidget(m_decline, 0, Qt::AlignVCenter);
     row->addWidget(m_delete, 0, Qt::AlignVCenter);

@@ -28,10 +28,10 @@ public:
     static QScreen *screenUnderPointer();
     // Places the window on the screen under the pointer and shows it without activating.
     void present();
-
-private:
+    // Sizes the window for its content, no taller than the screen's usable area (when there is one).
     void fit(const QScreen *screen);
 
+private:
     ConfirmPanelView *m_view;
 };
 
