@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <unistd.h>
 
 using namespace sorvik;
@@ -68,6 +69,14 @@ struct Queue : ::testing::Test
         return waitUntil(executor, [&] { return shown() == title && panels.currentPanel()->isVisible(); });
     }
     void arm() { executor.advance(ConfirmPanelModel::kArmDelay); }
+    // Waits until a reading thread has handed the main thread something, then runs it.
+    bool runPosted()
+    {
+        const auto end = soon();
+        while (executor.queuedTasks() == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        return executor.runUntilIdle() > 0;
+    }
 
     TempDir dir;
     std::string socket = (dir / "approvals.sock").string();
@@ -112,7 +121,7 @@ TEST_F(Queue, SecondAskWaitsForTheFirstPanel)
     ASSERT_TRUE(waitUntil(executor, [&] { return panels.waitingCount() == 1; }));
     // A report from an engine whose panel is not shown yet changes nothing.
     ASSERT_TRUE(second.done({ 5, 0, 0, true }));
-    executor.runUntilIdle();
+    ASSERT_TRUE(runPosted());
     EXPECT_EQ(shown(), "first");
     EXPECT_EQ(panels.waitingCount(), 1u);
 

@@ -8,7 +8,6 @@ import argparse
 import json
 import os
 import re
-import select
 import signal
 import struct
 import subprocess
@@ -16,6 +15,9 @@ import sys
 import tempfile
 import time
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../support"))
+from desktop_session import application, start_xvfb, wait_for, walk  # noqa: E402
 
 PLACED_AT = (200, 150)
 REWRITE_LIMIT = 5.0  # seconds from the rewrite to the new text on the widget
@@ -41,45 +43,8 @@ def write_atomically(path, document):
     os.rename(temporary, path)
 
 
-def start_xvfb(fbdir):
-    """An X server on a display number it picks itself; its screen is mirrored into fbdir."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp", "-fbdir", fbdir], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-        chunk = os.read(read_end, 16) if ready else b""
-        if not chunk:
-            server.kill()
-            raise SystemExit("Xvfb did not report a display")
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
-
-
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for i in range(node.childCount):
-        try:
-            child = node.getChildAtIndex(i)
-        except Exception:
-            continue
-        yield from walk(child, depth + 1)
-
-
 def host_app(pyatspi):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "disk-sorvik-widgets":
-            return app
-    return None
+    return application(pyatspi, "disk-sorvik-widgets")
 
 
 def read_widget(pyatspi):
@@ -98,17 +63,6 @@ def read_widget(pyatspi):
         elif name == "Disk widget":
             found["extents"] = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return found
-
-
-def wait_for(what, limit, check):
-    deadline = time.monotonic() + limit
-    last = None
-    while time.monotonic() < deadline:
-        last = check()
-        if last:
-            return last
-        time.sleep(0.1)
-    raise SystemExit(f"timed out waiting for {what}; last seen: {last}")
 
 
 def save_screenshot(fbdir, path, extents):
