@@ -66,7 +66,6 @@ QVariant ConfirmListModel::data(const QModelIndex &index, int role) const
         return {};
     const Entry &line = entry(index.row());
     switch (role) {
-    case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return accessibleLabel(index.row());
     case Qt::ToolTipRole:

@@ -215,7 +215,6 @@ void ConfirmPanels::showNext()
     log().info("An approval panel is shown.");
     m_current->panel->present();
     m_current->model->arm();
-    Q_EMIT panelShown();
 }
 
 void ConfirmPanels::close(const Connection &connection)

@@ -65,7 +65,6 @@ public:
 
 Q_SIGNALS:
     void busyChanged();
-    void panelShown();
 
 private:
     using Connection = std::shared_ptr<ApprovalConnection>;

@@ -106,16 +106,27 @@ std::vector<ApprovalRequest::Row> keepRows()
                        "A backup in your Documents.", std::nullopt, "Changed three days ago.") };
 }
 
+// The sections below the cleaning ones: your files, leftovers, the Trash, an app, and what to keep.
+std::vector<ApprovalRequest::Row> laterTiers()
+{
+    std::vector<ApprovalRequest::Row> rows {
+        row("Downloads/debian-12.iso", Tier::ownFile, "debian-12.iso", 658'000'000, true),
+        row(".config/OldEditor", Tier::leftover, "OldEditor settings", 18'400'000, true),
+        row(".local/share/Trash/files/draft.mov", Tier::trash, "draft.mov", 1'020'000'000, true),
+        row(".local/share/applications/tool.desktop", Tier::app, "Tool", 92'000'000, true, true),
+        row(".local/share/tool", Tier::app, "Tool data", 310'000'000, true),
+    };
+    for (auto &r : keepRows())
+        rows.push_back(std::move(r));
+    return rows;
+}
+
 std::vector<ApprovalRequest::Row> everyTier()
 {
     std::vector<ApprovalRequest::Row> rows = safeRows();
     for (auto &r : reviewRows())
         rows.push_back(std::move(r));
-    rows.push_back(row("Downloads/debian-12.iso", Tier::ownFile, "debian-12.iso", 658'000'000, true));
-    rows.push_back(row(".config/OldEditor", Tier::leftover, "OldEditor settings", 18'400'000, true));
-    rows.push_back(row(".local/share/Trash/files/draft.mov", Tier::trash, "draft.mov", 1'020'000'000, true));
-    rows.push_back(row(".local/share/applications/tool.desktop", Tier::app, "Tool", 92'000'000, true, true));
-    for (auto &r : keepRows())
+    for (auto &r : laterTiers())
         rows.push_back(std::move(r));
     return rows;
 }
@@ -193,11 +204,13 @@ void approvalPanelRenders(RenderList &list)
                                           {},
                                           {} };
     const ApprovalRequest all { "clean", everyTier(), tasks(), stays() };
+    const ApprovalRequest later { "clean", laterTiers(), {}, {} };
     const ApprovalRequest maintenance { "maintain", {}, tasks(), {} };
     const ApprovalRequest withStays { "clean", safeRows(), {}, stays() };
     const Scene scenes[] = {
         { "terminal-safe", safe, terminal(), {} },
         { "terminal-tiers", all, terminal(), {} },
+        { "terminal-later-tiers", later, terminal(), {} },
         { "terminal-tasks", maintenance, terminal(), {} },
         { "terminal-stays", withStays, terminal(), {} },
         { "terminal-not-armed", safe, terminal(), {}, false },
@@ -223,6 +236,7 @@ void approvalPanelRenders(RenderList &list)
           } },
         { "agent-review", explainedRows, agent(), {} },
         { "agent-tiers", all, agent(), {} },
+        { "agent-later-tiers", later, agent(), {} },
         { "agent-tasks", maintenance, agent(), {} },
         { "agent-stays", withStays, agent(), {} },
         { "agent-deleting", all, agent(), approve },
