@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -103,7 +104,10 @@ ApprovalRequest everyKind()
 
 TEST(ConfirmPanelView, SectionsInOrderWithTheirBoxesRowsAndStays)
 {
-    Shown s(everyKind());
+    // The rows' paths are shown with the home folder as "~".
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", "/home/ana");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
     struct Line
     {
         QString name;
@@ -130,7 +134,6 @@ TEST(ConfirmPanelView, SectionsInOrderWithTheirBoxesRowsAndStays)
         { "Stays", QAccessible::Heading, {} },
         { ".ssh · protected, ~/.ssh, 4 KB", QAccessible::ListItem, {} },
     };
-    qputenv("HOME", "/home/ana");
     Shown home(everyKind());
     QAccessibleInterface *list = home.accessibleList();
     ASSERT_EQ(list->childCount(), int(expected.size()));
