@@ -9,6 +9,7 @@
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
+#include "SorvikKit/files/DuplicatesStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/overview/CapacityStore.h"
 #include "SorvikKit/overview/ChangeStore.h"
@@ -84,6 +85,7 @@ public:
     AccessStore &access() { return m_access; }
     OverviewStore &overview() { return m_overview; }
     CleanupStore &cleanup() { return m_cleanup; }
+    DuplicatesStore &duplicates() { return m_duplicates; }
     LargeFilesStore &largeFiles() { return m_largeFiles; }
     ChangeStore &change() { return m_change; }
     CapacityStore &capacity() { return m_capacity; }
@@ -135,7 +137,7 @@ private:
 
     // TrashStore m_trash;
 
-    // DuplicatesStore m_duplicates;
+    DuplicatesStore m_duplicates;
 
     // DeveloperStore m_developer;
 
