@@ -58,6 +58,15 @@ private:
     bool m_sealed = false;
 };
 
+// For a model built without measurements: every reading is absent.
+struct NoActivity final : ActivitySampler
+{
+    std::optional<CounterSample> diskCounters(SystemTime) override { return std::nullopt; }
+    std::vector<ProcessSample> processes() override { return {}; }
+    std::optional<SystemTime> bootTime() override { return std::nullopt; }
+    std::optional<DriveHealth> driveHealth() override { return std::nullopt; }
+};
+
 } // namespace
 
 struct AppModel::Task
@@ -76,6 +85,7 @@ struct AppModel::Task
 AppModel::AppModel(AppServices services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_activity(activityParts(m_services))
     , m_overviewLayout(m_services.defaults)
     , m_client(makeClient(m_services))
     , m_engine(*m_client, m_services.main, m_services.clock, &m_jobs)
@@ -124,6 +134,19 @@ CapacityStore::Reader AppModel::capacitySource(const AppServices &services)
             return std::optional<VolumeCapacity>();
         };
     return services.startupDisk;
+}
+
+ActivityModel::Parts AppModel::activityParts(AppServices &services)
+{
+    auto sampler = services.activitySampler ? services.activitySampler : std::make_shared<NoActivity>();
+    return ActivityModel::Parts {
+        .main = services.main,
+        .worker = services.activityThread ? *services.activityThread : services.background,
+        .clock = services.clock,
+        .sampler = std::move(sampler),
+        .files = services.container,
+        .defaults = services.defaults,
+    };
 }
 
 bool AppModel::snapshotMode() const

@@ -5,6 +5,7 @@
 // Draws nothing and publishes nothing of its own. Main thread only.
 
 #include "Disk_Sorvik/app/AppServices.h"
+#include "SorvikKit/activity/ActivityModel.h"
 #include "SorvikKit/channel/EngineClient.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -78,6 +79,7 @@ public:
 
     // The stores, in creation order.
     JobCenter &jobs() { return m_jobs; }
+    ActivityModel &activity() { return m_activity; }
     OverviewLayoutStore &overviewLayout() { return m_overviewLayout; }
     NavigationModel &navigation() { return m_navigation; }
     EngineStore &engine() { return m_engine; }
@@ -96,6 +98,7 @@ private:
 
     static std::unique_ptr<EngineClient> makeClient(const AppServices &services);
     static CapacityStore::Reader capacitySource(const AppServices &services);
+    static ActivityModel::Parts activityParts(AppServices &services);
 
     bool snapshotMode() const;
     void startWork(Done done);
@@ -118,7 +121,7 @@ private:
     // commented lines name the stores still to come, each where it belongs.
     JobCenter m_jobs;
 
-    // ActivityModel m_activity;
+    ActivityModel m_activity;
 
     OverviewLayoutStore m_overviewLayout;
 

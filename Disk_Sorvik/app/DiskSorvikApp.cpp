@@ -4,6 +4,7 @@
 #include "Disk_Sorvik/kit/files/PreviewWindow.h"
 #include "Disk_Sorvik/kit/files/QuickLookPanel.h"
 #include "Disk_Sorvik/shell/MainWindow.h"
+#include "SorvikKit/activity/SystemActivitySampler.h"
 #include "SorvikKit/shell/EngineLocation.h"
 #include "shared/core/Log.h"
 #include "shared/files/SharedFiles.h"
@@ -57,6 +58,9 @@ AppServices DiskSorvikApp::services()
         .engineTransport = [engine] { return AppModel::makeTransport(engine); },
         .startupDisk = [] { return StartupDrive::current(); },
         .activity = readActivity,
+        .activitySampler = std::make_shared<SystemActivitySampler>(),
+        .container = SharedFiles::current(std::string(BuildInfo::appGroup)),
+        .activityThread = &m_activityThread,
     };
 }
 

@@ -57,6 +57,8 @@ private:
     QtExecutor m_main;
     SerialExecutor m_background { "sorvik-capacity" };
     SystemClock m_clock;
+    // Declared after the clock and before the model: its thread ends before either goes.
+    SerialExecutor m_activityThread { "sorvik-activity" };
     FileSettingsStore m_defaults;
     FileSettingsStore m_monitorDefaults;
     platform::DBusNotificationCenter m_notices;

@@ -6,6 +6,7 @@
 #include "shared/core/Log.h"
 #include "shared/settings/MemorySettingsStore.h"
 #include "tests/support/EngineScript.h"
+#include "tests/support/ExecutorClock.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/TempDir.h"
 
@@ -18,24 +19,6 @@
 #include <vector>
 
 namespace sorvik::test {
-
-// The executor's virtual time as a wall clock, so timers fire at the times the monitor reads.
-class ExecutorClock final : public Clock
-{
-public:
-    // Reads start now, whatever virtual time the executor is at.
-    ExecutorClock(const ManualExecutor &executor, SystemTime start)
-        : m_executor(executor)
-        , m_start(start)
-        , m_origin(executor.now())
-    { }
-    SystemTime now() const override { return m_start + (m_executor.now() - m_origin); }
-
-private:
-    const ManualExecutor &m_executor;
-    SystemTime m_start;
-    ManualExecutor::Duration m_origin;
-};
 
 // Counters that grow at a set rate from the start, space that the test sets.
 struct FakeSampler final : MonitorSampler

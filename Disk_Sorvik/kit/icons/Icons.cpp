@@ -39,6 +39,11 @@ const std::vector<Icons::Entry> &Icons::table()
         { "plus", "list-add-symbolic" },
         // The desktop widget's link that opens the app.
         { "arrow.up.forward", "external-link-symbolic" },
+        // The activity page's apps card: disclosure chevrons, the remainder row's info button and icon.
+        { "chevron.right", "" },
+        { "chevron.down", "" },
+        { "info.circle", "" },
+        { "desktopcomputer", "computer" },
     };
     return entries;
 }

@@ -3,7 +3,11 @@
 
 #include "tests/Disk_Sorvik/shell/WindowRig.h"
 
+#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "Disk_Sorvik/shell/MainToolbar.h"
+#include "Disk_Sorvik/shell/PageRegistry.h"
 #include "Disk_Sorvik/shell/PinnedRow.h"
+#include "Disk_Sorvik/shell/ScopeMenu.h"
 #include "Disk_Sorvik/shell/Sidebar.h"
 #include "Disk_Sorvik/shell/SidebarModel.h"
 
@@ -50,8 +54,9 @@ TEST(Sidebar, ListsSearchThenStorageThenSystemWithTwoPagesPinnedBelow)
     QStringList texts;
     for (int row = 0; row < model.rowCount(); ++row)
         texts << model.index(row).data().toString();
-    EXPECT_EQ(texts, (QStringList { "Search", "Storage", "Overview", "Large Files", "Apps", "DevTools", "AI Agents",
-                                    "Duplicates", "System", "Optimize", "Activity" }));
+    EXPECT_EQ(texts,
+              (QStringList { "Search", "Storage", "Overview", "Large Files", "Apps", "DevTools", "AI Agents",
+                             "Duplicates", "System", "Optimize", "Activity" }));
     EXPECT_EQ(rig.window->sidebar()->pinnedRow(SidebarItem::cliAgents)->text(), QStringLiteral("CLI and Agents"));
     EXPECT_EQ(rig.window->sidebar()->pinnedRow(SidebarItem::settings)->text(), QStringLiteral("Settings"));
 
@@ -71,17 +76,23 @@ TEST(Sidebar, RowCanBePickedExactlyWhenItsPageExists)
     test::WindowRig rig;
     Sidebar &sidebar = *rig.window->sidebar();
     for (const SidebarItem item : sidebar::allCases) {
-        const bool exists = item == SidebarItem::overview || item == SidebarItem::settings
-            || item == SidebarItem::cliAgents;
+        const bool exists =
+            item == SidebarItem::overview || item == SidebarItem::settings || item == SidebarItem::cliAgents;
         if (PinnedRow *row = sidebar.pinnedRow(item))
             EXPECT_EQ(row->isEnabled(), exists) << int(item);
         else
             EXPECT_EQ(sidebar.model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), exists) << int(item);
     }
-    // The app's own table has no page yet: every row is disabled, and the Overview still marked.
+    // The app's own table: a row is enabled exactly when the app has its page, and the Overview is still
+    // marked when it has none.
     MainWindow bare(rig.pages, "Computer");
-    for (int row = 0; row < bare.sidebar()->model().rowCount(); ++row)
-        EXPECT_FALSE(bare.sidebar()->model().index(row).flags().testFlag(Qt::ItemIsEnabled));
+    for (const SidebarItem item : sidebar::allCases) {
+        const bool exists = PageRegistry::has(item);
+        if (PinnedRow *row = bare.sidebar()->pinnedRow(item))
+            EXPECT_EQ(row->isEnabled(), exists) << int(item);
+        else
+            EXPECT_EQ(bare.sidebar()->model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), exists) << int(item);
+    }
     EXPECT_EQ(marked(*bare.sidebar()), std::vector<SidebarItem> { SidebarItem::overview });
 }
 
@@ -112,6 +123,33 @@ TEST(Sidebar, PickingARowSelectsItsPageAndMarksOnlyThatRow)
 
     navigation.setSelection(std::nullopt);
     EXPECT_TRUE(marked(sidebar).empty());
+}
+
+TEST(Sidebar, SelectedRowWearsTheAccentWhileTheWindowIsActiveWhereverTheFocusIs)
+{
+    test::WindowRig rig;
+    rig.window->show();
+    rig.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.window.get()));
+    QListView *list = rig.window->sidebar()->list();
+    const QRect row = list->visualRect(rig.window->sidebar()->model().indexOf(SidebarItem::overview));
+    // The selection's fill, right of the title.
+    const auto fill = [&] {
+        return list->viewport()->grab().toImage().pixelColor(row.right() - 20, row.center().y()).name();
+    };
+    const QString accent = Theme::accent.resolve(list).name();
+
+    list->setFocus();
+    EXPECT_EQ(fill(), accent);
+    // Working in the toolbar (or on a page) leaves the window active.
+    rig.window->toolbar()->scopeMenu()->setFocus();
+    EXPECT_EQ(fill(), accent);
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_NE(fill(), accent) << "another window in front: the quieter tone";
 }
 
 TEST(Sidebar, PickingThePageOnShowKeepsAPendingClean)
