@@ -5,7 +5,6 @@
 #include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/controls/PullDownButton.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
@@ -16,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedLayout>
 
 namespace sorvik {
@@ -49,7 +49,7 @@ DeleteBar::DeleteBar(DuplicatesStore &duplicates, CleanupStore &cleanup, JobCent
     , m_jobs(jobs)
     , m_faces(new QStackedLayout)
     , m_summary(new QLabel)
-    , m_select(new PullDownButton)
+    , m_select(new QPushButton(tr("Select")))
     , m_delete(new ProminentButton)
     , m_progress(new DeletingProgress(cleanup.progress(), tr("Checking the copies…"), [&cleanup] { cleanup.stop(); }))
     , m_outcome(new DeleteOutcome([&cleanup] { cleanup.dismissResult(); }))
@@ -63,7 +63,7 @@ DeleteBar::DeleteBar(DuplicatesStore &duplicates, CleanupStore &cleanup, JobCent
     m_summary->setForegroundRole(QPalette::PlaceholderText);
 
     m_select->setObjectName(QStringLiteral("duplicates.bar.select"));
-    m_select->setText(tr("Select"));
+    PointerCursor::apply(m_select);
     auto *menu = new QMenu(m_select);
     m_keepNewest = menu->addAction(tr("Keep Newest"), this, [this] { m_duplicates.keep(Keep::newest); });
     m_keepOldest = menu->addAction(tr("Keep Oldest"), this, [this] { m_duplicates.keep(Keep::oldest); });

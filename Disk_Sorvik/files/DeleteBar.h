@@ -19,7 +19,6 @@ class DeletingProgress;
 class DuplicatesStore;
 class JobCenter;
 class ProminentButton;
-class PullDownButton;
 
 class DeleteBar : public QWidget
 {
@@ -31,7 +30,7 @@ public:
 
     Face face() const { return m_face; }
     QLabel *summary() const { return m_summary; }
-    PullDownButton *selectMenu() const { return m_select; }
+    QPushButton *selectMenu() const { return m_select; }
     QAction *keepNewest() const { return m_keepNewest; }
     QAction *keepOldest() const { return m_keepOldest; }
     QAction *deselectAll() const { return m_deselectAll; }
@@ -60,7 +59,7 @@ private:
 
     QStackedLayout *m_faces;
     QLabel *m_summary;
-    PullDownButton *m_select;
+    QPushButton *m_select;
     QAction *m_keepNewest;
     QAction *m_keepOldest;
     QAction *m_deselectAll;

@@ -41,8 +41,27 @@ LargeFilesTableModel::LargeFilesTableModel(std::string home, Toggle toggle, QObj
     , m_home(std::move(home))
     , m_toggle(std::move(toggle))
 {
-    m_collator.setNumericMode(true);
-    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    UErrorCode status = U_ZERO_ERROR;
+    m_collator.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    if (U_FAILURE(status)) {
+        m_collator.reset();
+        return;
+    }
+    m_collator->setStrength(icu::Collator::SECONDARY);
+    m_collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+}
+
+LargeFilesTableModel::~LargeFilesTableModel() = default;
+
+bool LargeFilesTableModel::textLess(const QString &a, const QString &b) const
+{
+    if (!m_collator)
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const auto order =
+        m_collator->compare(reinterpret_cast<const char16_t *>(a.utf16()), static_cast<int32_t>(a.size()),
+                            reinterpret_cast<const char16_t *>(b.utf16()), static_cast<int32_t>(b.size()), status);
+    return U_SUCCESS(status) && order == UCOL_LESS;
 }
 
 bool LargeFilesTableModel::canBeTicked(const LargeItem &item)
@@ -227,7 +246,7 @@ bool LargeFilesTableModel::less(const LargeItem &a, const LargeItem &b, int colu
 {
     switch (column) {
     case nameColumn:
-        return m_collator.compare(name(a), name(b)) < 0;
+        return textLess(name(a), name(b));
     case sizeColumn:
         return a.allocatedBytes < b.allocatedBytes;
     case openedColumn:
@@ -235,8 +254,7 @@ bool LargeFilesTableModel::less(const LargeItem &a, const LargeItem &b, int colu
     case modifiedColumn:
         return orPast(a.modified) < orPast(b.modified);
     case locationColumn:
-        return m_collator.compare(text(Format::location(a.path.display, m_home)),
-                                  text(Format::location(b.path.display, m_home))) < 0;
+        return textLess(text(Format::location(a.path.display, m_home)), text(Format::location(b.path.display, m_home)));
     default:
         return false;
     }

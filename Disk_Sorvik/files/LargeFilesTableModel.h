@@ -7,9 +7,11 @@
 #include "SorvikKit/records/LargeItems.h"
 
 #include <QAbstractTableModel>
-#include <QCollator>
+
+#include <unicode/coll.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,6 +35,7 @@ public:
     using Toggle = std::function<void(const std::string &path)>;
 
     LargeFilesTableModel(std::string home, Toggle toggle, QObject *parent = nullptr);
+    ~LargeFilesTableModel() override;
 
     void setItems(const std::vector<LargeItem> &items, bool folderOpenedDatesUnavailable);
     void setChecked(const std::set<std::string> &checked);
@@ -62,6 +65,8 @@ private:
     QVariant displayed(const LargeItem &item, int column) const;
     QVariant tooltip(const LargeItem &item, int column) const;
     bool less(const LargeItem &a, const LargeItem &b, int column) const;
+    // Names in the locale's order, case aside, numbers in them compared as numbers.
+    bool textLess(const QString &a, const QString &b) const;
     void applyOrder();
 
     std::string m_home;
@@ -73,7 +78,7 @@ private:
     bool m_busy = false;
     int m_sortColumn = sizeColumn;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
-    QCollator m_collator;
+    std::unique_ptr<icu::Collator> m_collator;
 };
 
 } // namespace sorvik
