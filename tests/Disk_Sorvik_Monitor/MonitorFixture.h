@@ -7,6 +7,7 @@
 #include "shared/settings/MemorySettingsStore.h"
 #include "tests/support/EngineScript.h"
 #include "tests/support/ExecutorClock.h"
+#include "tests/support/FakeDesktopNotifier.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/TempDir.h"
 
@@ -55,20 +56,7 @@ struct FakeSampler final : MonitorSampler
     }
 };
 
-struct FakeDesktop final : platform::DesktopNotifier
-{
-    bool granted = true;
-    std::optional<std::string> permissionError;
-    std::optional<std::string> postError;
-    std::vector<platform::DesktopNotice> posted;
-
-    void requestPermission(PermissionAnswer answer) override { answer(granted, permissionError); }
-    void post(const platform::DesktopNotice &notice, Posted done) override
-    {
-        posted.push_back(notice);
-        done(postError);
-    }
-};
+using FakeDesktop = FakeDesktopNotifier;
 
 // Captures what the log facade writes while alive.
 struct LogCapture

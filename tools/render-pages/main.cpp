@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+#include <unicode/locid.h>
+
 namespace {
 
 // The offscreen platform's description of one 1920 x 1080 screen (in pixels of the chosen scale).

@@ -44,6 +44,18 @@ const std::vector<Icons::Entry> &Icons::table()
         { "chevron.down", "" },
         { "info.circle", "" },
         { "desktopcomputer", "computer" },
+        // Where a check or a fix stands on the Optimize page: our own drawings, so the states read
+        // alike whatever the icon theme.
+        { "exclamationmark.circle.fill", "" },
+        { "clock", "" },
+        { "checkmark.circle", "" },
+        { "checkmark.circle.fill", "" },
+        { "minus.circle.fill", "" },
+        { "hand.raised.circle.fill", "" },
+        { "xmark.octagon.fill", "" },
+        { "arrow.clockwise.circle.fill", "" },
+        { "info.circle.fill", "" },
+        { "questionmark.circle", "" },
     };
     return entries;
 }

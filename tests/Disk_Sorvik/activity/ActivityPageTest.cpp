@@ -1,4 +1,5 @@
 #include "tests/Disk_Sorvik/activity/ActivityViewTest.h"
+#include "tests/support/ManualExecutor.h"
 #include "tests/support/FakeMonitorService.h"
 
 #include "Disk_Sorvik/activity/ActivityAppsCard.h"
@@ -27,7 +28,15 @@ protected:
     ActivityRig rig;
     FakeMonitorService service;
     MemorySettingsStore monitorSettings;
-    MonitorStore monitor { service, monitorSettings };
+    ManualExecutor monitorThread;
+    MonitorStore monitor { service, monitorSettings, monitorThread, monitorThread };
+
+    // The store switches on its own executor: run it, so the switch has landed when this returns.
+    void setMonitorOn(bool on)
+    {
+        monitor.setOn(on);
+        monitorThread.runUntilIdle();
+    }
     NavigationModel navigation;
 };
 
@@ -73,7 +82,7 @@ TEST_F(ActivityPageTest, TheNoticeShowsOnlyWhenTheMonitorIsOffAndItsMinutesAreSt
         ActivityRig fresh;
         if (c.minutesAge)
             fresh.writeMinutes(fresh.start - *c.minutesAge);
-        monitor.setOn(c.monitorOn);
+        setMonitorOn(c.monitorOn);
         ActivityView view(*fresh.model, &monitor, navigation);
         view.show();
         fresh.run();
@@ -82,9 +91,9 @@ TEST_F(ActivityPageTest, TheNoticeShowsOnlyWhenTheMonitorIsOffAndItsMinutesAreSt
     ActivityView view(*rig.model, &monitor, navigation);
     view.show();
     rig.run();
-    monitor.setOn(true);
+    setMonitorOn(true);
     EXPECT_FALSE(view.notice()->isVisible()) << "switching the monitor on hides it at once";
-    monitor.setOn(false);
+    setMonitorOn(false);
     ASSERT_TRUE(view.notice()->isVisible());
     QTest::mouseClick(view.notice()->button(), Qt::LeftButton);
     EXPECT_EQ(navigation.selection(), SidebarItem::settings);

@@ -1,4 +1,5 @@
 #include "tests/Disk_Sorvik/activity/ActivityViewTest.h"
+#include "tests/support/ManualExecutor.h"
 #include "tests/support/FakeMonitorService.h"
 
 #include "Disk_Sorvik/activity/ActivityAppsCard.h"
@@ -178,12 +179,20 @@ TEST_F(ActivityViewTest, RowIconsPickAgentLogosToolImagesAndAppIcons)
 class AppsCardTest : public ActivityViewTest
 {
 protected:
-    AppsCardTest() { monitor.setOn(false); }
+    AppsCardTest() { setMonitorOn(false); }
 
     ActivityRig rig;
     FakeMonitorService service;
     MemorySettingsStore monitorSettings;
-    MonitorStore monitor { service, monitorSettings };
+    ManualExecutor monitorThread;
+    MonitorStore monitor { service, monitorSettings, monitorThread, monitorThread };
+
+    // The store switches on its own executor: run it, so the switch has landed when this returns.
+    void setMonitorOn(bool on)
+    {
+        monitor.setOn(on);
+        monitorThread.runUntilIdle();
+    }
 };
 
 TEST_F(AppsCardTest, WithoutAPickTheModeFollowsTheMonitor)
@@ -205,7 +214,7 @@ TEST_F(AppsCardTest, WithoutAPickTheModeFollowsTheMonitor)
         ActivityRig fresh;
         if (c.minutesAge)
             fresh.writeMinutes(fresh.start - *c.minutesAge);
-        monitor.setOn(c.monitorOn);
+        setMonitorOn(c.monitorOn);
         ActivityAppsCard card(*fresh.model, &monitor);
         fresh.model->startSampling();
         fresh.run();
@@ -217,12 +226,12 @@ TEST_F(AppsCardTest, WithoutAPickTheModeFollowsTheMonitor)
 
     // Once picked, the mode stays whatever the monitor does.
     ActivityAppsCard card(*rig.model, &monitor);
-    monitor.setOn(true);
+    setMonitorOn(true);
     card.refresh();
     QTest::mouseClick(card.picker()->segments()[0], Qt::LeftButton);
     EXPECT_EQ(card.mode(), Mode::now);
-    monitor.setOn(false);
-    monitor.setOn(true);
+    setMonitorOn(false);
+    setMonitorOn(true);
     card.refresh();
     EXPECT_EQ(card.mode(), Mode::now);
 }
