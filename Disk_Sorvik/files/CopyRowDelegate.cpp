@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kPadding = 8;
 constexpr int kLineSpacing = 1;
+constexpr qreal kDisabledOpacity = 0.45;
 
 QStyle *styleOf(const QStyleOptionViewItem &option)
 {
@@ -92,9 +93,16 @@ void CopyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     check.rect = at.check;
     check.state &= ~QStyle::State_HasFocus;
     check.state |= check.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-    if (!(index.flags() & Qt::ItemIsUserCheckable))
+    const bool disabled = !(index.flags() & Qt::ItemIsUserCheckable);
+    if (disabled) {
+        // The light palette draws a disabled box like an enabled one: faded, the last copy of a set
+        // reads as one that cannot be ticked.
         check.state &= ~QStyle::State_Enabled;
+        check.palette.setCurrentColorGroup(QPalette::Disabled);
+        painter->setOpacity(kDisabledOpacity);
+    }
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, option.widget);
+    painter->setOpacity(1.0);
 
     const QString path = index.data(CopiesModel::PathRole).toString();
     const auto slash = path.lastIndexOf(QLatin1Char('/'));
