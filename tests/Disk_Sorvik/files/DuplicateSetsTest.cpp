@@ -3,6 +3,7 @@
 // copies' check boxes under the selection rules, their menus, and the list's widths.
 
 #include "tests/Disk_Sorvik/files/FilesRig.h"
+#include "tests/SorvikKit/files/DuplicatesFixture.h"
 #include "tests/support/EventLoop.h"
 
 #include "Disk_Sorvik/files/CopiesModel.h"
@@ -22,16 +23,10 @@
 #include <QPushButton>
 
 using namespace sorvik;
+using namespace sorvik::test;
 using Face = DeleteBar::Face;
 
 namespace {
-
-const std::string kBeachOld = "/home/ann/Pictures/2019/beach.jpg";
-const std::string kBeachNew = "/home/ann/Downloads/beach.jpg";
-const std::string kIntro = "/home/ann/Music/intro.flac";
-const std::string kIntroCopy = "/home/ann/Music/Copy/intro.flac";
-const std::string kIntroClone = "/home/ann/Music/Copy/intro (2).flac";
-const std::string kIntroSet = "60303ae22b998861bce3b28f33eec1be758a213c86c93c076dbe9f558c11c752";
 
 class DuplicateSetsTest : public test::FilesTest
 {

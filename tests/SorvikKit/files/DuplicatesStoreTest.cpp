@@ -3,6 +3,7 @@
 // stops and failures, the minimum size kept in the preferences, and the ticks handed to the cleanup store.
 
 #include "tests/SorvikKit/EngineFixture.h"
+#include "tests/SorvikKit/files/DuplicatesFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/ScriptedEngine.h"
@@ -17,19 +18,12 @@
 #include <gtest/gtest.h>
 
 using namespace sorvik;
+using namespace sorvik::test;
 using Args = std::vector<std::string>;
 using Job = JobCenter::Job;
 using Keep = DuplicateSelection::Keep;
 
 namespace {
-
-const std::string kBeachOld = "/home/ann/Pictures/2019/beach.jpg";
-const std::string kBeachNew = "/home/ann/Downloads/beach.jpg";
-const std::string kIntro = "/home/ann/Music/intro.flac";
-const std::string kIntroCopy = "/home/ann/Music/Copy/intro.flac";
-const std::string kIntroClone = "/home/ann/Music/Copy/intro (2).flac";
-const std::string kBeachSet = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
-const std::string kIntroSet = "60303ae22b998861bce3b28f33eec1be758a213c86c93c076dbe9f558c11c752";
 
 ScanReport report(std::optional<std::string> scanId = "5f1c0a9e3b7d2c41")
 {
