@@ -12,6 +12,7 @@
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
+#include "SorvikKit/files/DuplicatesStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/maintenance/HelperService.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
@@ -102,6 +103,7 @@ public:
     OverviewStore &overview() { return m_overview; }
     CleanupStore &cleanup() { return m_cleanup; }
     AppsStore &apps() { return m_apps; }
+    DuplicatesStore &duplicates() { return m_duplicates; }
     MaintenanceStore &maintenance() { return m_maintenance; }
     LargeFilesStore &largeFiles() { return m_largeFiles; }
     UpdateStore &updates() { return m_updates; }
@@ -163,7 +165,7 @@ private:
 
     // TrashStore m_trash;
 
-    // DuplicatesStore m_duplicates;
+    DuplicatesStore m_duplicates;
 
     // DeveloperStore m_developer;
 

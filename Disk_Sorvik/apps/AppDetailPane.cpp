@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
 #include "Disk_Sorvik/apps/PathField.h"
+#include "Disk_Sorvik/files/FileActions.h"
 #include "Disk_Sorvik/kit/controls/BusyIndicator.h"
 #include "Disk_Sorvik/kit/controls/CopyButton.h"
 #include "Disk_Sorvik/kit/controls/ElidedLabel.h"
@@ -13,13 +14,10 @@
 #include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/apps/LocationGroup.h"
 #include "SorvikKit/channel/JobCenter.h"
-#include "platform/FileManager.h"
 #include "shared/text/Format.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -258,15 +256,13 @@ void AppDetailPane::copyPath() const
 {
     if (!m_app)
         return;
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text(m_app->path.display));
+    FileActions::copy(text(m_app->path.display));
 }
 
 void AppDetailPane::revealPath() const
 {
     if (m_app && !m_app->path.lossy)
-        platform::FileManager::showItems({ text(m_app->path.display) });
+        FileActions::desktop().showInFiles({ text(m_app->path.display) });
 }
 
 } // namespace sorvik

@@ -1,13 +1,13 @@
 #include "Disk_Sorvik/apps/LeftoversBar.h"
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
+#include "Disk_Sorvik/files/FileActions.h"
 #include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
 #include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
-#include "platform/FileManager.h"
 #include "shared/core/SaturatingSum.h"
 #include "shared/text/Format.h"
 
@@ -225,7 +225,7 @@ void LeftoversBar::reveal() const
         for (const auto &item : group.offeredItems())
             paths << text(item.path.display);
     }
-    platform::FileManager::showItems(paths);
+    FileActions::desktop().showInFiles(paths);
 }
 
 } // namespace sorvik

@@ -38,7 +38,7 @@ UninstallBar::UninstallBar(AppsStore &apps, CleanupStore &cleanup, JobCenter &jo
     setAccessibleName(tr("Uninstall"));
     m_rows->addWidget(checkedRow());
     m_progress = new DeletingProgress(
-        m_cleanup.progress(), [this] { m_cleanup.stop(); }, m_rows);
+        m_cleanup.progress(), tr("Checking the apps…"), [this] { m_cleanup.stop(); }, m_rows);
     m_rows->addWidget(m_progress);
     m_rows->addWidget(reportRow());
     auto *layout = new QVBoxLayout(this);

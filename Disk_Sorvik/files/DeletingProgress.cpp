@@ -1,25 +1,31 @@
 #include "Disk_Sorvik/files/DeletingProgress.h"
 
+#include "Disk_Sorvik/files/ProgressFollower.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/overview/ScanProgress.h"
-#include "shared/text/Format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+#include <limits>
+
 namespace sorvik {
 
-DeletingProgress::DeletingProgress(ScanProgress &progress, std::function<void()> stop, QWidget *parent)
+DeletingProgress::DeletingProgress(ScanProgress &progress, QString waiting, std::function<void()> stop, QWidget *parent)
     : QWidget(parent)
     , m_progress(progress)
-    , m_text(new QLabel(this))
+    , m_waiting(std::move(waiting))
+    , m_status(new QLabel(this))
     , m_bar(new QProgressBar(this))
     , m_stop(new QPushButton(tr("Stop"), this))
 {
-    m_text->setObjectName(QStringLiteral("deleting.text"));
-    m_text->setTextFormat(Qt::PlainText);
+    m_status->setObjectName(QStringLiteral("deleting.status"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setFont(Typography::font(TextStyle::body));
     m_bar->setObjectName(QStringLiteral("deleting.bar"));
     m_bar->setMaximumWidth(kBarWidth);
     m_bar->setTextVisible(false);
@@ -33,30 +39,29 @@ DeletingProgress::DeletingProgress(ScanProgress &progress, std::function<void()>
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(m_text);
+    row->addWidget(m_status);
+    // The bar grows up to its width; what is left stands between it and Stop.
     row->addWidget(m_bar, 1);
-    row->addSpacing(12);
-    row->addStretch(0);
+    row->addStretch(1);
     row->addWidget(m_stop);
 
-    connect(&m_progress, &ScanProgress::latestChanged, this, &DeletingProgress::refresh);
+    new ProgressFollower(
+        progress, [this] { refresh(); }, this);
     refresh();
 }
 
 void DeletingProgress::refresh()
 {
-    const auto &event = m_progress.latest();
-    const bool deleting = event && event->phase == ProgressEvent::Phase::Deleting;
-    const std::uint64_t done = deleting ? event->itemsDone.value_or(0) : 0;
-    const std::uint64_t total = deleting ? event->itemsTotal.value_or(0) : 0;
-    m_text->setText(
-        deleting ? tr("Deleting… %1 of %2")
-                       .arg(QString::fromStdString(Format::number(done)), QString::fromStdString(Format::number(total)))
-                 : tr("Checking the copies…"));
+    const auto &latest = m_progress.latest();
+    const bool deleting = latest && latest->phase == ProgressEvent::Phase::Deleting;
+    const std::uint64_t done = deleting ? latest->itemsDone.value_or(0) : 0;
+    const std::uint64_t total = deleting ? latest->itemsTotal.value_or(0) : 0;
+    m_status->setText(deleting ? tr("Deleting… %1 of %2").arg(done).arg(total) : m_waiting);
     if (deleting && total > 0) {
-        // A bar counts in int: large counts are scaled to thousandths.
-        m_bar->setRange(0, 1000);
-        m_bar->setValue(int(std::min<std::uint64_t>(done, total) * 1000 / total));
+        // QProgressBar counts in int: large counts are scaled down to keep their ratio.
+        const std::uint64_t scale = std::max<std::uint64_t>(1, total / std::numeric_limits<int>::max() + 1);
+        m_bar->setRange(0, static_cast<int>(total / scale));
+        m_bar->setValue(static_cast<int>(std::min(done, total) / scale));
     } else {
         m_bar->setRange(0, 0);
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The progress line of a running deletion: how many items are done while the engine deletes ("Checking
-// the copies…" before that), a bar, and Stop.
+// A running deletion on one line of a page's bottom bar: what it does now ("Deleting… 3 of 10", or
+// the page's own words before the engine's first deleting step), a bar that fills when the total is
+// known, and Stop. Redraws at most every 100 ms however fast the engine reports.
 
 #include <QWidget>
 
@@ -20,17 +21,20 @@ class DeletingProgress : public QWidget
 public:
     static constexpr int kBarWidth = 240;
 
-    DeletingProgress(ScanProgress &progress, std::function<void()> stop, QWidget *parent = nullptr);
+    // waiting: the text before the first deleting step ("Checking the copies…").
+    DeletingProgress(ScanProgress &progress, QString waiting, std::function<void()> stop, QWidget *parent = nullptr);
 
-    QLabel *text() const { return m_text; }
+    QLabel *status() const { return m_status; }
     QProgressBar *bar() const { return m_bar; }
     QPushButton *stopButton() const { return m_stop; }
 
-private:
+    // Reads the latest event now.
     void refresh();
 
+private:
     ScanProgress &m_progress;
-    QLabel *m_text;
+    QString m_waiting;
+    QLabel *m_status;
     QProgressBar *m_bar;
     QPushButton *m_stop;
 };
