@@ -8,6 +8,7 @@
 #include "Disk_Sorvik/kit/controls/ElidedLabel.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
+#include "Disk_Sorvik/kit/controls/QtText.h"
 #include "Disk_Sorvik/kit/files/AppIcons.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
@@ -29,11 +30,6 @@ namespace {
 
 constexpr int kIconSide = 64;
 
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
-
 QWidget *sizeRow(const QString &title, std::uint64_t bytes, QFont font, QWidget *parent, const QString &objectName)
 {
     auto *row = new QWidget(parent);
@@ -45,18 +41,9 @@ QWidget *sizeRow(const QString &title, std::uint64_t bytes, QFont font, QWidget 
         AppsLabels::make(title, TextStyle::body, AppsLabels::Tone::primary, row, QStringLiteral("row.title"));
     name->setFont(font);
     layout->addWidget(name, 1);
-    layout->addWidget(AppsLabels::make(text(Format::bytes(bytes)), TextStyle::body, AppsLabels::Tone::primary, row,
+    layout->addWidget(AppsLabels::make(qtText(Format::bytes(bytes)), TextStyle::body, AppsLabels::Tone::primary, row,
                                        QStringLiteral("row.size")));
     return row;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
 }
 
 } // namespace
@@ -193,11 +180,11 @@ void AppDetailPane::refresh()
     }
     m_pages->setCurrentIndex(1);
     const InstalledApp &app = *m_app;
-    const QString path = text(app.path.display);
-    m_icon->setPixmap(
-        m_icons->icon(path, text(app.bundleId.value_or(""))).pixmap(QSize(kIconSide, kIconSide), devicePixelRatioF()));
-    m_name->setText(text(app.name));
-    m_version->setText(text(app.version.value_or("")));
+    const QString path = qtText(app.path.display);
+    m_icon->setPixmap(m_icons->icon(path, qtText(app.bundleId.value_or("")))
+                          .pixmap(QSize(kIconSide, kIconSide), devicePixelRatioF()));
+    m_name->setText(qtText(app.name));
+    m_version->setText(qtText(app.version.value_or("")));
     m_version->setVisible(app.version.has_value());
     if (m_path->path() != path)
         m_path->setPath(path);
@@ -209,7 +196,7 @@ void AppDetailPane::refresh()
     m_uninstall->setEnabled(m_details.has_value() && m_jobs.isIdle());
 
     const auto &failure = m_apps.detailsFailure();
-    m_failure->setText(failure ? text(*failure) : QString());
+    m_failure->setText(failure ? qtText(*failure) : QString());
     m_failure->setVisible(failure.has_value());
     m_busy->setColor(Theme::inkSecondary.resolve(this));
     m_busy->setVisible(!m_details && !failure);
@@ -226,8 +213,8 @@ void AppDetailPane::fillData(const AppDetails &details)
                                   AppsLabels::font(TextStyle::body, QFont::Normal), m_data,
                                   QStringLiteral("detail.appRow")));
     for (const auto &group : LocationGroup::groups(details.leftovers)) {
-        m_dataRows->addWidget(divider(m_data));
-        m_dataRows->addWidget(sizeRow(text(group.location), group.bytes,
+        m_dataRows->addWidget(AppsLabels::divider(m_data));
+        m_dataRows->addWidget(sizeRow(qtText(group.location), group.bytes,
                                       AppsLabels::font(TextStyle::body, QFont::DemiBold), m_data,
                                       QStringLiteral("detail.group")));
         for (const auto &leftover : group.items) {
@@ -236,12 +223,12 @@ void AppDetailPane::fillData(const AppDetails &details)
             auto *lines = new QVBoxLayout(item);
             lines->setContentsMargins(10, 0, 0, 0);
             lines->setSpacing(2);
-            QLabel *evidence = AppsLabels::make(text(leftover.evidence), TextStyle::body, AppsLabels::Tone::secondary,
+            QLabel *evidence = AppsLabels::make(qtText(leftover.evidence), TextStyle::body, AppsLabels::Tone::secondary,
                                                 item, QStringLiteral("item.evidence"));
             evidence->setWordWrap(true);
             auto *path = new ElidedLabel(Qt::ElideMiddle, item);
             path->setObjectName(QStringLiteral("item.path"));
-            path->setText(text(leftover.path.display));
+            path->setText(qtText(leftover.path.display));
             path->setToolTip(path->text());
             path->setFont(Typography::font(TextStyle::callout));
             AppsLabels::secondary(path);
@@ -256,13 +243,13 @@ void AppDetailPane::copyPath() const
 {
     if (!m_app)
         return;
-    FileActions::copy(text(m_app->path.display));
+    FileActions::copy(qtText(m_app->path.display));
 }
 
 void AppDetailPane::revealPath() const
 {
     if (m_app && !m_app->path.lossy)
-        FileActions::desktop().showInFiles({ text(m_app->path.display) });
+        FileActions::desktop().showInFiles({ qtText(m_app->path.display) });
 }
 
 } // namespace sorvik

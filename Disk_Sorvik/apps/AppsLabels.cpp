@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/kit/theme/Typography.h"
 
+#include <QFrame>
 #include <QLabel>
 
 namespace sorvik {
@@ -28,6 +29,15 @@ void AppsLabels::secondary(QWidget *widget)
 {
     // The palette's placeholder colour is the theme's secondary ink in either look.
     widget->setForegroundRole(QPalette::PlaceholderText);
+}
+
+QFrame *AppsLabels::divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
 }
 
 } // namespace sorvik

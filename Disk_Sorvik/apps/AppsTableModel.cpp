@@ -1,5 +1,7 @@
 #include "Disk_Sorvik/apps/AppsTableModel.h"
 
+#include "Disk_Sorvik/kit/controls/QtText.h"
+
 #include "Disk_Sorvik/kit/files/AppIcons.h"
 #include "SorvikKit/apps/AppsStore.h"
 #include "shared/text/Format.h"
@@ -7,14 +9,7 @@
 #include <algorithm>
 
 namespace sorvik {
-namespace {
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
-
-} // namespace
+namespace { } // namespace
 
 AppsTableModel::AppsTableModel(AppsStore &apps, AppIcons &icons, QObject *parent)
     : QAbstractTableModel(parent)
@@ -38,7 +33,7 @@ AppsTableModel::AppsTableModel(AppsStore &apps, AppIcons &icons, QObject *parent
 
 bool AppsTableModel::matches(const InstalledApp &app, const QString &search)
 {
-    return search.isEmpty() || text(app.name).contains(search, Qt::CaseInsensitive);
+    return search.isEmpty() || qtText(app.name).contains(search, Qt::CaseInsensitive);
 }
 
 void AppsTableModel::setSearch(const QString &search)
@@ -63,10 +58,10 @@ bool AppsTableModel::before(const InstalledApp &a, const InstalledApp &b) const
 {
     switch (m_sortColumn) {
     case name:
-        return m_collator.compare(text(a.name), text(b.name)) < 0;
+        return m_collator.compare(qtText(a.name), qtText(b.name)) < 0;
     case version:
         // An app without a version sorts as the empty text.
-        return m_collator.compare(text(a.version.value_or("")), text(b.version.value_or(""))) < 0;
+        return m_collator.compare(qtText(a.version.value_or("")), qtText(b.version.value_or(""))) < 0;
     default:
         return a.totalBytes < b.totalBytes;
     }
@@ -115,7 +110,7 @@ QVariant AppsTableModel::data(const QModelIndex &index, int role) const
         return {};
     const InstalledApp &app = appAt(index.row());
     if (role == kIdRole)
-        return text(app.id());
+        return qtText(app.id());
     switch (index.column()) {
     case tick:
         if (!AppsStore::canUninstall(app))
@@ -123,23 +118,23 @@ QVariant AppsTableModel::data(const QModelIndex &index, int role) const
         if (role == Qt::CheckStateRole)
             return m_apps.checked().contains(app.id()) ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::AccessibleTextRole)
-            return tr("Uninstall %1").arg(text(app.name));
+            return tr("Uninstall %1").arg(qtText(app.name));
         return {};
     case name:
         if (role == Qt::DisplayRole)
-            return text(app.name);
+            return qtText(app.name);
         if (role == Qt::DecorationRole)
-            return m_icons.icon(text(app.path.display), text(app.bundleId.value_or("")));
+            return m_icons.icon(qtText(app.path.display), qtText(app.bundleId.value_or("")));
         if (role == Qt::ToolTipRole)
-            return text(app.path.display);
+            return qtText(app.path.display);
         return {};
     case version:
         if (role == Qt::DisplayRole)
-            return app.version ? text(*app.version) : QStringLiteral("—");
+            return app.version ? qtText(*app.version) : QStringLiteral("—");
         return {};
     case size:
         if (role == Qt::DisplayRole)
-            return text(Format::bytes(app.totalBytes));
+            return qtText(Format::bytes(app.totalBytes));
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};

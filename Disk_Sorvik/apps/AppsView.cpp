@@ -10,6 +10,7 @@
 #include "Disk_Sorvik/apps/UninstallBar.h"
 #include "Disk_Sorvik/apps/UninstallSheet.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/controls/QtText.h"
 #include "Disk_Sorvik/kit/files/AppIcons.h"
 #include "Disk_Sorvik/kit/icons/Icons.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
@@ -37,20 +38,6 @@ namespace {
 constexpr int kTableMinimum = AppsTable::kMinimumWidth;
 // The detail pane keeps at least this much of the browser.
 constexpr int kDetailReserve = 261;
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 // One segment of the page picker: the chosen one filled with the accent, the other raised on the canvas.
 class Segment : public QToolButton
@@ -124,7 +111,7 @@ AppsView::AppsView(Stores stores, std::shared_ptr<RunningApps> running, QWidget 
         if (m_messageAction)
             m_messageAction();
     });
-    m_barDivider = divider(this);
+    m_barDivider = AppsLabels::divider(this);
     m_bar = new UninstallBar(
         m_apps, m_cleanup, m_jobs, [this] { uninstallChecked(); }, this);
 
@@ -287,11 +274,11 @@ void AppsView::refresh()
 
 void AppsView::showMessage(Shown shown)
 {
-    const QString scopeTitle = text(m_scan.scope().title());
+    const QString scopeTitle = qtText(m_scan.scope().title());
     bool needsFree = true;
     switch (shown) {
     case Shown::engineStopped:
-        m_message->show(tr("Disk Sorvik stopped working in the background."), text(m_engine.state().message),
+        m_message->show(tr("Disk Sorvik stopped working in the background."), qtText(m_engine.state().message),
                         tr("Restart"));
         m_messageAction = [this] {
             m_engine.retry();
@@ -302,7 +289,7 @@ void AppsView::showMessage(Shown shown)
         m_message->showBusy(m_scanLine->words());
         break;
     case Shown::scanFailed:
-        m_message->show(tr("The Scan Failed"), text(m_scan.job().message), tr("Try Again"));
+        m_message->show(tr("The Scan Failed"), qtText(m_scan.job().message), tr("Try Again"));
         m_messageAction = [this] {
             m_scan.scan();
         };
@@ -311,7 +298,7 @@ void AppsView::showMessage(Shown shown)
         m_message->show(
             tr("Apps Needs a Scan of the Whole Drive"),
             tr("Your apps are in the app folders and your home's data folders, outside %1.").arg(scopeTitle),
-            tr("Scan %1").arg(text(ScanScope::drive().title())));
+            tr("Scan %1").arg(qtText(ScanScope::drive().title())));
         m_messageAction = [this] {
             m_scan.select(ScanScope::drive(), false);
             m_scan.scan();
@@ -324,7 +311,7 @@ void AppsView::showMessage(Shown shown)
         };
         break;
     case Shown::failed:
-        m_message->show(tr("Couldn’t Load Apps"), text(m_apps.failure().value_or("")), tr("Try Again"));
+        m_message->show(tr("Couldn’t Load Apps"), qtText(m_apps.failure().value_or("")), tr("Try Again"));
         m_messageAction = [this] {
             m_apps.load(m_scan.report(), m_scan.scope());
         };

@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
 #include "Disk_Sorvik/apps/LeftoversModel.h"
+#include "Disk_Sorvik/kit/controls/QtText.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/apps/AppsStore.h"
@@ -27,11 +28,6 @@ constexpr int kItemGap = 2;
 constexpr int kMinGap = 12;
 
 using Group = DeletedAppLeftovers::Group;
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
 
 const Group *groupOf(const QModelIndex &index)
 {
@@ -113,10 +109,10 @@ LeftoverGroupDelegate::LeftoverGroupDelegate(std::string home, QObject *parent)
 QString LeftoverGroupDelegate::status(const Group &group)
 {
     if (group.held)
-        return text(group.held->detail);
+        return qtText(group.held->detail);
     if (!group.lastChanged())
         return tr("Can be deleted");
-    return tr("Last changed %1").arg(text(Format::ago(group.lastChanged())));
+    return tr("Last changed %1").arg(qtText(Format::ago(group.lastChanged())));
 }
 
 QSize LeftoverGroupDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -152,8 +148,8 @@ void LeftoverGroupDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
     }
-    drawLine(painter, layout.title, titleFont(), ink, text(group->bundleId),
-             text(Format::bytes(group->allocatedBytes)));
+    drawLine(painter, layout.title, titleFont(), ink, qtText(group->bundleId),
+             qtText(Format::bytes(group->allocatedBytes)));
     painter->setFont(Typography::font(TextStyle::callout));
     painter->setPen(secondary);
     painter->drawText(layout.status, Qt::AlignLeft | Qt::AlignVCenter,
@@ -162,7 +158,7 @@ void LeftoverGroupDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         const auto &item = group->items[i];
         const bool stays = deletable && !item.offered;
         drawLine(painter, layout.items[i], Typography::font(TextStyle::caption), secondary,
-                 text(PathText::tilde(item.path.display, m_home)), text(Format::bytes(item.allocatedBytes)),
+                 qtText(PathText::tilde(item.path.display, m_home)), qtText(Format::bytes(item.allocatedBytes)),
                  stays ? tr("Stays") : QString(), Theme::muted.resolve(look));
     }
     painter->restore();
@@ -190,7 +186,7 @@ bool LeftoverGroupDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view
     const RowLayout layout(option.rect, *group, option.widget);
     for (std::size_t i = 0; i < layout.items.size(); ++i) {
         if (layout.items[i].contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), text(group->items[i].path.display), view);
+            QToolTip::showText(event->globalPos(), qtText(group->items[i].path.display), view);
             return true;
         }
     }

@@ -5,6 +5,7 @@
 #include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
+#include "Disk_Sorvik/kit/controls/QtText.h"
 #include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
@@ -24,14 +25,9 @@ namespace {
 
 constexpr std::size_t kNamedGroups = 5;
 
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
-
 QString appsCount(std::uint64_t count)
 {
-    return (count == 1 ? LeftoversBar::tr("%1 app") : LeftoversBar::tr("%1 apps")).arg(text(Format::number(count)));
+    return (count == 1 ? LeftoversBar::tr("%1 app") : LeftoversBar::tr("%1 apps")).arg(qtText(Format::number(count)));
 }
 
 QHBoxLayout *rowLayout(QWidget *row)
@@ -167,10 +163,10 @@ void LeftoversBar::refresh()
     if (shown == Row::result) {
         const CleanupState &state = m_cleanup.state();
         const bool finished = state.is == CleanupState::Case::finished && state.result;
-        m_title->setText(finished ? text(state.result->summary()) : tr("Delete Failed"));
+        m_title->setText(finished ? qtText(state.result->summary()) : tr("Delete Failed"));
         const auto note =
             finished ? state.result->inUseNote("delete again") : std::optional<std::string>(state.message);
-        m_message->setText(note ? text(*note) : QString());
+        m_message->setText(note ? qtText(*note) : QString());
         m_message->setVisible(!m_message->text().isEmpty());
         return;
     }
@@ -178,7 +174,7 @@ void LeftoversBar::refresh()
     std::uint64_t bytes = 0;
     for (const auto &group : groups)
         bytes = saturatingAdd(bytes, group.offeredBytes());
-    m_summary->setText(tr("%1 checked · %2").arg(appsCount(groups.size()), text(Format::bytes(bytes))));
+    m_summary->setText(tr("%1 checked · %2").arg(appsCount(groups.size()), qtText(Format::bytes(bytes))));
     const bool enabled = !groups.empty() && m_jobs.isIdle();
     m_showInFiles->setEnabled(enabled);
     m_delete->setEnabled(enabled);
@@ -186,16 +182,16 @@ void LeftoversBar::refresh()
 
 QString LeftoversBar::confirmationTitle(std::size_t groups, std::uint64_t bytes)
 {
-    return tr("Delete the leftovers of %1 (%2)?").arg(appsCount(groups), text(Format::bytes(bytes)));
+    return tr("Delete the leftovers of %1 (%2)?").arg(appsCount(groups), qtText(Format::bytes(bytes)));
 }
 
 QString LeftoversBar::confirmationMessage(const std::vector<DeletedAppLeftovers::Group> &groups)
 {
     QStringList lines;
     for (std::size_t i = 0; i < groups.size() && i < kNamedGroups; ++i)
-        lines << text(groups[i].bundleId);
+        lines << qtText(groups[i].bundleId);
     if (groups.size() > kNamedGroups)
-        lines << tr("and %1 others").arg(text(Format::number(groups.size() - kNamedGroups)));
+        lines << tr("and %1 others").arg(qtText(Format::number(groups.size() - kNamedGroups)));
     lines << tr("Disk Sorvik checks each again before deleting. They won’t go to the Trash. This can’t be undone.");
     return lines.join(QLatin1Char('\n'));
 }
@@ -223,7 +219,7 @@ void LeftoversBar::reveal() const
     QStringList paths;
     for (const auto &group : m_apps.checkedLeftoverGroups()) {
         for (const auto &item : group.offeredItems())
-            paths << text(item.path.display);
+            paths << qtText(item.path.display);
     }
     FileActions::desktop().showInFiles(paths);
 }

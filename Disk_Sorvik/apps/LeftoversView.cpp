@@ -44,15 +44,6 @@ private:
     LeftoversModel &m_model;
 };
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 } // namespace
 
 LeftoversView::LeftoversView(AppsStore &apps, CleanupStore &cleanup, JobCenter &jobs, QWidget *parent)
@@ -67,7 +58,7 @@ LeftoversView::LeftoversView(AppsStore &apps, CleanupStore &cleanup, JobCenter &
     setObjectName(QStringLiteral("leftovers"));
     m_content->addWidget(m_message);
     m_content->addWidget(buildList());
-    m_barDivider = divider(this);
+    m_barDivider = AppsLabels::divider(this);
     m_bar = new LeftoversBar(apps, cleanup, jobs, this);
     connect(m_message->action(), &QPushButton::clicked, this, [this] { m_apps.loadLeftovers(); });
 

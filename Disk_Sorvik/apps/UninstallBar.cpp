@@ -4,6 +4,7 @@
 #include "Disk_Sorvik/files/DeletingProgress.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
+#include "Disk_Sorvik/kit/controls/QtText.h"
 #include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
@@ -16,14 +17,7 @@
 #include <QStackedWidget>
 
 namespace sorvik {
-namespace {
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
-
-} // namespace
+namespace { } // namespace
 
 UninstallBar::UninstallBar(AppsStore &apps, CleanupStore &cleanup, JobCenter &jobs,
                            std::function<void()> uninstallChecked, QWidget *parent)
@@ -152,9 +146,9 @@ void UninstallBar::refreshChecked()
         }
     }
     m_summary->setText((count == 1 ? tr("%1 app checked · %2") : tr("%1 apps checked · %2"))
-                           .arg(text(Format::number(count)), text(Format::bytes(bytes))));
+                           .arg(qtText(Format::number(count)), qtText(Format::bytes(bytes))));
     const auto &failure = m_apps.detailsFailure();
-    m_detailsFailure->setText(failure ? text(*failure) : QString());
+    m_detailsFailure->setText(failure ? qtText(*failure) : QString());
     m_detailsFailure->setToolTip(m_detailsFailure->text());
     m_detailsFailure->setVisible(failure.has_value());
     m_uninstall->setText((count == 1 ? tr("Uninstall %1 App…") : tr("Uninstall %1 Apps…")).arg(count));
@@ -165,17 +159,17 @@ void UninstallBar::refreshReport()
 {
     const CleanupState &state = m_cleanup.state();
     if (state.is == CleanupState::Case::finished && state.result) {
-        m_headline->setText(text(state.result->summary()));
+        m_headline->setText(qtText(state.result->summary()));
         const auto &results = m_cleanup.lastUninstalls();
         const std::size_t kept = UninstallResult::keptCount(results);
         // The engine's reasons are sentences: the last one's full stop ends the line too.
-        QString reasons = text(UninstallResult::keptReasons(results));
+        QString reasons = qtText(UninstallResult::keptReasons(results));
         if (reasons.endsWith(QLatin1Char('.')))
             reasons.chop(1);
         m_detail->setText(kept == 0 ? QString() : tr("Kept %1 items: %2.").arg(kept).arg(reasons));
     } else {
         m_headline->setText(tr("Uninstall Failed"));
-        m_detail->setText(text(state.message));
+        m_detail->setText(qtText(state.message));
     }
     m_detail->setVisible(!m_detail->text().isEmpty());
 
@@ -184,7 +178,7 @@ void UninstallBar::refreshReport()
         delete item;
     }
     for (const auto &failure : m_cleanup.uninstallFailures()) {
-        QLabel *line = AppsLabels::make(tr("%1 wasn’t removed: %2").arg(appName(failure.name), text(failure.message)),
+        QLabel *line = AppsLabels::make(tr("%1 wasn’t removed: %2").arg(appName(failure.name), qtText(failure.message)),
                                         TextStyle::callout, AppsLabels::Tone::secondary, m_failures,
                                         QStringLiteral("bar.failure"));
         line->setWordWrap(true);
@@ -199,9 +193,9 @@ QString UninstallBar::appName(const std::string &target) const
 {
     for (const auto &app : m_apps.apps()) {
         if (AppsStore::target(app) == target)
-            return text(app.name);
+            return qtText(app.name);
     }
-    return text(target);
+    return qtText(target);
 }
 
 QStringList UninstallBar::failureLines() const

@@ -3,6 +3,7 @@
 #include "Disk_Sorvik/apps/AppsLabels.h"
 #include "Disk_Sorvik/kit/controls/ElidedLabel.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/controls/QtText.h"
 #include "Disk_Sorvik/kit/files/AppIcons.h"
 #include "Disk_Sorvik/kit/files/Background.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
@@ -25,21 +26,16 @@ namespace {
 
 constexpr int kIconSide = 32;
 
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
-
 QString bytes(std::uint64_t count)
 {
-    return text(Format::bytes(count));
+    return qtText(Format::bytes(count));
 }
 
 QLabel *pathLabel(const std::string &path, QWidget *parent)
 {
     auto *label = new ElidedLabel(Qt::ElideMiddle, parent);
     label->setObjectName(QStringLiteral("sheet.path"));
-    label->setText(text(path));
+    label->setText(qtText(path));
     label->setToolTip(label->text());
     label->setFont(Typography::font(TextStyle::callout));
     AppsLabels::secondary(label);
@@ -55,15 +51,6 @@ QHBoxLayout *line(QWidget *left, QWidget *right, int spacing = 8)
     row->addSpacing(8);
     row->addWidget(right);
     return row;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *rule = new QFrame(parent);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Plain);
-    rule->setForegroundRole(QPalette::Mid);
-    return rule;
 }
 
 } // namespace
@@ -106,7 +93,7 @@ UninstallSheet::UninstallSheet(std::vector<AppDetails> details, CleanupStore &cl
     sections->setSpacing(18);
     for (std::size_t i = 0; i < m_choices.size(); ++i) {
         if (i > 0)
-            sections->addWidget(divider(list));
+            sections->addWidget(AppsLabels::divider(list));
         sections->addWidget(buildSection(i, list));
     }
     sections->addStretch(1);
@@ -150,7 +137,7 @@ UninstallSheet::UninstallSheet(std::vector<AppDetails> details, CleanupStore &cl
     connect(m_icons, &AppIcons::found, this, [this] {
         for (std::size_t i = 0; i < m_choices.size(); ++i) {
             const InstalledApp &app = m_choices[i].details.app;
-            m_sections[i]->icon->setPixmap(m_icons->icon(text(app.path.display), text(app.bundleId.value_or("")))
+            m_sections[i]->icon->setPixmap(m_icons->icon(qtText(app.path.display), qtText(app.bundleId.value_or("")))
                                                .pixmap(QSize(kIconSide, kIconSide), devicePixelRatioF()));
         }
     });
@@ -162,7 +149,7 @@ UninstallSheet::~UninstallSheet() = default;
 QString UninstallSheet::title() const
 {
     if (m_choices.size() == 1)
-        return tr("Uninstall %1").arg(text(m_choices.front().details.app.name));
+        return tr("Uninstall %1").arg(qtText(m_choices.front().details.app.name));
     return tr("Uninstall %1 Apps").arg(m_choices.size());
 }
 
@@ -186,9 +173,9 @@ QWidget *UninstallSheet::buildSection(std::size_t index, QWidget *parent)
 
     section->icon = new QLabel(box);
     section->icon->setFixedSize(kIconSide, kIconSide);
-    section->icon->setPixmap(m_icons->icon(text(app.path.display), text(app.bundleId.value_or("")))
+    section->icon->setPixmap(m_icons->icon(qtText(app.path.display), qtText(app.bundleId.value_or("")))
                                  .pixmap(QSize(kIconSide, kIconSide), devicePixelRatioF()));
-    QLabel *name = AppsLabels::make(text(app.name), TextStyle::headline, AppsLabels::Tone::primary, box,
+    QLabel *name = AppsLabels::make(qtText(app.name), TextStyle::headline, AppsLabels::Tone::primary, box,
                                     QStringLiteral("sheet.name"));
     name->setFont(AppsLabels::font(TextStyle::headline, QFont::DemiBold));
     auto *header = new QHBoxLayout;
@@ -202,11 +189,11 @@ QWidget *UninstallSheet::buildSection(std::size_t index, QWidget *parent)
 
     section->open = new QWidget(box);
     section->open->setObjectName(QStringLiteral("sheet.open"));
-    auto *quit = new QPushButton(tr("Quit %1").arg(text(app.name)), section->open);
+    auto *quit = new QPushButton(tr("Quit %1").arg(qtText(app.name)), section->open);
     quit->setObjectName(QStringLiteral("sheet.quit"));
     PointerCursor::apply(quit);
     connect(quit, &QPushButton::clicked, this, [this, id = app.bundleId.value_or("")] { this->quit(id); });
-    auto *openRow = line(AppsLabels::make(tr("%1 is open.").arg(text(app.name)), TextStyle::body,
+    auto *openRow = line(AppsLabels::make(tr("%1 is open.").arg(qtText(app.name)), TextStyle::body,
                                           AppsLabels::Tone::primary, section->open, QStringLiteral("sheet.openText")),
                          quit);
     openRow->setContentsMargins(0, 0, 0, 0);
@@ -218,7 +205,7 @@ QWidget *UninstallSheet::buildSection(std::size_t index, QWidget *parent)
     rows->setSpacing(9);
     auto *appRow = new QVBoxLayout;
     appRow->setSpacing(3);
-    appRow->addLayout(line(AppsLabels::make(tr("%1 app").arg(text(app.name)), TextStyle::body,
+    appRow->addLayout(line(AppsLabels::make(tr("%1 app").arg(qtText(app.name)), TextStyle::body,
                                             AppsLabels::Tone::primary, box, QStringLiteral("sheet.appName")),
                            AppsLabels::make(bytes(app.allocatedBytes), TextStyle::body, AppsLabels::Tone::primary, box,
                                             QStringLiteral("sheet.appSize"))));
@@ -239,7 +226,7 @@ QWidget *UninstallSheet::leftoverRow(std::size_t choice, const Leftover &leftove
     auto *lines = new QVBoxLayout(row);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(3);
-    auto *box = new QCheckBox(text(leftover.location), row);
+    auto *box = new QCheckBox(qtText(leftover.location), row);
     box->setObjectName(QStringLiteral("sheet.box"));
     box->setChecked(m_choices[choice].isTicked(leftover));
     box->setEnabled(leftover.isSelectable());
@@ -286,7 +273,7 @@ void UninstallSheet::refresh()
             section.boxes[j]->setChecked(ticked);
             // A leftover left out for a reason says why; one the user ticks says what it is.
             const auto caution = leftover.caution();
-            section.notes[j]->setText(text(ticked || !caution ? leftover.evidence : *caution));
+            section.notes[j]->setText(qtText(ticked || !caution ? leftover.evidence : *caution));
         }
     }
     const QString size = bytes(removedBytes());

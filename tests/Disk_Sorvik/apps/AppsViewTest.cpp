@@ -4,6 +4,8 @@
 // list, and the leftovers deletion of exactly what its confirmation named.
 
 #include "tests/Disk_Sorvik/apps/AppsRig.h"
+#include "tests/SorvikKit/apps/LeftoversFixture.h"
+#include "tests/support/OpenAlert.h"
 
 #include "Disk_Sorvik/apps/AppDetailPane.h"
 #include "Disk_Sorvik/apps/AppsMessage.h"
@@ -116,23 +118,6 @@ QStringList dataRows(const AppDetailPane &pane)
             rows << QStringLiteral("  item");
     }
     return rows;
-}
-
-QMessageBox *openAlert()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
-            return box;
-    }
-    return nullptr;
-}
-
-QAbstractButton *alertButton(QMessageBox *box, const QString &text)
-{
-    for (QAbstractButton *button : box->buttons())
-        if (button->text() == text)
-            return button;
-    return nullptr;
 }
 
 } // namespace
@@ -391,14 +376,8 @@ TEST(AppsView, MessagesStandInForTheListUntilThereAreApps)
 TEST(AppsView, LeftoversDeleteExactlyTheGroupsTheConfirmationNamed)
 {
     ViewRig rig;
-    auto line = test::engineLine("leftovers.json");
     // A second deletable group, ticked while the confirmation is open.
-    auto second = line["results"]["groups"][0];
-    second["bundle_id"] = "org.example.Gone";
-    second["items"][0]["path"]["display"] = "/home/ann/.var/app/org.example.Gone";
-    second["items"][1]["path"]["display"] = "/home/ann/.config/gone";
-    line["results"]["groups"].push_back(second);
-    rig.engine.script("leftovers", line);
+    rig.engine.script("leftovers", test::leftoversWithSecondGroup());
     AppsView &view = rig.show();
     view.setPage(AppsView::Page::leftovers);
     rig.settle();
@@ -412,13 +391,13 @@ TEST(AppsView, LeftoversDeleteExactlyTheGroupsTheConfirmationNamed)
     ASSERT_TRUE(bar.isVisibleTo(&view));
     ASSERT_TRUE(bar.deleteButton()->isEnabled());
     bar.deleteButton()->click();
-    QMessageBox *alert = openAlert();
+    QMessageBox *alert = test::openAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("com.spotify.Client")) ||
                 alert->text().contains(QStringLiteral("com.spotify.Client")));
 
     rig.model.apps().toggleLeftover("org.example.Gone");
-    alertButton(alert, QStringLiteral("Delete"))->click();
+    test::alertButton(alert, QStringLiteral("Delete"))->click();
     rig.settle();
     const auto apply = rig.engine.last("apply");
     EXPECT_EQ(test::readFile(apply.args[1]),

@@ -4,6 +4,7 @@
 // the user confirmed.
 
 #include "tests/SorvikKit/EngineFixture.h"
+#include "tests/SorvikKit/apps/LeftoversFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/ScriptedEngine.h"
@@ -502,14 +503,7 @@ TEST(AppsStore, LeftoversKeepTheirTicksWhileDeletableAndClearOnARefusal)
 TEST(AppsStore, LeftoversDeletionSendsExactlyTheConfirmedGroupsOfferedExactItems)
 {
     Rig rig;
-    auto line = test::engineLine("leftovers.json");
-    // A second deletable group, with one item the engine keeps.
-    auto second = line["results"]["groups"][0];
-    second["bundle_id"] = "org.example.Gone";
-    second["items"][0]["path"]["display"] = "/home/ann/.var/app/org.example.Gone";
-    second["items"][1]["path"]["display"] = "/home/ann/.config/gone";
-    second["items"][1]["offered"] = false;
-    line["results"]["groups"].push_back(second);
+    const auto line = test::leftoversWithSecondGroup();
     rig.leftoversLoaded(line);
     rig.store.toggleLeftover("com.spotify.Client");
     rig.store.toggleLeftover("org.example.Gone");
