@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <unicode/locid.h>
+
 #include <cstdio>
 
 namespace {
@@ -57,6 +59,9 @@ int main(int argc, char *argv[])
     sorvik::render::installWarningCounter();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Numbers and dates of the engine's figures, too, in one locale whatever the machine's.
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
     QApplication::setStyle(QStringLiteral("Fusion"));
     sorvik::Typography::applyToApplication();
     return sorvik::render::renderPages(*options);

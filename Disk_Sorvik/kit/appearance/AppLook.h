@@ -27,6 +27,8 @@ public:
 
     // Whether the desktop asks for more contrast, for views that draw their own borders (cards).
     static bool increasedContrast();
+    // Whether the desktop asks for no animations: views then change at once.
+    static bool reduceMotion();
 
 Q_SIGNALS:
     void changed();

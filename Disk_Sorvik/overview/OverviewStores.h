@@ -1,0 +1,40 @@
+#pragma once
+// The stores the Overview page, its report and its cards read, and the clock their times are taken
+// from. A view takes the ones it needs from here.
+
+namespace sorvik {
+
+class AccessStore;
+class AppModel;
+class CapacityStore;
+class ChangeStore;
+class Clock;
+class EngineStore;
+class JobCenter;
+class LargeFilesStore;
+class MonitorStore;
+class NavigationModel;
+class OverviewLayoutStore;
+class OverviewStore;
+class ScanStore;
+
+struct OverviewStores
+{
+    ScanStore &scan;
+    EngineStore &engine;
+    AccessStore &access;
+    OverviewStore &overview;
+    OverviewLayoutStore &layout;
+    LargeFilesStore &largeFiles;
+    CapacityStore &capacity;
+    ChangeStore &change;
+    JobCenter &jobs;
+    NavigationModel &navigation;
+    const Clock &clock;
+    // None until the app registers its background monitor; the report then shows no monitor notice.
+    MonitorStore *monitor = nullptr;
+
+    static OverviewStores of(AppModel &model);
+};
+
+} // namespace sorvik

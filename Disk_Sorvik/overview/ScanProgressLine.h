@@ -1,0 +1,43 @@
+#pragma once
+// A running scan on one line inside a page: a small spinner, what the scan does now, what it has found,
+// and the time it has taken at the far end. It only reads the scan.
+
+#include "shared/core/Clock.h"
+
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+namespace sorvik {
+
+class ProgressThrottle;
+class ScanStore;
+
+class ScanProgressLine : public QWidget
+{
+    Q_OBJECT
+public:
+    ScanProgressLine(ScanStore &scan, const Clock &clock, QWidget *parent = nullptr);
+
+    QLabel *phase() const { return m_phase; }
+    QLabel *counters() const { return m_counters; }
+    QLabel *elapsed() const { return m_elapsed; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void refresh();
+
+    ScanStore &m_scan;
+    const Clock &m_clock;
+    SystemTime m_shownSince;
+    QLabel *m_phase;
+    QLabel *m_counters;
+    QLabel *m_elapsed;
+    QTimer *m_tick;
+};
+
+} // namespace sorvik
