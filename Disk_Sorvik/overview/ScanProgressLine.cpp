@@ -1,13 +1,12 @@
 #include "Disk_Sorvik/overview/ScanProgressLine.h"
 
 #include "Disk_Sorvik/kit/controls/Spinner.h"
-#include "Disk_Sorvik/overview/ProgressThrottle.h"
+#include "Disk_Sorvik/overview/ProgressTicker.h"
 #include "Disk_Sorvik/overview/ScanTexts.h"
 #include "Disk_Sorvik/overview/TextLabel.h"
 #include "SorvikKit/overview/ScanStore.h"
 
 #include <QHBoxLayout>
-#include <QTimer>
 
 namespace sorvik {
 
@@ -19,7 +18,6 @@ ScanProgressLine::ScanProgressLine(ScanStore &scan, const Clock &clock, QWidget 
     , m_phase(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::primary, this))
     , m_counters(TextLabel::make(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))
     , m_elapsed(TextLabel::make(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))
-    , m_tick(new QTimer(this))
 {
     setObjectName(QStringLiteral("overview.scanning"));
     m_phase->setObjectName(QStringLiteral("overview.scanning.phase"));
@@ -35,23 +33,8 @@ ScanProgressLine::ScanProgressLine(ScanStore &scan, const Clock &clock, QWidget 
     row->addStretch(1);
     row->addWidget(m_elapsed);
 
-    m_tick->setInterval(1000);
-    connect(m_tick, &QTimer::timeout, this, &ScanProgressLine::refresh);
-    connect(new ProgressThrottle(scan.progress(), this), &ProgressThrottle::due, this, &ScanProgressLine::refresh);
+    connect(new ProgressTicker(scan.progress(), this), &ProgressTicker::due, this, &ScanProgressLine::refresh);
     refresh();
-}
-
-void ScanProgressLine::showEvent(QShowEvent *event)
-{
-    m_tick->start();
-    refresh();
-    QWidget::showEvent(event);
-}
-
-void ScanProgressLine::hideEvent(QHideEvent *event)
-{
-    m_tick->stop();
-    QWidget::hideEvent(event);
 }
 
 void ScanProgressLine::refresh()

@@ -7,11 +7,9 @@
 #include <QWidget>
 
 class QLabel;
-class QTimer;
 
 namespace sorvik {
 
-class ProgressThrottle;
 class ScanStore;
 
 class ScanProgressLine : public QWidget
@@ -24,10 +22,6 @@ public:
     QLabel *counters() const { return m_counters; }
     QLabel *elapsed() const { return m_elapsed; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void refresh();
 
@@ -37,7 +31,6 @@ private:
     QLabel *m_phase;
     QLabel *m_counters;
     QLabel *m_elapsed;
-    QTimer *m_tick;
 };
 
 } // namespace sorvik

@@ -1,12 +1,11 @@
 #include "Disk_Sorvik/overview/ScanningView.h"
 
 #include "Disk_Sorvik/kit/controls/Spinner.h"
-#include "Disk_Sorvik/overview/ProgressThrottle.h"
+#include "Disk_Sorvik/overview/ProgressTicker.h"
 #include "Disk_Sorvik/overview/ScanTexts.h"
 #include "Disk_Sorvik/overview/TextLabel.h"
 #include "SorvikKit/overview/ScanStore.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sorvik {
@@ -20,8 +19,6 @@ ScanningView::ScanningView(ScanStore &scan, const Clock &clock, std::optional<Sc
     , m_line(TextLabel::make(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))
     , m_lastScan(TextLabel::make(previous ? qText(ScanTexts::lastScan(*previous)) : QString(), TextStyle::callout,
                                  TextLabel::Tone::secondary, this))
-    , m_tick(new QTimer(this))
-    , m_throttle(new ProgressThrottle(scan.progress(), this))
 {
     setObjectName(QStringLiteral("overview.scanning"));
     m_phase->setObjectName(QStringLiteral("overview.scanning.phase"));
@@ -38,23 +35,8 @@ ScanningView::ScanningView(ScanStore &scan, const Clock &clock, std::optional<Sc
         column->addWidget(label, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    m_tick->setInterval(1000);
-    connect(m_tick, &QTimer::timeout, this, &ScanningView::refresh);
-    connect(m_throttle, &ProgressThrottle::due, this, &ScanningView::refresh);
+    connect(new ProgressTicker(scan.progress(), this), &ProgressTicker::due, this, &ScanningView::refresh);
     refresh();
-}
-
-void ScanningView::showEvent(QShowEvent *event)
-{
-    m_tick->start();
-    refresh();
-    QWidget::showEvent(event);
-}
-
-void ScanningView::hideEvent(QHideEvent *event)
-{
-    m_tick->stop();
-    QWidget::hideEvent(event);
 }
 
 void ScanningView::refresh()

@@ -10,11 +10,9 @@
 #include <optional>
 
 class QLabel;
-class QTimer;
 
 namespace sorvik {
 
-class ProgressThrottle;
 class ScanStore;
 
 class ScanningView : public QWidget
@@ -29,10 +27,6 @@ public:
     // How often the texts changed, for checking that bursts of events are gathered.
     int redraws() const { return m_redraws; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void refresh();
 
@@ -42,8 +36,6 @@ private:
     QLabel *m_phase;
     QLabel *m_line;
     QLabel *m_lastScan;
-    QTimer *m_tick;
-    ProgressThrottle *m_throttle;
     int m_redraws = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/kit/appearance/AppLook.h"
 #include "Disk_Sorvik/kit/theme/ChartPalette.h"
+#include "Disk_Sorvik/kit/theme/RingStroke.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/overview/TextLabel.h"
@@ -10,7 +11,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -70,24 +70,9 @@ UsageRing::Shape shapeFor(const std::vector<UsageSegment> &segments, double shar
     return shape;
 }
 
-QPainterPath trimPath(const QRectF &circle, double from, double to)
-{
-    QPainterPath path;
-    path.arcMoveTo(circle, 90 - from * 360);
-    path.arcTo(circle, 90 - from * 360, -(to - from) * 360);
-    return path;
-}
-
 void stroke(QPainter &painter, const QRectF &circle, const UsageRing::Trim &trim, const QColor &color, double width)
 {
-    QPen pen(color, width, Qt::SolidLine, trim.roundCaps ? Qt::RoundCap : Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    if (trim.fullCircle)
-        painter.drawEllipse(circle);
-    else
-        painter.drawPath(trimPath(circle, trim.from, trim.to));
+    RingStroke::draw(painter, circle, trim.from, trim.to, trim.roundCaps, trim.fullCircle, color, width);
 }
 
 // The font made up to 20 % smaller until the text fits; the text cut only when even that is too wide.

@@ -1,10 +1,10 @@
 #include "SorvikWidgetViews/ring/WidgetRing.h"
 
+#include "Disk_Sorvik/kit/theme/RingStroke.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -45,25 +45,10 @@ std::vector<WidgetRing::Arc> usedArcs(const std::vector<RingParts::Part> &parts,
     return arcs;
 }
 
-QPainterPath trimPath(const QRectF &circle, double from, double to)
-{
-    QPainterPath path;
-    path.arcMoveTo(circle, 90 - from * 360);
-    path.arcTo(circle, 90 - from * 360, -(to - from) * 360);
-    return path;
-}
-
 void stroke(QPainter &painter, const QRectF &circle, const WidgetRing::Trim &trim, const QColor &color,
             double lineWidth)
 {
-    QPen pen(color, lineWidth, Qt::SolidLine, trim.roundCaps ? Qt::RoundCap : Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    if (trim.fullCircle)
-        painter.drawEllipse(circle);
-    else
-        painter.drawPath(trimPath(circle, trim.from, trim.to));
+    RingStroke::draw(painter, circle, trim.from, trim.to, trim.roundCaps, trim.fullCircle, color, lineWidth);
 }
 
 } // namespace

@@ -54,7 +54,9 @@ AppProcess::~AppProcess()
 
 QProcessEnvironment AppProcess::environment() const
 {
-    const auto at = [this](const char *name) { return QString::fromStdString((m_home / name).string()); };
+    const auto at = [this](const char *name) {
+        return QString::fromStdString((m_home / name).string());
+    };
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Nothing of the desktop the tests run in may reach the app.
     for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP" })
@@ -122,11 +124,27 @@ std::optional<qint64> AppProcess::enginePid() const
         const qint64 pid = std::stoll(name);
         const auto parent = parentAndState(pid);
         std::error_code error;
-        if (parent && parent->first == this->pid()
-            && std::filesystem::read_symlink(entry.path() / "exe", error).string() == kEngine)
+        if (parent && parent->first == this->pid() &&
+            std::filesystem::read_symlink(entry.path() / "exe", error).string() == kEngine)
             return pid;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> AppProcess::runEngine(const QStringList &arguments, Duration limit) const
+{
+    QProcess engine;
+    engine.setProcessEnvironment(environment());
+    engine.setStandardErrorFile(QProcess::nullDevice());
+    engine.start(QString::fromStdString(kEngine), arguments);
+    if (!engine.waitForFinished(int(limit.count()))) {
+        engine.kill();
+        engine.waitForFinished();
+        return std::nullopt;
+    }
+    if (engine.exitStatus() != QProcess::NormalExit || engine.exitCode() != 0)
+        return std::nullopt;
+    return engine.readAllStandardOutput().toStdString();
 }
 
 int AppProcess::launchAgain(const QStringList &links, Duration limit)

@@ -43,6 +43,10 @@ public:
     // A later launch with the same home; its exit status (-1 when it did not end in time).
     int launchAgain(const QStringList &links, Duration limit = kPatience);
 
+    // Runs our build's engine by hand in the app's home (its data folder too); its standard output, or
+    // none when it did not end well in time.
+    std::optional<std::string> runEngine(const QStringList &arguments, Duration limit = kPatience) const;
+
     // SIGTERM, as a logout sends; the exit status once it has ended (-1 when it did not end in time).
     int terminate(Duration limit = kPatience);
 

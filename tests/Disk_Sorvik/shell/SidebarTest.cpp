@@ -3,6 +3,7 @@
 
 #include "tests/Disk_Sorvik/shell/WindowRig.h"
 
+#include "Disk_Sorvik/shell/PageRegistry.h"
 #include "Disk_Sorvik/shell/PinnedRow.h"
 #include "Disk_Sorvik/shell/Sidebar.h"
 #include "Disk_Sorvik/shell/SidebarModel.h"
@@ -50,8 +51,9 @@ TEST(Sidebar, ListsSearchThenStorageThenSystemWithTwoPagesPinnedBelow)
     QStringList texts;
     for (int row = 0; row < model.rowCount(); ++row)
         texts << model.index(row).data().toString();
-    EXPECT_EQ(texts, (QStringList { "Search", "Storage", "Overview", "Large Files", "Apps", "DevTools", "AI Agents",
-                                    "Duplicates", "System", "Optimize", "Activity" }));
+    EXPECT_EQ(texts,
+              (QStringList { "Search", "Storage", "Overview", "Large Files", "Apps", "DevTools", "AI Agents",
+                             "Duplicates", "System", "Optimize", "Activity" }));
     EXPECT_EQ(rig.window->sidebar()->pinnedRow(SidebarItem::cliAgents)->text(), QStringLiteral("CLI and Agents"));
     EXPECT_EQ(rig.window->sidebar()->pinnedRow(SidebarItem::settings)->text(), QStringLiteral("Settings"));
 
@@ -71,18 +73,24 @@ TEST(Sidebar, RowCanBePickedExactlyWhenItsPageExists)
     test::WindowRig rig;
     Sidebar &sidebar = *rig.window->sidebar();
     for (const SidebarItem item : sidebar::allCases) {
-        const bool exists = item == SidebarItem::overview || item == SidebarItem::settings
-            || item == SidebarItem::cliAgents;
+        const bool exists =
+            item == SidebarItem::overview || item == SidebarItem::settings || item == SidebarItem::cliAgents;
         if (PinnedRow *row = sidebar.pinnedRow(item))
             EXPECT_EQ(row->isEnabled(), exists) << int(item);
         else
             EXPECT_EQ(sidebar.model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), exists) << int(item);
     }
-    // The app's own table has no page yet: every row is disabled, and the Overview still marked.
-    MainWindow bare(rig.pages, "Computer");
-    for (int row = 0; row < bare.sidebar()->model().rowCount(); ++row)
-        EXPECT_FALSE(bare.sidebar()->model().index(row).flags().testFlag(Qt::ItemIsEnabled));
-    EXPECT_EQ(marked(*bare.sidebar()), std::vector<SidebarItem> { SidebarItem::overview });
+    // With the app's own table, exactly the rows of the pages it has are enabled.
+    MainWindow app(rig.pages, "Computer");
+    for (const SidebarItem item : sidebar::allCases) {
+        if (PinnedRow *row = app.sidebar()->pinnedRow(item))
+            EXPECT_EQ(row->isEnabled(), PageRegistry::has(item)) << int(item);
+        else
+            EXPECT_EQ(app.sidebar()->model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), PageRegistry::has(item))
+                << int(item);
+    }
+    EXPECT_TRUE(PageRegistry::has(SidebarItem::overview));
+    EXPECT_EQ(marked(*app.sidebar()), std::vector<SidebarItem> { SidebarItem::overview });
 }
 
 TEST(Sidebar, PickingARowSelectsItsPageAndMarksOnlyThatRow)

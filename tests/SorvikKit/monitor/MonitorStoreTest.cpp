@@ -1,5 +1,6 @@
 #include "SorvikKit/monitor/MonitorStore.h"
 #include "shared/settings/MemorySettingsStore.h"
+#include "tests/support/FakeMonitorService.h"
 
 #include <gtest/gtest.h>
 
@@ -7,31 +8,7 @@
 
 using namespace sorvik;
 
-namespace {
-
-struct FakeService final : MonitorService
-{
-    bool supported = true;
-    MonitorStatus reported = MonitorStatus::enabled;
-    std::optional<std::string> registerError;
-    std::optional<std::string> unregisterError;
-    std::vector<std::string> calls;
-
-    bool isSupported() const override { return supported; }
-    MonitorStatus status() const override { return reported; }
-    std::optional<std::string> registerItem() override
-    {
-        calls.push_back("register");
-        return registerError;
-    }
-    std::optional<std::string> unregisterItem() override
-    {
-        calls.push_back("unregister");
-        return unregisterError;
-    }
-};
-
-} // namespace
+using FakeService = test::FakeMonitorService;
 
 TEST(MonitorStore, StartUpRegistersAndReRegistersOnlyForAChangedMonitor)
 {

@@ -8,7 +8,7 @@
 #include "Disk_Sorvik/shell/MainWindow.h"
 #include "SorvikKit/shell/VerifiedTransport.h"
 #include "tools/render-pages/RenderList.h"
-#include "tools/render-pages/window/WindowShot.h"
+#include "tools/render-pages/window/WindowScenes.h"
 
 #include <chrono>
 
@@ -18,9 +18,6 @@ namespace {
 const QString kView = QStringLiteral("overview");
 
 const std::string kHead = R"("schema_version":5,"status":"ok","exit_code":0,"errors":[],"warnings":[])";
-const std::string kAccess = "{" + kHead + R"(,"command":"access","results":{"status":"granted"}})";
-const std::string kNoReport = R"({"schema_version":5,"command":"report","status":"not_found","exit_code":1,)"
-                              R"("errors":[],"warnings":[]})";
 const std::string kBreakdown = "{" + kHead +
     R"(,"command":"breakdown","results":{"total_allocated_bytes":214748364800,"buckets":[)"
     R"({"bucket":"applications","label":"Apps","allocated_bytes":9663676416,"files":61234},)"
@@ -65,20 +62,12 @@ std::string folderReport()
 
 bool engineReady(AppModel &model)
 {
-    return model.engine().state().kind == EngineStore::State::Kind::Ready;
+    return WindowScenes::engineReady(model);
 }
 
 WindowScene noReport()
 {
-    WindowScene scene;
-    scene.answers = { { "access", kAccess }, { "report", kNoReport } };
-    scene.prepare = [](AppModel &model, MainWindow &) {
-        model.scan().loadSaved();
-    };
-    scene.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().hasLoaded();
-    };
-    return scene;
+    return WindowScenes::withoutReport();
 }
 
 // The drive's report with its breakdown and totals arrived.
@@ -120,9 +109,7 @@ WindowScene scanning(std::optional<ProgressEvent> event)
 
 void add(RenderList &list, const QString &state, WindowScene scene)
 {
-    list.add(
-        kView, state, [scene](RenderContext &context) { return new WindowShot(context, scene); },
-        [](QWidget *shot) { return static_cast<WindowShot *>(shot)->capture(); });
+    WindowScenes::add(list, kView, state, std::move(scene));
 }
 
 void addMessages(RenderList &list)
