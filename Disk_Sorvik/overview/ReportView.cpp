@@ -177,21 +177,18 @@ void ReportView::refreshHeader()
     const bool drive = m_report.isVolume() && shown.coverageDetails && shown.coverageDetails->capacity;
     m_drive->setVisible(drive);
     m_folder->setVisible(!drive);
-    std::string totals;
+    const std::string size = Format::bytes(m_report.metrics.allocatedBytes);
     if (drive) {
-        const auto &capacity = *shown.coverageDetails->capacity;
-        m_drive->setData(capacity, m_shown.segments(), ReportCrumbs::driveTitle(m_report, m_home, m_volumeName));
-        totals = Format::bytes(capacity.usedBytes) + " of " + Format::bytes(capacity.totalBytes) + " used";
+        m_drive->setData(*shown.coverageDetails->capacity, m_shown.segments(),
+                         ReportCrumbs::driveTitle(m_report, m_home, m_volumeName));
     } else {
-        const std::string size = Format::bytes(m_report.metrics.allocatedBytes);
         m_folder->setData(qText(ScanScope::forFolder(m_report.scope.root.display).title(m_home, m_volumeName)),
                           qText(size));
-        totals = size;
     }
     const std::string files = Format::filesSeen(m_report);
     m_footer->setText(qText(files));
-    // Says what the header and footer show, without naming the folder.
-    const std::string line = "The overview shows " + files + ", " + totals + ".";
+    // Once per report: its totals as shown, without naming the folder.
+    const std::string line = "The overview shows a report of " + files + " taking " + size + ".";
     if (line != m_loggedTotals) {
         m_loggedTotals = line;
         log().info(line);

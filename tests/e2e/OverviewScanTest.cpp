@@ -24,7 +24,7 @@ TEST(OverviewEndToEnd, TheReportOfTheLaunchScanShowsTheEnginesTotals)
     app.start();
 
     ASSERT_TRUE(app.waitForLog(QStringLiteral("Page: Overview"))) << app.log().join('\n').toStdString();
-    ASSERT_TRUE(app.waitForLog(QStringLiteral("The overview shows "))) << app.log().join('\n').toStdString();
+    ASSERT_TRUE(app.waitForLog(QStringLiteral("The overview shows a report"))) << app.log().join('\n').toStdString();
 
     // The engine's own answer for the scope, read from the same data folder.
     const auto answer = app.runEngine({ QStringLiteral("report"), QStringLiteral("--path"),
@@ -36,8 +36,8 @@ TEST(OverviewEndToEnd, TheReportOfTheLaunchScanShowsTheEnginesTotals)
     EXPECT_EQ(files, 4u);
     EXPECT_GE(bytes, 1'641'200u) << "at least the bytes written";
 
-    const QString shown =
-        QString::fromStdString("The overview shows " + Format::files(files) + ", " + Format::bytes(bytes) + ".");
+    const QString shown = QString::fromStdString("The overview shows a report of " + Format::files(files) + " taking " +
+                                                 Format::bytes(bytes) + ".");
     EXPECT_EQ(app.countLog(shown), 1) << app.log().filter(QStringLiteral("overview")).join('\n').toStdString();
 
     EXPECT_EQ(app.terminate(), 0);
