@@ -4,11 +4,11 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
 PACKAGES := g++ cmake ninja-build pkg-config ccache \
-	qt6-base-dev qt6-svg-dev libgl-dev \
+	qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev \
 	nlohmann-json3-dev libicu-dev libssl-dev libxxhash-dev \
 	libgtest-dev libgmock-dev \
 	xvfb xauth dbus dbus-x11 desktop-file-utils fonts-inter trayer \
-	dpkg-dev lintian at-spi2-core python3-pyatspi
+	dpkg-dev lintian at-spi2-core python3-pyatspi python3-xlib
 
 .PHONY: all deps configure build test run clean format package install
 

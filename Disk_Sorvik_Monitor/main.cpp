@@ -1,25 +1,38 @@
-// The background monitor: started at login from the user's autostart entry, without a window. One runs
-// per user; a second start leaves at once.
+// The background monitor: started at login from the user's autostart entry, with an icon in the
+// desktop's tray and its drop-down panel. One runs per user; a second start leaves at once.
 
+#include "Disk_Sorvik/kit/appearance/AppLook.h"
+#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik_Monitor/BuildInfo.h"
 #include "Disk_Sorvik_Monitor/EngineHistory.h"
 #include "Disk_Sorvik_Monitor/LowSpaceNotifier.h"
 #include "Disk_Sorvik_Monitor/Monitor.h"
 #include "Disk_Sorvik_Monitor/SystemSampler.h"
+#include "Disk_Sorvik_Monitor/tray/MenuBarController.h"
+#include "Disk_Sorvik_Monitor/tray/SystemTrayIcon.h"
 #include "SorvikKit/channel/QtExecutor.h"
 #include "SorvikKit/shell/EngineLocation.h"
+#include "platform/DBusNotificationCenter.h"
+#include "platform/DesktopLauncher.h"
+#include "platform/PortalAppearance.h"
 #include "platform/QuitOnSignal.h"
+#include "platform/SessionWatcher.h"
+#include "platform/X11Preference.h"
 #include "platform/instance/AppOpener.h"
 #include "platform/notifications/FreedesktopNotifier.h"
+#include "platform/volumes/MountWatcher.h"
+#include "platform/volumes/UDisksEjector.h"
 #include "shared/core/Log.h"
 #include "shared/files/MonitorLock.h"
 #include "shared/process/BuiltEngine.h"
 #include "shared/settings/FileSettingsStore.h"
 #include "shared/settings/MenuBarSettings.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QStyleFactory>
 
 #include <optional>
+#include <unistd.h>
 
 using namespace sorvik;
 
@@ -56,9 +69,13 @@ int main(int argc, char *argv[])
     if (!claimInstance(lock, files, log))
         return 0;
 
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("disk-sorvik-monitor"));
-    QGuiApplication::setQuitOnLastWindowClosed(false);
+    platform::X11Preference::apply(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("disk-sorvik-monitor"));
+    QApplication::setDesktopFileName(QStringLiteral("com.qetra.DiskSorvik.Monitor"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    Typography::applyToApplication();
     platform::QuitOnSignal quitOnSignal;
 
     const std::string self = ownProgramPath();
@@ -73,6 +90,54 @@ int main(int argc, char *argv[])
     EngineHistory history({ engine, BuiltEngine::rulesFor(engine), OneShotRunner::Limits {} });
 
     Monitor monitor({ clock, mainThread, sampler, defaults, notifier, history, files, ActivityCalendar() });
+
+    // The panel follows the desktop's look unless the user picked one in the app.
+    platform::PortalAppearance portal;
+    portal.start();
+    AppLook look(portal);
+    platform::DBusNotificationCenter center;
+    SystemSampler traySampler(SystemSampler::currentHome());
+    SystemTrayIcon tray;
+    platform::UDisksEjector ejector;
+    MenuBarController controller({
+        clock,
+        mainThread,
+        traySampler,
+        defaults,
+        center,
+        tray,
+        opener,
+        ejector,
+        [] { return MountedVolumes::current(); },
+        [] { return appearancesetting::readFresh(MenuBarSettings::domain, FileSettingsStore::defaultDirectory()); },
+        [] {
+            const QStringList monitors =
+                platform::DesktopLauncher::systemMonitors(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+            if (!platform::DesktopLauncher::launchFirst(monitors))
+                Log("com.qetra.DiskSorvik.Monitor", "menubar").info("No system monitor app to open");
+        },
+        [] { QCoreApplication::quit(); },
+        files,
+        ActivityCalendar(),
+        static_cast<std::int32_t>(::getpid()),
+    });
+    // A tray that the desktop draws light (it prefers light) gets dark ink.
+    auto followTray = [&] {
+        controller.setTrayLook(portal.colorScheme() == platform::ColorScheme::light ? Look::light : Look::dark);
+    };
+    QObject::connect(&portal, &platform::DesktopAppearance::changed, &controller, followTray);
+    followTray();
+    platform::SessionWatcher session;
+    QObject::connect(&session, &platform::SessionWatcher::sessionActiveChanged, &controller, [&](bool active) {
+        active ? controller.sessionDidBecomeActive() : controller.sessionDidResignActive();
+    });
+    QObject::connect(&session, &platform::SessionWatcher::screensAsleepChanged, &controller,
+                     [&](bool asleep) { asleep ? controller.screensDidSleep() : controller.screensDidWake(); });
+    session.start();
+    platform::MountWatcher mounts;
+    QObject::connect(&mounts, &platform::MountWatcher::changed, &controller, [&] { controller.volumesChanged(); });
+
     monitor.start();
+    controller.start();
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include "Disk_Sorvik_Widgets/host/WidgetHost.h"
 #include "SorvikKit/channel/QtExecutor.h"
 #include "platform/PortalAppearance.h"
+#include "platform/X11Preference.h"
 #include "platform/instance/AppOpener.h"
 #include "platform/instance/AppSocket.h"
 #include "platform/instance/RunningApp.h"
@@ -25,18 +26,6 @@ using namespace sorvik;
 
 namespace {
 
-// Wayland clients cannot place or stack their own windows, so the host runs on X (XWayland) unless
-// the user chose a platform.
-void preferX11(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0)
-            return;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
 bool hasArgument(int argc, char **argv, const char *argument)
 {
     for (int i = 1; i < argc; ++i) {
@@ -50,7 +39,7 @@ bool hasArgument(int argc, char **argv, const char *argument)
 
 int main(int argc, char **argv)
 {
-    preferX11(argc, argv);
+    platform::X11Preference::apply(argc, argv);
     const bool placedOnly = hasArgument(argc, argv, WidgetAutostart::kPlacedArgument);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("disk-sorvik-widgets"));
@@ -83,7 +72,8 @@ int main(int argc, char **argv)
     QtExecutor executor;
     WidgetHost host(
         settings, WidgetAutostart(WidgetAutostart::defaultFolder(), QApplication::applicationFilePath()),
-        LiveEntrySource::program(), [&opener](const QString &url) { opener.open(url.toStdString()); }, clock, executor, look.look());
+        LiveEntrySource::program(), [&opener](const QString &url) { opener.open(url.toStdString()); }, clock, executor,
+        look.look());
     QObject::connect(&look, &AppLook::changed, &host, [&] { host.setLook(look.look()); });
     QObject::connect(&host, &WidgetHost::idle, &app, &QApplication::quit);
     if (instance)

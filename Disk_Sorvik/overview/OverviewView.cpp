@@ -74,7 +74,7 @@ QWidget *OverviewView::makeView(const OverviewContent &content)
     auto *loading = new QWidget(this);
     loading->setObjectName(QStringLiteral("overview.loading"));
     auto *centre = new QVBoxLayout(loading);
-    centre->addWidget(new Spinner(Spinner::Size::small, loading), 0, Qt::AlignCenter);
+    centre->addWidget(new Spinner(Spinner::kSmall, loading), 0, Qt::AlignCenter);
     return loading;
 }
 

@@ -27,7 +27,7 @@ ScanProgressLine::ScanProgressLine(ScanStore &scan, const Clock &clock, QWidget 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(new Spinner(Spinner::Size::small, this));
+    row->addWidget(new Spinner(Spinner::kSmall, this));
     row->addWidget(m_phase);
     row->addWidget(m_counters);
     row->addStretch(1);

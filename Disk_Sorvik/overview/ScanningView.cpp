@@ -30,7 +30,7 @@ ScanningView::ScanningView(ScanStore &scan, const Clock &clock, std::optional<Sc
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(20);
     column->addStretch(1);
-    column->addWidget(new Spinner(Spinner::Size::large, this), 0, Qt::AlignHCenter);
+    column->addWidget(new Spinner(32, this), 0, Qt::AlignHCenter);
     for (QLabel *label : { m_phase, m_line, m_lastScan })
         column->addWidget(label, 0, Qt::AlignHCenter);
     column->addStretch(1);

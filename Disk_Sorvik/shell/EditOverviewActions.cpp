@@ -3,6 +3,7 @@
 #include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
+#include "Disk_Sorvik/kit/controls/PullDownButton.h"
 #include "Disk_Sorvik/kit/icons/Icons.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/cards/CardRegistry.h"
@@ -13,29 +14,24 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
-#include <QToolButton>
 
 namespace sorvik {
 
 EditOverviewActions::EditOverviewActions(OverviewLayoutStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_addCard(new QToolButton(this))
+    , m_addCard(new PullDownButton(this))
     , m_reset(new QPushButton(tr("Reset to Default"), this))
     , m_done(new ProminentButton(tr("Done"), this))
 {
     m_addCard->setObjectName(QStringLiteral("addCard"));
     m_addCard->setText(tr("Add Card"));
-    m_addCard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_addCard->setPopupMode(QToolButton::InstantPopup);
     m_addCard->setToolTip(tr("Show a hidden card again"));
     m_addCard->setMenu(new QMenu(m_addCard));
     m_reset->setObjectName(QStringLiteral("resetLayout"));
     m_reset->setToolTip(tr("Show every card in its original place"));
     m_done->setObjectName(QStringLiteral("doneEditing"));
-    for (QWidget *control :
-         { static_cast<QWidget *>(m_addCard), static_cast<QWidget *>(m_reset), static_cast<QWidget *>(m_done) })
-        PointerCursor::apply(control);
+    PointerCursor::apply(m_reset);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "Disk_Sorvik/shell/PrimaryActions.h"
 #include "Disk_Sorvik/shell/ScopeMenu.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 
 namespace sorvik {
@@ -19,12 +20,18 @@ MainToolbar::MainToolbar(AppModel &model, std::string volumeName, QWidget *paren
     setMovable(false);
     setFloatable(false);
     setIconSize(QSize(16, 16));
-    setContentsMargins(8, 6, 10, 6);
-    addWidget(m_scope);
-    auto *space = new QWidget(this);
-    space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    addWidget(space);
-    addWidget(m_primary);
+    // One row of our own inside: QToolBar's layout puts its items at the top of whatever height it has,
+    // while the controls belong on the bar's middle line.
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->setSpacing(0);
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 10, 10, 10);
+    row->setSpacing(8);
+    row->addWidget(m_scope, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(m_primary, 0, Qt::AlignVCenter);
+    addWidget(bar);
 }
 
 void MainToolbar::paintEvent(QPaintEvent *)

@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/shell/PinnedRow.h"
 
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/shell/SidebarRowPainter.h"
 
 #include <QEvent>
@@ -49,6 +50,13 @@ void PinnedRow::paintEvent(QPaintEvent *)
     row.accentSymbol = false;
     row.radius = kRadius;
     row.paint(painter, rect(), this);
+    // Reached by the Tab key, the row shows where the keyboard is.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        const bool onAccent = m_selected && isActiveWindow();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(onAccent ? QColor(255, 255, 255, 220) : Theme::accent.resolve(this), 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), kRadius - 1.5, kRadius - 1.5);
+    }
 }
 
 void PinnedRow::changeEvent(QEvent *event)

@@ -1,6 +1,5 @@
 #include "Disk_Sorvik/shell/ScopeMenu.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/icons/Icons.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -29,18 +28,15 @@ QIcon symbolIcon(std::string_view symbol, const QWidget *widget)
 } // namespace
 
 ScopeMenu::ScopeMenu(ScanStore &scan, JobCenter &jobs, std::string volumeName, QWidget *parent)
-    : QToolButton(parent)
+    : PullDownButton(parent)
     , m_scan(scan)
     , m_jobs(jobs)
     , m_volumeName(std::move(volumeName))
     , m_homeFolder(ScanScope::homeDirectory())
 {
     setObjectName(QStringLiteral("scopeMenu"));
-    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setPopupMode(QToolButton::InstantPopup);
     setToolTip(tr("Choose what to scan"));
     setAutoRaise(true);
-    PointerCursor::apply(this);
 
     auto *menu = new QMenu(this);
     m_drive = menu->addAction(fromStd(m_volumeName));
@@ -72,7 +68,7 @@ void ScopeMenu::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange && m_drive)
         refresh();
-    QToolButton::changeEvent(event);
+    PullDownButton::changeEvent(event);
 }
 
 QFileDialog *ScopeMenu::chooseFolder(ScanStore &scan)

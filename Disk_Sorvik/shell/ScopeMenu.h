@@ -2,7 +2,7 @@
 // The toolbar's scope menu: shows what a scan covers (the startup disk, Home or a folder) and picks
 // another scope. Picking never scans by itself. Disabled while any long job runs.
 
-#include <QToolButton>
+#include "Disk_Sorvik/kit/controls/PullDownButton.h"
 
 #include <string>
 
@@ -14,7 +14,7 @@ namespace sorvik {
 class JobCenter;
 class ScanStore;
 
-class ScopeMenu : public QToolButton
+class ScopeMenu : public PullDownButton
 {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "Disk_Sorvik/shell/SidebarRowPainter.h"
 
 #include <QPainter>
+#include <QWidget>
 
 namespace sorvik {
 
@@ -18,7 +19,9 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     row.symbol = std::string_view(symbol.constData(), std::size_t(symbol.size()));
     row.title = index.data(Qt::DisplayRole).toString();
     row.selected = index.data(SidebarModel::SelectedRole).toBool();
-    row.activeWindow = option.state.testFlag(QStyle::State_Active);
+    // Item views drop State_Active whenever the list itself lacks the focus; the selection's accent
+    // follows the window's activation alone, as the pinned rows' does.
+    row.activeWindow = option.widget ? option.widget->isActiveWindow() : option.state.testFlag(QStyle::State_Active);
     row.enabled = index.flags().testFlag(Qt::ItemIsEnabled);
     row.badge = index.data(SidebarModel::BadgeRole).toInt();
     row.paint(*painter, option.rect.adjusted(kInset, 1, -kInset, -1), option.widget);

@@ -1,6 +1,7 @@
 #include "SorvikKit/files/LargeFilesStore.h"
 
 #include "SorvikKit/channel/EngineQuery.h"
+#include "SorvikKit/cleaning/CleanupStore.h"
 #include "shared/core/SaturatingSum.h"
 #include "shared/settings/SettingsStore.h"
 
@@ -64,12 +65,13 @@ std::uint64_t sizeLetting(std::uint64_t bytes)
 } // namespace
 
 LargeFilesStore::LargeFilesStore(EngineClient &client, SettingsStore &defaults, Executor &mainThread,
-                                 const Clock &clock, QObject *parent)
+                                 const Clock &clock, CleanupStore *cleanup, QObject *parent)
     : QObject(parent)
     , m_client(client)
     , m_defaults(defaults)
     , m_main(mainThread)
     , m_clock(clock)
+    , m_cleanup(cleanup)
     , m_filters(storedFilters(defaults))
 { }
 
@@ -303,6 +305,18 @@ void LargeFilesStore::toggle(const std::string &path)
     if (!m_checked.erase(path))
         m_checked.insert(path);
     emit changed();
+}
+
+bool LargeFilesStore::deleteChecked()
+{
+    std::vector<std::string> paths;
+    for (const auto &item : checkedItems())
+        paths.push_back(item.path.display);
+    if (!m_cleanup || !m_cleanup->deleteItems(std::move(paths), CleanupStore::Kind::large))
+        return false;
+    m_checked.clear();
+    emit changed();
+    return true;
 }
 
 } // namespace sorvik

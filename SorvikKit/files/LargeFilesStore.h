@@ -23,6 +23,7 @@
 
 namespace sorvik {
 
+class CleanupStore;
 class SettingsStore;
 
 class LargeFilesStore : public QObject
@@ -39,9 +40,10 @@ public:
     static constexpr std::string_view kNotOpenedKey = "DiskSorvikLargeNotOpened";
     static constexpr std::string_view kNotModifiedKey = "DiskSorvikLargeNotModified";
 
-    // Reads the filters from defaults; writes nothing until they change.
+    // Reads the filters from defaults; writes nothing until they change. Deletions go to cleanup; a store
+    // without one deletes nothing.
     LargeFilesStore(EngineClient &client, SettingsStore &defaults, Executor &mainThread, const Clock &clock,
-                    QObject *parent = nullptr);
+                    CleanupStore *cleanup = nullptr, QObject *parent = nullptr);
 
     const LargeFilters &filters() const { return m_filters; }
     const std::optional<LargeItems> &preview() const { return m_preview; }
@@ -69,6 +71,8 @@ public:
     void showItem(const LargeItem &item, bool folders);
     // Ticks or unticks a row that can be deleted.
     void toggle(const std::string &path);
+    // Hands the ticked items, in list order, to the cleanup store; the ticks clear once it has started.
+    bool deleteChecked();
 
     static LargeFilters storedFilters(const SettingsStore &defaults);
 
@@ -88,6 +92,7 @@ private:
     SettingsStore &m_defaults;
     Executor &m_main;
     const Clock &m_clock;
+    CleanupStore *m_cleanup;
 
     LargeFilters m_filters;
     std::optional<LargeItems> m_preview;

@@ -109,6 +109,7 @@ void MenuBarCleanPage::addCategories(const MenuBarPanelState &state)
         line->setSpacing(10);
         auto *names = new QVBoxLayout;
         names->setSpacing(1);
+        names->addStretch(1); // the name and its detail stay together, centred in the taller row
         names->addWidget(
             new PanelLabel(fromStd(category.label), panelFont(12, QFont::Medium), m_palette.primaryText()));
         const QString detail = detailLine(category);
@@ -117,6 +118,7 @@ void MenuBarCleanPage::addCategories(const MenuBarPanelState &state)
             detailLabel->setObjectName(QStringLiteral("clean.category.detail"));
             names->addWidget(detailLabel);
         }
+        names->addStretch(1);
         line->addLayout(names, 1);
         line->addSpacing(0);
         const QString size = fromStd(WidgetFormat::bytes(category.bytes));

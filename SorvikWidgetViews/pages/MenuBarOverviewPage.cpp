@@ -1,5 +1,6 @@
 #include "SorvikWidgetViews/pages/MenuBarOverviewPage.h"
 
+#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
 #include "SorvikWidgetViews/panel/CategoryRow.h"
 #include "SorvikWidgetViews/panel/PanelButton.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -67,38 +67,6 @@ private:
     double m_fraction;
     QColor m_fill;
     QColor m_track;
-};
-
-// The eject button's label while the eject runs: a small turning arc.
-class EjectSpinner : public QWidget
-{
-public:
-    EjectSpinner(QColor color, QWidget *parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFixedSize(14, 14);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *turn = new QTimer(this);
-        connect(turn, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 30) % 360;
-            update();
-        });
-        turn->start(80);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(m_color, 1.6, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), (90 - m_angle) * 16, -270 * 16);
-    }
-
-private:
-    QColor m_color;
-    int m_angle = 0;
 };
 
 } // namespace
@@ -169,7 +137,8 @@ QWidget *MenuBarOverviewPage::header(const MenuBarPanelState &state, const std::
     auto *ring = new WidgetRing(parts, m_palette, options, used, tr("%1, %2 used, %3 free").arg(name, used, free), row);
     ring->setObjectName(QStringLiteral("overview.ring"));
     layout->addWidget(ring);
-    layout->addWidget(freeColumn(state, capacity), 1);
+    // The column keeps its own height beside the taller ring, centred, rather than spreading its lines.
+    layout->addWidget(freeColumn(state, capacity), 1, Qt::AlignVCenter);
     return row;
 }
 
@@ -315,6 +284,7 @@ QWidget *MenuBarOverviewPage::driveRow(const MenuBarPanelState &state, const Dri
 
     auto *middle = new QVBoxLayout;
     middle->setSpacing(5);
+    middle->addStretch(1); // name and bar stay 5 px apart, centred in the row
     auto *name = new PanelLabel(drive.name, panelFont(12, QFont::Medium), m_palette.primaryText(), row);
     name->setObjectName(QStringLiteral("overview.drive.name"));
     middle->addWidget(name);
@@ -328,6 +298,7 @@ QWidget *MenuBarOverviewPage::driveRow(const MenuBarPanelState &state, const Dri
         const double fraction = drive.total == 0 ? 0.0 : double(used) / double(drive.total);
         middle->addWidget(new UsageBar(fraction, low ? m_palette.orange : m_palette.blue, m_palette.canvasLine, row));
     }
+    middle->addStretch(1);
     line->addLayout(middle, 1);
 
     auto *freeText = new PanelLabel(tr("%1 free").arg(free), panelFont(11), m_palette.secondaryText(), row);
@@ -352,7 +323,7 @@ QWidget *MenuBarOverviewPage::ejectButton(const MenuBarPanelState &state, const 
     button->setObjectName(QStringLiteral("overview.eject"));
     button->setEnabled(!ejecting);
     if (ejecting) {
-        auto *spinner = new EjectSpinner(m_palette.secondaryText(), button);
+        auto *spinner = new BusyIndicator(14, m_palette.secondaryText(), button);
         spinner->setObjectName(QStringLiteral("overview.eject.spinner"));
         spinner->move((button->sizeHint().width() - spinner->width()) / 2, (button->sizeHint().height() - 14) / 2);
     }

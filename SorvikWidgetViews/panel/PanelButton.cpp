@@ -36,19 +36,20 @@ PanelButton::PanelButton(std::string symbol, const QString &accessibleName, cons
     : PanelButton(QString(), palette, parent)
 {
     m_symbol = std::move(symbol);
+    m_symbolFrame = true;
     setAccessibleName(accessibleName);
 }
 
 QSize PanelButton::sizeHint() const
 {
-    if (!m_symbol.empty())
+    if (m_symbolFrame)
         return { kSymbolSize + 2 * kSymbolInset, kHeight };
     return { int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 2 * kTextInset + 1, kHeight };
 }
 
 QSize PanelButton::minimumSizeHint() const
 {
-    return m_symbol.empty() ? QSize(2 * kTextInset, kHeight) : sizeHint();
+    return m_symbolFrame ? sizeHint() : QSize(2 * kTextInset, kHeight);
 }
 
 void PanelButton::paintEvent(QPaintEvent *)
@@ -69,7 +70,9 @@ void PanelButton::paintEvent(QPaintEvent *)
     painter.drawPath(shape);
 
     const QColor ink = m_palette.primaryText();
-    if (!m_symbol.empty()) {
+    if (m_symbolFrame) {
+        if (m_symbol.empty())
+            return;
         const QRect frame(QPoint(), QSize(kSymbolSize, kSymbolSize));
         const QPixmap symbol = Icons::tinted(m_symbol, frame.size(), ink, devicePixelRatioF());
         painter.drawPixmap(frame.translated(rect().center() - frame.center()), symbol);

@@ -15,7 +15,8 @@ class PanelButton : public QAbstractButton
     Q_OBJECT
 public:
     PanelButton(const QString &text, const WidgetPalette &palette, QWidget *parent = nullptr);
-    // A button whose label is a symbol in a 14 × 14 frame; the accessible name says what it does.
+    // A button whose label is a symbol in a 14 × 14 frame; the accessible name says what it does. An
+    // empty symbol keeps the frame's room for a label drawn by a child, such as a spinner.
     PanelButton(std::string symbol, const QString &accessibleName, const WidgetPalette &palette,
                 QWidget *parent = nullptr);
 
@@ -28,6 +29,7 @@ protected:
 private:
     WidgetPalette m_palette;
     std::string m_symbol;
+    bool m_symbolFrame = false;
 };
 
 } // namespace sorvik

@@ -13,7 +13,6 @@ namespace sorvik {
 namespace {
 
 constexpr int kInset = 12;
-constexpr qreal kRadius = 6;
 
 } // namespace
 
@@ -45,8 +44,10 @@ void PanelProminentButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.4);
+    // A capsule: the rounding is half the height, whatever height the caller asks for.
+    const qreal radius = height() / 2.0;
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
     painter.fillPath(shape, m_color);
     if (isDown())
         painter.fillPath(shape, QColor(0, 0, 0, 38));

@@ -1,5 +1,5 @@
 #pragma once
-// The panel's filled button: white text on a rounded fill of the given colour at a fixed height,
+// The panel's filled button: white text on a capsule of the given colour at a fixed height,
 // darkened while pressed and faded while disabled. The whole rectangle takes the click.
 
 #include <QAbstractButton>

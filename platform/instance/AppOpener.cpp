@@ -1,5 +1,6 @@
 #include "platform/instance/AppOpener.h"
 
+#include "platform/X11Preference.h"
 #include "platform/instance/AppSocket.h"
 #include "platform/instance/RunningApp.h"
 #include "shared/core/Environment.h"
@@ -51,13 +52,27 @@ std::optional<std::string> AppOpener::currentSocketPath()
 
 void AppOpener::open(const std::string &link)
 {
+    run([this, link] { deliver(link); });
+}
+
+void AppOpener::sendIfRunning(const std::string &link, std::function<void(bool delivered)> delivered)
+{
+    run([this, link, delivered = std::move(delivered)] {
+        const bool taken = m_socketPath && RunningApp::isListening(*m_socketPath) &&
+            RunningApp::send(*m_socketPath, { QString::fromStdString(link) }) == RunningApp::Delivery::Delivered;
+        delivered(taken);
+    });
+}
+
+void AppOpener::run(std::function<void()> work)
+{
     std::lock_guard lock(m_mutex);
     joinFinished();
     auto worker = std::make_unique<Worker>();
     Worker *raw = worker.get();
-    worker->thread = std::thread([this, link, raw] {
+    worker->thread = std::thread([work = std::move(work), raw] {
         pthread_setname_np(pthread_self(), "sorvik-link");
-        deliver(link);
+        work();
         raw->finished = true;
     });
     m_workers.push_back(std::move(worker));
@@ -97,8 +112,13 @@ void AppOpener::deliver(const std::string &link) const
 
 void AppOpener::startApp(const std::string &link) const
 {
-    // Detached: the app outlives this program and is not our child to wait for.
-    if (!QProcess::startDetached(QString::fromStdString(m_app), { QString::fromStdString(link) }))
+    // Detached: the app outlives this program and is not our child to wait for. It runs on the
+    // platform the user chose, not the one this program picked for itself.
+    QProcess process;
+    process.setProgram(QString::fromStdString(m_app));
+    process.setArguments({ QString::fromStdString(link) });
+    process.setProcessEnvironment(X11Preference::childEnvironment());
+    if (!process.startDetached())
         log().error("Could not start the app to open " + link);
 }
 

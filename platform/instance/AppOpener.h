@@ -3,7 +3,10 @@
 // host): hands the link to the running app, or starts the app with it when none listens. Talking to
 // the app may wait for it, so each link is handled on a thread of its own; the caller never blocks.
 
+#include "platform/instance/LinkOpener.h"
+
 #include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -13,7 +16,7 @@
 
 namespace sorvik::platform {
 
-class AppOpener
+class AppOpener final : public LinkOpener
 {
 public:
     // app: the app's program; socketPath: where the running app listens (none: start the app).
@@ -23,7 +26,8 @@ public:
     AppOpener(const AppOpener &) = delete;
     AppOpener &operator=(const AppOpener &) = delete;
 
-    void open(const std::string &link);
+    void open(const std::string &link) override;
+    void sendIfRunning(const std::string &link, std::function<void(bool delivered)> delivered) override;
 
     // The app of the prefix a program in libexec/disk-sorvik/ belongs to: <prefix>/bin/disk-sorvik.
     static std::string appBeside(const std::string &libexecProgram);
@@ -37,6 +41,7 @@ private:
         std::thread thread;
     };
 
+    void run(std::function<void()> work);
     void deliver(const std::string &link) const;
     void startApp(const std::string &link) const;
     void joinFinished();

@@ -7,6 +7,10 @@
 #include "SorvikWidgetViews/sample/WidgetSample.h"
 #include "tests/SorvikWidgetViews/ViewTest.h"
 
+#include <QLayout>
+
+#include <set>
+
 namespace sorvik {
 namespace {
 
@@ -214,6 +218,18 @@ TEST_F(OverviewPageTest, EjectingNotesAndTheEjectButton)
     EXPECT_EQ(symbol(rows[0]), "internaldrive");
     EXPECT_EQ(symbol(rows[1]), "externaldrive");
     EXPECT_EQ(symbol(rows[3]), "internaldrive");
+
+    // The spinner, the eject symbol and the empty slot take the same room, so the free texts line up.
+    p->resize(328, p->sizeHint().height());
+    p->layout()->activate();
+    for (QWidget *row : rows)
+        row->layout()->activate();
+    std::set<int> freeEdges;
+    for (QWidget *row : rows) {
+        QWidget *free = child(row, "overview.drive.free");
+        freeEdges.insert(free->mapTo(p.get(), free->rect().topRight()).x());
+    }
+    EXPECT_EQ(freeEdges.size(), 1);
 
     auto *stickEject = static_cast<QAbstractButton *>(child(rows[2], "overview.eject"));
     ASSERT_TRUE(stickEject && stickEject->isEnabled());

@@ -34,11 +34,13 @@ std::optional<std::pair<qint64, char>> parentAndState(qint64 pid)
 
 } // namespace
 
-AppProcess::AppProcess()
+AppProcess::AppProcess(Monitor monitor)
 {
     for (const char *folder : { "config", "state", "data", "cache", "engine", "container", "runtime" })
         m_home.mkdir(folder);
     ::chmod((m_home / "runtime").c_str(), 0700);
+    if (monitor == Monitor::off)
+        setPreference("DiskSorvikMonitorOff", "true");
     m_process.setProcessEnvironment(environment());
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setStandardOutputFile(QProcess::nullDevice());
@@ -160,6 +162,16 @@ int AppProcess::launchAgain(const QStringList &links, Duration limit)
         return -1;
     }
     return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
+}
+
+std::unique_ptr<QProcess> AppProcess::startAnother(const QStringList &arguments) const
+{
+    auto another = std::make_unique<QProcess>();
+    another->setProcessEnvironment(environment());
+    another->setStandardOutputFile(QProcess::nullDevice());
+    another->start(kApp, arguments);
+    another->waitForStarted(int(kPatience.count()));
+    return another;
 }
 
 int AppProcess::terminate(Duration limit)

@@ -1,6 +1,6 @@
 #pragma once
-// The session's login items as the monitor store sees them, played by a test: what it reports, whether
-// registering fails, and every call it received.
+// The session's login items as a test sets them: whether the monitor is supported, what the session
+// reports, and what registering or unregistering answers. Records the calls it gets.
 
 #include "SorvikKit/monitor/MonitorService.h"
 

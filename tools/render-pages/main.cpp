@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+#include <unicode/locid.h>
+
 namespace {
 
 // The offscreen platform's description of one 1920 x 1080 screen (in pixels of the chosen scale).
@@ -59,9 +61,9 @@ int main(int argc, char *argv[])
     sorvik::render::installWarningCounter();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    // Numbers and dates of the engine's figures, too, in one locale whatever the machine's.
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    // Numbers and dates formatted by ICU too, whatever LANG the machine has.
+    UErrorCode icuStatus = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US"), icuStatus);
     QApplication::setStyle(QStringLiteral("Fusion"));
     sorvik::Typography::applyToApplication();
     return sorvik::render::renderPages(*options);

@@ -14,14 +14,8 @@ constexpr char kMotionProperty[] = "sorvikReduceMotion";
 
 Look lookFor(AppearanceSetting choice, platform::ColorScheme scheme)
 {
-    switch (choice) {
-    case AppearanceSetting::light:
-        return Look::light;
-    case AppearanceSetting::dark:
-        return Look::dark;
-    case AppearanceSetting::automatic:
-        break;
-    }
+    if (const auto fixed = AppLook::fixedBy(choice))
+        return *fixed;
     return scheme == platform::ColorScheme::dark ? Look::dark : Look::light;
 }
 
@@ -38,6 +32,19 @@ void AppLook::setChoice(AppearanceSetting choice)
 {
     m_choice = choice;
     update();
+}
+
+std::optional<Look> AppLook::fixedBy(AppearanceSetting choice)
+{
+    switch (choice) {
+    case AppearanceSetting::light:
+        return Look::light;
+    case AppearanceSetting::dark:
+        return Look::dark;
+    case AppearanceSetting::automatic:
+        break;
+    }
+    return std::nullopt;
 }
 
 bool AppLook::increasedContrast()

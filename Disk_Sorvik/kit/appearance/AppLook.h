@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 namespace sorvik::platform {
 class DesktopAppearance;
 }
@@ -29,6 +31,8 @@ public:
     static bool increasedContrast();
     // Whether the desktop asks for no animations: views then change at once.
     static bool reduceMotion();
+    // The look a choice fixes; none for automatic.
+    static std::optional<Look> fixedBy(AppearanceSetting choice);
 
 Q_SIGNALS:
     void changed();

@@ -56,9 +56,11 @@ void ProminentButton::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
     painter.fillPath(shape, fill);
-    if (hasFocus()) {
-        painter.setPen(QPen(Theme::accent.resolve(look, 0.5), 2));
-        painter.drawPath(shape);
+    // A ring inside the fill while the keyboard brought the focus here (an accent ring on the accent fill
+    // could not be seen); a click gives none.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter.setPen(QPen(QColor(255, 255, 255, 220), 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 5, 5);
     }
 
     QFont bold = font();

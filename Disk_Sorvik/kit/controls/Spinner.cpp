@@ -3,67 +3,67 @@
 #include "Disk_Sorvik/kit/theme/Theme.h"
 
 #include <QPainter>
-#include <QTimer>
-
-#include <cmath>
+#include <QTimerEvent>
 
 namespace sorvik {
 namespace {
 
-constexpr int kSpokes = 12;
+constexpr int kStrokes = 12;
 constexpr int kStepMs = 80;
 
 } // namespace
 
-Spinner::Spinner(Size size, QWidget *parent)
+Spinner::Spinner(int side, QWidget *parent)
     : QWidget(parent)
-    , m_turn(new QTimer(this))
+    , m_side(side)
 {
-    const int side = size == Size::large ? 32 : 16;
     setFixedSize(side, side);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_turn->setInterval(kStepMs);
-    connect(m_turn, &QTimer::timeout, this, [this] {
-        m_step = (m_step + 1) % kSpokes;
-        update();
-    });
 }
 
-bool Spinner::isTurning() const
+void Spinner::setColor(ThemeColor color)
 {
-    return m_turn->isActive();
-}
-
-void Spinner::showEvent(QShowEvent *event)
-{
-    m_turn->start();
-    QWidget::showEvent(event);
-}
-
-void Spinner::hideEvent(QHideEvent *event)
-{
-    m_turn->stop();
-    QWidget::hideEvent(event);
+    m_color = color;
+    update();
 }
 
 void Spinner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double side = width();
-    const double outer = side / 2;
-    const double inner = outer * 0.45;
-    QColor ink = Theme::inkSecondary.resolve(this);
-    painter.translate(side / 2, side / 2);
-    for (int i = 0; i < kSpokes; ++i) {
-        // The newest spoke is the darkest; the ones behind it fade.
-        const int age = (m_step - i + kSpokes) % kSpokes;
-        ink.setAlphaF(float(1.0 - 0.75 * age / double(kSpokes - 1)));
-        painter.setPen(QPen(ink, side / 11, Qt::SolidLine, Qt::RoundCap));
-        const double angle = 2 * M_PI * i / kSpokes;
-        const QPointF direction(std::sin(angle), -std::cos(angle));
-        painter.drawLine(direction * inner, direction * (outer - side / 22));
+    QColor color = m_color.value_or(Theme::inkSecondary).resolve(this);
+    const double radius = m_side / 2.0;
+    QPen pen(color, std::max(1.2, m_side / 9.0), Qt::SolidLine, Qt::RoundCap);
+    painter.translate(radius, radius);
+    for (int i = 0; i < kStrokes; ++i) {
+        // The stroke at the step is opaque; the ones behind it fade out.
+        const int behind = (m_step - i + kStrokes) % kStrokes;
+        color.setAlphaF(static_cast<float>(1.0 - 0.75 * behind / (kStrokes - 1)));
+        pen.setColor(color);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(0, -radius * 0.45), QPointF(0, -radius * 0.85));
+        painter.rotate(360.0 / kStrokes);
     }
+}
+
+void Spinner::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_timer.start(kStepMs, this);
+}
+
+void Spinner::hideEvent(QHideEvent *event)
+{
+    m_timer.stop();
+    QWidget::hideEvent(event);
+}
+
+void Spinner::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timer.timerId())
+        return QWidget::timerEvent(event);
+    m_step = (m_step + 1) % kStrokes;
+    update();
 }
 
 } // namespace sorvik

@@ -1,10 +1,13 @@
 #pragma once
-// The indeterminate activity indicator: twelve spokes that turn while it is shown, small (16 px) in a line
-// of text, large (32 px) on its own. It costs nothing while hidden.
+// The small indeterminate progress indicator: twelve short strokes, the brightest one going round while
+// the indicator is on screen. Drawn in the secondary text colour unless told otherwise.
 
+#include "Disk_Sorvik/kit/theme/ThemeColor.h"
+
+#include <QBasicTimer>
 #include <QWidget>
 
-class QTimer;
+#include <optional>
 
 namespace sorvik {
 
@@ -12,19 +15,27 @@ class Spinner : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Size { small, large };
+    static constexpr int kSmall = 16;
+    static constexpr int kMini = 12;
 
-    explicit Spinner(Size size = Size::small, QWidget *parent = nullptr);
+    explicit Spinner(int side = kSmall, QWidget *parent = nullptr);
 
-    bool isTurning() const;
+    void setColor(ThemeColor color);
+    // The stroke drawn brightest now, 0 to 11.
+    int step() const { return m_step; }
+
+    QSize sizeHint() const override { return { m_side, m_side }; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
-    QTimer *m_turn;
+    int m_side;
+    std::optional<ThemeColor> m_color;
+    QBasicTimer m_timer;
     int m_step = 0;
 };
 

@@ -41,6 +41,23 @@ const std::vector<Icons::Entry> &Icons::table()
         { "arrow.up.forward", "external-link-symbolic" },
         // The overview card's options while the cards are edited.
         { "ellipsis", "view-more-horizontal-symbolic" },
+        // The activity page's apps card: disclosure chevrons, the remainder row's info button and icon.
+        { "chevron.right", "" },
+        { "chevron.down", "" },
+        { "info.circle", "" },
+        { "desktopcomputer", "computer" },
+        // Where a check or a fix stands on the Optimize page: our own drawings, so the states read
+        // alike whatever the icon theme.
+        { "exclamationmark.circle.fill", "" },
+        { "clock", "" },
+        { "checkmark.circle", "" },
+        { "checkmark.circle.fill", "" },
+        { "minus.circle.fill", "" },
+        { "hand.raised.circle.fill", "" },
+        { "xmark.octagon.fill", "" },
+        { "arrow.clockwise.circle.fill", "" },
+        { "info.circle.fill", "" },
+        { "questionmark.circle", "" },
     };
     return entries;
 }

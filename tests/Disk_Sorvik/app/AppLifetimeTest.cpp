@@ -1,5 +1,7 @@
 // When closing the window ends the app: at once, or once a deleting job or an approval no longer holds it.
 
+#include "tests/Disk_Sorvik/AppRig.h"
+
 #include "Disk_Sorvik/app/AppLifetime.h"
 #include "SorvikKit/channel/JobCenter.h"
 
@@ -66,4 +68,29 @@ TEST(AppLifetime, WindowShownAgainIsNotQuitUnderTheUser)
     t.lifetime.windowShown();
     t.jobs.finish(Job::Cleanup);
     EXPECT_EQ(t.quits, 0);
+}
+
+TEST(AppLifetime, ADeletionStartedFromAPageHoldsTheAppUntilTheEngineAnswers)
+{
+    test::AppRig rig;
+    rig.startIdle();
+    int quits = 0;
+    AppLifetime lifetime { rig.model.jobs() };
+    QObject::connect(&lifetime, &AppLifetime::quitRequested, [&] { ++quits; });
+    rig.engine.script("large", test::engineLine("large.json"));
+    rig.model.largeFiles().load(rig.model.scan().report(), rig.model.scan().scope());
+    rig.run();
+    rig.model.largeFiles().toggle("/home/ann/Videos/holiday-2023.mkv");
+
+    ASSERT_TRUE(rig.model.largeFiles().deleteChecked());
+    lifetime.windowClosed();
+    rig.run();
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(rig.model.cleanup().kind(), CleanupStore::Kind::large);
+
+    // The deletion's end lets the app go (the rescan that follows holds nothing).
+    rig.engine.answer(rig.engine.last("apply"), test::engineLine("apply.json"));
+    rig.run();
+    EXPECT_GE(quits, 1);
+    EXPECT_EQ(rig.model.cleanup().state().is, CleanupState::Case::finished);
 }

@@ -3,8 +3,11 @@
 
 #include "tests/Disk_Sorvik/shell/WindowRig.h"
 
+#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "Disk_Sorvik/shell/MainToolbar.h"
 #include "Disk_Sorvik/shell/PageRegistry.h"
 #include "Disk_Sorvik/shell/PinnedRow.h"
+#include "Disk_Sorvik/shell/ScopeMenu.h"
 #include "Disk_Sorvik/shell/Sidebar.h"
 #include "Disk_Sorvik/shell/SidebarModel.h"
 
@@ -80,17 +83,17 @@ TEST(Sidebar, RowCanBePickedExactlyWhenItsPageExists)
         else
             EXPECT_EQ(sidebar.model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), exists) << int(item);
     }
-    // With the app's own table, exactly the rows of the pages it has are enabled.
-    MainWindow app(rig.pages, "Computer");
+    // The app's own table: a row is enabled exactly when the app has its page, and the Overview is still
+    // marked when it has none.
+    MainWindow bare(rig.pages, "Computer");
     for (const SidebarItem item : sidebar::allCases) {
-        if (PinnedRow *row = app.sidebar()->pinnedRow(item))
-            EXPECT_EQ(row->isEnabled(), PageRegistry::has(item)) << int(item);
+        const bool exists = PageRegistry::has(item);
+        if (PinnedRow *row = bare.sidebar()->pinnedRow(item))
+            EXPECT_EQ(row->isEnabled(), exists) << int(item);
         else
-            EXPECT_EQ(app.sidebar()->model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), PageRegistry::has(item))
-                << int(item);
+            EXPECT_EQ(bare.sidebar()->model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), exists) << int(item);
     }
-    EXPECT_TRUE(PageRegistry::has(SidebarItem::overview));
-    EXPECT_EQ(marked(*app.sidebar()), std::vector<SidebarItem> { SidebarItem::overview });
+    EXPECT_EQ(marked(*bare.sidebar()), std::vector<SidebarItem> { SidebarItem::overview });
 }
 
 TEST(Sidebar, PickingARowSelectsItsPageAndMarksOnlyThatRow)
@@ -120,6 +123,33 @@ TEST(Sidebar, PickingARowSelectsItsPageAndMarksOnlyThatRow)
 
     navigation.setSelection(std::nullopt);
     EXPECT_TRUE(marked(sidebar).empty());
+}
+
+TEST(Sidebar, SelectedRowWearsTheAccentWhileTheWindowIsActiveWhereverTheFocusIs)
+{
+    test::WindowRig rig;
+    rig.window->show();
+    rig.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.window.get()));
+    QListView *list = rig.window->sidebar()->list();
+    const QRect row = list->visualRect(rig.window->sidebar()->model().indexOf(SidebarItem::overview));
+    // The selection's fill, right of the title.
+    const auto fill = [&] {
+        return list->viewport()->grab().toImage().pixelColor(row.right() - 20, row.center().y()).name();
+    };
+    const QString accent = Theme::accent.resolve(list).name();
+
+    list->setFocus();
+    EXPECT_EQ(fill(), accent);
+    // Working in the toolbar (or on a page) leaves the window active.
+    rig.window->toolbar()->scopeMenu()->setFocus();
+    EXPECT_EQ(fill(), accent);
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_NE(fill(), accent) << "another window in front: the quieter tone";
 }
 
 TEST(Sidebar, PickingThePageOnShowKeepsAPendingClean)

@@ -8,14 +8,13 @@ import argparse
 import json
 import os
 import re
-import select
-import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from xdisplay import save_png, start_xvfb, stop, wait_for, walk  # noqa: E402
 
 PLACED_AT = (200, 150)
 REWRITE_LIMIT = 5.0  # seconds from the rewrite to the new text on the widget
@@ -39,38 +38,6 @@ def write_atomically(path, document):
         json.dump(document, f)
     os.chmod(temporary, 0o600)
     os.rename(temporary, path)
-
-
-def start_xvfb(fbdir):
-    """An X server on a display number it picks itself; its screen is mirrored into fbdir."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp", "-fbdir", fbdir], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-        chunk = os.read(read_end, 16) if ready else b""
-        if not chunk:
-            server.kill()
-            raise SystemExit("Xvfb did not report a display")
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
-
-
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for i in range(node.childCount):
-        try:
-            child = node.getChildAtIndex(i)
-        except Exception:
-            continue
-        yield from walk(child, depth + 1)
 
 
 def host_app(pyatspi):
@@ -100,47 +67,13 @@ def read_widget(pyatspi):
     return found
 
 
-def wait_for(what, limit, check):
-    deadline = time.monotonic() + limit
-    last = None
-    while time.monotonic() < deadline:
-        last = check()
-        if last:
-            return last
-        time.sleep(0.1)
-    raise SystemExit(f"timed out waiting for {what}; last seen: {last}")
-
-
 def save_screenshot(fbdir, path, extents):
-    """The X server's screen (XWD, 32 bits per pixel) cut to the widget and written as a PNG."""
-    with open(os.path.join(fbdir, "Xvfb_screen0"), "rb") as f:
-        data = f.read()
-    header = struct.unpack(">25I", data[:100])
-    header_size, width, height = header[0], header[4], header[5]
-    byte_order, bits_per_pixel, bytes_per_line, ncolors = header[7], header[11], header[12], header[19]
-    if bits_per_pixel != 32:
-        raise SystemExit(f"unexpected screen format: {bits_per_pixel} bits per pixel")
-    pixels = header_size + ncolors * 12
-    left, top, w, h = 0, 0, width, height
+    """The widget with a margin of the desktop around it."""
+    box = None
     if extents is not None:
         margin = 16
-        left, top = max(0, extents.x - margin), max(0, extents.y - margin)
-        w, h = min(width - left, extents.width + 2 * margin), min(height - top, extents.height + 2 * margin)
-    rows = bytearray()
-    for y in range(top, top + h):
-        line = data[pixels + y * bytes_per_line + left * 4: pixels + y * bytes_per_line + (left + w) * 4]
-        rows.append(0)
-        for x in range(0, len(line), 4):
-            b, g, r = (line[x], line[x + 1], line[x + 2]) if byte_order == 0 else (line[x + 3], line[x + 2], line[x + 1])
-            rows += bytes((r, g, b))
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(bytes(rows))) + chunk(b"IEND", b""))
+        box = (extents.x - margin, extents.y - margin, extents.width + 2 * margin, extents.height + 2 * margin)
+    save_png(fbdir, path, box)
 
 
 def main():
@@ -190,13 +123,8 @@ def main():
         save_screenshot(fbdir, args.screenshot, after.get("extents"))
         print("screenshot:", args.screenshot)
     finally:
-        host.send_signal(signal.SIGTERM)
-        try:
-            host.wait(10)
-        except subprocess.TimeoutExpired:
-            host.kill()
-        server.terminate()
-        server.wait(10)
+        stop(host)
+        stop(server)
         subprocess.run(["rm", "-rf", root])
 
 

@@ -5,8 +5,12 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/ScriptedEngine.h"
+#include "tests/support/TempDir.h"
 
+#include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
+#include "SorvikKit/overview/ScanStore.h"
+#include "SorvikKit/records/SelectionFile.h"
 #include "shared/settings/MemorySettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -318,4 +322,45 @@ TEST_F(LargeFilesStoreTest, ThePreviewHasItsOwnGenerationAndFailure)
     EXPECT_FALSE(store.preview());
     EXPECT_EQ(store.previewFailure(), "The engine couldn’t answer large.");
     EXPECT_FALSE(store.failure());
+}
+
+TEST(LargeFilesStoreDeletion, TickedItemsGoToTheCleanupStoreInListOrderAndClearOnceItStarted)
+{
+    test::ManualExecutor executor;
+    test::ScriptedEngine engine { executor };
+    test::FakeClock clock;
+    MemorySettingsStore settings;
+    JobCenter jobs;
+    ScanStore scan { engine.client(), settings, executor, clock, &jobs };
+    test::TempDir lists;
+    CleanupStore cleanup { engine.client(), scan, executor, lists.path() };
+    LargeFilesStore store { engine.client(), settings, executor, clock, &cleanup };
+    engine.script("large", test::engineLine("large.json"));
+    store.load(someReport(), ScanScope::drive());
+    executor.runUntilIdle();
+    store.toggle(kIso);
+    store.toggle(kHoliday);
+
+    // Refused while another long job runs: the ticks stay for a later try.
+    ASSERT_TRUE(jobs.tryStart(JobCenter::Job::Duplicates));
+    EXPECT_FALSE(store.deleteChecked());
+    EXPECT_EQ(store.checked(), (std::set<std::string> { kHoliday, kIso }));
+    jobs.finish(JobCenter::Job::Duplicates);
+
+    EXPECT_TRUE(store.deleteChecked());
+    EXPECT_TRUE(store.checked().empty());
+    EXPECT_EQ(cleanup.kind(), CleanupStore::Kind::large);
+    executor.runUntilIdle();
+    const auto apply = engine.last("apply");
+    EXPECT_EQ(test::readFile(apply.args[1]), SelectionFile::contents({ kHoliday, kIso }));
+
+    // Once the deletion and its rescan are over, nothing ticked means nothing to hand over.
+    engine.answer(apply, test::engineLine("apply.json"));
+    executor.runUntilIdle();
+    engine.answer(engine.last("scan"), test::engineLine("scan-report.json"));
+    executor.runUntilIdle();
+    ASSERT_TRUE(cleanup.canStart());
+    EXPECT_FALSE(store.deleteChecked());
+    executor.runUntilIdle();
+    EXPECT_EQ(engine.count("apply"), 1u);
 }

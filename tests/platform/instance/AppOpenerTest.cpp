@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -66,4 +67,42 @@ TEST(AppOpener, TheAppIsInTheBinFolderOfTheSamePrefix)
     EXPECT_EQ(AppOpener::appBeside("/usr/libexec/disk-sorvik/disk-sorvik-monitor"), "/usr/bin/disk-sorvik");
     EXPECT_EQ(AppOpener::appBeside("/opt/ds/build/libexec/disk-sorvik/disk-sorvik-widgets"),
               "/opt/ds/build/bin/disk-sorvik");
+}
+
+TEST_F(AppOpenerTest, ARequestForTheRunningAppOnlyNeverStartsIt)
+{
+    struct Answer
+    {
+        std::atomic<bool> done { false };
+        std::atomic<bool> delivered { false };
+    };
+    // Nobody listens, or no private folder at all: not delivered, and nothing started.
+    const std::optional<std::string> sockets[] = { (dir.mkdir("nobody") / "app.sock").string(), std::nullopt };
+    for (const auto &socket : sockets) {
+        Answer answer;
+        {
+            AppOpener opener(app.string(), socket);
+            opener.sendIfRunning("disksorvik://scan?background=1&refresh=1", [&](bool delivered) {
+                answer.delivered = delivered;
+                answer.done = true;
+            });
+        }
+        EXPECT_TRUE(answer.done);
+        EXPECT_FALSE(answer.delivered);
+    }
+    EXPECT_EQ(started(), "");
+
+    SingleInstance instance(dir.mkdir("runtime").string());
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::First);
+    QStringList received;
+    QObject::connect(&instance, &SingleInstance::linksReceived, [&](const QStringList &urls) { received += urls; });
+    Answer answer;
+    AppOpener opener(app.string(), instance.socketPath());
+    opener.sendIfRunning("disksorvik://scan?background=1&refresh=1", [&](bool delivered) {
+        answer.delivered = delivered;
+        answer.done = true;
+    });
+    EXPECT_TRUE(test::runEventsUntil([&] { return answer.done.load(); }));
+    EXPECT_TRUE(answer.delivered);
+    EXPECT_EQ(received, QStringList { "disksorvik://scan?background=1&refresh=1" });
 }

@@ -1,7 +1,8 @@
 // Usage: sorvik_instance_peer FOLDER [--hold-ms N] [URL...]
 // Starts the way the app does: claims the single instance in FOLDER. When another instance runs, hands
-// it the URLs and exits 0 once they were taken (1 otherwise). As the first instance it prints "first"
-// and exits 3 after N milliseconds (at once without --hold-ms).
+// it the URLs and exits 0 once they were taken (1 otherwise). As the first instance it prints "first",
+// then "link <url>" for each link it is handed, and exits 3 after N milliseconds (at once without
+// --hold-ms): a stand-in for the running app.
 
 #include "platform/instance/RunningApp.h"
 #include "platform/instance/SingleInstance.h"
@@ -38,6 +39,11 @@ int main(int argc, char **argv)
     }
     std::printf("first\n");
     std::fflush(stdout);
+    QObject::connect(&instance, &SingleInstance::linksReceived, [](const QStringList &urls) {
+        for (const QString &url : urls)
+            std::printf("link %s\n", url.toUtf8().constData());
+        std::fflush(stdout);
+    });
     QTimer::singleShot(holdMs, &app, [] { QCoreApplication::exit(3); });
     return app.exec();
 }
