@@ -1,6 +1,8 @@
 #pragma once
-// The stores the Overview page, its report and its cards read, and the clock their times are taken
-// from. A view takes the ones it needs from here.
+// The stores the Overview page, its report and its cards read, the clock their times are taken from,
+// and the desktop's settings for reading files. A view takes the ones it needs from here.
+
+#include <functional>
 
 namespace sorvik {
 
@@ -32,6 +34,8 @@ struct OverviewStores
     NavigationModel &navigation;
     const Clock &clock;
     MonitorStore &monitor;
+    // Opens the desktop's settings where apps are allowed to read files; answers whether they opened.
+    std::function<bool()> openAccessSettings = {};
 
     static OverviewStores of(AppModel &model);
 };

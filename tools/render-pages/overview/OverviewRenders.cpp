@@ -6,6 +6,7 @@
 #include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/overview/ReportView.h"
 #include "Disk_Sorvik/shell/MainWindow.h"
+#include "SorvikKit/shell/AccessStore.h"
 #include "SorvikKit/shell/VerifiedTransport.h"
 #include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/window/WindowScenes.h"
@@ -119,6 +120,19 @@ void add(RenderList &list, const QString &state, WindowScene scene)
 void addMessages(RenderList &list)
 {
     add(list, QStringLiteral("noscan"), noReport());
+
+    // An engine that reports it may not read every folder.
+    WindowScene noAccess = noReport();
+    noAccess.answers["access"] = R"({"schema_version":5,"command":"access","status":"ok","exit_code":0,"errors":[],)"
+                                 R"("warnings":[],"results":{"status":"not_granted"}})";
+    noAccess.prepare = [](AppModel &model, MainWindow &) {
+        model.access().check();
+        model.scan().loadSaved();
+    };
+    noAccess.settled = [](AppModel &model) {
+        return engineReady(model) && model.scan().hasLoaded() && model.access().status() == AccessStatus::notGranted;
+    };
+    add(list, QStringLiteral("noscan-access"), noAccess);
 
     WindowScene failed = noReport();
     failed.answers["scan"] = R"({"schema_version":5,"command":"scan","status":"failed","exit_code":1,)"
