@@ -22,4 +22,12 @@ void DesktopAppearance::setHighContrast(bool high)
     Q_EMIT changed();
 }
 
+void DesktopAppearance::setReducedMotion(bool reduced)
+{
+    if (reduced == m_reducedMotion)
+        return;
+    m_reducedMotion = reduced;
+    Q_EMIT changed();
+}
+
 } // namespace sorvik::platform

@@ -1,5 +1,6 @@
 #pragma once
-// What the desktop asks of our looks: its colour scheme and whether it wants more contrast. This base
+// What the desktop asks of our looks: its colour scheme, whether it wants more contrast and whether it
+// wants motion kept to a minimum. This base
 // keeps the values and announces changes; PortalAppearance fills it from the desktop portal, and tests
 // and previews set it by hand.
 
@@ -18,10 +19,12 @@ public:
 
     ColorScheme colorScheme() const { return m_colorScheme; }
     bool highContrast() const { return m_highContrast; }
+    bool reducedMotion() const { return m_reducedMotion; }
 
     // Each announces a change only when the value differs.
     void setColorScheme(ColorScheme scheme);
     void setHighContrast(bool high);
+    void setReducedMotion(bool reduced);
 
 Q_SIGNALS:
     void changed();
@@ -29,6 +32,7 @@ Q_SIGNALS:
 private:
     ColorScheme m_colorScheme = ColorScheme::noPreference;
     bool m_highContrast = false;
+    bool m_reducedMotion = false;
 };
 
 } // namespace sorvik::platform

@@ -43,8 +43,9 @@ void PortalAppearance::start()
     if (!m_connection.connect(m_service, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                               SLOT(settingChanged(QDBusMessage))))
         log().error("cannot follow the desktop portal's settings: " + m_connection.lastError().message().toStdString());
-    read(QStringLiteral("color-scheme"));
-    read(QStringLiteral("contrast"));
+    read(QString::fromLatin1(kNamespace), QStringLiteral("color-scheme"));
+    read(QString::fromLatin1(kNamespace), QStringLiteral("contrast"));
+    read(QString::fromLatin1(kInterfaceNamespace), QStringLiteral("enable-animations"));
 }
 
 bool PortalAppearance::isServiceRunning() const
@@ -54,18 +55,18 @@ bool PortalAppearance::isServiceRunning() const
     return m_connection.interface()->isServiceRegistered(m_service).value();
 }
 
-void PortalAppearance::read(const QString &key)
+void PortalAppearance::read(const QString &group, const QString &key)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(m_service, kPath, kInterface, QStringLiteral("Read"));
-    call << QString::fromLatin1(kNamespace) << key;
+    call << group << key;
     auto *watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, kReadTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, key](QDBusPendingCallWatcher *done) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, group, key](QDBusPendingCallWatcher *done) {
         done->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *done;
         if (reply.isError())
             log().info("desktop portal has no " + key.toStdString() + ": " + reply.error().message().toStdString());
         else
-            adopt(key, reply.argumentAt(0));
+            adopt(group, key, reply.argumentAt(0));
         if (key == QLatin1String("color-scheme"))
             Q_EMIT colorSchemeRead();
     });
@@ -74,12 +75,20 @@ void PortalAppearance::read(const QString &key)
 void PortalAppearance::settingChanged(const QDBusMessage &message)
 {
     const QVariantList arguments = message.arguments();
-    if (arguments.size() == 3 && arguments[0].toString() == QLatin1String(kNamespace))
-        adopt(arguments[1].toString(), arguments[2]);
+    if (arguments.size() == 3)
+        adopt(arguments[0].toString(), arguments[1].toString(), arguments[2]);
 }
 
-void PortalAppearance::adopt(const QString &key, const QVariant &value)
+void PortalAppearance::adopt(const QString &group, const QString &key, const QVariant &value)
 {
+    if (group == QLatin1String(kInterfaceNamespace)) {
+        const QVariant animations = unwrap(value);
+        if (key == QLatin1String("enable-animations") && animations.metaType() == QMetaType::fromType<bool>())
+            setReducedMotion(!animations.toBool());
+        return;
+    }
+    if (group != QLatin1String(kNamespace))
+        return;
     bool ok = false;
     const uint number = unwrap(value).toUInt(&ok);
     if (!ok)

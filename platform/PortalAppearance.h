@@ -1,7 +1,8 @@
 #pragma once
-// The desktop's colour scheme and contrast from xdg-desktop-portal (org.freedesktop.appearance),
-// read once at start without waiting and followed through the portal's SettingChanged signal.
-// Without a session bus or a portal the values stay at "no preference" and standard contrast.
+// The desktop's colour scheme and contrast from xdg-desktop-portal (org.freedesktop.appearance), and
+// whether it plays animations (GNOME's interface settings, which the portal also serves), read once at
+// start without waiting and followed through the portal's SettingChanged signal. Without a session bus
+// or a portal the values stay at "no preference", standard contrast and animations on.
 
 #include "platform/DesktopAppearance.h"
 
@@ -18,12 +19,13 @@ public:
     static constexpr char kPath[] = "/org/freedesktop/portal/desktop";
     static constexpr char kInterface[] = "org.freedesktop.portal.Settings";
     static constexpr char kNamespace[] = "org.freedesktop.appearance";
+    static constexpr char kInterfaceNamespace[] = "org.gnome.desktop.interface";
 
     // The service name is the portal's; tests name a stand-in of their own.
     explicit PortalAppearance(QDBusConnection connection = QDBusConnection::sessionBus(),
                               QString service = QString::fromLatin1(kService), QObject *parent = nullptr);
 
-    // Asks for both settings; the answers arrive later through changed().
+    // Asks for the settings; the answers arrive later through changed().
     void start();
     // Whether the portal runs now (a quick question to the bus; false without one). A portal that is
     // only activatable may take seconds to answer.
@@ -38,8 +40,8 @@ private Q_SLOTS:
     void settingChanged(const QDBusMessage &message);
 
 private:
-    void read(const QString &key);
-    void adopt(const QString &key, const QVariant &value);
+    void read(const QString &group, const QString &key);
+    void adopt(const QString &group, const QString &key, const QVariant &value);
 
     QDBusConnection m_connection;
     QString m_service;

@@ -6,6 +6,7 @@
 #include "Disk_Sorvik/kit/controls/PullDownButton.h"
 #include "Disk_Sorvik/kit/icons/Icons.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
+#include "Disk_Sorvik/overview/cards/CardRegistry.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
 
 #include <QEvent>
@@ -61,7 +62,11 @@ void EditOverviewActions::refresh()
     m_addCard->setIcon(Icons::tintedIcon("plus", Theme::ink.resolve(this)));
     QMenu *menu = m_addCard->menu();
     menu->clear();
-    const auto hidden = m_store.layout().hiddenCards();
+    // Only cards the app can show: a card it has no view for would come back as nothing.
+    std::vector<OverviewCard> hidden;
+    for (const OverviewCard card : m_store.layout().hiddenCards())
+        if (CardRegistry::has(card))
+            hidden.push_back(card);
     for (const OverviewCard card : hidden) {
         const auto title = overviewcard::title(card);
         menu->addAction(QString::fromUtf8(title.data(), qsizetype(title.size())), this,

@@ -2,7 +2,7 @@
 // Lays used-space slices out on the usage ring, clockwise from the top, and finds the slice under the
 // pointer.
 
-#include "SorvikKit/overview/UsageSegment.h"
+#include "shared/usage/UsageSegment.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // Builds the slices of used space: a drive's from its breakdown by category and its hidden space, a
 // folder's from its listing (its first eight entries and the rest).
 
-#include "SorvikKit/overview/UsageSegment.h"
+#include "shared/usage/UsageSegment.h"
 #include "SorvikKit/records/Breakdown.h"
 #include "SorvikKit/records/Listing.h"
 

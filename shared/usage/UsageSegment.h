@@ -1,6 +1,6 @@
 #pragma once
-// One slice of used space as the overview's charts draw it: a breakdown bucket, one of the first items
-// of a folder listing, the hidden space, or the remainder.
+// One slice of used space as the ring, the segment bar and the category list show it: a category of the
+// breakdown, a folder entry, hidden space, or the rest of a folder.
 
 #include <cstdint>
 #include <string>
@@ -9,15 +9,27 @@ namespace sorvik {
 
 struct UsageSegment
 {
-    enum class Kind { bucket, item, hidden, other };
+    struct Kind
+    {
+        enum class Case { bucket, item, hidden, other };
+        Case kind = Case::other;
+        std::string bucket; // bucket: the bucket id
+        int index = 0; // item: its position among the entry slices, 0 to 7
 
-    std::string id; // the segment's identity
-    Kind kind = Kind::other;
-    std::string bucket; // the breakdown bucket's id, for a bucket
-    std::int64_t item = 0; // the item's number from 0, for an item
+        static Kind forBucket(std::string id) { return { Case::bucket, std::move(id), 0 }; }
+        static Kind forItem(int index) { return { Case::item, {}, index }; }
+        static Kind hidden() { return { Case::hidden, {}, 0 }; }
+        static Kind other() { return { Case::other, {}, 0 }; }
+        bool operator==(const Kind &) const = default;
+    };
+
+    std::string id; // the bucket id, "hidden", "item:" and the entry's name, or "other"
+    Kind kind;
     std::string label;
     std::uint64_t bytes = 0;
-    double fraction = 0; // share from 0 to 1
+    double fraction = 0; // the slice's share of the list's total, 0 to 1
+
+    bool operator==(const UsageSegment &) const = default;
 };
 
 } // namespace sorvik

@@ -31,5 +31,6 @@ TEST(AppEndToEnd, StartsOnTheOverviewTakesLinksAndQuitsWithoutLeavingTheEngine)
     EXPECT_TRUE(test::processEnded(*engine, 10s)) << "the engine ends with the app";
     // Qt warned of nothing but what the offscreen platform cannot do (raise a window).
     const QStringList qt = app.log().filter(QStringLiteral("[qt]"));
-    EXPECT_EQ(qt.size(), qt.filter(QStringLiteral("This plugin does not support")).size()) << qt.join('\n').toStdString();
+    EXPECT_EQ(qt.size(), qt.filter(QStringLiteral("This plugin does not support")).size())
+        << qt.join('\n').toStdString();
 }

@@ -133,6 +133,22 @@ std::optional<qint64> AppProcess::enginePid() const
     return std::nullopt;
 }
 
+std::optional<std::string> AppProcess::runEngine(const QStringList &arguments, Duration limit) const
+{
+    QProcess engine;
+    engine.setProcessEnvironment(environment());
+    engine.setStandardErrorFile(QProcess::nullDevice());
+    engine.start(QString::fromStdString(kEngine), arguments);
+    if (!engine.waitForFinished(int(limit.count()))) {
+        engine.kill();
+        engine.waitForFinished();
+        return std::nullopt;
+    }
+    if (engine.exitStatus() != QProcess::NormalExit || engine.exitCode() != 0)
+        return std::nullopt;
+    return engine.readAllStandardOutput().toStdString();
+}
+
 int AppProcess::launchAgain(const QStringList &links, Duration limit)
 {
     QProcess later;

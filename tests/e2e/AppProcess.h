@@ -50,6 +50,10 @@ public:
     // A later launch with the same home, left running: the test reads its log and ends it.
     std::unique_ptr<QProcess> startAnother(const QStringList &arguments) const;
 
+    // Runs our build's engine by hand in the app's home (its data folder too); its standard output, or
+    // none when it did not end well in time.
+    std::optional<std::string> runEngine(const QStringList &arguments, Duration limit = kPatience) const;
+
     // SIGTERM, as a logout sends; the exit status once it has ended (-1 when it did not end in time).
     int terminate(Duration limit = kPatience);
 

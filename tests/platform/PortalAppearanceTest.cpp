@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace sorvik::platform;
 
 namespace {
@@ -50,18 +52,30 @@ public:
         m_bus.send(signal);
     }
 
+    void emitAnimations(bool enabled)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(PortalAppearance::kPath, PortalAppearance::kInterface,
+                                                         QStringLiteral("SettingChanged"));
+        signal << QString::fromLatin1(PortalAppearance::kInterfaceNamespace) << QStringLiteral("enable-animations")
+               << QVariant::fromValue(QDBusVariant(enabled));
+        m_bus.send(signal);
+    }
+
     QMap<QString, uint> values;
+    std::optional<bool> animations; // GNOME's interface setting, when the desktop has one
     bool wrapTwice = true; // as portals before ReadOne answer
 
 public Q_SLOTS:
     QDBusVariant Read(const QString &group, const QString &key, const QDBusMessage &message)
     {
-        if (group != QLatin1String(PortalAppearance::kNamespace) || !values.contains(key)) {
+        const bool interfaceSetting = group == QLatin1String(PortalAppearance::kInterfaceNamespace) &&
+            key == QLatin1String("enable-animations") && animations;
+        if (!interfaceSetting && (group != QLatin1String(PortalAppearance::kNamespace) || !values.contains(key))) {
             message.setDelayedReply(true);
             m_bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), key));
             return {};
         }
-        const QVariant value = QVariant::fromValue(values.value(key));
+        const QVariant value = interfaceSetting ? QVariant(*animations) : QVariant::fromValue(values.value(key));
         return wrapTwice ? QDBusVariant(QVariant::fromValue(QDBusVariant(value))) : QDBusVariant(value);
     }
 
@@ -97,6 +111,19 @@ TEST_F(PortalAppearanceTest, ReadsSchemeAndContrastAtStartAndFollowsChanges)
     }
 }
 
+TEST_F(PortalAppearanceTest, ReducesMotionWhileTheDesktopPlaysNoAnimations)
+{
+    FakePortal portal;
+    portal.animations = false;
+    ASSERT_TRUE(portal.start());
+
+    PortalAppearance appearance(QDBusConnection::sessionBus(), serviceName("portal"));
+    appearance.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return appearance.reducedMotion(); }, 10000));
+    portal.emitAnimations(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !appearance.reducedMotion(); }, 10000));
+}
+
 TEST_F(PortalAppearanceTest, WithoutAPortalNothingIsPreferred)
 {
     ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName("absent")));
@@ -112,6 +139,7 @@ TEST_F(PortalAppearanceTest, WithoutAPortalNothingIsPreferred)
     EXPECT_TRUE(answered);
     EXPECT_EQ(appearance.colorScheme(), ColorScheme::noPreference);
     EXPECT_FALSE(appearance.highContrast());
+    EXPECT_FALSE(appearance.reducedMotion());
 }
 
 } // namespace

@@ -73,6 +73,8 @@ bool waitUntilReady(const Render &render, QWidget *widget)
 QString renderOne(const Render &render, RenderContext &context, const QString &file)
 {
     context.desktop.setHighContrast(false);
+    // A still shows where every animation ends.
+    context.desktop.setReducedMotion(true);
     context.appLook.setChoice(context.look == Look::dark ? AppearanceSetting::dark : AppearanceSetting::light);
     std::unique_ptr<QWidget> widget(render.build ? render.build(context) : nullptr);
     if (!widget)

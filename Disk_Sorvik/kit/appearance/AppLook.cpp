@@ -10,6 +10,7 @@ namespace sorvik {
 namespace {
 
 constexpr char kContrastProperty[] = "sorvikIncreasedContrast";
+constexpr char kMotionProperty[] = "sorvikReduceMotion";
 
 Look lookFor(AppearanceSetting choice, platform::ColorScheme scheme)
 {
@@ -51,8 +52,15 @@ bool AppLook::increasedContrast()
     return qApp && qApp->property(kContrastProperty).toBool();
 }
 
+bool AppLook::reduceMotion()
+{
+    return qApp && qApp->property(kMotionProperty).toBool();
+}
+
 void AppLook::update()
 {
+    if (qApp)
+        qApp->setProperty(kMotionProperty, m_desktop.reducedMotion());
     const Look look = lookFor(m_choice, m_desktop.colorScheme());
     const bool contrast = m_desktop.highContrast();
     const bool contrastChanged = contrast != increasedContrast();

@@ -29,6 +29,8 @@ public:
 
     // Whether the desktop asks for more contrast, for views that draw their own borders (cards).
     static bool increasedContrast();
+    // Whether the desktop asks for no animations: views then change at once.
+    static bool reduceMotion();
     // The look a choice fixes; none for automatic.
     static std::optional<Look> fixedBy(AppearanceSetting choice);
 

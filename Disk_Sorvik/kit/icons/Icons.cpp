@@ -39,6 +39,8 @@ const std::vector<Icons::Entry> &Icons::table()
         { "plus", "list-add-symbolic" },
         // The desktop widget's link that opens the app.
         { "arrow.up.forward", "external-link-symbolic" },
+        // The overview card's options while the cards are edited.
+        { "ellipsis", "view-more-horizontal-symbolic" },
         // The activity page's apps card: disclosure chevrons, the remainder row's info button and icon.
         { "chevron.right", "" },
         { "chevron.down", "" },

@@ -16,24 +16,24 @@ ChartPalette::Colors ChartPalette::colors(const std::vector<UsageSegment> &segme
 {
     std::vector<std::string> buckets;
     for (const auto &segment : segments)
-        if (segment.kind == UsageSegment::Kind::bucket)
+        if (segment.kind.kind == UsageSegment::Kind::Case::bucket)
             buckets.push_back(segment.id);
 
     Colors result;
     for (const auto &segment : segments) {
         ThemeColor color = other;
-        switch (segment.kind) {
-        case UsageSegment::Kind::bucket:
+        switch (segment.kind.kind) {
+        case UsageSegment::Kind::Case::bucket:
             color = category(
                 static_cast<std::size_t>(std::find(buckets.begin(), buckets.end(), segment.id) - buckets.begin()));
             break;
-        case UsageSegment::Kind::item:
-            color = category(static_cast<std::size_t>(std::max<std::int64_t>(segment.item, 0)));
+        case UsageSegment::Kind::Case::item:
+            color = category(static_cast<std::size_t>(std::max(segment.kind.index, 0)));
             break;
-        case UsageSegment::Kind::hidden:
+        case UsageSegment::Kind::Case::hidden:
             color = hidden;
             break;
-        case UsageSegment::Kind::other:
+        case UsageSegment::Kind::Case::other:
             break;
         }
         result.emplace(segment.id, color);

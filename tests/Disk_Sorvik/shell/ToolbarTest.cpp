@@ -187,13 +187,13 @@ TEST(Toolbar, EditActionsStandInForTheScanButtonWhileCardsAreEdited)
     EXPECT_FALSE(addCard->isEnabled()) << "every card is on show";
     EXPECT_EQ(addCard->toolTip(), QStringLiteral("Show a hidden card again"));
 
-    layout.update([](const OverviewLayout &l) { return l.hide(OverviewCard::largest); });
+    layout.update([](const OverviewLayout &l) { return l.hide(OverviewCard::usedSpace); });
     ASSERT_TRUE(addCard->isEnabled());
     ASSERT_EQ(addCard->menu()->actions().size(), 1);
-    EXPECT_EQ(addCard->menu()->actions().front()->text(), QStringLiteral("Largest"));
+    EXPECT_EQ(addCard->menu()->actions().front()->text(), QStringLiteral("Used Space"));
     addCard->menu()->actions().front()->trigger();
     EXPECT_TRUE(layout.layout().hiddenCards().empty());
-    EXPECT_EQ(layout.layout().cards().back(), OverviewCard::largest);
+    EXPECT_EQ(layout.layout().cards().back(), OverviewCard::usedSpace);
     EXPECT_FALSE(addCard->isEnabled());
 
     QTest::mouseClick(t.editActions()->done(), Qt::LeftButton);

@@ -10,7 +10,7 @@
 #include "Disk_Sorvik/shell/Sidebar.h"
 #include "SorvikKit/shell/VerifiedTransport.h"
 #include "tools/render-pages/RenderList.h"
-#include "tools/render-pages/window/WindowShot.h"
+#include "tools/render-pages/window/WindowScenes.h"
 
 #include <QToolButton>
 
@@ -20,11 +20,6 @@ namespace sorvik::render {
 namespace {
 
 const QString kView = QStringLiteral("window");
-
-const std::string kAccess = R"({"schema_version":5,"command":"access","status":"ok","exit_code":0,"errors":[],)"
-                            R"("warnings":[],"results":{"status":"granted"}})";
-const std::string kNoReport = R"({"schema_version":5,"command":"report","status":"not_found","exit_code":1,)"
-                              R"("errors":[],"warnings":[]})";
 
 // A saved scan of the drive that started five minutes ago.
 std::string recentReport()
@@ -39,22 +34,16 @@ std::string recentReport()
         R"("metrics":{"files_seen":96412,"allocated_bytes":7516192768}})";
 }
 
+using Scenes = WindowScenes;
+
 bool engineReady(AppModel &model)
 {
-    return model.engine().state().kind == EngineStore::State::Kind::Ready;
+    return Scenes::engineReady(model);
 }
 
 WindowScene withoutReport()
 {
-    WindowScene scene;
-    scene.answers = { { "access", kAccess }, { "report", kNoReport } };
-    scene.prepare = [](AppModel &model, MainWindow &) {
-        model.scan().loadSaved();
-    };
-    scene.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().hasLoaded();
-    };
-    return scene;
+    return Scenes::withoutReport();
 }
 
 WindowScene scanned()
@@ -69,9 +58,7 @@ WindowScene scanned()
 
 void add(RenderList &list, const QString &state, WindowScene scene)
 {
-    list.add(
-        kView, state, [scene](RenderContext &context) { return new WindowShot(context, scene); },
-        [](QWidget *shot) { return static_cast<WindowShot *>(shot)->capture(); });
+    Scenes::add(list, kView, state, std::move(scene));
 }
 
 void addStates(RenderList &list)

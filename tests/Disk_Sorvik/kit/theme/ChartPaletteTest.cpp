@@ -14,22 +14,22 @@ namespace {
 
 UsageSegment bucket(const std::string &id)
 {
-    return { id, UsageSegment::Kind::bucket, id };
+    return { id, UsageSegment::Kind::forBucket(id), id };
 }
 
-UsageSegment item(std::int64_t n)
+UsageSegment item(int n)
 {
-    return { "item:" + std::to_string(n), UsageSegment::Kind::item, {}, n };
+    return { "item:" + std::to_string(n), UsageSegment::Kind::forItem(n), {} };
 }
 
 UsageSegment hidden()
 {
-    return { "hidden", UsageSegment::Kind::hidden };
+    return { "hidden", UsageSegment::Kind::hidden() };
 }
 
 UsageSegment other()
 {
-    return { "other", UsageSegment::Kind::other };
+    return { "other", UsageSegment::Kind::other() };
 }
 
 ThemeColor category(std::size_t n)

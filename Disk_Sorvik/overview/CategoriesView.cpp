@@ -1,0 +1,127 @@
+#include "Disk_Sorvik/overview/CategoriesView.h"
+
+#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/theme/CardStyle.h"
+#include "Disk_Sorvik/kit/theme/ChartPalette.h"
+#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "Disk_Sorvik/overview/CategoryListRow.h"
+#include "Disk_Sorvik/overview/HiddenWhileEditing.h"
+#include "Disk_Sorvik/overview/TextLabel.h"
+#include "SorvikKit/overview/StorageArea.h"
+#include "SorvikKit/shell/NavigationModel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorvik {
+namespace {
+
+// A hairline between two rows, in the line colour, under the rows' content.
+class Divider : public QWidget
+{
+public:
+    explicit Divider(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect().adjusted(CategoryListRow::kReach, 0, -CategoryListRow::kReach, 0),
+                                Theme::canvasLine.resolve(this));
+    }
+};
+
+SidebarItem pageOf(StorageArea area)
+{
+    switch (area) {
+    case StorageArea::apps:
+        return SidebarItem::apps;
+    case StorageArea::devTools:
+        return SidebarItem::devtools;
+    case StorageArea::aiAgents:
+        break;
+    }
+    return SidebarItem::aiAgents;
+}
+
+} // namespace
+
+CategoriesView::CategoriesView(NavigationModel &navigation, HoveredSegment &hovered, const EditingFlag &editing,
+                               std::function<void()> browse, PageCheck hasPage, QWidget *parent)
+    : CardFrame(parent)
+    , m_navigation(navigation)
+    , m_hovered(hovered)
+    , m_hasPage(std::move(hasPage))
+    , m_rowsLayout(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("overview.categories"));
+    // The rows' highlight reaches 8 px past their content, into the card's padding.
+    const int inner = CardStyle::kPadding - CategoryListRow::kReach;
+    content()->setContentsMargins(inner, CardStyle::kPadding, inner, CardStyle::kPadding);
+    content()->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(CategoryListRow::kReach, 0, CategoryListRow::kReach, 0);
+    header->addWidget(TextLabel::make(tr("Used Space"), TextStyle::headline, TextLabel::Tone::primary, this));
+    header->addStretch(1);
+    if (browse) {
+        m_browse = new QPushButton(tr("Browse Folders"), this);
+        m_browse->setObjectName(QStringLiteral("overview.categories.browse"));
+        PointerCursor::apply(m_browse);
+        HiddenWhileEditing::apply(m_browse, editing);
+        connect(m_browse, &QPushButton::clicked, this, [browse = std::move(browse)] { browse(); });
+        header->addWidget(m_browse);
+    }
+    content()->addLayout(header);
+    m_rowsLayout->setSpacing(0);
+    content()->addLayout(m_rowsLayout);
+}
+
+std::optional<SidebarItem> CategoriesView::pageOf(const UsageSegment &segment)
+{
+    if (segment.kind.kind != UsageSegment::Kind::Case::bucket)
+        return std::nullopt;
+    const auto area = storagearea::fromBucket(segment.kind.bucket);
+    if (!area)
+        return std::nullopt;
+    return sorvik::pageOf(*area);
+}
+
+void CategoriesView::clearRows()
+{
+    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_rows.clear();
+    m_dividers = 0;
+}
+
+void CategoriesView::setSegments(std::vector<UsageSegment> segments)
+{
+    clearRows();
+    const auto colors = ChartPalette::colors(segments);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        auto page = pageOf(segments[i]);
+        if (page && !(m_hasPage && m_hasPage(*page)))
+            page.reset();
+        auto *row =
+            new CategoryListRow(segments[i], ChartPalette::color(colors, segments[i].id), m_hovered, page, this);
+        connect(row, &CategoryListRow::opened, this, [this](SidebarItem item) { m_navigation.setSelection(item); });
+        m_rowsLayout->addWidget(row);
+        m_rows.push_back(row);
+        // No line under the last slice (nor under any slice that shares its id).
+        if (segments[i].id != segments.back().id) {
+            m_rowsLayout->addWidget(new Divider(this));
+            ++m_dividers;
+        }
+    }
+}
+
+} // namespace sorvik

@@ -1,0 +1,32 @@
+#include "Disk_Sorvik/overview/EngineStoppedView.h"
+
+#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/overview/MessageView.h"
+#include "SorvikKit/channel/EngineStore.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorvik {
+
+EngineStoppedView::EngineStoppedView(EngineStore &engine, const QString &message, QWidget *parent)
+    : QWidget(parent)
+    , m_restart(new QPushButton(tr("Restart")))
+    , m_message(
+          new MessageView(tr("Disk Sorvik stopped working in the background."), message, false, { m_restart }, this))
+{
+    setObjectName(QStringLiteral("overview.engineStopped"));
+    m_restart->setObjectName(QStringLiteral("overview.engineStopped.restart"));
+    PointerCursor::apply(m_restart);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_message);
+    connect(m_restart, &QPushButton::clicked, this, [&engine] { engine.retry(); });
+}
+
+void EngineStoppedView::setMessage(const QString &message)
+{
+    m_message->setMessage(message);
+}
+
+} // namespace sorvik

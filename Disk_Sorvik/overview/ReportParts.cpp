@@ -1,0 +1,14 @@
+#include "Disk_Sorvik/overview/ReportParts.h"
+
+namespace sorvik {
+
+ReportParts ReportParts::app()
+{
+    ReportParts parts;
+    // Each part joins with one line here, when its area lands:
+    // parts.trashButton = &trashButton;
+    // parts.folderBrowser = &folderBrowser;
+    return parts;
+}
+
+} // namespace sorvik

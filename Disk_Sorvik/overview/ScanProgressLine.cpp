@@ -1,0 +1,48 @@
+#include "Disk_Sorvik/overview/ScanProgressLine.h"
+
+#include "Disk_Sorvik/kit/controls/Spinner.h"
+#include "Disk_Sorvik/overview/ProgressTicker.h"
+#include "Disk_Sorvik/overview/ScanTexts.h"
+#include "Disk_Sorvik/overview/TextLabel.h"
+#include "SorvikKit/overview/ScanStore.h"
+
+#include <QHBoxLayout>
+
+namespace sorvik {
+
+ScanProgressLine::ScanProgressLine(ScanStore &scan, const Clock &clock, QWidget *parent)
+    : QWidget(parent)
+    , m_scan(scan)
+    , m_clock(clock)
+    , m_shownSince(clock.now())
+    , m_phase(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::primary, this))
+    , m_counters(TextLabel::make(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))
+    , m_elapsed(TextLabel::make(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))
+{
+    setObjectName(QStringLiteral("overview.scanning"));
+    m_phase->setObjectName(QStringLiteral("overview.scanning.phase"));
+    m_counters->setObjectName(QStringLiteral("overview.scanning.counters"));
+    m_elapsed->setObjectName(QStringLiteral("overview.scanning.elapsed"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(new Spinner(Spinner::kSmall, this));
+    row->addWidget(m_phase);
+    row->addWidget(m_counters);
+    row->addStretch(1);
+    row->addWidget(m_elapsed);
+
+    connect(new ProgressTicker(scan.progress(), this), &ProgressTicker::due, this, &ScanProgressLine::refresh);
+    refresh();
+}
+
+void ScanProgressLine::refresh()
+{
+    const auto &latest = m_scan.progress().latest();
+    m_phase->setText(qText(ScanTexts::phase(latest)));
+    m_counters->setText(qText(ScanTexts::counters(latest)));
+    m_elapsed->setText(qText(ScanTexts::elapsed(m_scan.scanStartedAt(), m_shownSince, m_clock.now())));
+}
+
+} // namespace sorvik

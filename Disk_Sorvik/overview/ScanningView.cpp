@@ -1,0 +1,51 @@
+#include "Disk_Sorvik/overview/ScanningView.h"
+
+#include "Disk_Sorvik/kit/controls/Spinner.h"
+#include "Disk_Sorvik/overview/ProgressTicker.h"
+#include "Disk_Sorvik/overview/ScanTexts.h"
+#include "Disk_Sorvik/overview/TextLabel.h"
+#include "SorvikKit/overview/ScanStore.h"
+
+#include <QVBoxLayout>
+
+namespace sorvik {
+
+ScanningView::ScanningView(ScanStore &scan, const Clock &clock, std::optional<ScanReport> previous, QWidget *parent)
+    : QWidget(parent)
+    , m_scan(scan)
+    , m_clock(clock)
+    , m_shownSince(clock.now())
+    , m_phase(TextLabel::make(QString(), TextStyle::title3, TextLabel::Tone::primary, this))
+    , m_line(TextLabel::make(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))
+    , m_lastScan(TextLabel::make(previous ? qText(ScanTexts::lastScan(*previous)) : QString(), TextStyle::callout,
+                                 TextLabel::Tone::secondary, this))
+{
+    setObjectName(QStringLiteral("overview.scanning"));
+    m_phase->setObjectName(QStringLiteral("overview.scanning.phase"));
+    m_line->setObjectName(QStringLiteral("overview.scanning.progress"));
+    m_lastScan->setObjectName(QStringLiteral("overview.scanning.lastScan"));
+    m_lastScan->setVisible(previous.has_value());
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(20);
+    column->addStretch(1);
+    column->addWidget(new Spinner(32, this), 0, Qt::AlignHCenter);
+    for (QLabel *label : { m_phase, m_line, m_lastScan })
+        column->addWidget(label, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    connect(new ProgressTicker(scan.progress(), this), &ProgressTicker::due, this, &ScanningView::refresh);
+    refresh();
+}
+
+void ScanningView::refresh()
+{
+    ++m_redraws;
+    const auto &latest = m_scan.progress().latest();
+    m_phase->setText(qText(ScanTexts::phase(latest)));
+    m_line->setText(qText(ScanTexts::counters(latest) + " · " +
+                          ScanTexts::elapsed(m_scan.scanStartedAt(), m_shownSince, m_clock.now())));
+}
+
+} // namespace sorvik

@@ -1,0 +1,29 @@
+#include "Disk_Sorvik/overview/TextLabel.h"
+
+#include "Disk_Sorvik/kit/theme/Typography.h"
+
+namespace sorvik {
+
+QLabel *TextLabel::make(const QString &text, TextStyle style, Tone tone, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Typography::font(style));
+    if (tone == Tone::secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QLabel *TextLabel::make(std::string_view text, TextStyle style, Tone tone, QWidget *parent)
+{
+    return make(qText(text), style, tone, parent);
+}
+
+QFont TextLabel::semibold(TextStyle style)
+{
+    QFont font = Typography::font(style);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+} // namespace sorvik

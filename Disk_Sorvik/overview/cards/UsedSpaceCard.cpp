@@ -1,0 +1,21 @@
+// The Used Space card: the categories of the report on screen.
+
+#include "Disk_Sorvik/overview/CategoriesView.h"
+#include "Disk_Sorvik/overview/OverviewStores.h"
+#include "Disk_Sorvik/overview/ShownReport.h"
+#include "Disk_Sorvik/overview/cards/CardContext.h"
+#include "Disk_Sorvik/shell/PageRegistry.h"
+
+namespace sorvik {
+
+QWidget *usedSpaceCard(CardContext &context)
+{
+    ShownReport &shown = context.shown;
+    auto *view = new CategoriesView(context.stores.navigation, shown.hovered(), context.editing, context.browse,
+                                    &PageRegistry::has);
+    view->setSegments(shown.segments());
+    QObject::connect(&shown, &ShownReport::changed, view, [view, &shown] { view->setSegments(shown.segments()); });
+    return view;
+}
+
+} // namespace sorvik

@@ -1,0 +1,105 @@
+// The running scan's texts (phase, counters, elapsed time, previous scan) and how the progress views
+// gather bursts of events into few redraws.
+
+#include "tests/Disk_Sorvik/overview/OverviewRig.h"
+
+#include "Disk_Sorvik/overview/ScanProgressLine.h"
+#include "Disk_Sorvik/overview/ScanTexts.h"
+#include "Disk_Sorvik/overview/ScanningView.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace sorvik;
+using namespace std::chrono_literals;
+
+namespace {
+
+const FormatContext kEnglish { "en_US", "UTC", std::nullopt };
+
+ProgressEvent event(ProgressEvent::Phase phase)
+{
+    ProgressEvent e;
+    e.phase = phase;
+    return e;
+}
+
+TEST(ScanProgressTexts, PhaseCountersAndElapsedTime)
+{
+    using Phase = ProgressEvent::Phase;
+    const std::pair<std::optional<ProgressEvent>, const char *> phases[] = {
+        { std::nullopt, "Reading folders…" },
+        { event(Phase::LoadingCache), "Loading the last scan…" },
+        { event(Phase::ReplayingChanges), "Checking changes…" },
+        { event(Phase::Walking), "Reading folders…" },
+        { event(Phase::Summarizing), "Summarizing…" },
+        { event(Phase::Saving), "Saving…" },
+        { event(Phase::Hashing), "Comparing files…" },
+        { event(Phase::Downloading), "Reading folders…" },
+        { event(Phase::Other), "Scanning…" },
+    };
+    for (const auto &[latest, text] : phases)
+        EXPECT_EQ(ScanTexts::phase(latest), text);
+
+    EXPECT_EQ(ScanTexts::counters(std::nullopt, kEnglish), "0 folders · 0 files · 0 bytes found");
+    ProgressEvent partial = event(Phase::Walking);
+    partial.filesSeen = 1'234;
+    partial.allocatedBytes = 5'300'000;
+    EXPECT_EQ(ScanTexts::counters(partial, kEnglish), "0 folders · 1,234 files · 5.3 MB found") << "no folder count";
+    partial.directoriesRead = 1;
+    EXPECT_EQ(ScanTexts::counters(partial, kEnglish), "1 folder · 1,234 files · 5.3 MB found");
+
+    const SystemTime start = std::chrono::system_clock::from_time_t(1'700'000'000);
+    EXPECT_EQ(ScanTexts::elapsed(start, start + 1h, start + 5s), "0:05") << "the scan's start wins";
+    EXPECT_EQ(ScanTexts::elapsed(std::nullopt, start, start + 3723s), "1:02:03") << "else since the view was made";
+}
+
+TEST(ScanProgressTexts, LastScanShowsTheTimeAloneWhenItWasToday)
+{
+    const SystemTime now = std::chrono::system_clock::from_time_t(1'700'000'000); // 22:13 UTC
+    FormatContext context = kEnglish;
+    context.now = now;
+    ScanReport previous;
+    previous.startedAtUnixMs = std::uint64_t(1'700'000'000 - 3600) * 1000;
+    EXPECT_EQ(ScanTexts::lastScan(previous, context), "Last scan: 9:13\u202fPM");
+    previous.startedAtUnixMs -= 86'400'000;
+    EXPECT_EQ(ScanTexts::lastScan(previous, context), "Last scan: Nov 13, 2023, 9:13\u202fPM");
+}
+
+TEST(ScanProgressViews, ShowTheLatestEventAndRedrawAtMostOncePerBurst)
+{
+    test::OverviewRig rig;
+    rig.loadNoReport();
+    rig.model.scan().scan();
+    rig.run();
+    ScanningView panel(rig.model.scan(), rig.clock, std::nullopt);
+    ScanProgressLine line(rig.model.scan(), rig.clock);
+    panel.show();
+    line.show();
+    EXPECT_EQ(panel.phase()->text(), QStringLiteral("Reading folders…"));
+    EXPECT_FALSE(panel.lastScan()->isVisible()) << "no earlier report";
+    EXPECT_TRUE(line.elapsed()->text().endsWith(QStringLiteral("0:00")));
+
+    // A burst of events, as a scan of many small folders sends them.
+    const auto request = rig.engine.last("scan");
+    const int before = panel.redraws();
+    for (int i = 1; i <= 500; ++i)
+        rig.engine.progress(request, { { "phase", "walking" }, { "files_seen", i }, { "directories_read", 7 } });
+    rig.engine.progress(request, { { "phase", "summarizing" }, { "files_seen", 501 }, { "directories_read", 7 } });
+    rig.run();
+    EXPECT_LE(panel.redraws() - before, 1) << "the burst arrived within one interval";
+
+    const bool caughtUp = rig.settle([&] { return line.phase()->text() == QStringLiteral("Summarizing…"); });
+    EXPECT_TRUE(caughtUp) << "the last event is always shown";
+    EXPECT_EQ(line.counters()->text(),
+              QString::fromStdString(ScanTexts::counters(rig.model.scan().progress().latest())));
+    EXPECT_TRUE(rig.settle([&] { return panel.phase()->text() == QStringLiteral("Summarizing…"); }));
+    EXPECT_LE(panel.redraws() - before, 3);
+
+    rig.clock.advance(65s);
+    EXPECT_TRUE(rig.settle([&] { return line.elapsed()->text() == QStringLiteral("1:05"); }))
+        << "the clock runs between events";
+}
+
+} // namespace
