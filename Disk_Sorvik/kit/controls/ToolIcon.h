@@ -24,6 +24,14 @@ public:
     // The installed app's icon, or a null icon.
     static QIcon appIcon(const QString &tool);
 
+    // What the view draws for the tool and the box it draws it in: for painters of list rows.
+    struct Image
+    {
+        QIcon icon;
+        QSize box;
+    };
+    static Image image(const QString &tool);
+
     bool isEmpty() const { return m_icon.isNull(); }
 
 protected:
