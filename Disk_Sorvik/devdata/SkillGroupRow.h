@@ -12,6 +12,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace sorvik {
 
@@ -39,8 +40,8 @@ public:
 
 private:
     QWidget *buildHeader();
-    void addFacts(class QVBoxLayout *column);
-    void addRemarks(class QVBoxLayout *column);
+    void addFacts(QVBoxLayout *column);
+    void addRemarks(QVBoxLayout *column);
 
     SkillGroup m_group;
     Set m_set;
