@@ -148,14 +148,15 @@ bool loadedOnce(FixtureApp &app, bool developer)
 }
 
 void addFindings(RenderList &list, const Area &area, const QString &state, FixtureEngine::Answers answers,
-                 PreviewFrame::Prepare prepare, PreviewFrame::Settled settled)
+                 PreviewFrame::Settled settled)
 {
     const bool developer = area.developer;
     list.add(
         area.view, state,
         [=](RenderContext &context) -> QWidget * {
             return new PreviewFrame(
-                std::make_unique<FixtureApp>(context, answers), prepare, settled,
+                std::make_unique<FixtureApp>(context, answers), [](FixtureApp &app) { app.model.scan().loadSaved(); },
+                settled,
                 [developer](FixtureApp &app) -> QWidget * { return pageOf(app, developer); }, 860, 640);
         },
         [](QWidget *frame) { return static_cast<PreviewFrame *>(frame)->ready(); });
@@ -167,15 +168,15 @@ void addArea(RenderList &list, const Area &area)
     const FixtureEngine::Answers full { { "report", report() },
                                         { "findings", findings(area.items, area.safe) },
                                         { "breakdown", kBreakdown } };
-    addFindings(list, area, QStringLiteral("findings"), full, {},
+    addFindings(list, area, QStringLiteral("findings"), full,
                 [developer](FixtureApp &app) { return loadedOnce(app, developer); });
 
     FixtureEngine::Answers none = full;
     none["findings"] = findings({}, 0);
-    addFindings(list, area, QStringLiteral("none"), none, {},
+    addFindings(list, area, QStringLiteral("none"), none,
                 [developer](FixtureApp &app) { return loadedOnce(app, developer); });
 
-    addFindings(list, area, QStringLiteral("no-scan"), { { "report", kNoReport } }, {}, started);
+    addFindings(list, area, QStringLiteral("no-scan"), { { "report", kNoReport } }, started);
 
     // A clean of the ticked findings, still deleting, then finished with one item in use.
     for (const auto &[state, clean] : { std::pair { QStringLiteral("cleaning"), kCleaning },
@@ -183,7 +184,7 @@ void addArea(RenderList &list, const Area &area)
         FixtureEngine::Answers answers = full;
         answers["clean"] = clean;
         const bool running = state == QStringLiteral("cleaning");
-        addFindings(list, area, state, answers, {}, [=](FixtureApp &app) {
+        addFindings(list, area, state, answers, [=](FixtureApp &app) {
             FindingsAreaStore &store = storeOf(app, developer);
             if (!loadedOnce(app, developer))
                 return false;
