@@ -14,6 +14,7 @@
 #include "SorvikKit/devdata/AIAgentsStore.h"
 #include "SorvikKit/devdata/DeveloperStore.h"
 #include "SorvikKit/devdata/InstallProcess.h"
+#include "SorvikKit/files/DuplicatesStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/maintenance/HelperService.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
@@ -103,6 +104,7 @@ public:
     AccessStore &access() { return m_access; }
     OverviewStore &overview() { return m_overview; }
     CleanupStore &cleanup() { return m_cleanup; }
+    DuplicatesStore &duplicates() { return m_duplicates; }
     DeveloperStore &developer() { return m_developer; }
     AIAgentsStore &aiAgents() { return m_aiAgents; }
     MaintenanceStore &maintenance() { return m_maintenance; }
@@ -169,7 +171,7 @@ private:
 
     // TrashStore m_trash;
 
-    // DuplicatesStore m_duplicates;
+    DuplicatesStore m_duplicates;
 
     DeveloperStore m_developer;
 

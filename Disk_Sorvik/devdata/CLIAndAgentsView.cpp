@@ -439,7 +439,7 @@ QWidget *cliAgentsPage(PageContext &context)
     AppModel &model = context.model;
     auto cli = std::make_unique<CLIAndAgentsModel>(model.installs().runner(), model.services().defaults,
                                                    ownProgramPath());
-    return new CLIAndAgentsView(std::move(cli), [](const QString &path) { platform::FileManager::showItems({ path }); });
+    return new CLIAndAgentsView(std::move(cli), [](const QString &path) { platform::FileManager().showItems({ path }); });
 }
 
 } // namespace sorvik

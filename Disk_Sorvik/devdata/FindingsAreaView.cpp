@@ -325,7 +325,7 @@ FindingsAreaView *findingsPage(PageContext &context, FindingsAreaStore &store, F
 {
     AppModel &model = context.model;
     return new FindingsAreaView({ store, model.scan(), model.engine(), model.jobs() }, std::move(copy),
-                                [](const QString &path) { platform::FileManager::showItems({ path }); });
+                                [](const QString &path) { platform::FileManager().showItems({ path }); });
 }
 
 } // namespace

@@ -61,8 +61,8 @@ QIcon ToolIcon::appIcon(const QString &tool)
 
 ToolIcon::Image ToolIcon::image(const QString &tool)
 {
-    if (const QString image = ownImage(tool); !image.isEmpty()) {
-        QIcon icon(image);
+    if (const QString own = ownImage(tool); !own.isEmpty()) {
+        const QIcon icon(own);
         const QSize natural = icon.actualSize(QSize(1024, 1024));
         return { icon, natural.isEmpty() ? kImageBox : natural.scaled(kImageBox, Qt::KeepAspectRatio) };
     }
@@ -72,9 +72,9 @@ ToolIcon::Image ToolIcon::image(const QString &tool)
 ToolIcon::ToolIcon(const QString &tool, QWidget *parent)
     : QWidget(parent)
 {
-    const Image found = image(tool);
-    m_icon = found.icon;
-    m_box = found.box;
+    const Image drawn = image(tool);
+    m_icon = drawn.icon;
+    m_box = drawn.box;
     setFixedSize(m_icon.isNull() ? QSize(0, 0) : m_box);
 }
 

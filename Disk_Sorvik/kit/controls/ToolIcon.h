@@ -24,7 +24,8 @@ public:
     // The installed app's icon, or a null icon.
     static QIcon appIcon(const QString &tool);
 
-    // What the view draws for the tool and the box it draws it in: for painters of list rows.
+    // What the view draws, for painters that draw it themselves: the icon (null when there is none)
+    // and the box it fills.
     struct Image
     {
         QIcon icon;
