@@ -121,7 +121,8 @@ QWidget *step(int number, const QString &sentence)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    auto *digit = &(new ThemedLabel(QString::number(number), TextStyle::callout, Theme::textBlue))->weight(QFont::DemiBold);
+    auto *digit =
+        &(new ThemedLabel(QString::number(number), TextStyle::callout, Theme::textBlue))->weight(QFont::DemiBold);
     digit->setFixedWidth(12);
     digit->setAlignment(Qt::AlignRight | Qt::AlignTop);
     layout->addWidget(digit, 0, Qt::AlignTop);
@@ -136,20 +137,24 @@ QWidget *explainer()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addWidget(new ThemedLabel(QStringLiteral("How it works"), TextStyle::headline, Theme::ink));
-    column->addWidget(step(1, QStringLiteral("Turn an agent on below. Disk Sorvik copies the sorvik skill, a plain-text "
-                                             "SKILL.md, into the folder where that agent looks for skills. Some agents "
-                                             "also get a short note in their own instructions file that points to it.")));
-    column->addWidget(step(2, QStringLiteral("Ask the agent in your own words: \u201CWhat\u2019s using space on my "
-                                             "computer?\u201D or \u201CClean up junk.\u201D")));
-    column->addWidget(step(3, QStringLiteral("The skill tells it which sorvik commands to run, to show you what it "
-                                             "found, and to ask before deleting anything but caches and build output.")));
+    column->addWidget(step(1,
+                           QStringLiteral("Turn an agent on below. Disk Sorvik copies the sorvik skill, a plain-text "
+                                          "SKILL.md, into the folder where that agent looks for skills. Some agents "
+                                          "also get a short note in their own instructions file that points to it.")));
+    column->addWidget(step(2,
+                           QStringLiteral("Ask the agent in your own words: \u201CWhat\u2019s using space on my "
+                                          "computer?\u201D or \u201CClean up junk.\u201D")));
+    column->addWidget(step(3,
+                           QStringLiteral("The skill tells it which sorvik commands to run, to show you what it "
+                                          "found, and to ask before deleting anything but caches and build output.")));
     column->addSpacing(12);
     column->addWidget(new ThemedLabel(QStringLiteral("What your agent can do"), TextStyle::headline, Theme::ink));
     for (const char *line :
          { "See what uses space, by folder, app, and tool", "Clean caches and build output that rebuild themselves",
            "Find duplicates and large, old files", "Uninstall apps with their leftovers",
            "Run maintenance and empty the Trash" })
-        column->addWidget(&(new ThemedLabel(QString::fromUtf8(line), TextStyle::body, Theme::inkSecondary))->wrapping());
+        column->addWidget(
+            &(new ThemedLabel(QString::fromUtf8(line), TextStyle::body, Theme::inkSecondary))->wrapping());
     return block;
 }
 
@@ -281,10 +286,11 @@ QWidget *CLIAndAgentsView::buildAgents()
     auto *intro = new QVBoxLayout;
     intro->setSpacing(8);
     intro->addWidget(heading(QStringLiteral("AI agents")));
-    intro->addWidget(&(new ThemedLabel(QStringLiteral("Claude Code, Codex, Cursor, and other coding agents can use "
-                                                      "sorvik to find what fills this computer and clean it up with you."),
-                                       TextStyle::body, Theme::inkSecondary))
-                          ->wrapping());
+    intro->addWidget(
+        &(new ThemedLabel(QStringLiteral("Claude Code, Codex, Cursor, and other coding agents can use "
+                                         "sorvik to find what fills this computer and clean it up with you."),
+                          TextStyle::body, Theme::inkSecondary))
+             ->wrapping());
     column->addLayout(intro);
     column->addWidget(explainer());
     column->addWidget(privacy());
@@ -330,7 +336,8 @@ QString CLIAndAgentsView::statusText(const CLIAndAgentsModel &model)
         return QStringLiteral("%1 runs %2, so Disk Sorvik leaves it alone.")
             .arg(path, target.value_or(QStringLiteral("something else")));
     case LinkStatus::broken:
-        return QStringLiteral("The link points to a copy of Disk Sorvik that\u2019s gone. Turn it on to link this copy.");
+        return QStringLiteral(
+            "The link points to a copy of Disk Sorvik that\u2019s gone. Turn it on to link this copy.");
     case LinkStatus::conflict:
         return QStringLiteral("Another file is already at %1, so Disk Sorvik leaves it alone.").arg(path);
     case LinkStatus::unknown:
@@ -397,8 +404,8 @@ void CLIAndAgentsView::refreshLinkBlock()
         const QString trailing = cli.profile->state == ProfileState::added
             ? QStringLiteral("one line added. Open a new terminal window to use sorvik.")
             : QStringLiteral("one line, between sorvik markers");
-        facts->addWidget(new FactLine(QStringLiteral("PATH"), text(cli.profile->path.display), trailing, false,
-                                      m_showInFiles));
+        facts->addWidget(
+            new FactLine(QStringLiteral("PATH"), text(cli.profile->path.display), trailing, false, m_showInFiles));
     }
     column->addLayout(facts);
     m_linkColumn->addWidget(m_linkBlock);
@@ -437,9 +444,10 @@ void CLIAndAgentsView::resizeEvent(QResizeEvent *event)
 QWidget *cliAgentsPage(PageContext &context)
 {
     AppModel &model = context.model;
-    auto cli = std::make_unique<CLIAndAgentsModel>(model.installs().runner(), model.services().defaults,
-                                                   ownProgramPath());
-    return new CLIAndAgentsView(std::move(cli), [](const QString &path) { platform::FileManager().showItems({ path }); });
+    auto cli =
+        std::make_unique<CLIAndAgentsModel>(model.installs().runner(), model.services().defaults, ownProgramPath());
+    return new CLIAndAgentsView(std::move(cli),
+                                [](const QString &path) { platform::FileManager().showItems({ path }); });
 }
 
 } // namespace sorvik

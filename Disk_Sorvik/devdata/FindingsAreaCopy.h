@@ -18,8 +18,10 @@ struct FindingsAreaCopy
 
     static FindingsAreaCopy developer()
     {
-        return { QStringLiteral("DevTools"), QStringLiteral("Developer"),
-                 QStringLiteral("Couldn\u2019t Load Developer Data"), QStringLiteral("No Developer Data"),
+        return { QStringLiteral("DevTools"),
+                 QStringLiteral("Developer"),
+                 QStringLiteral("Couldn\u2019t Load Developer Data"),
+                 QStringLiteral("No Developer Data"),
                  [](const QString &scope) {
                      return QStringLiteral("No caches, build output, or dependencies from developer tools in %1.")
                          .arg(scope);
@@ -29,8 +31,10 @@ struct FindingsAreaCopy
 
     static FindingsAreaCopy aiAgents()
     {
-        return { QStringLiteral("AI Agents"), QStringLiteral("AI agents"),
-                 QStringLiteral("Couldn\u2019t Load AI Agent Data"), QStringLiteral("No AI Agent Data"),
+        return { QStringLiteral("AI Agents"),
+                 QStringLiteral("AI agents"),
+                 QStringLiteral("Couldn\u2019t Load AI Agent Data"),
+                 QStringLiteral("No AI Agent Data"),
                  [](const QString &scope) {
                      return QStringLiteral("No old versions, caches, logs, or history from AI coding agents in %1.")
                          .arg(scope);

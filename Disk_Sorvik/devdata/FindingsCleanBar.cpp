@@ -130,7 +130,9 @@ QString FindingsCleanBar::progressText(const std::optional<ProgressEvent> &event
 {
     if (!event || event->phase != ProgressEvent::Phase::Deleting)
         return QStringLiteral("Checking what\u2019s safe\u2026");
-    return QStringLiteral("Cleaning\u2026 %1 of %2").arg(event->itemsDone.value_or(0)).arg(event->itemsTotal.value_or(0));
+    return QStringLiteral("Cleaning\u2026 %1 of %2")
+        .arg(event->itemsDone.value_or(0))
+        .arg(event->itemsTotal.value_or(0));
 }
 
 FindingsCleanBar::Row FindingsCleanBar::row() const
@@ -215,7 +217,8 @@ void FindingsCleanBar::start(const FindingsAreaStore::Snapshot &snapshot)
 {
     if (m_store.clean(snapshot))
         return;
-    m_refusal->showText(QStringLiteral("The clean couldn\u2019t start: another task is running. Try again when it ends."));
+    m_refusal->showText(
+        QStringLiteral("The clean couldn\u2019t start: another task is running. Try again when it ends."));
     m_refusal->show();
 }
 

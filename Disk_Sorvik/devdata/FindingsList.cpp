@@ -53,8 +53,7 @@ void FindingsList::show(const std::vector<FindingSection> &sections, const Findi
     rebuild(sections, selection, enabled);
 }
 
-void FindingsList::rebuild(const std::vector<FindingSection> &sections, const FindingSelection &selection,
-                           bool enabled)
+void FindingsList::rebuild(const std::vector<FindingSection> &sections, const FindingSelection &selection, bool enabled)
 {
     std::set<QString> open;
     eachRow(m_rows->invisibleRootItem(), [&](QStandardItem *item) {

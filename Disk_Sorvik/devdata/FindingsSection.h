@@ -20,8 +20,7 @@ public:
     // The project's id on the items of a project's row, so open groups stay open across reloads.
     static constexpr int kProjectRole = Qt::UserRole + 2;
 
-    static QList<QStandardItem *> items(const FindingSection &section, const FindingSelection &selection,
-                                        bool enabled);
+    static QList<QStandardItem *> items(const FindingSection &section, const FindingSelection &selection, bool enabled);
 
 private:
     static QList<QStandardItem *> header(const QString &title, std::uint64_t bytes);

@@ -18,9 +18,9 @@ NotOnThisComputer::NotOnThisComputer(const std::vector<AgentRow> &agents, QWidge
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(4, 0, 4, 0);
     column->setSpacing(8);
-    column->addWidget(&(new ThemedLabel(QStringLiteral("Not on this computer"), TextStyle::callout,
-                                        Theme::inkSecondary))
-                           ->weight(QFont::DemiBold));
+    column->addWidget(
+        &(new ThemedLabel(QStringLiteral("Not on this computer"), TextStyle::callout, Theme::inkSecondary))
+             ->weight(QFont::DemiBold));
     auto *flow = new FlowLayout(16, 8);
     for (const AgentRow &agent : agents) {
         auto *item = new QWidget;
@@ -32,8 +32,8 @@ NotOnThisComputer::NotOnThisComputer(const std::vector<AgentRow> &agents, QWidge
         faded->setOpacity(0.7);
         logo->setGraphicsEffect(faded);
         row->addWidget(logo);
-        row->addWidget(new ThemedLabel(QString::fromStdString(agent.displayName()), TextStyle::callout,
-                                       Theme::inkSecondary));
+        row->addWidget(
+            new ThemedLabel(QString::fromStdString(agent.displayName()), TextStyle::callout, Theme::inkSecondary));
         flow->addWidget(item);
     }
     column->addLayout(flow);

@@ -40,11 +40,12 @@ PasteNote::PasteNote(const QString &agent, const QString &text, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kIndent, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(&(new ThemedLabel(agent +
-                                            QStringLiteral(" keeps its rules in its settings. To add the note, paste this "
-                                                           "into Settings \u203A Rules \u203A User Rules:"),
-                                        TextStyle::callout, Theme::inkSecondary))
-                           ->wrapping());
+    column->addWidget(
+        &(new ThemedLabel(agent +
+                              QStringLiteral(" keeps its rules in its settings. To add the note, paste this "
+                                             "into Settings \u203A Rules \u203A User Rules:"),
+                          TextStyle::callout, Theme::inkSecondary))
+             ->wrapping());
     auto *box = new NoteBox;
     auto *line = new QHBoxLayout(box);
     line->setContentsMargins(12, 9, 12, 9);

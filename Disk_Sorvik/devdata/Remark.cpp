@@ -42,7 +42,8 @@ void Remark::changeEvent(QEvent *event)
 
 void Remark::paintSymbol()
 {
-    m_icon->setPixmap(Icons::tinted(m_symbol, QSize(kSymbolSide, kSymbolSide), m_tint.resolve(this), devicePixelRatioF()));
+    m_icon->setPixmap(
+        Icons::tinted(m_symbol, QSize(kSymbolSide, kSymbolSide), m_tint.resolve(this), devicePixelRatioF()));
 }
 
 } // namespace sorvik

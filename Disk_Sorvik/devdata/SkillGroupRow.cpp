@@ -128,8 +128,8 @@ void SkillGroupRow::addFacts(QVBoxLayout *column)
                                       sharedNote(m_group.presentAgents().size()), dimmed, m_showInFiles));
     const auto notes = m_group.noteAgents();
     for (const AgentRow &agent : notes) {
-        const auto trailing = notes.size() >= 2 ? std::optional(QStringLiteral("for ") + qt(agent.displayName()))
-                                                : std::nullopt;
+        const auto trailing =
+            notes.size() >= 2 ? std::optional(QStringLiteral("for ") + qt(agent.displayName())) : std::nullopt;
         facts->addWidget(new FactLine(QStringLiteral("Note"), qt(*agent.notePath), trailing, dimmed, m_showInFiles));
     }
     if (facts->count())
@@ -145,9 +145,9 @@ void SkillGroupRow::addRemarks(QVBoxLayout *column)
                                      QStringLiteral("A SKILL.md that Disk Sorvik didn\u2019t write is already here, so "
                                                     "Disk Sorvik leaves it alone.")));
     if (const auto late = m_group.mayNotLoadAgents(); !late.empty())
-        column->addWidget(new Remark("questionmark.circle", Theme::inkSecondary,
-                                     listed(late) +
-                                         QStringLiteral(" may not read this folder yet. Ask about disk space to check.")));
+        column->addWidget(
+            new Remark("questionmark.circle", Theme::inkSecondary,
+                       listed(late) + QStringLiteral(" may not read this folder yet. Ask about disk space to check.")));
     if (const auto pasting = m_group.pasteAgent())
         column->addWidget(new PasteNote(qt(pasting->displayName()), qt(*pasting->copyText)));
 }

@@ -20,8 +20,8 @@ UnlistedRow::UnlistedRow(QWidget *parent)
     row->setSpacing(12);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(
-        new ThemedLabel(QStringLiteral("Not listed: installed tools and plugins"), TextStyle::body, Theme::inkSecondary));
+    column->addWidget(new ThemedLabel(QStringLiteral("Not listed: installed tools and plugins"), TextStyle::body,
+                                      Theme::inkSecondary));
     m_folders = new ElidedLabel({}, TextStyle::callout, Theme::muted);
     column->addWidget(m_folders);
     m_size = new ThemedLabel({}, TextStyle::body, Theme::inkSecondary);

@@ -56,8 +56,7 @@ void CLIAndAgentsModel::relinkIfWanted(std::string appPath, SettingsStore &defau
                                        std::function<void()> done)
 {
     // Asked when the run's turn comes: a change the user made meanwhile is not undone.
-    auto arguments = [appPath = std::move(appPath),
-                      &defaults]() -> std::optional<std::vector<std::string>> {
+    auto arguments = [appPath = std::move(appPath), &defaults]() -> std::optional<std::vector<std::string>> {
         if (!storedChoiceIsOn(defaults) || !canLinkFrom(appPath))
             return std::nullopt;
         return std::vector<std::string> { "--cli" };
@@ -127,9 +126,8 @@ std::optional<std::string> CLIAndAgentsModel::apply(const Outcome &outcome)
 
 void CLIAndAgentsModel::check(std::function<void(CLIAndAgentsModel &, std::optional<std::string>)> then)
 {
-    perform({ "--check" }, {}, [then = std::move(then)](CLIAndAgentsModel &model, Outcome outcome) {
-        then(model, model.apply(outcome));
-    });
+    perform({ "--check" }, {},
+            [then = std::move(then)](CLIAndAgentsModel &model, Outcome outcome) { then(model, model.apply(outcome)); });
 }
 
 void CLIAndAgentsModel::setBusy(bool busy)
@@ -163,10 +161,10 @@ void CLIAndAgentsModel::runAction(std::vector<std::string> arguments,
     const bool linkChange = std::find(arguments.begin(), arguments.end(), "--cli") != arguments.end();
     perform(std::move(arguments), std::move(ran), [linkChange](CLIAndAgentsModel &model, Outcome change) {
         // The change's own answer is not shown: the check after it tells the state as it now is.
-        model.check([linkChange, changeError = change.error](CLIAndAgentsModel &model,
-                                                             std::optional<std::string> checkError) {
-            model.changeChecked(linkChange, changeError, std::move(checkError));
-        });
+        model.check(
+            [linkChange, changeError = change.error](CLIAndAgentsModel &model, std::optional<std::string> checkError) {
+                model.changeChecked(linkChange, changeError, std::move(checkError));
+            });
     });
 }
 
@@ -174,8 +172,8 @@ void CLIAndAgentsModel::changeChecked(bool linkChange, std::optional<std::string
                                       std::optional<std::string> checkError)
 {
     // A link left alone because something else is there is explained by the link's state itself.
-    const bool explained = linkChange && m_cli &&
-        (m_cli->status == LinkStatus::conflict || m_cli->status == LinkStatus::installedOther);
+    const bool explained =
+        linkChange && m_cli && (m_cli->status == LinkStatus::conflict || m_cli->status == LinkStatus::installedOther);
     m_lastError = explained || !changeError ? std::move(checkError) : std::move(changeError);
     m_busy = false;
     emit changed();

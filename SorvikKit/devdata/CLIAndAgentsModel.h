@@ -36,8 +36,7 @@ public:
     static constexpr const char *kTookTooLong = "Disk Sorvik's command-line tool didn't answer in time.";
 
     // appPath: the running program; a copy in a place that does not last cannot be linked.
-    CLIAndAgentsModel(InstallProcess::Run run, SettingsStore &defaults, std::string appPath,
-                      QObject *parent = nullptr);
+    CLIAndAgentsModel(InstallProcess::Run run, SettingsStore &defaults, std::string appPath, QObject *parent = nullptr);
     ~CLIAndAgentsModel() override;
 
     const std::optional<CLIInfo> &cli() const { return m_cli; }

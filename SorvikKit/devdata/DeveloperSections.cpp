@@ -47,8 +47,8 @@ const std::set<std::string> &DeveloperSections::projectRules()
 {
     // Build output, installed dependencies and bytecode: folders that sit inside a project.
     static const std::set<std::string> rules {
-        "node_modules", "cargo_target", "python_bytecode", "gradle_project_cache", "tox_envs", "next_build",
-        "node.node_modules", "python.venv", "cargo.target", "python.bytecode", "xcode.build_dir",
+        "node_modules",      "cargo_target", "python_bytecode", "gradle_project_cache", "tox_envs",        "next_build",
+        "node.node_modules", "python.venv",  "cargo.target",    "python.bytecode",      "xcode.build_dir",
     };
     return rules;
 }

@@ -7,8 +7,8 @@
 namespace sorvik {
 namespace {
 
-template<typename Keep> std::vector<std::string> tickedPaths(const FindingSelection &selection,
-                                                             const std::vector<Finding> &findings, Keep keep)
+template<typename Keep>
+std::vector<std::string> tickedPaths(const FindingSelection &selection, const std::vector<Finding> &findings, Keep keep)
 {
     std::vector<std::string> paths;
     for (const Finding &finding : findings) {
@@ -79,7 +79,8 @@ std::vector<Finding> FindingSelection::tickedKeeps(const std::vector<Finding> &f
 
 std::uint64_t FindingSelection::numberTicked(const std::vector<Finding> &findings) const
 {
-    return std::uint64_t(std::count_if(findings.begin(), findings.end(), [&](const Finding &f) { return isTicked(f); }));
+    return std::uint64_t(
+        std::count_if(findings.begin(), findings.end(), [&](const Finding &f) { return isTicked(f); }));
 }
 
 std::uint64_t FindingSelection::tickedBytes(const std::vector<Finding> &findings) const

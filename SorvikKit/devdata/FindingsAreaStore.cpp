@@ -51,8 +51,8 @@ struct FindingsAreaStore::Load
     }
 };
 
-FindingsAreaStore::FindingsAreaStore(EngineClient &client, ScanStore &scan, CleanupStore &cleanup,
-                                     Executor &mainThread, Area area, QObject *parent)
+FindingsAreaStore::FindingsAreaStore(EngineClient &client, ScanStore &scan, CleanupStore &cleanup, Executor &mainThread,
+                                     Area area, QObject *parent)
     : QObject(parent)
     , m_client(client)
     , m_scan(scan)
@@ -121,12 +121,12 @@ void FindingsAreaStore::findingsAnswered(const std::shared_ptr<Load> &load, Quer
         return load->end();
     load->findings = std::move(std::get<FindingsResult>(answer));
     QPointer<FindingsAreaStore> self(this);
-    load->handle->request = EngineQuery::fetch<Breakdown>(
-        m_client, m_main, withScope({ "breakdown" }, load->scope), kTimeout, couldNotAnswer("breakdown"),
-        [self, load](QueryResult<Breakdown> answer) {
-            if (self)
-                self->breakdownAnswered(load, std::move(answer));
-        });
+    load->handle->request =
+        EngineQuery::fetch<Breakdown>(m_client, m_main, withScope({ "breakdown" }, load->scope), kTimeout,
+                                      couldNotAnswer("breakdown"), [self, load](QueryResult<Breakdown> answer) {
+                                          if (self)
+                                              self->breakdownAnswered(load, std::move(answer));
+                                      });
 }
 
 void FindingsAreaStore::breakdownAnswered(const std::shared_ptr<Load> &load, QueryResult<Breakdown> answer)

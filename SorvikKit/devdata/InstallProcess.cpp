@@ -133,7 +133,9 @@ std::size_t InstallProcess::waiting() const
 
 InstallProcess::Arguments InstallProcess::fixed(std::vector<std::string> arguments)
 {
-    return [arguments = std::move(arguments)]() -> std::optional<std::vector<std::string>> { return arguments; };
+    return [arguments = std::move(arguments)]() -> std::optional<std::vector<std::string>> {
+        return arguments;
+    };
 }
 
 } // namespace sorvik

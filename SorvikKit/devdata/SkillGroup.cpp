@@ -63,7 +63,8 @@ bool SkillGroup::needsUpdate() const
 
 bool SkillGroup::isShown() const
 {
-    return !presentAgents().empty() || skillIs(*this, { InstallState::current, InstallState::outdated, InstallState::other });
+    return !presentAgents().empty() ||
+        skillIs(*this, { InstallState::current, InstallState::outdated, InstallState::other });
 }
 
 std::vector<AgentRow> SkillGroup::noteAgents() const

@@ -178,7 +178,8 @@ TEST(FindingsCleanBar, Texts)
     Finding review;
     review.safety = Safety::review;
     review.explanation = "Build output.";
-    EXPECT_EQ(FindingRow::badge(review), (FindingRow::Badge { QStringLiteral("Review"), QStringLiteral("Build output.") }));
+    EXPECT_EQ(FindingRow::badge(review),
+              (FindingRow::Badge { QStringLiteral("Review"), QStringLiteral("Build output.") }));
     review.regenerates = "The next build makes it again.";
     EXPECT_EQ(FindingRow::badge(review)->help, QStringLiteral("Build output. The next build makes it again."));
     Finding excluded;

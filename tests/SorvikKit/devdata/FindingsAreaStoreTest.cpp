@@ -136,7 +136,9 @@ TEST_F(FindingsAreaStoreTest, PublishesSectionsTotalsAndUnlistedSpace)
 
 TEST_F(FindingsAreaStoreTest, UnlistedSpaceIsShownOnlyAboveItsMinimum)
 {
-    auto folder = [](std::uint64_t bytes) { return Breakdown::UnlistedFolder { { "/x", false }, bytes }; };
+    auto folder = [](std::uint64_t bytes) {
+        return Breakdown::UnlistedFolder { { "/x", false }, bytes };
+    };
     Finding finding;
     finding.allocatedBytes = 100'000'000;
     const std::vector<Breakdown::UnlistedFolder> four { folder(1), folder(2), folder(3), folder(4) };

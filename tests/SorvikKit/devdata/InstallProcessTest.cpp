@@ -42,8 +42,8 @@ struct FakeInstaller
 Outcome runOnce(test::EngineScript &engine, OneShotRunner::Limits limits, std::string sha256 = {})
 {
     test::ManualExecutor executor;
-    InstallProcess installs(engine.command.executable,
-                            { sha256.empty() ? engine.command.rules.sha256 : sha256, false }, executor, limits);
+    InstallProcess installs(engine.command.executable, { sha256.empty() ? engine.command.rules.sha256 : sha256, false },
+                            executor, limits);
     std::optional<InstallProcess::Result> result;
     installs.run(InstallProcess::fixed({ "--check" }), [&](InstallProcess::Result r) { result = std::move(r); });
     EXPECT_TRUE(test::waitUntil(executor, [&] { return result.has_value(); }));
@@ -88,7 +88,9 @@ TEST(InstallProcess, RunsOneAtATimeThroughTheCheckedEngine)
     FakeInstaller fake;
     InstallProcess installs(fake.engine.command.executable, fake.engine.command.rules, fake.executor);
     std::vector<Outcome> ended;
-    auto record = [&](InstallProcess::Result result) { ended.push_back(result.outcome); };
+    auto record = [&](InstallProcess::Result result) {
+        ended.push_back(result.outcome);
+    };
     installs.run(InstallProcess::fixed({ "--check" }), record);
     installs.run([] { return std::optional<Args>(); }, record);
     installs.run(InstallProcess::fixed({ "--cli", "--remove" }), record);
@@ -162,7 +164,8 @@ TEST(CLIAndAgentsModel, EveryAnswerGivesItsState)
 
 TEST(CLIAndAgentsModel, TheLinkChoiceIsKeptOnlyWhenTheChangeRan)
 {
-    ScriptedRuns runs { {}, { answered(test::engineLine("install.json")), answered(test::engineLine("install.json")) } };
+    ScriptedRuns runs { {},
+                        { answered(test::engineLine("install.json")), answered(test::engineLine("install.json")) } };
     MemorySettingsStore settings;
     CLIAndAgentsModel model(runs.run(), settings, "/usr/bin/disk-sorvik");
     model.setLinked(true);
@@ -185,10 +188,8 @@ TEST(CLIAndAgentsModel, TheLaunchRelinkRunsOnlyForAStoredYesFromALastingPlace)
         std::string appPath;
         bool relinks;
     } cases[] {
-        { std::nullopt, "/usr/bin/disk-sorvik", false },
-        { false, "/usr/bin/disk-sorvik", false },
-        { true, "/usr/bin/disk-sorvik", true },
-        { true, "/tmp/.mount_DiskSoXY/usr/bin/disk-sorvik", false },
+        { std::nullopt, "/usr/bin/disk-sorvik", false }, { false, "/usr/bin/disk-sorvik", false },
+        { true, "/usr/bin/disk-sorvik", true },          { true, "/tmp/.mount_DiskSoXY/usr/bin/disk-sorvik", false },
         { true, "/media/ana/stick/disk-sorvik", false },
     };
     for (const Case &c : cases) {

@@ -61,8 +61,8 @@ std::string findings(const std::vector<std::string> &items, std::uint64_t safe)
 }
 
 const std::vector<std::string> kDeveloper {
-    finding("/home/ana/.cache/pip", "pip-cache", "pip cache", "safe", "pip", 2147483648,
-            "Downloaded packages.", "delete_contents"),
+    finding("/home/ana/.cache/pip", "pip-cache", "pip cache", "safe", "pip", 2147483648, "Downloaded packages.",
+            "delete_contents"),
     finding("/home/ana/.npm/_cacache", "npm-cache", "npm cache", "safe", "npm", 1610612736, "Downloaded packages."),
     finding("/home/ana/.gradle/caches", "gradle-cache", "Gradle caches", "review", "Gradle", 3221225472,
             "Builds download these again.", "delete_contents"),
@@ -87,8 +87,7 @@ const std::vector<std::string> kAgents {
             "Logs of past sessions."),
 };
 
-const std::string kBreakdown =
-    head("breakdown") +
+const std::string kBreakdown = head("breakdown") +
     R"(,"results":{"buckets":[{"bucket":"developer","label":"Developer","allocated_bytes":21474836480,"files":912044,)"
     R"("unlisted":[{"path":{"display":"/home/ana/.local/share/containers","lossy":false},"allocated_bytes":3221225472},)"
     R"({"path":{"display":"/home/ana/.rustup/toolchains","lossy":false},"allocated_bytes":1932735283}]},)"
@@ -98,12 +97,12 @@ const std::string kBreakdown =
 const std::string kCleaning =
     R"({"event":"progress","phase":"deleting","elapsed_ms":1200,"items_done":1,"items_total":3})";
 
-const std::string kCleaned =
-    head("clean") + R"(,"results":{"freed_bytes":3758096384,"used_before_bytes":229312061440,)"
-                    R"("used_after_bytes":225553965056,"items":[)"
-                    R"({"path":{"display":"/home/ana/.cache/pip","lossy":false},"rule":"pip-cache","outcome":{"result":"deleted","bytes":2147483648}},)"
-                    R"({"path":{"display":"/home/ana/.npm/_cacache","lossy":false},"rule":"npm-cache","outcome":{"result":"deleted","bytes":1610612736}},)"
-                    R"({"path":{"display":"/home/ana/.cargo/registry","lossy":false},"rule":"cargo-registry","outcome":{"result":"skipped","bytes":0,"reason":{"kind":"in_use","detail":"in use by cargo"}}}]}})";
+const std::string kCleaned = head("clean") +
+    R"(,"results":{"freed_bytes":3758096384,"used_before_bytes":229312061440,)"
+    R"("used_after_bytes":225553965056,"items":[)"
+    R"({"path":{"display":"/home/ana/.cache/pip","lossy":false},"rule":"pip-cache","outcome":{"result":"deleted","bytes":2147483648}},)"
+    R"({"path":{"display":"/home/ana/.npm/_cacache","lossy":false},"rule":"npm-cache","outcome":{"result":"deleted","bytes":1610612736}},)"
+    R"({"path":{"display":"/home/ana/.cargo/registry","lossy":false},"rule":"cargo-registry","outcome":{"result":"skipped","bytes":0,"reason":{"kind":"in_use","detail":"in use by cargo"}}}]}})";
 
 struct Area
 {
@@ -156,8 +155,7 @@ void addFindings(RenderList &list, const Area &area, const QString &state, Fixtu
         [=](RenderContext &context) -> QWidget * {
             return new PreviewFrame(
                 std::make_unique<FixtureApp>(context, answers), [](FixtureApp &app) { app.model.scan().loadSaved(); },
-                settled,
-                [developer](FixtureApp &app) -> QWidget * { return pageOf(app, developer); }, 860, 640);
+                settled, [developer](FixtureApp &app) -> QWidget * { return pageOf(app, developer); }, 860, 640);
         },
         [](QWidget *frame) { return static_cast<PreviewFrame *>(frame)->ready(); });
 }
@@ -179,8 +177,8 @@ void addArea(RenderList &list, const Area &area)
     addFindings(list, area, QStringLiteral("no-scan"), { { "report", kNoReport } }, started);
 
     // A clean of the ticked findings, still deleting, then finished with one item in use.
-    for (const auto &[state, clean] : { std::pair { QStringLiteral("cleaning"), kCleaning },
-                                        std::pair { QStringLiteral("outcome"), kCleaned } }) {
+    for (const auto &[state, clean] :
+         { std::pair { QStringLiteral("cleaning"), kCleaning }, std::pair { QStringLiteral("outcome"), kCleaned } }) {
         FixtureEngine::Answers answers = full;
         answers["clean"] = clean;
         const bool running = state == QStringLiteral("cleaning");
@@ -200,9 +198,9 @@ void addArea(RenderList &list, const Area &area)
         Finding kept;
         kept.title = developer ? "Cargo build output" : "Claude Code history";
         const CleanConfirmation words = CleanConfirmation::make(4, 4694498304, { kept });
-        QMessageBox *box = ConfirmAlert::make(nullptr, QString::fromStdString(words.title),
-                                              QString::fromStdString(words.message),
-                                              QString::fromStdString(words.action));
+        QMessageBox *box =
+            ConfirmAlert::make(nullptr, QString::fromStdString(words.title), QString::fromStdString(words.message),
+                               QString::fromStdString(words.action));
         box->setIcon(QMessageBox::Critical);
         return box;
     });
@@ -246,8 +244,8 @@ private:
     CLIAndAgentsView *m_view;
 };
 
-void addCLI(RenderList &list, const QString &state, const std::string &cli, std::string appPath = "/usr/bin/disk-sorvik",
-            bool answers = true)
+void addCLI(RenderList &list, const QString &state, const std::string &cli,
+            std::string appPath = "/usr/bin/disk-sorvik", bool answers = true)
 {
     const std::string answer = install(cli);
     list.add(QStringLiteral("cliAgents"), state,
@@ -274,10 +272,12 @@ void devdataRenders(RenderList &list)
     addCLI(list, QStringLiteral("off"), R"({"status":"not_installed"})");
     addCLI(list, QStringLiteral("ready"), link("installed", kTarget + kProfile));
     addCLI(list, QStringLiteral("needs-path-line"), link("installed", kTarget + R"(,"on_path":false)"));
-    addCLI(list, QStringLiteral("other-program"), link("installed_other", R"(,"target":{"display":"/opt/tools/sorvik-cli","lossy":false})"));
+    addCLI(list, QStringLiteral("other-program"),
+           link("installed_other", R"(,"target":{"display":"/opt/tools/sorvik-cli","lossy":false})"));
     addCLI(list, QStringLiteral("conflict"), link("conflict"));
     addCLI(list, QStringLiteral("broken"), link("broken"));
-    addCLI(list, QStringLiteral("temporary-copy"), R"({"status":"not_installed"})", "/tmp/.mount_DiskSoXY/usr/bin/disk-sorvik");
+    addCLI(list, QStringLiteral("temporary-copy"), R"({"status":"not_installed"})",
+           "/tmp/.mount_DiskSoXY/usr/bin/disk-sorvik");
 }
 
 } // namespace sorvik::render
