@@ -18,8 +18,6 @@
 #include "SorvikKit/shell/EngineLocation.h"
 #include "platform/FileManager.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -32,6 +30,8 @@ namespace sorvik {
 namespace {
 
 const QString kDefaultLinkPath = QStringLiteral("~/.local/bin/sorvik");
+// Where a copy of the app keeps its engine, below the copy's own folder (/usr, /opt/…, a build tree).
+const QString kEngineInCopy = QStringLiteral("/libexec/disk-sorvik/sorvik");
 
 QString text(const std::string &value)
 {
@@ -303,9 +303,7 @@ QWidget *CLIAndAgentsView::buildAgents()
 
 bool CLIAndAgentsView::isOtherCopy(const QString &target)
 {
-    const QFileInfo engine(target);
-    return engine.fileName() == QStringLiteral("sorvik") &&
-        QFileInfo::exists(engine.dir().filePath(QStringLiteral("disk-sorvik")));
+    return target.endsWith(kEngineInCopy);
 }
 
 QString CLIAndAgentsView::statusText(const CLIAndAgentsModel &model)
@@ -332,7 +330,7 @@ QString CLIAndAgentsView::statusText(const CLIAndAgentsModel &model)
     case LinkStatus::installedOther:
         if (cli.target && isOtherCopy(text(cli.target->display)))
             return QStringLiteral("Linked to another copy of Disk Sorvik, at %1. Turn it off and on to link this one.")
-                .arg(HomePath::tilde(QFileInfo(text(cli.target->display)).path()));
+                .arg(HomePath::tilde(text(cli.target->display).chopped(kEngineInCopy.size())));
         return QStringLiteral("%1 runs %2, so Disk Sorvik leaves it alone.")
             .arg(path, target.value_or(QStringLiteral("something else")));
     case LinkStatus::broken:

@@ -34,7 +34,7 @@ public:
     CLIAndAgentsModel &model() { return *m_model; }
     static QString statusText(const CLIAndAgentsModel &model);
     static bool switchEnabled(const CLIAndAgentsModel &model);
-    // A link target that is the engine of another copy of this app (a `sorvik` beside a `disk-sorvik`).
+    // A link target that is the engine of another copy of this app (…/libexec/disk-sorvik/sorvik).
     static bool isOtherCopy(const QString &target);
 
     SwitchButton *linkSwitch() const { return m_switch; }

@@ -62,10 +62,7 @@ json::Json target(const std::string &path)
 
 TEST(CLIAndAgentsView, EachLinkStateHasItsSentenceAndSwitch)
 {
-    test::TempDir copy;
-    std::ofstream((copy / "sorvik").string()) << "";
-    std::ofstream((copy / "disk-sorvik").string()) << "";
-    const std::string otherCopy = (copy / "sorvik").string();
+    const std::string otherCopy = "/opt/disk-sorvik-0.1/libexec/disk-sorvik/sorvik";
     struct Case
     {
         json::Json cli;
@@ -77,7 +74,8 @@ TEST(CLIAndAgentsView, EachLinkStateHasItsSentenceAndSwitch)
         { link("installed"), "Ready in a terminal", true, true },
         { link("installed", { { "on_path", false } }), "Linked, but Disk Sorvik can\u2019t set up your shell", true,
           true },
-        { link("installed_other", target(otherCopy)), "Linked to another copy of Disk Sorvik, at ", true, false },
+        { link("installed_other", target(otherCopy)),
+          "Linked to another copy of Disk Sorvik, at /opt/disk-sorvik-0.1. Turn it off", true, false },
         { link("installed_other", target("/opt/tools/sorvik")), "/home/ana/.local/bin/sorvik runs /opt/tools/sorvik",
           false, false },
         { { { "status", "installed_other" } }, "~/.local/bin/sorvik runs something else", false, false },

@@ -4,14 +4,19 @@
 #include "tests/SorvikKit/EngineFixture.h"
 #include "tests/support/EngineScript.h"
 #include "tests/support/ManualExecutor.h"
+#include "tests/support/TempDir.h"
 
 #include "SorvikKit/devdata/CLIAndAgentsModel.h"
 #include "SorvikKit/devdata/InstallProcess.h"
+#include "shared/process/BuiltEngine.h"
 #include "shared/settings/MemorySettingsStore.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 
 using namespace sorvik;
 using namespace std::chrono_literals;
@@ -80,6 +85,35 @@ json::Json installWith(const std::string &pointer, json::Json value)
 {
     return test::with(test::engineLine("install.json"), pointer, std::move(value));
 }
+
+// Variables the engine reads, set for the runs of one test and put back afterwards, also when it fails.
+class EnvironmentFor
+{
+public:
+    using Values = std::map<std::string, std::optional<std::string>>;
+
+    explicit EnvironmentFor(const Values &values)
+    {
+        for (const auto &[name, value] : values) {
+            const char *now = std::getenv(name.c_str());
+            m_saved[name] = now ? std::optional<std::string>(now) : std::nullopt;
+            set(name, value);
+        }
+    }
+    ~EnvironmentFor()
+    {
+        for (const auto &[name, value] : m_saved)
+            set(name, value);
+    }
+
+private:
+    static void set(const std::string &name, const std::optional<std::string> &value)
+    {
+        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+
+    Values m_saved;
+};
 
 } // namespace
 
@@ -202,4 +236,53 @@ TEST(CLIAndAgentsModel, TheLaunchRelinkRunsOnlyForAStoredYesFromALastingPlace)
         EXPECT_TRUE(done);
         EXPECT_EQ(runs.sent, c.relinks ? std::vector<Args> { { "--cli" } } : std::vector<Args> {}) << c.appPath;
     }
+}
+
+// The built engine in a fixture home: the switch and an agent's skill turned on and off for real.
+TEST(CLIAndAgentsModel, LinksTheBuiltEngineAndInstallsTheSkillInAFixtureHome)
+{
+    test::TempDir home;
+    std::filesystem::create_directories(home / ".claude");
+    std::ofstream((home / ".bashrc").string()) << "alias ll='ls -l'\n";
+    const std::map<std::string, std::optional<std::string>> fixture { { "HOME", home.path().string() },
+                                                                      { "SHELL", "/bin/bash" },
+                                                                      { "PATH", "/usr/bin:/bin" },
+                                                                      { "XDG_CONFIG_HOME",
+                                                                        (home / ".config").string() },
+                                                                      { "ZDOTDIR", std::nullopt } };
+    EnvironmentFor fixtureHome(fixture);
+    const std::string engine = std::string(BuiltEngine::buildTree()) + "/libexec/disk-sorvik/sorvik";
+    test::ManualExecutor executor;
+    InstallProcess installs(engine, BuiltEngine::rulesFor(engine), executor);
+    MemorySettingsStore settings;
+    CLIAndAgentsModel model(installs.runner(), settings, "/usr/bin/disk-sorvik");
+    auto settle = [&] {
+        EXPECT_TRUE(test::waitUntil(executor, [&] { return !model.busy(); }));
+    };
+    const auto link = home / ".local/bin/sorvik";
+    const auto skill = home / ".claude/skills/sorvik/SKILL.md";
+
+    model.load();
+    settle();
+    ASSERT_TRUE(model.cli()) << model.lastError().value_or("");
+    EXPECT_FALSE(model.isLinked());
+    model.setLinked(true);
+    settle();
+    EXPECT_TRUE(model.isLinked()) << model.lastError().value_or("");
+    EXPECT_EQ(std::filesystem::read_symlink(link), engine);
+    EXPECT_NE(readAll((home / ".bashrc").string()).find("sorvik"), std::string::npos);
+    const auto groups = model.groups();
+    ASSERT_FALSE(groups.empty());
+    model.setSkill(groups.front(), true);
+    settle();
+    EXPECT_TRUE(std::filesystem::exists(skill));
+
+    model.setLinked(false);
+    settle();
+    model.setSkill(model.groups().front(), false);
+    settle();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    EXPECT_FALSE(std::filesystem::exists(skill));
+    EXPECT_EQ(readAll((home / ".bashrc").string()), "alias ll='ls -l'\n") << "the profile block is removed";
+    EXPECT_EQ(settings.value(CLIAndAgentsModel::kLinkPreferenceKey), PropertyValue(false));
 }
