@@ -2,7 +2,7 @@
 
 #include "Disk_Sorvik/app/AppActivation.h"
 #include "Disk_Sorvik/app/AppModel.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/files/ScanStateViews.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/CheckGroupCard.h"
 #include "Disk_Sorvik/maintenance/CheckupSummaryCard.h"
@@ -17,7 +17,6 @@
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -80,18 +79,8 @@ QWidget *OptimizeView::buildStopped()
 {
     auto *stopped = new QWidget;
     stopped->setObjectName(QStringLiteral("overview.engineStopped"));
-    auto *column = new QVBoxLayout(stopped);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
-    column->addStretch(1);
-    m_stoppedMessage = &(new ThemedLabel({}, TextStyle::body, Theme::inkSecondary))->wrapping();
-    m_stoppedMessage->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_stoppedMessage);
-    auto *restart = new QPushButton(QStringLiteral("Restart"));
-    PointerCursor::apply(restart);
-    connect(restart, &QPushButton::clicked, this, [this] { m_stores.engine.retry(); });
-    column->addWidget(restart, 0, Qt::AlignHCenter);
-    column->addStretch(2);
+    new QVBoxLayout(stopped);
+    stopped->layout()->setContentsMargins(0, 0, 0, 0);
     return stopped;
 }
 
@@ -170,7 +159,14 @@ void OptimizeView::refreshEngine()
 {
     const auto &state = m_stores.engine.state();
     const bool stopped = state.kind == EngineStore::State::Kind::Stopped;
-    m_stoppedMessage->showText(QString::fromStdString(state.message));
+    // The stopped view carries its message, so a new stop builds it again.
+    if (stopped && state.message != m_stoppedMessage) {
+        m_stoppedMessage = state.message;
+        for (QWidget *old : m_stopped->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            delete old;
+        m_stopped->layout()->addWidget(
+            ScanStateViews::engineStopped(m_stores.engine, QString::fromStdString(state.message)));
+    }
     m_stack->setCurrentWidget(stopped ? m_stopped : m_page);
 }
 

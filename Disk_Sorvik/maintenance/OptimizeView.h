@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 
 class QScrollArea;
 class QStackedLayout;
@@ -93,7 +94,7 @@ private:
     Stores m_stores;
     QStackedLayout *m_stack;
     QWidget *m_stopped;
-    ThemedLabel *m_stoppedMessage;
+    std::optional<std::string> m_stoppedMessage;
     QWidget *m_page;
     QScrollArea *m_scroll;
     CheckupSummaryCard *m_summary;
