@@ -159,11 +159,15 @@ void OptimizeView::refreshEngine()
 {
     const auto &state = m_stores.engine.state();
     const bool stopped = state.kind == EngineStore::State::Kind::Stopped;
-    // The stopped view carries its message, so a new stop builds it again.
+    // The stopped view carries its message, so a new stop builds it again. The old one goes later: its
+    // Restart may be what led here.
     if (stopped && state.message != m_stoppedMessage) {
         m_stoppedMessage = state.message;
-        for (QWidget *old : m_stopped->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            delete old;
+        for (QWidget *old : m_stopped->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            m_stopped->layout()->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
         m_stopped->layout()->addWidget(
             ScanStateViews::engineStopped(m_stores.engine, QString::fromStdString(state.message)));
     }
