@@ -2,7 +2,7 @@
 
 #include "Disk_Sorvik/app/AppActivation.h"
 #include "Disk_Sorvik/app/AppModel.h"
-#include "Disk_Sorvik/files/ScanStateViews.h"
+#include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/CheckGroupCard.h"
 #include "Disk_Sorvik/maintenance/CheckupSummaryCard.h"
@@ -17,6 +17,7 @@
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -79,8 +80,18 @@ QWidget *OptimizeView::buildStopped()
 {
     auto *stopped = new QWidget;
     stopped->setObjectName(QStringLiteral("overview.engineStopped"));
-    new QVBoxLayout(stopped);
-    stopped->layout()->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QVBoxLayout(stopped);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    column->addStretch(1);
+    m_stoppedMessage = &(new ThemedLabel({}, TextStyle::body, Theme::inkSecondary))->wrapping();
+    m_stoppedMessage->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_stoppedMessage);
+    auto *restart = new QPushButton(QStringLiteral("Restart"));
+    PointerCursor::apply(restart);
+    connect(restart, &QPushButton::clicked, this, [this] { m_stores.engine.retry(); });
+    column->addWidget(restart, 0, Qt::AlignHCenter);
+    column->addStretch(2);
     return stopped;
 }
 
@@ -159,18 +170,7 @@ void OptimizeView::refreshEngine()
 {
     const auto &state = m_stores.engine.state();
     const bool stopped = state.kind == EngineStore::State::Kind::Stopped;
-    // The stopped view carries its message, so a new stop builds it again. The old one goes later: its
-    // Restart may be what led here.
-    if (stopped && state.message != m_stoppedMessage) {
-        m_stoppedMessage = state.message;
-        for (QWidget *old : m_stopped->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            m_stopped->layout()->removeWidget(old);
-            old->hide();
-            old->deleteLater();
-        }
-        m_stopped->layout()->addWidget(
-            ScanStateViews::engineStopped(m_stores.engine, QString::fromStdString(state.message)));
-    }
+    m_stoppedMessage->showText(QString::fromStdString(state.message));
     m_stack->setCurrentWidget(stopped ? m_stopped : m_page);
 }
 

@@ -10,7 +10,6 @@
 #include <QWidget>
 
 #include <optional>
-#include <string>
 
 class QScrollArea;
 class QStackedLayout;
@@ -94,7 +93,7 @@ private:
     Stores m_stores;
     QStackedLayout *m_stack;
     QWidget *m_stopped;
-    std::optional<std::string> m_stoppedMessage;
+    ThemedLabel *m_stoppedMessage;
     QWidget *m_page;
     QScrollArea *m_scroll;
     CheckupSummaryCard *m_summary;

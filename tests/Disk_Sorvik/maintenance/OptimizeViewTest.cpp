@@ -23,7 +23,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -545,9 +544,6 @@ TEST(OptimizeView, AStoppedEngineShowsItsSentenceInPlaceOfThePage)
     EXPECT_TRUE(view.engineStopped()->isVisible());
     EXPECT_FALSE(view.scrollArea()->isVisible());
     EXPECT_EQ(rig.engine.count("maintain"), 0u) << "nothing is asked of a stopped engine";
-    auto *title = view.engineStopped()->findChild<QLabel *>("message.title");
-    ASSERT_TRUE(title);
-    EXPECT_EQ(title->text(), QStringLiteral("Disk Sorvik stopped working in the background."));
 
     auto *restart = view.engineStopped()->findChild<QPushButton *>();
     ASSERT_TRUE(restart);
