@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/files/CopyRowDelegate.h"
 
+#include "Disk_Sorvik/files/CheckIndicator.h"
 #include "Disk_Sorvik/files/CopiesModel.h"
 #include "Disk_Sorvik/kit/files/FileIcons.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
@@ -103,6 +104,7 @@ void CopyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     }
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, option.widget);
     painter->setOpacity(1.0);
+    CheckIndicator::outline(painter, at.check, option.widget, !disabled);
 
     const QString path = index.data(CopiesModel::PathRole).toString();
     const auto slash = path.lastIndexOf(QLatin1Char('/'));

@@ -288,7 +288,7 @@ QWidget *DuplicatesView::makeBody(Body body)
     const QString sentence = tr("Looks for files of %1 or more with the same content in %2.")
                                  .arg(bytes(m_duplicates.minSizeBytes()), placeName(m_scan.scope()));
     return ScanStateViews::message(QStringLiteral("duplicates.firstRun"), tr("No Search Yet"), sentence,
-                                   { makeSizeMenu(), find });
+                                   { makeSizePicker(), find });
 }
 
 QWidget *DuplicatesView::makeResults()
@@ -301,11 +301,7 @@ QWidget *DuplicatesView::makeResults()
     auto *menuRow = new QHBoxLayout;
     menuRow->setContentsMargins(20, 20, 20, 0);
     menuRow->setSpacing(6);
-    auto *title = new QLabel(tr("Minimum size"));
-    QComboBox *menu = makeSizeMenu();
-    title->setBuddy(menu);
-    menuRow->addWidget(title);
-    menuRow->addWidget(menu);
+    menuRow->addWidget(makeSizePicker());
     menuRow->addStretch(1);
     column->addLayout(menuRow);
 
@@ -319,6 +315,20 @@ QWidget *DuplicatesView::makeResults()
                                                   .arg(bytes(m_duplicates.minSizeBytes()), placeName(m_scan.scope()))),
                       1);
     return results;
+}
+
+QWidget *DuplicatesView::makeSizePicker()
+{
+    auto *picker = new QWidget;
+    auto *row = new QHBoxLayout(picker);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto *title = new QLabel(tr("Minimum size"));
+    QComboBox *menu = makeSizeMenu();
+    title->setBuddy(menu);
+    row->addWidget(title);
+    row->addWidget(menu);
+    return picker;
 }
 
 QComboBox *DuplicatesView::makeSizeMenu()

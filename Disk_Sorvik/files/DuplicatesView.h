@@ -83,6 +83,8 @@ private:
     void refreshControls();
     QWidget *makeBody(Body body);
     QWidget *makeResults();
+    // The minimum-size menu after its title, as the first search and the results show it.
+    QWidget *makeSizePicker();
     QComboBox *makeSizeMenu();
     bool barIsDue() const;
     bool engineReady() const;

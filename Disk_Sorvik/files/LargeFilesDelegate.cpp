@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/files/LargeFilesDelegate.h"
 
+#include "Disk_Sorvik/files/CheckIndicator.h"
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
 #include "Disk_Sorvik/kit/controls/ToolIcon.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
@@ -52,6 +53,15 @@ QSize LargeFilesDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 
 void LargeFilesDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (index.column() == Model::checkColumn && index.data(Qt::CheckStateRole).isValid()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, widget);
+        return CheckIndicator::outline(painter, box, widget, index.flags() & Qt::ItemIsUserCheckable);
+    }
     if (index.column() != Model::nameColumn)
         return QStyledItemDelegate::paint(painter, option, index);
     paintName(painter, option, index);

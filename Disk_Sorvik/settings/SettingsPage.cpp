@@ -9,9 +9,9 @@ namespace sorvik {
 QWidget *settingsPage(PageContext &context)
 {
     AppModel &model = context.model;
-    // The maintenance area's administrator rows join here, as SettingsView::Sources::administratorTasks.
     return new SettingsView({ .monitor = model.monitor(),
                               .menuBar = model.menuBar(),
+                              .maintenance = model.maintenance(),
                               .access = model.access(),
                               .updates = model.updates(),
                               .jobs = model.jobs(),

@@ -7,11 +7,13 @@
 #include "Disk_Sorvik/kit/controls/QtText.h"
 #include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/settings/AccessRow.h"
+#include "Disk_Sorvik/settings/AdministratorTaskRows.h"
 #include "Disk_Sorvik/settings/MenuBarRows.h"
 #include "Disk_Sorvik/settings/MonitorRows.h"
 #include "Disk_Sorvik/settings/SettingsSection.h"
 #include "Disk_Sorvik/settings/UpdatesSection.h"
 #include "SorvikKit/channel/SorvikKit.h"
+#include "SorvikKit/maintenance/MaintenanceStore.h"
 #include "SorvikKit/monitor/MenuBarStore.h"
 #include "SorvikKit/monitor/MonitorStore.h"
 #include "SorvikKit/shell/AccessStore.h"
@@ -121,8 +123,7 @@ void SettingsView::addSections(QLayout *into)
     into->addWidget(
         new SettingsSection(tr("Background Monitor"), new MonitorRows(m_sources.monitor, m_sources.desktop)));
     into->addWidget(new SettingsSection(tr("Menu Bar"), new MenuBarRows(m_sources.monitor, m_sources.menuBar)));
-    if (m_sources.administratorTasks)
-        into->addWidget(new SettingsSection(tr("Administrator Tasks"), m_sources.administratorTasks()));
+    into->addWidget(new SettingsSection(tr("Administrator Tasks"), new AdministratorTaskRows(m_sources.maintenance)));
     into->addWidget(
         new SettingsSection(tr("Updates"), new UpdatesSection(m_sources.updates, m_sources.jobs, m_sources.desktop)));
     const QString footer = tr("Your files and scan results never leave this computer. It contacts %1 only to check "
@@ -135,15 +136,15 @@ void SettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_sources.monitor.refresh();
-    // The administrator rows read the helper's status again when they are shown.
+    m_sources.maintenance.refreshHelperStatus();
     m_sources.access.check();
 }
 
 void SettingsView::becameActive()
 {
-    // The administrator rows follow the app's activation themselves, between these two.
     m_sources.monitor.refresh();
     m_sources.menuBar.reload();
+    m_sources.maintenance.refreshHelperStatus();
     m_sources.access.check();
 }
 

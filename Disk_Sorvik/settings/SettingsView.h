@@ -1,13 +1,11 @@
 #pragma once
 // The Settings page: an about block (icon, name, version, "Send Feedback…") and the sections
-// Appearance, Background Monitor, Menu Bar, Updates and Privacy in one scrolling column at most 640 wide.
-// It holds nothing but the appearance choice: every row shows a store and acts on it. When the page is
-// shown, and whenever the app comes back to the front, the stores read the desktop's state again (a
-// switch flipped in the startup settings, access granted meanwhile).
+// Appearance, Background Monitor, Menu Bar, Administrator Tasks, Updates and Privacy in one scrolling column at most
+// 640 wide. It holds nothing but the appearance choice: every row shows a store and acts on it. When the page is shown,
+// and whenever the app comes back to the front, the stores read the desktop's state again (a switch flipped in the
+// startup settings, access granted meanwhile).
 
 #include <QWidget>
-
-#include <functional>
 
 class QPushButton;
 
@@ -19,6 +17,7 @@ class AppAppearance;
 class AppearancePicker;
 class FeedbackCenter;
 class JobCenter;
+class MaintenanceStore;
 class MenuBarStore;
 class MonitorStore;
 class UpdateStore;
@@ -34,6 +33,7 @@ public:
     {
         MonitorStore &monitor;
         MenuBarStore &menuBar;
+        MaintenanceStore &maintenance;
         AccessStore &access;
         UpdateStore &updates;
         JobCenter &jobs;
@@ -41,8 +41,6 @@ public:
         AppAppearance &appearance;
         AppActivation &activation;
         const DesktopActions &desktop;
-        // The rows of the administrator tasks, made by the maintenance area; none: no such section.
-        std::function<QWidget *()> administratorTasks = {};
     };
 
     explicit SettingsView(Sources sources, QWidget *parent = nullptr);

@@ -509,7 +509,9 @@ void MaintenanceStore::removeHelper(Done done)
     QPointer<MaintenanceStore> self(this);
     m_helper.unregisterHelper([self, done = std::move(done)](std::optional<std::string> failure) {
         if (self) {
-            self->m_helperFailure = std::move(failure);
+            // The settings row shows this under the helper's row, so it says what failed, not just the command.
+            self->m_helperFailure =
+                failure ? std::optional("The system didn’t remove the helper: " + *failure) : std::nullopt;
             self->m_helperStatus = self->m_helper.status();
             self->publish();
         }

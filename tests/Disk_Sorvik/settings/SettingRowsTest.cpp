@@ -1,4 +1,4 @@
-// The rows of the background monitor, the status item and Full Disk Access: every text, switch and
+// The rows of the background monitor, the status item, the helper and Full Disk Access: every text, switch and
 // enabled state comes from the stores, and every click goes to them.
 
 #include "tests/Disk_Sorvik/settings/SettingsRig.h"
@@ -8,10 +8,12 @@
 #include "Disk_Sorvik/kit/controls/SwitchButton.h"
 #include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/settings/AccessRow.h"
+#include "Disk_Sorvik/settings/AdministratorTaskRows.h"
 #include "Disk_Sorvik/settings/MenuBarRows.h"
 #include "Disk_Sorvik/settings/MonitorRows.h"
 #include "Disk_Sorvik/settings/SettingRow.h"
 #include "Disk_Sorvik/settings/StatusLabel.h"
+#include "SorvikKit/maintenance/MaintenanceStore.h"
 #include "SorvikKit/monitor/MenuBarStore.h"
 #include "SorvikKit/monitor/MonitorStore.h"
 
@@ -185,4 +187,38 @@ TEST(SettingRows, FullDiskAccessRowByStatus)
     auto *on = qobject_cast<StatusLabel *>(row.trailing());
     ASSERT_NE(on, nullptr);
     EXPECT_EQ(on->text(), "On");
+}
+
+TEST(SettingRows, HelperRowByStatusAndItsRemoval)
+{
+    test::SettingsRig rig;
+    struct Case
+    {
+        HelperStatus status;
+        QString subtitle;
+        bool removable;
+    };
+    const Case cases[] = {
+        { HelperStatus::unsupported, "Needs an installed copy of Disk Sorvik. Run these tasks with sudo in a terminal.",
+          false },
+        { HelperStatus::notRegistered, "Installed the first time you run DNS, file index, or icon cache in Optimize.",
+          false },
+        { HelperStatus::enabled, "Runs DNS, file index, and icon cache tasks after you approve each one.", true },
+    };
+    AdministratorTaskRows rows(rig.model.maintenance());
+    for (const Case &c : cases) {
+        rig.helper.currentStatus = c.status;
+        rig.model.maintenance().refreshHelperStatus();
+        EXPECT_EQ(rows.helperRow()->subtitle(), c.subtitle);
+        EXPECT_EQ(rows.findChild<QPushButton *>("removeHelper") != nullptr, c.removable);
+    }
+
+    QTest::mouseClick(rows.findChild<QPushButton *>("removeHelper"), Qt::LeftButton);
+    ASSERT_EQ(rig.helper.removals.size(), 1u);
+    rig.helper.removals.front()("pkexec systemctl disable --now disk-sorvik-helper.socket");
+    EXPECT_FALSE(rows.failureText()->isHidden());
+    EXPECT_EQ(rows.failureText()->text(),
+              "The system didn’t remove the helper: pkexec systemctl disable --now disk-sorvik-helper.socket");
+    ASSERT_NE(rows.findChild<StatusLabel *>(), nullptr);
+    EXPECT_EQ(rows.findChild<StatusLabel *>()->text(), "Allowed");
 }

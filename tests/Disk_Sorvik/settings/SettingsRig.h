@@ -23,19 +23,19 @@ struct SettingsRig : WindowRig
     { }
     ~SettingsRig() { page.reset(); }
 
-    SettingsView &view(std::function<QWidget *()> administratorTasks = {})
+    SettingsView &view()
     {
         if (!page)
             page = std::make_unique<SettingsView>(SettingsView::Sources { .monitor = model.monitor(),
                                                                           .menuBar = model.menuBar(),
+                                                                          .maintenance = model.maintenance(),
                                                                           .access = model.access(),
                                                                           .updates = model.updates(),
                                                                           .jobs = model.jobs(),
                                                                           .feedback = model.feedback(),
                                                                           .appearance = appearance,
                                                                           .activation = activation,
-                                                                          .desktop = actions,
-                                                                          .administratorTasks = administratorTasks });
+                                                                          .desktop = actions });
         return *page;
     }
 

@@ -32,10 +32,6 @@ TEST(SettingsView, SectionsInTheirOrder)
 {
     test::SettingsRig rig;
     EXPECT_EQ(sectionTitles(rig.view()),
-              (QStringList { "", "Appearance", "Background Monitor", "Menu Bar", "Updates", "Privacy" }));
-    test::SettingsRig withHelper;
-    withHelper.view([] { return new QLabel("helper rows"); });
-    EXPECT_EQ(sectionTitles(*withHelper.page),
               (QStringList { "", "Appearance", "Background Monitor", "Menu Bar", "Administrator Tasks", "Updates",
                              "Privacy" }));
     auto *footer = rig.view().findChild<QLabel *>("sectionFooter");

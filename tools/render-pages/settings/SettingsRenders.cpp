@@ -3,6 +3,7 @@
 
 #include "Disk_Sorvik/settings/AccessRow.h"
 #include "Disk_Sorvik/settings/AcknowledgementsWindow.h"
+#include "Disk_Sorvik/settings/AdministratorTaskRows.h"
 #include "Disk_Sorvik/settings/MenuBarRows.h"
 #include "Disk_Sorvik/settings/MonitorRows.h"
 #include "Disk_Sorvik/settings/SettingsSection.h"
@@ -101,6 +102,7 @@ SettingsView *page(FixtureApp &app)
     static const DesktopActions none = DesktopActions::none();
     return new SettingsView({ .monitor = app.model.monitor(),
                               .menuBar = app.model.menuBar(),
+                              .maintenance = app.model.maintenance(),
                               .access = app.model.access(),
                               .updates = app.model.updates(),
                               .jobs = app.model.jobs(),
@@ -125,7 +127,7 @@ void addPage(RenderList &list)
                 std::holds_alternative<UpdateState::UpToDate>(app.model.updates().state().value) &&
                 app.model.monitor().isOn();
         },
-        [](FixtureApp &app) -> QWidget * { return page(app); }, 720, 990);
+        [](FixtureApp &app) -> QWidget * { return page(app); }, 720, 1120);
 }
 
 // ---- the monitor's and the status item's rows --------------------------------------------------------
@@ -154,6 +156,32 @@ void addMonitor(RenderList &list, const QString &state, MonitorStatus reported, 
                 app.model.monitor().refresh();
         },
         [=](FixtureApp &app) { return app.model.monitor().status() == reported; }, monitorSections);
+}
+
+// ---- the privileged helper ---------------------------------------------------------------------------
+
+// refusal: the helper stays installed and its removal is refused with this reason.
+void addHelper(RenderList &list, const QString &state, HelperStatus reported,
+               std::optional<std::string> refusal = std::nullopt)
+{
+    addPreview(
+        list, QStringLiteral("settings"), QStringLiteral("helper-") + state, {},
+        [=](FixtureApp &app) {
+            app.helper.reported = reported;
+            app.helper.refusal = refusal;
+            app.model.maintenance().refreshHelperStatus();
+            if (refusal)
+                app.model.maintenance().removeHelper();
+        },
+        [=](FixtureApp &app) {
+            const auto &maintenance = app.model.maintenance();
+            return maintenance.helperStatus() == reported &&
+                maintenance.helperFailure().has_value() == refusal.has_value();
+        },
+        [](FixtureApp &app) -> QWidget * {
+            return new SettingsSection(QStringLiteral("Administrator Tasks"),
+                                       new AdministratorTaskRows(app.model.maintenance()));
+        });
 }
 
 // ---- Full Disk Access ------------------------------------------------------------------------------
@@ -365,6 +393,11 @@ void settingsRenders(RenderList &list)
     addMonitor(list, QStringLiteral("held-off"), MonitorStatus::requiresApproval, true,
                "The autostart entry could not be written: Read-only file system");
     addMonitor(list, QStringLiteral("unsupported"), MonitorStatus::unsupported, std::nullopt);
+    addHelper(list, QStringLiteral("not-installed"), HelperStatus::notRegistered);
+    addHelper(list, QStringLiteral("allowed"), HelperStatus::enabled);
+    addHelper(list, QStringLiteral("removal-refused"), HelperStatus::enabled,
+              "pkexec systemctl disable --now disk-sorvik-helper.socket");
+    addHelper(list, QStringLiteral("unsupported"), HelperStatus::unsupported);
     addPrivacy(list, QStringLiteral("checking"), {}, AccessStatus::unknown);
     addPrivacy(list, QStringLiteral("off"), { { "access", kNotGranted } }, AccessStatus::notGranted);
     addUpdateStates(list);

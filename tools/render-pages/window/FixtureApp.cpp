@@ -26,6 +26,7 @@ FixtureApp::FixtureApp(RenderContext &context, FixtureEngine::Answers answers, s
                           .engineTransport = transports(std::move(answers), std::move(startFailure)),
                           .startupDisk = [] { return std::optional<VolumeCapacity>(); },
                           .activity = [] { return std::optional<DiskActivity>(); },
+                          .helper = &helper,
                           .loginItem = &loginItems,
                           .monitorDefaults = &monitorDomain,
                           .notices = &notices })

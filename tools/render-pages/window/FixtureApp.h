@@ -9,6 +9,7 @@
 #include "Disk_Sorvik/shell/PageContext.h"
 #include "SorvikKit/channel/QtExecutor.h"
 #include "SorvikKit/channel/SerialExecutor.h"
+#include "SorvikKit/maintenance/HelperService.h"
 #include "SorvikKit/monitor/MonitorService.h"
 #include "shared/core/Clock.h"
 #include "shared/settings/LocalNotificationCenter.h"
@@ -43,6 +44,18 @@ struct FixtureApp
         std::optional<std::string> failure;
     };
 
+    // A privileged helper in the state a render asks for; a removal is refused with `refusal` when set.
+    struct Helper final : HelperService
+    {
+        HelperStatus status() const override { return reported; }
+        void registerHelper(ChangeDone done) override { done(refusal); }
+        void unregisterHelper(ChangeDone done) override { done(refusal); }
+        void run(const PrivilegedHelper::Task &, RunDone) override { }
+
+        HelperStatus reported = HelperStatus::notRegistered;
+        std::optional<std::string> refusal;
+    };
+
     // startFailure: the engine does not start, with this reason.
     FixtureApp(RenderContext &context, FixtureEngine::Answers answers,
                std::optional<std::string> startFailure = std::nullopt);
@@ -56,6 +69,7 @@ struct FixtureApp
     AppAppearance appearance;
     StillActivation activation;
     LoginItems loginItems;
+    Helper helper;
     AppModel model;
     PageContext pages { model, appearance };
 };

@@ -485,7 +485,8 @@ TEST_F(MaintenanceStoreTest, RemovingTheHelperReportsARefusal)
     store.removeHelper();
     helper.currentStatus = HelperStatus::enabled;
     helper.removals.front()("pkexec systemctl disable --now disk-sorvik-helper.socket");
-    EXPECT_EQ(store.helperFailure(), "pkexec systemctl disable --now disk-sorvik-helper.socket");
+    EXPECT_EQ(store.helperFailure(),
+              "The system didn’t remove the helper: pkexec systemctl disable --now disk-sorvik-helper.socket");
     EXPECT_EQ(store.helperStatus(), HelperStatus::enabled);
 
     store.removeHelper();
