@@ -5,6 +5,7 @@
 #include "shared/approvals/ApprovalMessage.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 #include "tools/approval-peer/ApprovalPeer.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +212,8 @@ TEST_F(ApprovalServerTest, KeepsAcceptingAfterRunningOutOfDescriptors)
 
     ASSERT_EQ(::connect(second.fd(), reinterpret_cast<const sockaddr *>(&*addr), sizeof *addr), 0);
     ASSERT_TRUE(second.sendAll(ask));
-    EXPECT_TRUE(pumpUntil(mainThread, [&] { return handed.size() == 2; }, 3s));
+    EXPECT_TRUE(pumpUntil(
+        mainThread, [&] { return handed.size() == 2; }, 3s));
     server.stop();
 }
 
@@ -394,7 +396,7 @@ TEST_F(ApprovalServerTest, PeerProgram)
         { "--misbehave oversized", "ended\n" },
     };
     for (const auto &c : cases) {
-        const std::string command = std::string(SORVIK_APPROVAL_PEER) + " --socket " + path + " --ask " +
+        const std::string command = test::TestPaths::approvalPeer().string() + " --socket " + path + " --ask " +
             askFile.string() + " --wait 10 " + c.options;
         FILE *out = ::popen(command.c_str(), "r");
         ASSERT_TRUE(out);

@@ -7,6 +7,7 @@
 #include "SorvikKit/records/UninstallResult.h"
 #include "engine/core/CommandTable.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST(OneShotAnswers, InstallAndMaintainOutputDecodeWhole)
     test::TempDir dir;
     auto run = [&](const std::string &args) {
         const std::string command = "env -i HOME=" + (dir / "home").string() + " PATH=/usr/bin:/bin SHELL=/bin/bash SORVIK_DATA_DIR="
-                                    + (dir / "data").string() + " " + SORVIK_LIBEXEC_DIR + "/sorvik " + args + " </dev/null";
+                                    + (dir / "data").string() + " " + test::TestPaths::engine().string() + " " + args + " </dev/null";
         std::string output;
         FILE *pipe = ::popen(command.c_str(), "r");
         std::array<char, 4096> buffer{};

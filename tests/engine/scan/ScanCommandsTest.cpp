@@ -1,6 +1,7 @@
 #include "engine/core/CommandTable.h"
 #include "engine/scan/ScanIndex.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -333,7 +334,7 @@ TEST(ScanCommand, ScopeArgumentsAreChecked)
 TEST(EngineProgram, ScanPrintsSummaryOrEnvelope)
 {
     Fixture f;
-    const std::string engine = std::string(SORVIK_LIBEXEC_DIR) + "/sorvik";
+    const std::string engine = test::TestPaths::engine().string();
     const std::string env = "SORVIK_DATA_DIR='" + f.data.path().string() + "' ";
     const std::string human = runShell(env + engine + " scan --path '" + f.root.string() + "' </dev/null");
     EXPECT_NE(human.find("Scanned " + f.root.string()), std::string::npos) << human;

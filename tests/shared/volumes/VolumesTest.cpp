@@ -2,6 +2,7 @@
 #include "shared/volumes/VolumeCapacity.h"
 
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct FakeSystem
 
     FakeSystem()
     {
-        dir.write("proc/self/mountinfo", test::readFile(SORVIK_FIXTURES_DIR "/shared/mountinfo.txt"));
+        dir.write("proc/self/mountinfo", test::readFile(test::TestPaths::fixtures() / "shared/mountinfo.txt"));
         for (const char *node : { "dev/sdb1", "dev/sdc1", "dev/sde1", "dev/sdf1", "dev/nvme0n1p2" })
             dir.write(node, "");
         dir.mkdir("dev/disk/by-label");
