@@ -7,6 +7,7 @@
 #include "engine/core/PathText.h"
 #include "engine/core/PathValue.h"
 #include "engine/scan/ScanIndex.h"
+#include "shared/core/SaturatingSum.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,11 +36,6 @@ std::int64_t nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
-{
-    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
 struct Loaded
