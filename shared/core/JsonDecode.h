@@ -10,6 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+// Both json types are instantiated once, in JsonInstances.cpp, rather than optimised anew in every unit
+// that uses them: most of a unit's build time went into that.
+extern template class nlohmann::basic_json<>;
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 #include <array>
 #include <chrono>
 #include <cmath>
