@@ -21,6 +21,7 @@ struct ApprovalServer::Waiting
     std::set<int> fds;
     bool stopped = false;
     std::shared_ptr<Handler> handler;
+    std::shared_ptr<ApprovalWatchers> watchers;
 };
 
 std::optional<std::string> ApprovalServer::dataDirectory(const Environment &environment)
@@ -48,7 +49,10 @@ ApprovalServer::ApprovalServer(std::string path, Executor &handlerExecutor, Opti
     , m_executor(handlerExecutor)
     , m_options(options)
     , m_waiting(std::make_shared<Waiting>())
-{ }
+    , m_watchers(std::make_shared<ApprovalWatchers>())
+{
+    m_waiting->watchers = m_watchers;
+}
 
 ApprovalServer::~ApprovalServer()
 {
@@ -59,9 +63,10 @@ ApprovalServer::~ApprovalServer()
 
 bool ApprovalServer::start(Handler handler)
 {
+    std::lock_guard lifecycle(m_lifecycle);
     {
         std::lock_guard lock(m_lock);
-        if (m_started)
+        if (m_started || m_stopped)
             return false;
         m_started = true;
     }
@@ -85,11 +90,16 @@ bool ApprovalServer::bindAndListen()
     if (::chmod(m_path.c_str(), 0600) != 0 || ::lstat(m_path.c_str(), &st) != 0 || ::listen(socket.fd(), 8) != 0)
         return false;
 
-    std::lock_guard lock(m_lock);
-    m_fileDevice = st.st_dev;
-    m_fileInode = st.st_ino;
-    m_listener = socket.release();
-    m_acceptThread = std::thread(&ApprovalServer::acceptLoop, this, m_listener);
+    std::promise<void> running;
+    {
+        std::lock_guard lock(m_lock);
+        m_fileDevice = st.st_dev;
+        m_fileInode = st.st_ino;
+        m_listener = socket.release();
+        m_acceptThread = std::thread(&ApprovalServer::acceptLoop, this, m_listener, &running);
+    }
+    // Whatever the new thread does as it starts is over before the caller goes on.
+    running.get_future().wait();
     return true;
 }
 
@@ -101,10 +111,12 @@ bool ApprovalServer::isRunning() const
 
 void ApprovalServer::stop()
 {
+    std::lock_guard lifecycle(m_lifecycle);
     int listener;
     std::thread acceptThread;
     {
         std::lock_guard lock(m_lock);
+        m_stopped = true;
         listener = m_listener;
         m_listener = -1;
         acceptThread = std::move(m_acceptThread);
@@ -122,15 +134,19 @@ void ApprovalServer::stop()
     if (::lstat(m_path.c_str(), &st) == 0 && st.st_dev == m_fileDevice && st.st_ino == m_fileInode)
         ::unlink(m_path.c_str());
 
-    std::lock_guard lock(m_waiting->mutex);
-    m_waiting->stopped = true;
-    for (const int fd : m_waiting->fds)
-        ::shutdown(fd, SHUT_RDWR);
+    {
+        std::lock_guard lock(m_waiting->mutex);
+        m_waiting->stopped = true;
+        for (const int fd : m_waiting->fds)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    m_watchers->stop();
 }
 
-void ApprovalServer::acceptLoop(int listener)
+void ApprovalServer::acceptLoop(int listener, std::promise<void> *running)
 {
     pthread_setname_np(pthread_self(), "sorvik-approve");
+    running->set_value();
     for (;;) {
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) {
@@ -176,7 +192,7 @@ void ApprovalServer::readFirstLine(std::shared_ptr<Waiting> waiting, int fd, Exe
     pthread_setname_np(pthread_self(), "sorvik-ask-wait");
     UnixSocket socket(fd);
     const auto deadline = std::chrono::steady_clock::now() + options.firstLineTimeout;
-    auto connection = ApprovalConnection::open(socket, deadline, options.lineLimit);
+    auto connection = ApprovalConnection::open(socket, deadline, options.lineLimit, waiting->watchers);
 
     std::lock_guard lock(waiting->mutex);
     // Leaving the set before the descriptor can be closed keeps stop() from shutting down a reused number.
