@@ -3,11 +3,13 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-PACKAGES := g++ cmake ninja-build pkg-config ccache \
+PACKAGES := g++ cmake ninja-build pkg-config ccache locales \
 	qt6-base-dev qt6-svg-dev libqt6svg6-dev libgl-dev \
 	nlohmann-json3-dev libicu-dev libssl-dev libxxhash-dev \
 	libgtest-dev libgmock-dev \
 	xvfb xauth dbus dbus-x11
+# One test pass runs under this locale (.ci/run).
+LOCALES := de_DE.UTF-8
 
 .PHONY: all deps configure build test run clean format
 
@@ -15,6 +17,7 @@ all: build
 
 deps:
 	@tools/install-deps.sh $(PACKAGES)
+	@tools/install-locales.sh $(LOCALES)
 
 $(BUILD_DIR)/build.ninja:
 	cmake --preset $(PRESET)
