@@ -212,8 +212,7 @@ TEST_F(ApprovalServerTest, KeepsAcceptingAfterRunningOutOfDescriptors)
 
     ASSERT_EQ(::connect(second.fd(), reinterpret_cast<const sockaddr *>(&*addr), sizeof *addr), 0);
     ASSERT_TRUE(second.sendAll(ask));
-    EXPECT_TRUE(pumpUntil(
-        mainThread, [&] { return handed.size() == 2; }, 3s));
+    EXPECT_TRUE(pumpUntil(mainThread, [&] { return handed.size() == 2; }));
     server.stop();
 }
 
