@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <set>
 #include <sys/stat.h>
@@ -89,6 +91,9 @@ bool ApprovalServer::bindAndListen()
     struct stat st = {};
     if (::chmod(m_path.c_str(), 0600) != 0 || ::lstat(m_path.c_str(), &st) != 0 || ::listen(socket.fd(), 8) != 0)
         return false;
+    // A connection that poll saw may be gone by the time accept runs; then accept must not block.
+    if (::fcntl(socket.fd(), F_SETFL, ::fcntl(socket.fd(), F_GETFL) | O_NONBLOCK) != 0)
+        return false;
 
     std::promise<void> running;
     {
@@ -148,12 +153,23 @@ void ApprovalServer::acceptLoop(int listener, std::promise<void> *running)
     pthread_setname_np(pthread_self(), "sorvik-approve");
     running->set_value();
     for (;;) {
+        // Waiting in poll rather than in accept: a blocked accept holds the process's lowest free
+        // descriptor for the next connection all along, so the rest of the app would run out one early
+        // and the last descriptor would go to whoever connects here.
+        pollfd entry { listener, POLLIN, 0 };
+        if (::poll(&entry, 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (entry.revents & (POLLHUP | POLLERR | POLLNVAL))
+            return; // stop() shut the listener down
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) {
             admit(fd);
             continue;
         }
-        if (errno == EINTR || errno == ECONNABORTED)
+        if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN)
             continue;
         // Out of descriptors or memory for the moment: the listener is still good, so try again
         // shortly rather than stop answering for the rest of the run.
