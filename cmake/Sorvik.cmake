@@ -72,7 +72,11 @@ function(sorvik_tests name)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE sorvik_test_support ${ARG_LIBS} GTest::gtest_main GTest::gmock)
-    sorvik_precompile(${name} ${SORVIK_PCH_STD} ${SORVIK_PCH_JSON} ${SORVIK_PCH_TESTS} ${ARG_PCH})
+    # For a handful of files the standard lists cost more than they save; a target's own list still counts.
+    list(LENGTH sources count)
+    if(count GREATER 4 OR ARG_PCH)
+        sorvik_precompile(${name} ${SORVIK_PCH_STD} ${SORVIK_PCH_JSON} ${SORVIK_PCH_TESTS} ${ARG_PCH})
+    endif()
     # Test code is built for debugging, not speed: optimising it cost more than half of its build time.
     target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
     if(ARG_QT)
