@@ -16,8 +16,7 @@ LOCALES := de_DE.UTF-8
 all: build
 
 deps:
-	@tools/install-deps.sh $(PACKAGES)
-	@tools/install-locales.sh $(LOCALES)
+	@LOCALES="$(LOCALES)" tools/install-deps.sh $(PACKAGES)
 
 $(BUILD_DIR)/build.ninja:
 	cmake --preset $(PRESET)
