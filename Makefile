@@ -4,14 +4,15 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
 PACKAGES := g++ cmake ninja-build pkg-config ccache locales \
-	qt6-base-dev qt6-svg-dev libqt6svg6-dev libgl-dev \
+	qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev \
 	nlohmann-json3-dev libicu-dev libssl-dev libxxhash-dev \
 	libgtest-dev libgmock-dev \
-	xvfb xauth dbus dbus-x11
+	xvfb xauth dbus dbus-x11 desktop-file-utils fonts-inter trayer \
+	dpkg-dev lintian at-spi2-core python3-pyatspi python3-xlib
 # One test pass runs under this locale (.ci/run).
 LOCALES := de_DE.UTF-8
 
-.PHONY: all deps configure build test run clean format
+.PHONY: all deps configure build test run clean format package install
 
 all: build
 
@@ -26,10 +27,21 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Tests that need a session bus run inside their own dbus-run-session.
+# Tests that need a session bus run inside their own dbus-run-session, one at a time: several of them own
+# well-known names on that bus (a fake notification server) that the others must not see.
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE dbus --no-tests=ignore
-	cd $(BUILD_DIR) && dbus-run-session -- ctest --output-on-failure -j $(JOBS) -L dbus --no-tests=ignore
+	cd $(BUILD_DIR) && dbus-run-session -- ctest --output-on-failure -j 1 -L dbus --no-tests=ignore
+
+# The Debian package from the release build (no test switches): build/release/disk-sorvik_*.deb.
+package: deps
+	$(MAKE) PRESET=release build
+	cd build/release && cpack -G DEB
+
+# The same tree as the package, under PREFIX (DESTDIR is honoured too).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 run: build
 	@tools/run.sh $(BUILD_DIR)

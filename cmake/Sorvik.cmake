@@ -98,6 +98,15 @@ function(sorvik_program name output_name)
     else()
         set(dir ${SORVIK_LIBEXEC_DIR})
     endif()
-    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output_name} RUNTIME_OUTPUT_DIRECTORY ${dir})
+    # Programs are linked stripped and with their installed run path, so installing copies them byte for
+    # byte: the engine's hash that the build compiles into the others is then the installed file's.
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output_name} RUNTIME_OUTPUT_DIRECTORY ${dir}
+                          BUILD_WITH_INSTALL_RPATH ON)
+    target_link_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s>)
     sorvik_warnings(${name})
+    # packaging/ installs every program named here.
+    set_property(GLOBAL APPEND PROPERTY SORVIK_PROGRAMS ${name})
 endfunction()
+
+# The group whose shared container the app, the monitor and the widget host use.
+set(SORVIK_APP_GROUP "QT7XM2KP4N.com.qetra.DiskSorvik")

@@ -3,7 +3,7 @@
 // process, the reply channel for the user's answer, and the stream of done reports that follow it.
 
 #include "SorvikKit/approvals/ApprovalWatchers.h"
-#include "SorvikKit/channel/Executor.h"
+#include "shared/core/Executor.h"
 #include "shared/approvals/ApprovalOutcome.h"
 #include "shared/approvals/ApprovalRequest.h"
 #include "shared/ipc/LineReader.h"

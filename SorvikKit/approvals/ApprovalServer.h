@@ -5,7 +5,7 @@
 // to the handler on the given executor (the main thread in the application).
 
 #include "SorvikKit/approvals/ApprovalConnection.h"
-#include "SorvikKit/channel/Executor.h"
+#include "shared/core/Executor.h"
 #include "shared/core/Environment.h"
 
 #include <chrono>

@@ -7,7 +7,7 @@
 #include "SorvikKit/channel/EngineLine.h"
 #include "SorvikKit/channel/EngineResult.h"
 #include "SorvikKit/channel/EngineTransport.h"
-#include "SorvikKit/channel/Executor.h"
+#include "shared/core/Executor.h"
 #include "SorvikKit/channel/RequestHandle.h"
 #include "SorvikKit/channel/WireLines.h"
 

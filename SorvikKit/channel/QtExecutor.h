@@ -1,7 +1,7 @@
 #pragma once
 // The main thread's event loop as an executor: stores post their work here from any thread.
 
-#include "SorvikKit/channel/Executor.h"
+#include "shared/core/Executor.h"
 
 #include <memory>
 

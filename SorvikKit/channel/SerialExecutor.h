@@ -1,7 +1,7 @@
 #pragma once
 // One named thread that runs posted tasks in order and fires timers from a heap: the home of an actor's state.
 
-#include "SorvikKit/channel/Executor.h"
+#include "shared/core/Executor.h"
 
 #include <condition_variable>
 #include <deque>

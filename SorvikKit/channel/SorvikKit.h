@@ -9,6 +9,8 @@ struct SorvikKit
 {
     // The engine's file name in libexec/disk-sorvik/.
     static constexpr std::string_view kToolName = "sorvik";
+    // Our web site's host, named where the user is told to download the app again.
+    static constexpr std::string_view kSiteHost = "disksorvik.qetra.com";
 };
 
 } // namespace sorvik

@@ -2,6 +2,8 @@
 
 #include "SorvikKit/channel/LineSplitter.h"
 #include "shared/core/Log.h"
+#include "shared/process/ChildLaunch.h"
+#include "shared/process/ExecutableCheck.h"
 
 #include <array>
 #include <cerrno>
@@ -12,14 +14,11 @@
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace sorvik {
 
@@ -141,7 +140,9 @@ void StdioTransport::Shared::beginStopLocked(std::chrono::milliseconds terminate
     std::thread([self, terminateDelay] {
         nameThread("sorvik-term");
         std::unique_lock lock(self->mutex);
-        const auto reaped = [&] { return self->reaped; };
+        const auto reaped = [&] {
+            return self->reaped;
+        };
         if (self->wake.wait_for(lock, terminateDelay, reaped))
             return;
         ::kill(self->pid, SIGTERM); // not reaped, so the pid is still ours
@@ -192,23 +193,6 @@ struct Pipes
     }
 };
 
-std::vector<std::string> environmentEntries(const std::map<std::string, std::string> &variables)
-{
-    std::vector<std::string> entries;
-    for (const auto &[name, value] : variables)
-        entries.push_back(name + "=" + value);
-    return entries;
-}
-
-std::vector<char *> pointers(std::vector<std::string> &strings)
-{
-    std::vector<char *> out;
-    for (auto &s : strings)
-        out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
-
 void readOutput(std::shared_ptr<StdioTransport::Shared> shared, int fd, std::size_t maxLine,
                 std::chrono::milliseconds terminateDelay);
 void readLog(int fd);
@@ -219,16 +203,11 @@ void writeInput(std::shared_ptr<StdioTransport::Shared> shared);
 
 std::optional<EngineError> StdioTransport::start(Handlers handlers)
 {
-    Pipes pipes;
-    if (::pipe2(pipes.in.data(), O_CLOEXEC) != 0 || ::pipe2(pipes.out.data(), O_CLOEXEC) != 0 ||
-        ::pipe2(pipes.err.data(), O_CLOEXEC) != 0)
-        return EngineError::launchFailed(EngineError::fromErrno(errno).text());
-
     // With a verifier, the checked descriptor itself is what runs (through its /proc magic link).
     std::string path = m_executable;
     int checkedFd = -1;
     if (m_options.verify) {
-        checkedFd = ::open(m_executable.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        checkedFd = ExecutableCheck::open(m_executable);
         if (checkedFd < 0)
             return EngineError::launchFailed(EngineError::fromErrno(errno).text());
         if (auto refused = m_options.verify(checkedFd)) {
@@ -238,41 +217,25 @@ std::optional<EngineError> StdioTransport::start(Handlers handlers)
         path = "/proc/self/fd/" + std::to_string(checkedFd);
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipes.in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipes.out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipes.err[1], STDERR_FILENO);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults, empty;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigemptyset(&empty);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &empty);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    std::vector<std::string> argvStrings { m_executable };
-    argvStrings.insert(argvStrings.end(), m_arguments.begin(), m_arguments.end());
-    auto argv = pointers(argvStrings);
-    std::vector<std::string> envStrings;
-    std::vector<char *> envp;
-    if (m_options.environment) {
-        envStrings = environmentEntries(*m_options.environment);
-        envp = pointers(envStrings);
+    Pipes pipes;
+    if (::pipe2(pipes.in.data(), O_CLOEXEC) != 0 || ::pipe2(pipes.out.data(), O_CLOEXEC) != 0 ||
+        ::pipe2(pipes.err.data(), O_CLOEXEC) != 0) {
+        const int error = errno;
+        if (checkedFd >= 0)
+            ::close(checkedFd);
+        return EngineError::launchFailed(EngineError::fromErrno(error).text());
     }
 
-    pid_t pid = -1;
-    const int spawnError = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(),
-                                         m_options.environment ? envp.data() : environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const ChildLaunch launch {
+        m_executable, m_arguments, m_options.environment, pipes.in[0], pipes.out[1], pipes.err[1]
+    };
+    const auto launched = launch.spawn(path);
+    const int spawnError = errno;
     if (checkedFd >= 0)
         ::close(checkedFd);
-    if (spawnError != 0)
+    if (!launched)
         return EngineError::launchFailed(EngineError::fromErrno(spawnError).text());
+    const pid_t pid = *launched;
 
     const int inputFd = Pipes::take(pipes.in[1]);
     ::fcntl(inputFd, F_SETFL, ::fcntl(inputFd, F_GETFL) | O_NONBLOCK); // our end only

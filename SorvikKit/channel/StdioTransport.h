@@ -22,6 +22,7 @@ public:
     // Checks the engine through the open descriptor that will be run; an error refuses the launch.
     // The same descriptor is then executed (through /proc/self/fd), so the file cannot be swapped between
     // check and launch. The engine must then be a binary, not a script: the descriptor is close-on-exec.
+    // It is called before anything else is set up: when it was not called, the file could not be opened.
     using Verifier = std::function<std::optional<EngineError>(int fd)>;
 
     struct Options

@@ -1,5 +1,6 @@
 #include "engine/approval/ApprovalGate.h"
 
+#include "engine/core/TerminalText.h"
 #include "engine/upkeep/SystemCheckup.h"
 #include "shared/approvals/ApprovalSocketPath.h"
 
@@ -9,29 +10,6 @@ namespace sorvik::engine {
 
 namespace {
 
-// Text shown on the terminal with its control characters escaped, so that a name cannot move the
-// cursor, clear a line or draw text of its own into the question.
-std::string terminalText(std::string_view text)
-{
-    std::string out;
-    char code[8];
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (c < 0x20 || c == 0x7f) {
-            std::snprintf(code, sizeof code, "\\x%02x", c);
-            out += code;
-        } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) { // U+0080 to U+009F
-            std::snprintf(code, sizeof code, "\\u%04x", next);
-            out += code;
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // The question for a person at the terminal: every row and task, then yes or no for the ticked ones.
 std::string terminalQuestion(const ApprovalRequest &request)
 {
@@ -40,13 +18,13 @@ std::string terminalQuestion(const ApprovalRequest &request)
     for (const auto &row : request.rows) {
         if (!row.ticked && !row.fixed)
             continue;
-        text += "  " + terminalText(row.path) + "  (" + byteText(row.allocatedBytes) + ")\n";
+        text += "  " + TerminalText::escaped(row.path) + "  (" + byteText(row.allocatedBytes) + ")\n";
         total += row.allocatedBytes;
     }
     for (const auto &task : request.tasks)
-        text += "  run: " + terminalText(task.title) + "\n";
+        text += "  run: " + TerminalText::escaped(task.title) + "\n";
     for (const auto &stay : request.stays)
-        text += "  stays: " + terminalText(stay.path) + " (" + terminalText(stay.note) + ")\n";
+        text += "  stays: " + TerminalText::escaped(stay.path) + " (" + TerminalText::escaped(stay.note) + ")\n";
     text += "Delete " + byteText(total) + "? [y/N] ";
     return text;
 }

@@ -1,14 +1,15 @@
 // `apps`, `app`, `leftovers` and `uninstall`: installed apps, their data, and removing what the user picked.
 #include "engine/approval/ApprovalGate.h"
 #include "engine/core/CommandTable.h"
+#include "engine/scan/Volumes.h"
 #include "engine/apps/InstalledApps.h"
 #include "engine/core/PathText.h"
+#include "engine/core/TerminalText.h"
 #include "engine/upkeep/SystemCheckup.h"
 #include "engine/upkeep/ToolRunner.h"
 #include "engine/clean/SafeDeleter.h"
 
 #include <sstream>
-#include <sys/statvfs.h>
 
 namespace sorvik::engine {
 namespace fs = std::filesystem;
@@ -40,10 +41,8 @@ InstalledApps makeApps(const CommandContext &ctx)
 
 std::optional<std::uint64_t> usedBytes()
 {
-    struct statvfs vfs{};
-    if (::statvfs("/", &vfs) != 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(vfs.f_blocks - vfs.f_bfree) * vfs.f_frsize;
+    const auto capacity = Volumes::capacity("/");
+    return capacity ? std::optional<std::uint64_t>(capacity->usedBytes) : std::nullopt;
 }
 
 Answer apps(CommandContext &ctx)
@@ -55,7 +54,7 @@ Answer apps(CommandContext &ctx)
         if (!all && (app.system() || app.hidden))
             continue;
         list.push_back(app.toJson());
-        text += app.name + "  " + app.path.string() + "\n";
+        text += TerminalText::escaped(app.name) + "  " + TerminalText::path(app.path.string()) + "\n";
     }
     Answer a = Answer::ok(std::move(list));
     a.humanText = text.empty() ? "No apps found." : text;
@@ -71,11 +70,21 @@ Answer app(CommandContext &ctx)
     if (!found)
         return Answer::notFound("app_not_found", "No app called \"" + operands.front() + "\" is installed.");
     Json leftovers = Json::array();
-    for (const auto &l : found->leftovers)
+    std::vector<std::vector<std::string>> rows;
+    for (const auto &l : found->leftovers) {
         leftovers.push_back(InstalledApps::leftoverJson(l));
-    return Answer::ok({{"app", found->toJson()},
-                       {"leftovers", leftovers},
-                       {"estimated_freed_bytes", found->system() ? 0 : found->allocatedBytes + found->leftoverBytes()}});
+        if (ctx.humanOutput)
+            rows.push_back({ byteText(l.allocatedBytes), l.location, TerminalText::path(l.path.string()) });
+    }
+    const std::uint64_t freed = found->system() ? 0 : found->allocatedBytes + found->leftoverBytes();
+    Answer a =
+        Answer::ok({ { "app", found->toJson() }, { "leftovers", leftovers }, { "estimated_freed_bytes", freed } });
+    a.humanText =
+        TerminalText::listing(TerminalText::escaped(found->name) + "  " + byteText(found->allocatedBytes) + "  " +
+                                  TerminalText::path(found->path.string()) + "\nUninstalling frees about " +
+                                  byteText(freed) + (rows.empty() ? "." : "; its data:"),
+                              std::move(rows), ctx.terminalWidth);
+    return a;
 }
 
 Answer leftovers(CommandContext &ctx)
@@ -300,10 +309,12 @@ Answer uninstall(CommandContext &ctx)
 
 void addAppCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({"apps", false, &apps, "apps [--all]"});
-    table.push_back({"app", false, &app, "app TARGET"});
-    table.push_back({"leftovers", false, &leftovers, "leftovers"});
-    table.push_back({"uninstall", true, &uninstall, "uninstall TARGET [APP-PATH] [LEFTOVER...] --yes"});
+    const std::vector<std::string_view> values = { "--limit", kScopeOption, kPathOption };
+    table.push_back({ "apps", false, &apps, "apps [--all]", { "--all" }, values });
+    table.push_back({ "app", false, &app, "app TARGET", {}, values });
+    table.push_back({ "leftovers", false, &leftovers, "leftovers", {}, values });
+    table.push_back(
+        { "uninstall", true, &uninstall, "uninstall TARGET [APP-PATH] [LEFTOVER...] --yes", { "--yes" }, values });
 }
 
 } // namespace sorvik::engine

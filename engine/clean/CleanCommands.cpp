@@ -1,22 +1,24 @@
 // findings, exclude, review, clean and apply: what the cleanup rules match, and deleting it.
 #include "engine/approval/ApprovalGate.h"
 #include "engine/clean/CleanupRun.h"
-#include "engine/core/CommandTable.h"
 #include "engine/clean/DeletionPolicy.h"
-#include "engine/scan/DiskUsage.h"
-#include "engine/duplicates/DuplicatesStateFile.h"
 #include "engine/clean/Exclusions.h"
-#include "engine/core/FileUtil.h"
 #include "engine/clean/FindingsScanner.h"
+#include "engine/core/ByteText.h"
+#include "engine/core/CommandTable.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/PathText.h"
+#include "engine/core/StateFile.h"
+#include "engine/core/TerminalText.h"
+#include "engine/duplicates/DuplicatesStateFile.h"
+#include "engine/scan/DiskUsage.h"
+#include "engine/scan/SavedScan.h"
 #include "engine/scan/ScanRecheck.h"
 
 #include <algorithm>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,29 +28,13 @@ namespace {
 
 const std::vector<std::string> kScopeOptions = { "--scope", "--path" };
 
-std::optional<std::uint64_t> parseCount(const std::string &text)
-{
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
-        return std::nullopt;
-    return std::stoull(text);
-}
+using Scoped = SavedScan;
 
-struct Scoped
+// An answer with the warnings gathered on the way added.
+Answer withWarnings(Answer answer, const std::vector<std::string> &warnings)
 {
-    ScanScope scope;
-    std::unique_ptr<ScanIndex> index;
-};
-
-std::optional<Scoped> openScope(const CommandContext &ctx, Answer &failure)
-{
-    std::string error;
-    auto scope = ScanScope::fromArgs(ctx, &error);
-    if (!scope) {
-        failure = Answer::failed("invalid_scope", error, 2);
-        return std::nullopt;
-    }
-    Scoped s { *scope, ScanIndex::openForScope(ctx.dataDir(), *scope) };
-    return s;
+    answer.warnings.insert(answer.warnings.begin(), warnings.begin(), warnings.end());
+    return answer;
 }
 
 Json total(std::uint64_t bytes, std::uint64_t count)
@@ -62,21 +48,26 @@ Answer findings(CommandContext &ctx)
     if (safety && *safety != "safe" && *safety != "review" && *safety != "keep")
         return Answer::failed("invalid_argument", "--safety takes safe, review or keep.", 2);
     const auto category = ctx.option("--category");
-    const auto limit = parseCount(ctx.option("--limit").value_or("0"));
+    const auto limit = ctx.countOption("--limit", 0);
     if (!limit)
         return Answer::failed("invalid_argument", "--limit takes a whole number.", 2);
     Answer failure;
-    auto scoped = openScope(ctx, failure);
+    std::vector<std::string> warnings;
+    auto scoped = SavedScan::openIfAny(ctx, failure, warnings);
     if (!scoped)
         return failure;
 
+    const Exclusions::List excluded = Exclusions(ctx.dataDir()).load();
+    if (!excluded.warning.empty())
+        warnings.push_back(excluded.warning);
     FindingsScanner scanner(ctx, scoped->scope);
-    auto all = scanner.collect(scoped->index.get(), Exclusions(ctx.dataDir()).load());
+    auto all = scanner.collect(scoped->index.get(), excluded.paths);
     if (ctx.cancelled())
         return Answer::cancelled();
 
     std::uint64_t bytes[4] = {}, counts[4] = {}; // safe, excluded, review, keep
     Json listed = Json::array();
+    std::vector<std::vector<std::string>> rows;
     std::uint64_t matched = 0;
     for (const auto &f : all) {
         if ((safety && f.rule->safety != *safety) || (category && f.rule->category != *category))
@@ -84,8 +75,12 @@ Answer findings(CommandContext &ctx)
         const int bucket = f.excluded ? 1 : f.rule->safety == "safe" ? 0 : f.rule->safety == "review" ? 2 : 3;
         bytes[bucket] += f.allocatedBytes;
         ++counts[bucket];
-        if (*limit == 0 || matched < *limit)
+        if (*limit == 0 || matched < *limit) {
             listed.push_back(f.toJson());
+            if (ctx.humanOutput)
+                rows.push_back({ byteText(f.allocatedBytes), f.excluded ? "excluded" : f.rule->safety, f.rule->title,
+                                 TerminalText::path(f.path) });
+        }
         ++matched;
     }
     const std::uint64_t shown = listed.size();
@@ -96,15 +91,20 @@ Answer findings(CommandContext &ctx)
                                 { "review", total(bytes[2], counts[2]) },
                                 { "keep", total(bytes[3], counts[3]) } } },
                             { "truncated", matched - shown } });
-    if (!scoped->index)
+    a.warnings = warnings;
+    if (!scoped->index && warnings.empty())
         a.warnings.push_back("There is no saved scan of this scope, so build output in projects is not listed.");
-    a.humanText = std::to_string(matched) + " findings; safe to clean: " + std::to_string(bytes[0]) + " bytes";
+    std::string heading =
+        std::to_string(matched) + (matched == 1 ? " finding" : " findings") + "; safe to clean: " + byteText(bytes[0]);
+    if (shown < matched)
+        heading += " (the first " + std::to_string(shown) + " shown; --limit 0 shows all)";
+    a.humanText = TerminalText::listing(heading, std::move(rows), ctx.terminalWidth);
     return a;
 }
 
 Answer exclude(CommandContext &ctx)
 {
-    const auto given = ctx.operands({});
+    const auto given = ctx.operands();
     if (given.empty())
         return Answer::failed("no_paths", "No paths were given.", 2);
     std::vector<std::string> paths;
@@ -114,25 +114,39 @@ Answer exclude(CommandContext &ctx)
             return Answer::failed("invalid_path", "Not a path the engine can keep: " + PathText::display(g), 2);
         paths.push_back(p);
     }
-    const Exclusions store(ctx.dataDir());
-    auto list = store.load();
-    if (ctx.hasFlag("--remove")) {
-        std::erase_if(list,
-                      [&](const std::string &e) { return std::find(paths.begin(), paths.end(), e) != paths.end(); });
-    } else {
-        for (const auto &p : paths) {
-            if (std::find(list.begin(), list.end(), p) == list.end())
-                list.push_back(p);
-        }
-    }
-    if (!store.save(list))
-        return Answer::failed("write_failed", "The list of exclusions couldn't be saved.");
-    return Answer::ok({ { "excluded", list } });
+    const bool remove = ctx.hasFlag("--remove");
+    std::string error;
+    const auto list = Exclusions(ctx.dataDir())
+                          .update(
+                              [&](std::vector<std::string> &list) {
+                                  if (remove) {
+                                      std::erase_if(list, [&](const std::string &e) {
+                                          return std::find(paths.begin(), paths.end(), e) != paths.end();
+                                      });
+                                      return;
+                                  }
+                                  for (const auto &p : paths) {
+                                      if (std::find(list.begin(), list.end(), p) == list.end())
+                                          list.push_back(p);
+                                  }
+                              },
+                              &error);
+    if (!list)
+        return Answer::failed("write_failed", error);
+    Answer a = Answer::ok({ { "excluded", list->paths } });
+    if (!list->warning.empty())
+        a.warnings.push_back(list->warning);
+    return a;
 }
 
-std::filesystem::path reviewFile(const CommandContext &ctx)
+// The review list: what the rules offered at the last refresh, by path, for deletions that name their rule.
+StateFile reviewList(const CommandContext &ctx)
 {
-    return ctx.dataDir() / "review.json";
+    return StateFile(ctx.dataDir() / "review.json", "The review list", StateFile::json([](const Json &j) {
+                         return j.is_object() && std::all_of(j.begin(), j.end(), [](const Json &entry) {
+                                    return entry.is_object() && entry.contains("rule") && entry["rule"].is_string();
+                                });
+                     }));
 }
 
 Answer review(CommandContext &ctx)
@@ -140,11 +154,15 @@ Answer review(CommandContext &ctx)
     if (!ctx.hasFlag("--refresh"))
         return Answer::failed("invalid_argument", "review takes --refresh.", 2);
     Answer failure;
-    auto scoped = openScope(ctx, failure);
+    std::vector<std::string> warnings;
+    auto scoped = SavedScan::openIfAny(ctx, failure, warnings);
     if (!scoped)
         return failure;
+    const Exclusions::List excluded = Exclusions(ctx.dataDir()).load();
+    if (!excluded.warning.empty())
+        warnings.push_back(excluded.warning);
     FindingsScanner scanner(ctx, scoped->scope);
-    const auto all = scanner.collect(scoped->index.get(), Exclusions(ctx.dataDir()).load());
+    const auto all = scanner.collect(scoped->index.get(), excluded.paths);
     if (ctx.cancelled())
         return Answer::cancelled();
     // The review list: what the rules offer now, by path, for deletions that name their rule.
@@ -154,9 +172,10 @@ Answer review(CommandContext &ctx)
     std::error_code ec;
     std::filesystem::create_directories(ctx.dataDir(), ec);
     // Flushed and checked before it replaces the old list, so a full disk is reported, not hidden.
-    if (!writeFileAtomically(reviewFile(ctx), list.dump(-1, ' ', false, Json::error_handler_t::replace), 0600))
-        return Answer::failed("write_failed", "The review list couldn't be saved.");
-    return Answer::ok({ { "count", all.size() } });
+    std::string error;
+    if (!reviewList(ctx).write(list, &error))
+        return Answer::failed("write_failed", error);
+    return withWarnings(Answer::ok({ { "count", all.size() } }), warnings);
 }
 
 // The rule that offers a path: the review list first, then the fixed places and the scan's build output.
@@ -165,22 +184,19 @@ class RuleLookup
 public:
     RuleLookup(const CommandContext &ctx, const Scoped &scoped)
         : m_index(scoped.index.get())
+        , m_scanner(ctx, scoped.scope)
     {
-        for (const auto &[path, rule] : FindingsScanner(ctx, scoped.scope).locate())
+        for (const auto &[path, rule] : m_scanner.locate())
             m_places.emplace(path, rule);
-        std::ifstream in(reviewFile(ctx));
-        if (in) {
-            std::stringstream text;
-            text << in.rdbuf();
-            const Json j = Json::parse(text.str(), nullptr, false);
-            if (j.is_object()) {
-                for (auto it = j.begin(); it != j.end(); ++it) {
-                    if (it.value().is_object() && it.value().contains("rule") && it.value()["rule"].is_string())
-                        m_review.emplace(it.key(), it.value()["rule"].get<std::string>());
-                }
-            }
+        const StateFile::Contents review = reviewList(ctx).read();
+        m_warning = review.warning;
+        if (review.usable()) {
+            for (auto it = review.value.begin(); it != review.value.end(); ++it)
+                m_review.emplace(it.key(), it.value()["rule"].get<std::string>());
         }
     }
+
+    const std::string &warning() const { return m_warning; }
 
     const FindingRule *offered(const std::string &path) const
     {
@@ -189,7 +205,7 @@ public:
         if (m_index) {
             const NodeId id = m_index->lookup(path);
             if (id != ScanIndex::kNoNode)
-                return FindingsScanner::buildOutputRule(*m_index, id);
+                return m_scanner.buildOutputRule(*m_index, id);
         }
         return nullptr;
     }
@@ -204,24 +220,11 @@ public:
 
 private:
     const ScanIndex *m_index;
+    FindingsScanner m_scanner;
     std::map<std::string, const FindingRule *> m_places;
     std::map<std::string, std::string> m_review;
+    std::string m_warning;
 };
-
-// Why an item given for deletion stays, in words for the approval panel.
-std::string staysNote(const CleanupOutcome &decided)
-{
-    static const std::map<std::string, std::string> notes = {
-        {"lossy_path", "Its name can't be shown exactly, so it is left alone."},
-        {"protected", "Disk Sorvik never deletes this folder."},
-        {"invalid_path", "This is not a full path to a file or folder."},
-        {"not_a_folder", "This is not a folder."},
-        {"not_found", "It is no longer there."},
-        {"excluded", "You excluded it from cleaning."},
-    };
-    const auto it = notes.find(decided.reasonKind);
-    return it != notes.end() ? it->second : "It stays (" + decided.reasonKind + ").";
-}
 
 // Runs the targets after the user approved them, when the run needs approval; the rows the answer
 // leaves out stay, and the outcome goes back to whoever approved.
@@ -235,7 +238,7 @@ Answer runApproved(CommandContext &ctx, const std::string &command, std::vector<
         const CleanupTarget &t = targets[i];
         const std::string title = std::filesystem::path(t.path).filename().string();
         if (t.decided) {
-            request.stays.push_back({t.path, title.empty() ? t.path : title, staysNote(*t.decided), 0});
+            request.stays.push_back({ t.path, title.empty() ? t.path : title, t.decided->words(), 0 });
             continue;
         }
         ApprovalRequest::Row row;
@@ -292,12 +295,17 @@ Answer clean(CommandContext &ctx)
     if (given.empty())
         return Answer::failed("no_paths", "No paths were given to clean.", 2);
     Answer failure;
-    auto scoped = openScope(ctx, failure);
+    std::vector<std::string> warnings;
+    auto scoped = SavedScan::openIfAny(ctx, failure, warnings);
     if (!scoped)
         return failure;
     const RuleLookup rules(ctx, *scoped);
+    if (!rules.warning().empty())
+        warnings.push_back(rules.warning());
     const DeletionPolicy policy(ctx);
-    const auto excluded = Exclusions(ctx.dataDir()).load();
+    const Exclusions::List excluded = Exclusions(ctx.dataDir()).load();
+    if (!excluded.warning.empty())
+        warnings.push_back(excluded.warning);
     const ScanRecheck recheck(scoped->index.get());
 
     std::vector<CleanupTarget> targets;
@@ -314,11 +322,14 @@ Answer clean(CommandContext &ctx)
             continue;
         } else if (const FindingRule *rule = rules.offered(path); !rule) {
             t.path = path;
-            // Only a person who sees the request may delete what no rule offers.
-            if (ask)
-                t.check = recheck.checkFor(path);
-            else
+            // Only a person who sees the request may delete what no rule offers, and only what a saved
+            // scan showed.
+            if (!ask)
                 t.decided = CleanupOutcome::refused("not_offered");
+            else if (auto unscanned = recheck.unscanned(path))
+                t.decided = unscanned;
+            else
+                t.check = recheck.checkFor(path);
         } else {
             t.path = path;
             t.rule = rule->id;
@@ -326,7 +337,9 @@ Answer clean(CommandContext &ctx)
             isSafe = rule->safety == "safe";
             if (!isSafe && !ask)
                 t.decided = CleanupOutcome::refused("not_safe");
-            else if (Exclusions::covers(excluded, path))
+            else if (excluded.lost)
+                t.decided = CleanupOutcome::refused("exclusions_damaged");
+            else if (Exclusions::covers(excluded.paths, path))
                 t.decided = CleanupOutcome::skipped("excluded");
             else if (rule->places.empty() || ask)
                 t.check = recheck.checkFor(path); // build output comes from the scan
@@ -335,14 +348,20 @@ Answer clean(CommandContext &ctx)
         safe.push_back(isSafe);
     }
     if (ask)
-        return runApproved(ctx, "clean", std::move(targets), safe);
-    return CleanupRun(ctx).run(targets);
+        return withWarnings(runApproved(ctx, "clean", std::move(targets), safe), warnings);
+    return withWarnings(CleanupRun(ctx).run(targets), warnings);
 }
 
 std::optional<std::vector<std::string>> readSelection(const std::string &file, std::string &error)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // Only a regular file: a pipe or a device in its place would hold the run or never end.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st
+    {
+    };
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
         error = "The selection file couldn't be read.";
         return std::nullopt;
     }
@@ -352,7 +371,7 @@ std::optional<std::vector<std::string>> readSelection(const std::string &file, s
     while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < (64u << 20))
         text.append(buf, static_cast<std::size_t>(n));
     ::close(fd);
-    const Json j = Json::parse(text, nullptr, false);
+    const Json j = parseJsonText(text);
     if (!j.is_array() || !std::all_of(j.begin(), j.end(), [](const Json &e) { return e.is_string(); })) {
         error = "The selection file is not a list of paths.";
         return std::nullopt;
@@ -369,13 +388,21 @@ Answer apply(CommandContext &ctx)
     const auto selection = readSelection(operands.front(), error);
     if (!selection)
         return Answer::failed("invalid_selection", error, 2);
+    // Whatever the selection came from, it was shown from a saved scan: without one nothing can be checked.
     Answer failure;
-    auto scoped = openScope(ctx, failure);
+    std::vector<std::string> warnings;
+    auto scoped = SavedScan::open(ctx, failure);
     if (!scoped)
         return failure;
     const RuleLookup rules(ctx, *scoped);
+    if (!rules.warning().empty())
+        warnings.push_back(rules.warning());
     const DeletionPolicy policy(ctx);
     const ScanRecheck recheck(scoped->index.get());
+    // Which findings the user excluded cannot be told: none of them is deleted until a new list is made.
+    const Exclusions::List excluded = Exclusions(ctx.dataDir()).load();
+    if (!excluded.warning.empty())
+        warnings.push_back(excluded.warning);
 
     std::vector<CleanupTarget> targets;
     std::set<std::string> seen;
@@ -391,27 +418,49 @@ Answer apply(CommandContext &ctx)
             t.path = path;
             t.rule = rules.ruleName(path);
             t.check = recheck.checkFor(path);
+            if (auto unscanned = recheck.unscanned(path))
+                t.decided = unscanned;
+            else if (excluded.lost && !t.rule.empty())
+                t.decided = CleanupOutcome::refused("exclusions_damaged");
         }
         targets.push_back(std::move(t));
     }
-    DuplicatesStateFile(ctx.dataDir()).keepLastCopies(targets);
+    if (const std::string warning = DuplicatesStateFile(ctx.dataDir()).keepLastCopies(targets); !warning.empty())
+        warnings.push_back(warning);
     if (needsApproval(ctx)) {
         // Sized before the targets move: the order in which arguments are built is not fixed.
         std::vector<bool> ticked(targets.size(), true);
-        return runApproved(ctx, "apply", std::move(targets), ticked);
+        return withWarnings(runApproved(ctx, "apply", std::move(targets), ticked), warnings);
     }
-    return CleanupRun(ctx).run(targets);
+    return withWarnings(CleanupRun(ctx).run(targets), warnings);
 }
 
 } // namespace
 
 void addCleanCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({ "findings", false, &findings, "findings [--safety S | --category C] [--limit N] [SCOPE]" });
-    table.push_back({ "exclude", false, &exclude, "exclude [--remove] [--] PATH..." });
-    table.push_back({ "review", false, &review, "review --refresh [SCOPE]" });
-    table.push_back({ "clean", true, &clean, "clean --safe [SCOPE] [--] PATH..." });
-    table.push_back({ "apply", true, &apply, "apply FILE [SCOPE]" });
+    table.push_back({ "findings",
+                      false,
+                      &findings,
+                      "findings [--safety S | --category C] [--limit N] [SCOPE]",
+                      {},
+                      { "--safety", "--category", "--limit", kScopeOption, kPathOption } });
+    table.push_back({ "exclude",
+                      false,
+                      &exclude,
+                      "exclude [--remove] [--] PATH...",
+                      { "--remove" },
+                      { kScopeOption, kPathOption } });
+    table.push_back(
+        { "review", false, &review, "review --refresh [SCOPE]", { "--refresh" }, { kScopeOption, kPathOption } });
+    table.push_back({ "clean",
+                      true,
+                      &clean,
+                      "clean --safe [SCOPE] [--] PATH...",
+                      { "--safe", "--yes" },
+                      { kScopeOption, kPathOption } });
+    table.push_back(
+        { "apply", true, &apply, "apply FILE [SCOPE] [--yes]", { "--yes" }, { kScopeOption, kPathOption } });
 }
 
 } // namespace sorvik::engine

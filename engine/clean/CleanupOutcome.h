@@ -36,6 +36,8 @@ struct CleanupOutcome
     static CleanupOutcome failedWith(int err, std::string reasonKind = {});
 
     Json toJson() const;
+    // Why the item was not deleted, in words for the approval panel and the terminal.
+    std::string words() const;
 };
 
 } // namespace sorvik::engine

@@ -1,11 +1,14 @@
 #include "engine/clean/CleanupRun.h"
 
 #include "engine/clean/OpenFiles.h"
+#include "engine/core/ByteText.h"
 #include "engine/core/PathText.h"
+#include "engine/core/TerminalText.h"
+#include "engine/scan/Volumes.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <sys/statvfs.h>
+#include <sys/stat.h>
 
 namespace sorvik::engine {
 
@@ -13,7 +16,7 @@ namespace {
 
 struct VolumeUse
 {
-    unsigned long fsid = 0;
+    dev_t device = 0;
     std::uint64_t used = 0;
 };
 
@@ -21,12 +24,13 @@ std::optional<VolumeUse> volumeUse(const std::string &path)
 {
     // The nearest folder above the item that still exists decides the volume.
     std::filesystem::path p = std::filesystem::path(path).parent_path();
-    struct statvfs vfs
+    struct stat st
     {
     };
     while (!p.empty()) {
-        if (::statvfs(p.c_str(), &vfs) == 0)
-            return VolumeUse { vfs.f_fsid, static_cast<std::uint64_t>(vfs.f_blocks - vfs.f_bfree) * vfs.f_frsize };
+        const auto capacity = Volumes::capacity(p.string());
+        if (capacity && ::stat(p.c_str(), &st) == 0)
+            return VolumeUse { st.st_dev, capacity->usedBytes };
         if (p == p.root_path())
             break;
         p = p.parent_path();
@@ -35,6 +39,20 @@ std::optional<VolumeUse> volumeUse(const std::string &path)
 }
 
 } // namespace
+
+// What stayed and why, one line each, for the terminal.
+std::string CleanupRun::notDeletedText(const std::vector<CleanupTarget> &targets,
+                                       const std::vector<std::pair<std::size_t, CleanupOutcome>> &notDeleted) const
+{
+    if (notDeleted.empty())
+        return {};
+    std::string text = "\nNot deleted:";
+    for (const auto &[at, outcome] : notDeleted) {
+        text += "\n" + TerminalText::fit("  " + TerminalText::path(targets[at].path), m_ctx.terminalWidth);
+        text += "\n    " + outcome.result + ": " + TerminalText::escaped(outcome.words());
+    }
+    return text;
+}
 
 CleanupRun::CleanupRun(const CommandContext &ctx)
     : m_ctx(ctx)
@@ -62,7 +80,7 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
         if (t.decided)
             continue;
         const auto use = volumeUse(t.path);
-        if (!use || (before && before->fsid != use->fsid))
+        if (!use || (before && before->device != use->device))
             oneVolume = false;
         else if (!before)
             before = use;
@@ -85,6 +103,7 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
 
     report(true);
     Json items = Json::array();
+    std::vector<std::pair<std::size_t, CleanupOutcome>> notDeleted; // target position, outcome
     bool cancelled = false;
     bool allDeleted = true;
     for (const auto &t : targets) {
@@ -103,6 +122,8 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
             t.afterDeleted();
         cancelled = cancelled || m_ctx.cancelled();
         allDeleted = allDeleted && outcome.result == "deleted";
+        if (outcome.result != "deleted")
+            notDeleted.emplace_back(static_cast<std::size_t>(&t - targets.data()), outcome);
         Json item { { "path", PathText::json(t.path) }, { "outcome", outcome.toJson() } };
         if (!t.rule.empty())
             item["rule"] = t.rule;
@@ -114,7 +135,7 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
 
     Json results { { "freed_bytes", m_bytesFreed }, { "items", std::move(items) } };
     if (oneVolume && before && !targets.empty()) {
-        if (const auto after = volumeUse(targets.front().path); after && after->fsid == before->fsid) {
+        if (const auto after = volumeUse(targets.front().path); after && after->device == before->device) {
             results["used_before_bytes"] = before->used;
             results["used_after_bytes"] = after->used;
         }
@@ -123,8 +144,9 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
         static_cast<std::uint64_t>(std::count_if(results["items"].begin(), results["items"].end(),
                                                  [](const Json &i) { return i["outcome"]["result"] == "deleted"; }));
     Answer answer = Answer::ok(std::move(results));
-    answer.humanText = "Freed " + std::to_string(m_bytesFreed) + " bytes; deleted " + std::to_string(deleted) + " of " +
-        std::to_string(targets.size()) + " items";
+    answer.humanText = "Freed " + byteText(m_bytesFreed) + ": deleted " + std::to_string(deleted) + " of " +
+        std::to_string(targets.size()) + (targets.size() == 1 ? " item." : " items.") +
+        notDeletedText(targets, notDeleted);
     if (cancelled) {
         answer.status = "cancelled";
         answer.exitCode = 130;

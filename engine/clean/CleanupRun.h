@@ -35,6 +35,8 @@ public:
 
 private:
     void report(bool force);
+    std::string notDeletedText(const std::vector<CleanupTarget> &targets,
+                               const std::vector<std::pair<std::size_t, CleanupOutcome>> &notDeleted) const;
 
     const CommandContext &m_ctx;
     std::uint64_t m_itemsDone = 0;

@@ -1,6 +1,7 @@
 #include "engine/clean/DeletionPolicy.h"
 
 #include "engine/core/PathText.h"
+#include "engine/scan/SpaceBreakdown.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -17,12 +18,29 @@ bool within(const std::string &path, const std::string &folder)
          (folder == "/" || path[folder.size()] == '/'));
 }
 
+// The home's standard folders: those user-dirs.dirs names (as xdg-user-dir reads them), and the usual
+// names, which stay the user's own folders even where that file says otherwise or is missing.
+std::vector<std::filesystem::path> userFolders(const CommandContext &ctx)
+{
+    std::vector<std::filesystem::path> out;
+    const std::filesystem::path home = ctx.home();
+    for (const char *name :
+         { "Desktop", "Documents", "Downloads", "Music", "Pictures", "Public", "Templates", "Videos" })
+        out.push_back(home / name);
+    for (const auto &[folder, bucket] : SpaceBreakdown::userFolders(home.string(), ctx.xdgConfigHome().string()))
+        out.emplace_back(folder);
+    return out;
+}
+
 } // namespace
 
 DeletionPolicy::DeletionPolicy(const CommandContext &ctx)
 {
-    for (const auto &keep : { ctx.home(), ctx.xdgCacheHome(), ctx.xdgConfigHome(), ctx.xdgDataHome(),
-                              ctx.home() / ".local", ctx.dataDir() }) {
+    std::vector<std::filesystem::path> kept = { ctx.home(),        ctx.xdgCacheHome(),    ctx.xdgConfigHome(),
+                                                ctx.xdgDataHome(), ctx.home() / ".local", ctx.dataDir() };
+    for (auto &folder : userFolders(ctx))
+        kept.push_back(std::move(folder));
+    for (const auto &keep : kept) {
         m_keep.push_back(keep.lexically_normal().string());
         std::error_code ec;
         const auto real = std::filesystem::weakly_canonical(keep, ec);

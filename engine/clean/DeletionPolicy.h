@@ -15,7 +15,8 @@ public:
     explicit DeletionPolicy(const CommandContext &ctx);
 
     // The top of the file system, the home folder and the folders above it, the standard folders of the
-    // home, and the engine's own data are never deleted.
+    // home (its XDG folders: cache, config, data, and the user folders such as Documents and Downloads),
+    // and the engine's own data are never deleted.
     bool isProtected(const std::string &path) const;
 
     // Why a path handed back to the engine cannot be acted on (lossy, not a plain absolute path,

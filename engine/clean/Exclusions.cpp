@@ -1,12 +1,6 @@
 #include "engine/clean/Exclusions.h"
 
-#include "engine/core/Answer.h"
-
-#include <fcntl.h>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
 
 namespace sorvik::engine {
 
@@ -14,40 +8,41 @@ Exclusions::Exclusions(std::filesystem::path dataDir)
     : m_dataDir(std::move(dataDir))
 { }
 
-std::vector<std::string> Exclusions::load() const
+StateFile Exclusions::store() const
 {
-    std::ifstream in(file());
-    if (!in)
-        return {};
-    std::stringstream text;
-    text << in.rdbuf();
-    const Json j = Json::parse(text.str(), nullptr, false);
-    std::vector<std::string> paths;
-    if (!j.is_array())
-        return paths;
-    for (const auto &p : j) {
-        if (p.is_string())
-            paths.push_back(p.get<std::string>());
-    }
-    return paths;
+    return StateFile(file(), "The list of exclusions", StateFile::json([](const Json &j) {
+                         return j.is_array() &&
+                             std::all_of(j.begin(), j.end(), [](const Json &p) { return p.is_string(); });
+                     }));
 }
 
-bool Exclusions::save(const std::vector<std::string> &paths) const
+Exclusions::List Exclusions::load() const
 {
-    std::error_code ec;
-    std::filesystem::create_directories(m_dataDir, ec);
-    const std::string text = Json(paths).dump();
-    const std::string tmp = file().string() + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || ::rename(tmp.c_str(), file().c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    const StateFile::Contents contents = store().read();
+    List list;
+    list.lost = contents.state == StateFile::State::Lost;
+    list.warning = contents.warning;
+    if (contents.usable())
+        list.paths = contents.value.get<std::vector<std::string>>();
+    return list;
+}
+
+std::optional<Exclusions::List> Exclusions::update(const std::function<void(std::vector<std::string> &)> &edit,
+                                                   std::string *error) const
+{
+    List list;
+    const bool saved = store().update(
+        [&](const StateFile::Contents &contents) -> std::optional<Json> {
+            list.warning = contents.warning;
+            if (contents.usable())
+                list.paths = contents.value.get<std::vector<std::string>>();
+            edit(list.paths);
+            return Json(list.paths);
+        },
+        error);
+    if (!saved)
+        return std::nullopt;
+    return list;
 }
 
 bool Exclusions::covers(const std::vector<std::string> &excluded, const std::string &path)

@@ -151,7 +151,7 @@ std::vector<std::pair<std::string, const FindingRule *>> FindingsScanner::locate
                 const bool claimed = std::any_of(found.begin(), found.end(), [&](const auto &f) {
                     return within(path, f.first) || within(f.first, path);
                 });
-                if (!claimed && !within(dataDir, path))
+                if (!claimed && !within(dataDir, path) && usersOwn(path))
                     found.emplace_back(path, &rule);
             }
         }
@@ -159,7 +159,22 @@ std::vector<std::pair<std::string, const FindingRule *>> FindingsScanner::locate
     return found;
 }
 
-const FindingRule *FindingsScanner::buildOutputRule(const ScanIndex &index, NodeId folder)
+bool FindingsScanner::usersOwn(const std::string &path) const
+{
+    static const char *const kSystemFolders[] = { "/usr", "/lib", "/lib32", "/lib64", "/libx32", "/bin", "/sbin",
+                                                  "/etc", "/var", "/opt",   "/boot",  "/snap",   "/srv", "/nix" };
+    const bool inHome = within(path, m_ctx.home().string());
+    if (!inHome && std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders), [&](const char *system) {
+            return within(path, system);
+        }))
+        return false;
+    struct stat st
+    {
+    };
+    return ::lstat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+}
+
+const FindingRule *FindingsScanner::buildOutputRule(const ScanIndex &index, NodeId folder) const
 {
     if (index.kind(folder) != EntryKind::Folder || folder == ScanIndex::kRoot)
         return nullptr;
@@ -168,7 +183,7 @@ const FindingRule *FindingsScanner::buildOutputRule(const ScanIndex &index, Node
         if (rule.folderName.empty() || rule.folderName != name)
             continue;
         if (rule.marker.empty() || index.child(index.parent(folder), rule.marker) != ScanIndex::kNoNode)
-            return &rule;
+            return usersOwn(index.path(folder)) ? &rule : nullptr;
     }
     return nullptr;
 }

@@ -25,8 +25,13 @@ public:
     // in the `walking` phase. Stops early (returning what it has) when the command is cancelled.
     std::vector<Finding> collect(const ScanIndex *index, const std::vector<std::string> &excluded);
 
-    // The build-output rule a folder of the scan matches, or nullptr.
-    static const FindingRule *buildOutputRule(const ScanIndex &index, NodeId folder);
+    // The build-output rule a folder of the scan matches, or nullptr; only for the user's own folders.
+    const FindingRule *buildOutputRule(const ScanIndex &index, NodeId folder) const;
+
+    // Whether the rules may rate a path: it is the user's own (owned by the user the engine runs as)
+    // and outside the system's folders (/usr, /lib, /etc, /var, /opt, ...) unless in the home, where
+    // the package manager's files are not removed by a cleanup.
+    bool usersOwn(const std::string &path) const;
 
 private:
     std::string expand(const std::string &place) const;

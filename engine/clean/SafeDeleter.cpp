@@ -1,6 +1,8 @@
 #include "engine/clean/SafeDeleter.h"
 
+#include "engine/core/EntryStat.h"
 #include "engine/core/PathText.h"
+#include "shared/core/OwnedFd.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,31 +14,6 @@
 namespace sorvik::engine {
 
 namespace {
-
-class Fd
-{
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd)
-    { }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    Fd &operator=(Fd &&other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    int get() const { return m_fd; }
-    bool ok() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 // Gives a read-only folder of ours write access for as long as its entries are removed, then its own mode
 // back: a folder that stays is left as it was.
@@ -125,7 +102,7 @@ bool SafeDeleter::unlinkEntry(int dirFd, const char *name, int flags, Tally &tal
     return false;
 }
 
-void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t device, Tally &tally)
+void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t device, std::uint64_t mount, Tally &tally)
 {
     // Names first, then removal: the listing is not disturbed by our own unlinks.
     std::vector<std::string> names;
@@ -155,38 +132,37 @@ void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t de
             tally.leftSomething = true;
             return;
         }
-        struct stat st
-        {
-        };
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        EntryStat entry;
+        if (!EntryStat::at(dirFd, name.c_str(), entry))
             continue; // gone meanwhile
+        const struct stat &st = entry.st;
         if (!S_ISDIR(st.st_mode)) {
             // unlinkat removes the name itself; a symbolic link is never followed.
             if (unlinkEntry(dirFd, name.c_str(), 0, tally))
                 removed(st.st_nlink <= 1 ? allocated(st) : 0, tally);
             continue;
         }
-        if (st.st_dev != device) {
-            tally.leftSomething = true; // a mount point: another file system stays as it is
+        if (entry.startsMount(device, mount)) {
+            tally.leftSomething = true; // a mount point: what is mounted there stays as it is
             continue;
         }
         if (beforeOpen)
             beforeOpen(dirPath, name);
-        Fd child(::openat(dirFd, name.c_str(), kDirFlags));
+        OwnedFd child(::openat(dirFd, name.c_str(), kDirFlags));
         struct stat opened
         {
         };
-        if (!child.ok() || ::fstat(child.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
+        if (!child.isValid() || ::fstat(child.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
             opened.st_dev != st.st_dev) {
             // Replaced by a link or another folder since we looked: leave it.
             if (tally.firstErrno == 0)
-                tally.firstErrno = child.ok() ? ESTALE : errno;
+                tally.firstErrno = child.isValid() ? ESTALE : errno;
             tally.leftSomething = true;
             continue;
         }
         const bool leftBefore = tally.leftSomething;
         tally.leftSomething = false;
-        removeContents(child.get(), join(dirPath, name), device, tally);
+        removeContents(child.get(), join(dirPath, name), device, mount, tally);
         const bool leftInside = tally.leftSomething;
         tally.leftSomething = leftBefore || leftInside;
         if (tally.stopped)
@@ -205,15 +181,15 @@ CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly, c
         return CleanupOutcome::refused("invalid_path");
 
     const std::vector<std::string> parts = split(normalized);
-    Fd dir(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.ok())
+    OwnedFd dir(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.isValid())
         return CleanupOutcome::failedWith(errno);
     std::string dirPath = "/";
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         if (beforeOpen)
             beforeOpen(dirPath, parts[i]);
-        Fd next(::openat(dir.get(), parts[i].c_str(), kDirFlags));
-        if (!next.ok()) {
+        OwnedFd next(::openat(dir.get(), parts[i].c_str(), kDirFlags));
+        if (!next.isValid()) {
             const int err = errno;
             if (err == ENOENT)
                 return CleanupOutcome::skipped("not_found");
@@ -224,17 +200,18 @@ CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly, c
     }
 
     const std::string &name = parts.back();
-    struct stat st
-    {
-    };
-    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    EntryStat parent, entry;
+    if (!EntryStat::of(dir.get(), parent) || !EntryStat::at(dir.get(), name.c_str(), entry)) {
         const int err = errno;
         return err == ENOENT ? CleanupOutcome::skipped("not_found") : CleanupOutcome::failedWith(err);
     }
+    const struct stat &st = entry.st;
     if (check) {
         if (auto verdict = check(st))
             return *verdict;
     }
+    if (S_ISDIR(st.st_mode) && entry.startsMount(parent.st.st_dev, parent.mountId))
+        return CleanupOutcome::refused("mount_point");
 
     Tally tally;
     if (!S_ISDIR(st.st_mode)) {
@@ -250,14 +227,13 @@ CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly, c
 
     if (beforeOpen)
         beforeOpen(dirPath, name);
-    Fd item(::openat(dir.get(), name.c_str(), kDirFlags));
-    struct stat opened
-    {
-    };
-    if (!item.ok() || ::fstat(item.get(), &opened) != 0 || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev)
-        return CleanupOutcome::failedWith(item.ok() ? ESTALE : errno, "changed_during_delete");
+    OwnedFd item(::openat(dir.get(), name.c_str(), kDirFlags));
+    EntryStat opened;
+    if (!item.isValid() || !EntryStat::of(item.get(), opened) || opened.st.st_ino != st.st_ino ||
+        opened.st.st_dev != st.st_dev)
+        return CleanupOutcome::failedWith(item.isValid() ? ESTALE : errno, "changed_during_delete");
 
-    removeContents(item.get(), normalized, st.st_dev, tally);
+    removeContents(item.get(), normalized, st.st_dev, opened.mountId, tally);
     if (!contentsOnly && !tally.leftSomething && !tally.stopped &&
         unlinkEntry(dir.get(), name.c_str(), AT_REMOVEDIR, tally))
         removed(allocated(st), tally);

@@ -1,7 +1,9 @@
 #pragma once
 // Deletes one path without ever following a symbolic link: every folder on the way is opened with
 // O_NOFOLLOW relative to its parent's descriptor, folders are emptied through their own descriptors
-// with unlinkat, and nothing on another file system than the item itself is touched.
+// with unlinkat, and nothing on another mount than the item itself is touched: a folder where another
+// mount starts (another file system, or a folder mounted again by a bind mount) is neither emptied nor
+// removed, and an item that is itself such a folder is refused.
 
 #include "engine/clean/CleanupOutcome.h"
 
@@ -42,7 +44,7 @@ private:
         bool stopped = false;
     };
 
-    void removeContents(int dirFd, const std::string &dirPath, dev_t device, Tally &tally);
+    void removeContents(int dirFd, const std::string &dirPath, dev_t device, std::uint64_t mount, Tally &tally);
     bool unlinkEntry(int dirFd, const char *name, int flags, Tally &tally);
     void removed(std::uint64_t bytes, Tally &tally);
 };

@@ -1,9 +1,11 @@
 // empty-trash: lists the user's Trash folders, or with --yes deletes items from them.
 #include "engine/clean/CleanupRun.h"
-#include "engine/core/CommandTable.h"
-#include "engine/scan/DiskUsage.h"
-#include "engine/core/PathText.h"
 #include "engine/clean/TrashFolders.h"
+#include "engine/core/ByteText.h"
+#include "engine/core/CommandTable.h"
+#include "engine/core/PathText.h"
+#include "engine/core/TerminalText.h"
+#include "engine/scan/DiskUsage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -88,9 +90,10 @@ std::vector<TrashItem> listItems(const TrashFolder &trash)
     return items;
 }
 
-Answer listTrash(const std::vector<TrashFolder> &folders)
+Answer listTrash(const std::vector<TrashFolder> &folders, const CommandContext &ctx)
 {
     Json trashes = Json::array();
+    std::vector<std::vector<std::string>> rows;
     std::int64_t count = 0;
     std::uint64_t bytes = 0;
     for (const auto &trash : folders) {
@@ -104,6 +107,10 @@ Answer listTrash(const std::vector<TrashFolder> &folders)
             if (item.trashedUnixMs)
                 j["trashed_unix_ms"] = *item.trashedUnixMs;
             items.push_back(std::move(j));
+            if (ctx.humanOutput)
+                rows.push_back({ byteText(item.allocatedBytes),
+                                 item.trashedUnixMs ? TerminalText::date(*item.trashedUnixMs) : std::string("?"),
+                                 TerminalText::path(item.path) });
             trashBytes += item.allocatedBytes;
         }
         trashes.push_back({ { "name", trash.name },
@@ -115,7 +122,9 @@ Answer listTrash(const std::vector<TrashFolder> &folders)
         bytes += trashBytes;
     }
     Answer a = Answer::ok({ { "count", count }, { "allocated_bytes", bytes }, { "trashes", std::move(trashes) } });
-    a.humanText = "Trash: " + std::to_string(count) + " items, " + std::to_string(bytes) + " bytes";
+    a.humanText = TerminalText::listing("Trash: " + std::to_string(count) + (count == 1 ? " item, " : " items, ") +
+                                            byteText(bytes),
+                                        std::move(rows), ctx.terminalWidth);
     return a;
 }
 
@@ -169,9 +178,9 @@ Answer emptyTrash(CommandContext &ctx)
 {
     const auto folders = TrashFolders::find(ctx);
     if (!ctx.hasFlag("--yes"))
-        return listTrash(folders); // without --yes nothing is ever deleted, whatever else is given
+        return listTrash(folders, ctx); // without --yes nothing is ever deleted, whatever else is given
 
-    const auto paths = ctx.operands({});
+    const auto paths = ctx.operands();
     const bool listGiven = std::find(ctx.args.begin(), ctx.args.end(), "--") != ctx.args.end();
     std::vector<CleanupTarget> targets;
     std::vector<std::pair<TrashFolder, std::string>> named;
@@ -224,7 +233,12 @@ Answer emptyTrash(CommandContext &ctx)
 
 void addTrashCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({ "empty-trash", false, &emptyTrash, "empty-trash [--yes [--] [PATH...]]" });
+    table.push_back({ "empty-trash",
+                      false,
+                      &emptyTrash,
+                      "empty-trash [--yes [--] [PATH...]]",
+                      { "--yes" },
+                      { kScopeOption, kPathOption } });
 }
 
 } // namespace sorvik::engine

@@ -55,8 +55,11 @@ Json finalLine(const Answer &answer, const std::string &command, const Json &id)
     line["errors"] = std::move(errors);
     line["warnings"] = answer.warnings;
     if (answer.payload.is_object()) {
-        for (auto it = answer.payload.begin(); it != answer.payload.end(); ++it)
-            line[it.key()] = it.value();
+        // The envelope is the runner's: a payload (a report read from a file, say) never replaces it.
+        for (auto it = answer.payload.begin(); it != answer.payload.end(); ++it) {
+            if (!line.contains(it.key()) && it.key() != "id")
+                line[it.key()] = it.value();
+        }
     }
     return line;
 }

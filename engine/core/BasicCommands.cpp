@@ -2,6 +2,7 @@
 #include "engine/core/CommandTable.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace sorvik::engine {
@@ -27,14 +28,17 @@ Answer version(CommandContext &)
 #ifdef SORVIK_TEST_HOOKS
 // Emits --count progress lines, --interval-ms apart, checking for a cancel before each; answers with
 // how many it sent and how many bytes of arguments it received (to check that long lines arrive whole).
+// --throw throws out of the command, as a fault in a command would.
 Answer testProgress(CommandContext &ctx)
 {
-    const auto number = [&](const char *name, std::uint64_t fallback) {
-        const auto text = ctx.option(name);
-        return text ? std::stoull(*text) : fallback;
-    };
-    const std::uint64_t count = number("--count", 0);
-    const auto interval = std::chrono::milliseconds(number("--interval-ms", 0));
+    if (ctx.hasFlag("--throw"))
+        throw std::runtime_error("test-progress was asked to throw");
+    const auto countGiven = ctx.countOption("--count", 0);
+    const auto intervalGiven = ctx.countOption("--interval-ms", 0);
+    if (!countGiven || !intervalGiven || *intervalGiven > 60000)
+        return Answer::failed("invalid_argument", "--count and --interval-ms take whole numbers.", 2);
+    const std::uint64_t count = *countGiven;
+    const auto interval = std::chrono::milliseconds(*intervalGiven);
     std::uint64_t argBytes = 0;
     for (const auto &arg : ctx.args)
         argBytes += arg.size();
@@ -55,12 +59,21 @@ Answer testProgress(CommandContext &ctx)
 
 void addBasicCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({ "access", false, &access, "access" });
-    table.push_back({ "version", false, &version, "version" });
+    table.push_back({ "access", false, &access, "access", {}, {} });
+    table.push_back({ "version", false, &version, "version", {}, {} });
 #ifdef SORVIK_TEST_HOOKS
-    table.push_back(
-        { "test-progress", false, &testProgress, "test-progress [--count N] [--interval-ms M] (test builds)" });
-    table.push_back({ "test-long", true, &testProgress, "test-long [--count N] [--interval-ms M] (test builds)" });
+    table.push_back({ "test-progress",
+                      false,
+                      &testProgress,
+                      "test-progress [--count N] [--interval-ms M] [--throw] (test builds)",
+                      { "--throw" },
+                      { "--count", "--interval-ms" } });
+    table.push_back({ "test-long",
+                      true,
+                      &testProgress,
+                      "test-long [--count N] [--interval-ms M] (test builds)",
+                      { "--throw" },
+                      { "--count", "--interval-ms" } });
 #endif
 }
 

@@ -135,6 +135,26 @@ std::vector<std::string> CommandContext::operands(const std::vector<std::string>
     return result;
 }
 
+std::optional<std::uint64_t> CommandContext::parseCount(std::string_view text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::optional<std::uint64_t> CommandContext::countOption(const std::string &name, std::uint64_t fallback) const
+{
+    const auto text = option(name);
+    return text ? parseCount(*text) : std::optional<std::uint64_t>(fallback);
+}
+
 CommandContext CommandContext::fromProcess(std::vector<std::string> args)
 {
     CommandContext ctx;

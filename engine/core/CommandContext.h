@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvik::engine {
@@ -22,6 +23,10 @@ public:
     std::vector<std::string> args;
     // True when a person runs the engine in a terminal without --json (human output, may ask questions).
     bool interactive = false;
+    // True when the answer is printed for a person (no --json): only then is its text worth building.
+    bool humanOutput = false;
+    // Columns of the terminal the human text is shown on; 0 when lines need not be cut (not a terminal).
+    std::size_t terminalWidth = 0;
     // Progress lines go here (the runner adds the id); empty when the caller did not ask for --progress.
     std::function<void(const Json &)> progressSink;
     // True when the app sent the request over `serve`: the app has already asked the user, so its
@@ -58,6 +63,15 @@ public:
     std::vector<std::string> options(const std::string &name) const; // every value of a repeated option
     // Operands: arguments that are not options or option values. valueOptions names the options that take a value.
     std::vector<std::string> operands(const std::vector<std::string> &valueOptions) const;
+    // The same with the value options of the running command.
+    std::vector<std::string> operands() const { return operands(valueOptions); }
+    // The options that take a value, as the command table lists them for the running command.
+    std::vector<std::string> valueOptions;
+
+    // A count given as an argument: decimal digits only, at most UINT64_MAX; none otherwise.
+    static std::optional<std::uint64_t> parseCount(std::string_view text);
+    // The count given with an option, fallback when it is absent; none when it is given but not a count.
+    std::optional<std::uint64_t> countOption(const std::string &name, std::uint64_t fallback) const;
 
     // Builds a context from the real process environment.
     static CommandContext fromProcess(std::vector<std::string> args);

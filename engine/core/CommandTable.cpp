@@ -1,6 +1,7 @@
 #include "engine/core/CommandTable.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sorvik::engine {
 
@@ -33,6 +34,39 @@ const std::vector<CommandSpec> &commandTable()
     return table;
 }
 
+namespace {
+
+// Why the arguments do not fit the command's options, or nothing: an option it does not take, a value
+// given to a flag, or an option without its value.
+std::optional<std::string> misfit(const CommandSpec &entry, const std::vector<std::string> &args)
+{
+    const auto listed = [](const std::vector<std::string_view> &list, std::string_view name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+        const std::string_view arg = args[i];
+        if (arg.rfind("--", 0) != 0)
+            continue;
+        const auto eq = arg.find('=');
+        const std::string_view name = arg.substr(0, eq);
+        const bool flag = name == "--json" || name == "--progress" || listed(entry.flags, name);
+        if (flag && eq == std::string_view::npos)
+            continue;
+        if (flag)
+            return std::string(name) + " takes no value.";
+        if (!listed(entry.valueOptions, name))
+            return std::string(entry.name) + " has no option " + std::string(name) + ".";
+        if (eq != std::string_view::npos)
+            continue;
+        if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
+            return std::string(name) + " needs a value.";
+        ++i;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 const CommandSpec *findCommand(std::string_view name)
 {
     const auto &table = commandTable();
@@ -48,7 +82,16 @@ Answer runCommand(CommandContext &ctx, std::string_view name)
                               name.empty() ? std::string("No command given.")
                                            : "Unknown command \"" + std::string(name) + "\".",
                               2);
-    return entry->run(ctx);
+    if (const auto why = misfit(*entry, ctx.args))
+        return Answer::failed("invalid_argument", *why + " Usage: sorvik " + std::string(entry->usage), 2);
+    ctx.valueOptions.assign(entry->valueOptions.begin(), entry->valueOptions.end());
+    // A fault inside one command (a value it did not expect, memory it could not get) fails that
+    // command; in serve the other requests go on.
+    try {
+        return entry->run(ctx);
+    } catch (const std::exception &e) {
+        return Answer::failed("internal_error", "The engine failed: " + std::string(e.what()) + ".");
+    }
 }
 
 bool isLongJob(const CommandSpec &entry, const std::vector<std::string> &args)

@@ -3,6 +3,7 @@
 #include "shared/core/WholeFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <random>
@@ -62,6 +63,66 @@ bool writeFileAtomically(const fs::path &requested, std::string_view contents, m
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The folder that holds path, opened level by level without following links, for paths longer than
+// the system opens by name; AT_FDCWD for the others. *name receives the last part.
+int parentOf(const std::string &path, std::string &name)
+{
+    if (path.size() < PATH_MAX) {
+        name = path;
+        return AT_FDCWD;
+    }
+    int dir = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::size_t start = 1;
+    while (dir >= 0) {
+        const std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos) {
+            name = path.substr(start);
+            return dir;
+        }
+        const std::string part = path.substr(start, slash - start);
+        const int next =
+            part.empty() ? ::dup(dir) : ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(dir);
+        dir = next;
+        start = slash + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+int openRegularFile(const std::string &path, struct stat *st)
+{
+    std::string name;
+    const int dir = parentOf(path, name);
+    if (dir < 0 && dir != AT_FDCWD)
+        return -1;
+    struct stat before
+    {
+    }, after {};
+    int fd = -1;
+    if (::fstatat(dir, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(before.st_mode)) {
+        // Non-blocking, so that a file swapped for a pipe since the look above cannot hold the open.
+        constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        fd = ::openat(dir, name.c_str(), kFlags | O_NOATIME);
+        if (fd < 0 && errno == EPERM) // O_NOATIME is only for files of our own
+            fd = ::openat(dir, name.c_str(), kFlags);
+    }
+    if (dir != AT_FDCWD)
+        ::close(dir);
+    if (fd >= 0 &&
+        (::fstat(fd, &after) != 0 || !S_ISREG(after.st_mode) || after.st_ino != before.st_ino ||
+         after.st_dev != before.st_dev)) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd >= 0 && st)
+        *st = after;
+    return fd;
 }
 
 void removeStaleTemporaries(const fs::path &file)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace sorvik::engine {
@@ -18,6 +19,13 @@ std::optional<std::string> readWholeFile(const std::filesystem::path &path);
 // A symbolic link is followed and its target replaced. Returns false (and leaves the old file) when
 // anything fails.
 bool writeFileAtomically(const std::filesystem::path &path, std::string_view contents, mode_t newFileMode = 0644);
+
+// Opens a regular file for reading, whatever the length of its path: a path too long to open by name is
+// opened folder by folder from "/". Nothing is followed through a link at the last part, and anything
+// but a regular file (a pipe that would wait for a writer, a device) is refused before and after the
+// open. The access time is left alone where the user may ask for that. -1 when refused or failed;
+// *st receives the file's status.
+int openRegularFile(const std::string &path, struct stat *st = nullptr);
 
 // Removes "<file>.tmp-<pid>" files beside file that a process which no longer runs left behind
 // (a scan killed before it could clean up). Files of running processes are left alone.

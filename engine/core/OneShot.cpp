@@ -1,10 +1,12 @@
 #include "engine/core/OneShot.h"
 
 #include "engine/core/CommandTable.h"
+#include "engine/core/TerminalText.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace sorvik::engine {
@@ -25,10 +27,24 @@ void printHuman(const Answer &answer, const std::string &command)
         std::cout << answer.humanText << '\n';
     else if (answer.status == "ok" || answer.status == "complete")
         std::cout << command << ": done\n";
+    // Messages carry names: their control characters are shown, never obeyed.
     for (const auto &w : answer.warnings)
-        std::cerr << "warning: " << w << '\n';
+        std::cerr << "warning: " << TerminalText::escaped(w) << '\n';
     for (const auto &e : answer.errors)
-        std::cerr << "error: " << e.message << '\n';
+        std::cerr << "error: " << TerminalText::escaped(e.message) << '\n';
+}
+
+// Lines are cut to the terminal's width; written to a file or a pipe they stay whole, unless COLUMNS says.
+std::size_t terminalWidth(const CommandContext &ctx)
+{
+    winsize size {};
+    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    if (const auto columns = ctx.env("COLUMNS")) {
+        if (const auto n = CommandContext::parseCount(*columns); n && *n > 0 && *n < 10000)
+            return static_cast<std::size_t>(*n);
+    }
+    return 0;
 }
 
 // Asks on the controlling terminal, so the question shows even when standard output is piped.
@@ -57,6 +73,8 @@ int runOneShot(const std::vector<std::string> &args)
 
     CommandContext ctx = CommandContext::fromProcess({args.begin() + (args.empty() ? 0 : 1), args.end()});
     ctx.interactive = !json && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    ctx.humanOutput = !json;
+    ctx.terminalWidth = json ? 0 : terminalWidth(ctx);
     if (::isatty(STDIN_FILENO))
         ctx.confirm = askOnTerminal;
     if (json && progress)

@@ -14,6 +14,7 @@ class PathText
 public:
     // The display text and the {"display", "lossy"} value of path bytes (PathValue's rules).
     static std::string display(std::string_view bytes);
+    // True when the bytes show exactly as text: valid UTF-8 without U+FFFD (PathValue's lossy rule).
     static bool isValidUtf8(std::string_view bytes);
     static Json json(std::string_view bytes);
 

@@ -53,6 +53,7 @@ PathValue PathValue::fromBytes(std::string_view bytes)
             ++i;
         } else {
             v.display.append(bytes.substr(i, n));
+            v.lossy = v.lossy || bytes.substr(i, n) == "\xEF\xBF\xBD";
             i += n;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Paths and names as the engine sends them: {"display": text, "lossy": bool}. Bytes that are not valid
-// UTF-8 are shown with U+FFFD and marked lossy; such a display text is never taken back as a path.
+// UTF-8 are shown with U+FFFD and marked lossy; such a display text is never taken back as a path. A
+// name that really holds U+FFFD reads exactly the same, so it is marked lossy too: one rule for both.
 
 #include "shared/core/JsonDecode.h"
 

@@ -1,6 +1,7 @@
 #include "engine/core/Serve.h"
 
 #include "engine/core/CommandTable.h"
+#include "engine/core/RequestLine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,8 +24,10 @@ namespace sorvik::engine {
 
 namespace {
 
-// No request is legitimately this long; a longer one is dropped rather than held in memory.
-constexpr std::size_t kMaxRequestBytes = std::size_t(256) << 20;
+// The longest line the app sends is a list of paths to clean or exclude: thousands of paths fit many
+// times over. A longer line is not kept; its start is read for the id to answer.
+constexpr std::size_t kMaxRequestBytes = std::size_t(16) << 20;
+constexpr std::size_t kIdPrefixBytes = 4096;
 constexpr std::size_t kChunk = 65536;
 
 struct Job
@@ -47,6 +50,7 @@ public:
 private:
     void readInput();
     void handleLine(const std::string &text);
+    void refuseOverlong(const std::string &start);
     void handleCancel(const Json &target);
     void handleRequest(Json id, std::vector<std::string> args);
     void work();
@@ -69,8 +73,13 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_queue;
+    struct Active
+    {
+        std::shared_ptr<std::atomic<bool>> cancelFlag;
+        bool longJob = false;
+    };
     // Requests queued or running, by id, so a cancel line can reach them.
-    std::unordered_map<std::uint64_t, std::shared_ptr<std::atomic<bool>>> m_active;
+    std::unordered_map<std::uint64_t, Active> m_active;
     bool m_longJobRunning = false;
     bool m_inputEnded = false;
 };
@@ -82,20 +91,6 @@ std::optional<std::uint64_t> unsignedId(const Json &value)
     if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
         return static_cast<std::uint64_t>(value.get<std::int64_t>());
     return std::nullopt;
-}
-
-std::optional<std::vector<std::string>> stringArray(const Json &value)
-{
-    if (!value.is_array())
-        return std::nullopt;
-    std::vector<std::string> out;
-    out.reserve(value.size());
-    for (const auto &element : value) {
-        if (!element.is_string())
-            return std::nullopt;
-        out.push_back(element.get<std::string>());
-    }
-    return out;
 }
 
 void sleepUnlessCancelled(std::chrono::milliseconds total, const std::atomic<bool> &cancelled)
@@ -114,9 +109,12 @@ int Server::run()
     {
         std::lock_guard lock(m_mutex);
         m_inputEnded = true;
-        // Nobody will read the answers of what still runs: let it stop.
-        for (auto &entry : m_active)
-            entry.second->store(true);
+        // Short requests already read run to their end and are answered; a long job would keep the
+        // engine busy for nobody, so it stops.
+        for (auto &entry : m_active) {
+            if (entry.second.longJob)
+                entry.second.cancelFlag->store(true);
+        }
     }
     m_wake.notify_all();
     for (auto &worker : workers)
@@ -141,10 +139,10 @@ void Server::readInput()
             const void *hit = std::memchr(data, '\n', size);
             const std::size_t take = hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - data) : size;
             if (!discarding)
-                pending.append(data, take);
-            if (pending.size() > kMaxRequestBytes) {
-                std::cerr << "serve: a request line is too long; dropped\n";
-                pending.clear();
+                pending.append(data, std::min(take, kMaxRequestBytes + 1 - pending.size()));
+            if (!discarding && pending.size() > kMaxRequestBytes) {
+                refuseOverlong(pending);
+                pending = std::string();
                 discarding = true;
             }
             if (!hit)
@@ -163,27 +161,34 @@ void Server::readInput()
 
 void Server::handleLine(const std::string &text)
 {
-    const Json line = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (line.is_discarded() || !line.is_object()) {
-        std::cerr << "serve: a request line is not a JSON object; ignored\n";
+    RequestLine line = RequestLine::parse(text);
+    if (!line.id || line.id->is_null()) {
+        std::cerr << "serve: a request line has no id that is a plain value; ignored\n";
         return;
     }
-    const auto idIt = line.find("id");
-    const Json id = idIt == line.end() ? Json() : *idIt;
-    if (line.contains("cancel") && unsignedId(id)) {
-        handleCancel(line["cancel"]);
+    if (!line.complete) {
+        answer(*line.id, Answer::failed("bad_request", "The request line is not one JSON object within the limits.", 2),
+               "");
         return;
     }
-    const auto args = line.contains("args") ? stringArray(line["args"]) : std::nullopt;
-    if (!unsignedId(id) || !args) {
-        if (id.is_null()) {
-            std::cerr << "serve: a request line has no id; ignored\n";
-            return;
-        }
-        answer(id, Answer::failed("bad_request", "The request line needs an unsigned id and args as strings.", 2), "");
+    if (line.cancel && unsignedId(*line.id)) {
+        handleCancel(*line.cancel);
         return;
     }
-    handleRequest(id, *args);
+    if (!unsignedId(*line.id) || !line.args) {
+        answer(*line.id, Answer::failed("bad_request", "The request line needs an unsigned id and args as strings.", 2),
+               "");
+        return;
+    }
+    handleRequest(*line.id, std::move(*line.args));
+}
+
+void Server::refuseOverlong(const std::string &start)
+{
+    std::cerr << "serve: a request line is too long; dropped\n";
+    const RequestLine line = RequestLine::parse(std::string_view(start).substr(0, kIdPrefixBytes));
+    if (line.id)
+        answer(*line.id, Answer::failed("bad_request", "The request line is too long.", 2), "");
 }
 
 void Server::handleCancel(const Json &target)
@@ -195,7 +200,7 @@ void Server::handleCancel(const Json &target)
         return;
     std::lock_guard lock(m_mutex);
     if (auto it = m_active.find(*targetId); it != m_active.end())
-        it->second->store(true);
+        it->second.cancelFlag->store(true);
 }
 
 void Server::handleRequest(Json id, std::vector<std::string> args)
@@ -226,7 +231,7 @@ void Server::handleRequest(Json id, std::vector<std::string> args)
         }
         if (job.longJob)
             m_longJobRunning = true;
-        m_active[*unsignedId(job.id)] = job.cancelFlag;
+        m_active[*unsignedId(job.id)] = { job.cancelFlag, job.longJob };
         m_queue.push_back(std::move(job));
     }
     m_wake.notify_one();
@@ -290,7 +295,7 @@ void Server::finishJob(const Job &job)
     if (job.longJob)
         m_longJobRunning = false;
     if (auto key = unsignedId(job.id)) {
-        if (auto it = m_active.find(*key); it != m_active.end() && it->second == job.cancelFlag)
+        if (auto it = m_active.find(*key); it != m_active.end() && it->second.cancelFlag == job.cancelFlag)
             m_active.erase(it);
     }
 }

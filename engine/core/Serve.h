@@ -21,7 +21,8 @@ struct ServeOptions
     TestFaults faults;
 };
 
-// Serves until the end of input, lets running requests end (they are cancelled), and returns 0.
+// Serves until the end of input, answers every request already read (short ones run to their end, a
+// long job still running is cancelled), and returns 0.
 int runServe(const ServeOptions &options);
 
 } // namespace sorvik::engine

@@ -1,5 +1,7 @@
 #include "engine/duplicates/DuplicateFinder.h"
 
+#include "engine/core/FileUtil.h"
+
 #include <openssl/evp.h>
 #include <xxhash.h>
 
@@ -23,14 +25,11 @@ namespace {
 constexpr std::size_t kEdge = 4096;
 constexpr std::size_t kChunk = 1 << 20;
 
-// Opens for reading without following links or updating the access time; O_NOATIME is only allowed on
-// files we own, so other files are opened without it.
-int openQuietly(const std::string &path)
+// Opens a scanned file for reading: only while it is still a regular file, never waiting on a pipe,
+// at any depth, without following links or updating the access time.
+int openQuietly(const std::string &path, struct stat *st = nullptr)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOATIME);
-    if (fd < 0 && errno == EPERM)
-        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    return fd;
+    return openRegularFile(path, st);
 }
 
 bool readFully(int fd, char *buf, std::size_t len, off_t at)
@@ -131,18 +130,18 @@ void DuplicateFinder::quickHashes(std::vector<Candidate> &candidates)
             Candidate &c = candidates[i];
             if (m_ctx.cancelled())
                 return;
-            const int fd = openQuietly(m_index.path(c.id));
-            if (fd < 0)
-                return;
             struct stat st
             {
             };
+            const int fd = openQuietly(m_index.path(c.id), &st);
+            if (fd < 0)
+                return;
             char buf[2 * kEdge];
             const std::size_t head = static_cast<std::size_t>(std::min<std::uint64_t>(c.size, kEdge));
             const std::size_t tail = c.size > 2 * kEdge ? kEdge : static_cast<std::size_t>(c.size) - head;
             // A file that changed size since the scan is left out rather than compared by stale figures.
-            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == c.size &&
-                readFully(fd, buf, head, 0) && readFully(fd, buf + head, tail, static_cast<off_t>(c.size - tail))) {
+            if (static_cast<std::uint64_t>(st.st_size) == c.size && readFully(fd, buf, head, 0) &&
+                readFully(fd, buf + head, tail, static_cast<off_t>(c.size - tail))) {
                 c.quick = XXH3_64bits(buf, head + tail);
                 c.ok = true;
                 bytes += head + tail;
@@ -274,7 +273,7 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
         DuplicateGroup g;
         g.sha256 = key.second;
         g.sizeBytes = key.first;
-        std::uint64_t freeable = 0, largest = 0;
+        std::uint64_t freeable = 0, least = UINT64_MAX;
         for (const Candidate *c : copies) {
             const IndexNode &n = m_index.node(c->id);
             DuplicateMember m;
@@ -293,12 +292,13 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
             // Deleting a clone or one name of several frees nothing while the other stays.
             const std::uint64_t frees = (m.clone || m.otherNames) ? 0 : m.allocatedBytes;
             freeable += frees;
-            largest = std::max(largest, frees);
+            least = std::min(least, frees);
             g.members.push_back(std::move(m));
         }
         std::sort(g.members.begin(), g.members.end(),
                   [](const DuplicateMember &a, const DuplicateMember &b) { return a.path < b.path; });
-        g.reclaimableBytes = freeable - largest;
+        // The copy kept is the one whose deletion would free the least.
+        g.reclaimableBytes = freeable - least;
         groups.push_back(std::move(g));
     }
     std::sort(groups.begin(), groups.end(), [](const DuplicateGroup &a, const DuplicateGroup &b) {

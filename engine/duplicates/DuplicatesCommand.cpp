@@ -1,33 +1,39 @@
 // duplicates: sets of identical files in the saved scan of a scope.
+#include "engine/core/ByteText.h"
 #include "engine/core/CommandTable.h"
+#include "engine/core/PathValue.h"
+#include "engine/core/TerminalText.h"
 #include "engine/duplicates/DuplicateFinder.h"
 #include "engine/duplicates/DuplicatesStateFile.h"
-#include "engine/core/PathValue.h"
+#include "engine/scan/SavedScan.h"
 
 namespace sorvik::engine {
 
 namespace {
 
-std::optional<std::uint64_t> parseCount(const std::string &text)
+// One set for the terminal: its copies, the largest saving first.
+std::string setText(const DuplicateGroup &g, std::size_t width)
 {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
-        return std::nullopt;
-    return std::stoull(text);
+    std::string text = std::to_string(g.members.size()) + " copies of " + byteText(g.sizeBytes) + ", " +
+        byteText(g.reclaimableBytes) + " to reclaim:";
+    for (const auto &m : g.members) {
+        const std::string note = m.otherNames ? " (has other names)" : m.clone ? " (shares its data)" : "";
+        text += "\n" + TerminalText::fit("  " + TerminalText::path(m.path) + note, width);
+    }
+    return text;
 }
 
 Answer duplicates(CommandContext &ctx)
 {
-    const auto minSize = parseCount(ctx.option("--min-size").value_or("1"));
-    const auto limit = parseCount(ctx.option("--limit").value_or("0"));
+    const auto minSize = ctx.countOption("--min-size", 1);
+    const auto limit = ctx.countOption("--limit", 0);
     if (!minSize || !limit)
         return Answer::failed("invalid_argument", "--min-size and --limit take whole numbers.", 2);
-    std::string error;
-    const auto scope = ScanScope::fromArgs(ctx, &error);
-    if (!scope)
-        return Answer::failed("invalid_scope", error, 2);
-    const auto index = ScanIndex::openForScope(ctx.dataDir(), *scope);
-    if (!index)
-        return Answer::notFound("not_scanned", "There is no saved scan of this scope. Scan it first.");
+    Answer failure;
+    const auto scan = SavedScan::open(ctx, failure);
+    if (!scan)
+        return failure;
+    const auto &index = scan->index;
 
     DuplicateFinder finder(ctx, *index);
     auto groups = finder.find(*minSize);
@@ -38,6 +44,7 @@ Answer duplicates(CommandContext &ctx)
     std::vector<DuplicatesStateFile::Group> kept;
     std::uint64_t reclaimable = 0;
     Json list = Json::array();
+    std::string sets;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const auto &g = groups[i];
         DuplicatesStateFile::Group state { g.sha256, g.sizeBytes, {} };
@@ -52,6 +59,8 @@ Answer duplicates(CommandContext &ctx)
         }
         kept.push_back(std::move(state));
         reclaimable += g.reclaimableBytes;
+        if (ctx.humanOutput && (*limit == 0 || i < *limit))
+            sets += "\n" + setText(g, ctx.terminalWidth);
         if (*limit == 0 || i < *limit)
             list.push_back({ { "sha256", g.sha256 },
                              { "size_bytes", g.sizeBytes },
@@ -64,8 +73,10 @@ Answer duplicates(CommandContext &ctx)
                             { "groups", std::move(list) } });
     if (!DuplicatesStateFile(ctx.dataDir()).save(kept))
         a.warnings.push_back("The sets found couldn't be saved; deleting copies will not protect the last copy.");
-    a.humanText =
-        std::to_string(groups.size()) + " sets of duplicates, " + std::to_string(reclaimable) + " bytes to reclaim";
+    const std::size_t shown = *limit == 0 ? groups.size() : std::min<std::size_t>(groups.size(), *limit);
+    a.humanText = std::to_string(groups.size()) + (groups.size() == 1 ? " set" : " sets") + " of duplicates, " +
+        byteText(reclaimable) + " to reclaim" +
+        (shown < groups.size() ? " (the first " + std::to_string(shown) + " shown; --limit 0 shows all)" : "") + sets;
     return a;
 }
 
@@ -73,7 +84,12 @@ Answer duplicates(CommandContext &ctx)
 
 void addDuplicatesCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({ "duplicates", true, &duplicates, "duplicates [--min-size N] [--limit N] [--progress] [SCOPE]" });
+    table.push_back({ "duplicates",
+                      true,
+                      &duplicates,
+                      "duplicates [--min-size N] [--limit N] [--progress] [SCOPE]",
+                      {},
+                      { "--min-size", "--limit", kScopeOption, kPathOption } });
 }
 
 } // namespace sorvik::engine

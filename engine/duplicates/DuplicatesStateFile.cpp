@@ -1,11 +1,8 @@
 #include "engine/duplicates/DuplicatesStateFile.h"
 
-#include "engine/core/FileUtil.h"
-
-#include <fstream>
+#include <algorithm>
 #include <map>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace sorvik::engine {
@@ -14,48 +11,67 @@ DuplicatesStateFile::DuplicatesStateFile(std::filesystem::path dataDir)
     : m_dataDir(std::move(dataDir))
 { }
 
+namespace {
+
+bool validGroup(const Json &g)
+{
+    if (!g.is_object() || !g.contains("sha256") || !g["sha256"].is_string() || !g.contains("size_bytes") ||
+        !g["size_bytes"].is_number_unsigned() || !g.contains("members") || !g["members"].is_array())
+        return false;
+    const Json &members = g["members"];
+    return std::all_of(members.begin(), members.end(), [](const Json &m) { return m.is_string(); });
+}
+
+} // namespace
+
+StateFile DuplicatesStateFile::store() const
+{
+    return StateFile(file(), "The saved duplicate sets", StateFile::json([](const Json &j) {
+                         return j.is_array() && std::all_of(j.begin(), j.end(), validGroup);
+                     }));
+}
+
 bool DuplicatesStateFile::save(const std::vector<Group> &groups) const
 {
     Json list = Json::array();
     for (const auto &g : groups)
         list.push_back({ { "sha256", g.sha256 }, { "size_bytes", g.sizeBytes }, { "members", g.members } });
-    std::error_code ec;
-    std::filesystem::create_directories(m_dataDir, ec);
     // Member paths are raw bytes; they are written as they are (invalid UTF-8 replaced never matches).
     // Every byte must reach the disk before the file replaces the sets saved before.
-    return writeFileAtomically(file(), list.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return store().write(list);
 }
 
-std::vector<DuplicatesStateFile::Group> DuplicatesStateFile::load() const
+DuplicatesStateFile::Sets DuplicatesStateFile::load() const
 {
-    std::vector<Group> groups;
-    std::ifstream in(file());
-    if (!in)
-        return groups;
-    std::stringstream text;
-    text << in.rdbuf();
-    const Json j = Json::parse(text.str(), nullptr, false);
-    if (!j.is_array())
-        return groups;
-    for (const auto &g : j) {
-        try {
-            Group group;
-            group.sha256 = g.at("sha256").get<std::string>();
-            group.sizeBytes = g.at("size_bytes").get<std::uint64_t>();
-            group.members = g.at("members").get<std::vector<std::string>>();
-            groups.push_back(std::move(group));
-        } catch (const Json::exception &) {
-            continue;
-        }
+    const StateFile::Contents contents = store().read();
+    Sets sets;
+    sets.lost = contents.state == StateFile::State::Lost;
+    sets.warning = contents.warning;
+    if (!contents.usable())
+        return sets;
+    for (const auto &g : contents.value) {
+        Group group;
+        group.sha256 = g["sha256"].get<std::string>();
+        group.sizeBytes = g["size_bytes"].get<std::uint64_t>();
+        group.members = g["members"].get<std::vector<std::string>>();
+        sets.groups.push_back(std::move(group));
     }
-    return groups;
+    return sets;
 }
 
-void DuplicatesStateFile::keepLastCopies(std::vector<CleanupTarget> &targets) const
+std::string DuplicatesStateFile::keepLastCopies(std::vector<CleanupTarget> &targets) const
 {
-    const auto groups = load();
+    const Sets sets = load();
+    if (sets.lost) {
+        for (auto &t : targets) {
+            if (!t.decided)
+                t.decided = CleanupOutcome::refused("duplicates_damaged");
+        }
+        return sets.warning + " Nothing is deleted until duplicates has looked for them again.";
+    }
+    const auto &groups = sets.groups;
     if (groups.empty())
-        return;
+        return sets.warning;
     std::map<std::string, std::size_t> pending; // path -> target index, for items still to delete
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (!targets[i].decided)
@@ -97,6 +113,7 @@ void DuplicatesStateFile::keepLastCopies(std::vector<CleanupTarget> &targets) co
             pending.erase(targets[i].path);
         }
     }
+    return sets.warning;
 }
 
 } // namespace sorvik::engine

@@ -1,9 +1,11 @@
 // `install`: the command-line link and the agents' skill files. `update`: updates come from the
 // system's package manager, so the engine never updates itself.
+#include "engine/core/CommandTable.h"
+#include "engine/core/TerminalText.h"
 #include "engine/link/AgentSkills.h"
 #include "engine/link/CommandLineLink.h"
-#include "engine/core/CommandTable.h"
 
+#include <algorithm>
 #include <climits>
 #include <unistd.h>
 
@@ -44,6 +46,28 @@ Answer withErrors(Json results, std::vector<ErrorEntry> errors)
     return a;
 }
 
+// The state of the link and of each agent's skill, for the terminal.
+std::string checkText(const Json &results, std::size_t width)
+{
+    const Json &cli = results["cli"];
+    std::string status = cli.value("status", std::string("unknown"));
+    std::replace(status.begin(), status.end(), '_', ' ');
+    std::string text = "Command-line link: " + status;
+    if (cli.contains("path") && cli["path"].is_object())
+        text += " at " + TerminalText::escaped(cli["path"].value("display", std::string()));
+    if (cli.contains("on_path") && cli["on_path"] == false)
+        text += " (its folder is not on PATH)";
+    std::vector<std::vector<std::string>> rows;
+    for (const auto &agent : results["agents"]) {
+        const std::string instructions = agent.value("instructions", std::string("none"));
+        rows.push_back({ TerminalText::escaped(agent.value("name", std::string())),
+                         agent.value("present", false) ? "installed" : "not installed",
+                         "skill " + agent.value("skill", std::string("missing")),
+                         instructions == "none" ? std::string() : "instructions " + instructions });
+    }
+    return TerminalText::listing(TerminalText::fit(text, width) + "\nAgent skills:", std::move(rows), width);
+}
+
 Answer install(CommandContext &ctx)
 {
     const bool remove = ctx.hasFlag("--remove");
@@ -52,7 +76,10 @@ Answer install(CommandContext &ctx)
 
     if (ctx.hasFlag("--check")) {
         Json results = {{"cli", makeLink(ctx).check()}, {"agents", AgentSkills(ctx.home()).describeAll()}};
-        return withErrors(std::move(results), std::move(errors));
+        const std::string text = checkText(results, ctx.terminalWidth);
+        Answer a = withErrors(std::move(results), std::move(errors));
+        a.humanText = text;
+        return a;
     }
     if (ctx.hasFlag("--cli")) {
         const CommandLineLink link = makeLink(ctx);
@@ -82,8 +109,13 @@ Answer update(CommandContext &)
 
 void addInstallCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({"install", false, &install, "install --check | --cli [--remove] | [--remove] --agent ID..."});
-    table.push_back({"update", false, &update, "update --check | --yes"});
+    table.push_back({ "install",
+                      false,
+                      &install,
+                      "install --check | --cli [--remove] | [--remove] --agent ID...",
+                      { "--check", "--cli", "--remove" },
+                      { "--agent" } });
+    table.push_back({ "update", false, &update, "update --check | --yes", { "--check", "--yes" }, { "--wait-for" } });
 }
 
 } // namespace sorvik::engine

@@ -60,6 +60,7 @@ NameMatcher::NameMatcher(const std::vector<std::string> &terms)
             continue;
         fold(t, false);
         m_terms.push_back(m_folded);
+        m_termsAscii = m_termsAscii && isAscii(m_folded);
     }
 }
 
@@ -102,8 +103,10 @@ bool NameMatcher::match(std::string_view name, std::vector<Range> *ranges)
     if (!ranges && isAscii(name)) {
         // Most names are ASCII: compare them in place. Folding keeps ASCII as it is, so a word that is
         // not ASCII after folding cannot occur in such a name.
+        if (!m_termsAscii)
+            return false;
         for (const auto &term : m_terms) {
-            if (!isAscii(term) || !containsAscii(name, term))
+            if (!containsAscii(name, term))
                 return false;
         }
         return true;

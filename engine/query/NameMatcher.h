@@ -27,6 +27,7 @@ private:
     void fold(std::string_view text, bool keepOffsets);
 
     std::vector<std::string> m_terms;
+    bool m_termsAscii = true; // every word is ASCII after folding
     std::string m_folded;
     std::vector<std::uint32_t> m_scalarAt;
     bool m_ascii = true;

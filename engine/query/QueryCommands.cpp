@@ -1,11 +1,15 @@
 // large and search: queries over the saved scan of a scope.
-#include "engine/core/CommandTable.h"
 #include "engine/clean/DeletionPolicy.h"
-#include "engine/query/FileKinds.h"
 #include "engine/clean/FindingsScanner.h"
-#include "engine/query/NameMatcher.h"
+#include "engine/core/ByteText.h"
+#include "engine/core/CommandTable.h"
 #include "engine/core/PathText.h"
 #include "engine/core/PathValue.h"
+#include "engine/core/StateFile.h"
+#include "engine/core/TerminalText.h"
+#include "engine/query/FileKinds.h"
+#include "engine/query/NameMatcher.h"
+#include "engine/scan/SavedScan.h"
 #include "engine/scan/ScanIndex.h"
 #include "shared/core/SaturatingSum.h"
 
@@ -24,41 +28,27 @@ namespace sorvik::engine {
 namespace {
 
 constexpr std::int64_t kDayNs = 86400LL * 1000000000LL;
+// Names are at most 255 bytes, and folding makes them at most half as long again: a longer word can
+// never match, and comparing it with every entry would only cost time.
+constexpr std::size_t kMaxWordBytes = 1024;
+constexpr std::size_t kMaxWords = 64;
+// Entries looked at between two looks at the cancel flag.
+constexpr std::size_t kCancelStride = 16384;
 
-std::optional<std::uint64_t> parseCount(const std::string &text)
+// The time `days` before now; a count of days beyond any date gives the earliest time there is.
+std::int64_t daysBefore(std::int64_t now, std::uint64_t days)
 {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
-        return std::nullopt;
-    return std::stoull(text);
+    // now - INT64_MIN fits in an unsigned 64-bit value, as does every count of days that stays above it.
+    const std::uint64_t room = static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(INT64_MIN);
+    if (days > room / static_cast<std::uint64_t>(kDayNs))
+        return INT64_MIN;
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(now) - days * static_cast<std::uint64_t>(kDayNs));
 }
 
 std::int64_t nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-struct Loaded
-{
-    ScanScope scope;
-    std::unique_ptr<ScanIndex> index;
-};
-
-// The saved scan of the command's scope, or the answer to give when there is none.
-std::optional<Loaded> loadScan(const CommandContext &ctx, Answer &failure)
-{
-    std::string error;
-    auto scope = ScanScope::fromArgs(ctx, &error);
-    if (!scope) {
-        failure = Answer::failed("invalid_scope", error, 2);
-        return std::nullopt;
-    }
-    auto index = ScanIndex::openForScope(ctx.dataDir(), *scope);
-    if (!index) {
-        failure = Answer::notFound("not_scanned", "There is no saved scan of this scope. Scan it first.");
-        return std::nullopt;
-    }
-    return Loaded { *scope, std::move(index) };
 }
 
 // File systems mounted without access times (noatime): their atimes say nothing about opening.
@@ -80,14 +70,26 @@ std::set<std::uint64_t> devicesWithoutAtime(const CommandContext &ctx)
     return devices;
 }
 
+std::string countText(std::uint64_t n, const char *one, const char *many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// How many of the items a listing shows, when not all.
+std::string shownText(std::uint64_t shown, std::uint64_t all)
+{
+    return shown < all ? " (the first " + std::to_string(shown) + " shown; --limit 0 shows all)" : std::string();
+}
+
 // The cleanup rule that also covers a listed item: a fixed place holding it, or build output above it.
 class RuleMatcher
 {
 public:
-    RuleMatcher(const CommandContext &ctx, const Loaded &scan)
+    RuleMatcher(const CommandContext &ctx, const SavedScan &scan)
         : m_index(*scan.index)
+        , m_scanner(ctx, scan.scope)
     {
-        m_places = FindingsScanner(ctx, scan.scope).locate();
+        m_places = m_scanner.locate();
     }
 
     const FindingRule *ruleFor(NodeId id, const std::string &path) const
@@ -98,7 +100,7 @@ public:
                 return rule;
         }
         for (NodeId at = id; at != ScanIndex::kNoNode && at != ScanIndex::kRoot; at = m_index.parent(at)) {
-            if (const FindingRule *rule = FindingsScanner::buildOutputRule(m_index, at))
+            if (const FindingRule *rule = m_scanner.buildOutputRule(m_index, at))
                 return rule;
         }
         return nullptr;
@@ -106,8 +108,28 @@ public:
 
 private:
     const ScanIndex &m_index;
+    FindingsScanner m_scanner;
     std::vector<std::pair<std::string, const FindingRule *>> m_places;
 };
+
+// The bytes of the folders that pass, each byte once: a folder inside another that passed is already
+// counted with it. Parents come before their children in the index, so one pass in id order knows.
+template<typename Passes> std::uint64_t outermostBytes(const ScanIndex &index, const Passes &passes)
+{
+    std::vector<char> insidePassed(index.size(), 0);
+    std::uint64_t bytes = 0;
+    for (NodeId id = 1; id < index.size(); ++id) {
+        const IndexNode &n = index.node(id);
+        if (n.kind != EntryKind::Folder)
+            continue;
+        const bool under = insidePassed[index.parent(id)] != 0;
+        const bool pass = passes(n);
+        insidePassed[id] = under || pass;
+        if (pass && !under)
+            bytes = saturatingAdd(bytes, n.allocatedBytes);
+    }
+    return bytes;
+}
 
 Json ruleJson(const FindingRule &rule)
 {
@@ -120,23 +142,21 @@ Json ruleJson(const FindingRule &rule)
 Answer large(CommandContext &ctx)
 {
     const bool folders = ctx.hasFlag("--folders");
-    const auto minSize = parseCount(ctx.option("--min-size").value_or("0"));
-    const auto limit = parseCount(ctx.option("--limit").value_or("1000"));
-    const auto notOpened =
-        ctx.option("--not-opened") ? parseCount(*ctx.option("--not-opened")) : std::optional<std::uint64_t>(0);
-    const auto notModified =
-        ctx.option("--not-modified") ? parseCount(*ctx.option("--not-modified")) : std::optional<std::uint64_t>(0);
+    const auto minSize = ctx.countOption("--min-size", 0);
+    const auto limit = ctx.countOption("--limit", 1000);
+    const auto notOpened = ctx.countOption("--not-opened", 0);
+    const auto notModified = ctx.countOption("--not-modified", 0);
     if (!minSize || !limit || !notOpened || !notModified)
         return Answer::failed("invalid_argument", "Sizes, ages and limits are whole numbers.", 2);
     Answer failure;
-    auto scan = loadScan(ctx, failure);
+    auto scan = SavedScan::open(ctx, failure);
     if (!scan)
         return failure;
     const ScanIndex &index = *scan->index;
 
     const std::int64_t now = nowNs();
-    const std::int64_t openedBefore = now - static_cast<std::int64_t>(*notOpened) * kDayNs;
-    const std::int64_t modifiedBefore = now - static_cast<std::int64_t>(*notModified) * kDayNs;
+    const std::int64_t openedBefore = daysBefore(now, *notOpened);
+    const std::int64_t modifiedBefore = daysBefore(now, *notModified);
     const auto noAtime = devicesWithoutAtime(ctx);
     const EntryKind wanted = folders ? EntryKind::Folder : EntryKind::File;
 
@@ -151,16 +171,19 @@ Answer large(CommandContext &ctx)
         std::vector<Entry> heap; // min-heap under `larger`: the smallest kept entry on top
         std::uint64_t count = 0, bytes = 0;
     };
+    const auto passes = [&](const IndexNode &n) {
+        if (n.kind != wanted || n.allocatedBytes < *minSize || (n.flags & IndexNode::kRepeatedLink))
+            return false;
+        if (*notModified && n.mtimeNs >= modifiedBefore)
+            return false;
+        // Folders have no open dates, nor do files on noatime mounts: the opened filter cannot exclude them.
+        return !(*notOpened && !folders && !noAtime.count(n.device) && n.atimeNs >= openedBefore);
+    };
     const auto scanRange = [&](std::size_t begin, std::size_t end, Part &part) {
         for (std::size_t i = std::max<std::size_t>(begin, folders ? 1 : 0); i < end; ++i) {
             const auto id = static_cast<NodeId>(i);
             const IndexNode &n = index.node(id);
-            if (n.kind != wanted || n.allocatedBytes < *minSize || (n.flags & IndexNode::kRepeatedLink))
-                continue;
-            if (*notModified && n.mtimeNs >= modifiedBefore)
-                continue;
-            // Folders have no open dates, nor do files on noatime mounts: the opened filter cannot exclude them.
-            if (*notOpened && !folders && !noAtime.count(n.device) && n.atimeNs >= openedBefore)
+            if (!passes(n))
                 continue;
             ++part.count;
             part.bytes = saturatingAdd(part.bytes, n.allocatedBytes);
@@ -192,6 +215,8 @@ Answer large(CommandContext &ctx)
         count += part.count;
         bytes = saturatingAdd(bytes, part.bytes);
     }
+    if (folders)
+        bytes = outermostBytes(index, passes);
     std::sort(chosen.begin(), chosen.end(), larger);
     if (*limit != 0 && chosen.size() > *limit)
         chosen.resize(*limit);
@@ -199,9 +224,13 @@ Answer large(CommandContext &ctx)
     const DeletionPolicy policy(ctx);
     const RuleMatcher rules(ctx, *scan);
     Json items = Json::array();
+    std::vector<std::vector<std::string>> rows;
     for (const auto &[size, id] : chosen) {
         const IndexNode &n = index.node(id);
         const std::string path = index.path(id);
+        if (ctx.humanOutput)
+            rows.push_back(
+                { byteText(n.allocatedBytes), TerminalText::date(n.mtimeNs / 1000000), TerminalText::path(path) });
         Json item { { "path", pathJson(path) },
                     { "kind", folders ? "folder" : "file" },
                     { "allocated_bytes", n.allocatedBytes },
@@ -225,7 +254,9 @@ Answer large(CommandContext &ctx)
                             { "filters", std::move(filters) },
                             { "places", Json::array({ pathJson(index.name(ScanIndex::kRoot)) }) },
                             { "folder_opened_dates", "unavailable" } });
-    a.humanText = std::to_string(count) + (folders ? " folders, " : " files, ") + std::to_string(bytes) + " bytes";
+    a.humanText = TerminalText::listing(countText(count, folders ? "folder" : "file", folders ? "folders" : "files") +
+                                            ", " + byteText(bytes) + shownText(shown, count),
+                                        std::move(rows), ctx.terminalWidth);
     return a;
 }
 
@@ -251,6 +282,16 @@ std::optional<SearchOptions> searchOptions(const CommandContext &ctx, std::strin
 {
     SearchOptions o;
     o.terms = ctx.operands(kSearchValueOptions);
+    if (o.terms.size() > kMaxWords) {
+        error = "A search takes at most " + std::to_string(kMaxWords) + " words.";
+        return std::nullopt;
+    }
+    for (const auto &term : o.terms) {
+        if (term.size() > kMaxWordBytes) {
+            error = "A search word can be at most " + std::to_string(kMaxWordBytes) + " bytes long.";
+            return std::nullopt;
+        }
+    }
     o.folders = ctx.hasFlag("--folders");
     o.kind = ctx.option("--kind").value_or("");
     if (!o.kind.empty() && !FileKinds::isKnown(o.kind)) {
@@ -261,7 +302,7 @@ std::optional<SearchOptions> searchOptions(const CommandContext &ctx, std::strin
         const auto v = ctx.option(name);
         if (!v)
             return std::optional<std::uint64_t>();
-        const auto n = parseCount(*v);
+        const auto n = CommandContext::parseCount(*v);
         if (!n) {
             error = std::string(name) + " takes a whole number.";
             return std::nullopt;
@@ -311,30 +352,29 @@ int matchRank(std::string_view name, const std::vector<NameMatcher::Range> &rang
     return std::any_of(ranges.begin(), ranges.end(), [](const auto &r) { return r.first == 0; }) ? 1 : 2;
 }
 
-void recordSearch(const CommandContext &ctx, const std::vector<std::string> &args)
+// Searches run without --no-save are kept as the engine's recent searches, newest first, at most 20.
+// Returns a warning for the answer, or "".
+std::string recordSearch(const CommandContext &ctx, const std::vector<std::string> &args)
 {
-    // Searches run without --no-save are kept as the engine's recent searches, newest first, at most 20.
-    const auto file = ctx.dataDir() / "searches.json";
-    Json list = Json::array();
-    {
-        std::ifstream in(file);
-        if (in) {
-            std::stringstream text;
-            text << in.rdbuf();
-            list = Json::parse(text.str(), nullptr, false);
-            if (!list.is_array())
-                list = Json::array();
-        }
-    }
-    Json entry = Json(args);
-    list.erase(std::remove(list.begin(), list.end(), entry), list.end());
-    list.insert(list.begin(), entry);
-    if (list.size() > 20)
-        list.erase(list.begin() + 20, list.end());
-    std::error_code ec;
-    std::filesystem::create_directories(ctx.dataDir(), ec);
-    std::ofstream(file.string() + ".tmp", std::ios::trunc) << list.dump(-1, ' ', false, Json::error_handler_t::replace);
-    std::filesystem::rename(file.string() + ".tmp", file, ec);
+    const StateFile recent(
+        ctx.dataDir() / "searches.json", "The list of recent searches", StateFile::json([](const Json &j) {
+            return j.is_array() && std::all_of(j.begin(), j.end(), [](const Json &entry) {
+                       return entry.is_array() &&
+                           std::all_of(entry.begin(), entry.end(), [](const Json &a) { return a.is_string(); });
+                   });
+        }));
+    std::string warning;
+    recent.update([&](const StateFile::Contents &contents) -> std::optional<Json> {
+        warning = contents.warning;
+        Json list = contents.usable() ? contents.value : Json::array();
+        const Json entry = Json(args);
+        list.erase(std::remove(list.begin(), list.end(), entry), list.end());
+        list.insert(list.begin(), entry);
+        if (list.size() > 20)
+            list.erase(list.begin() + 20, list.end());
+        return list;
+    });
+    return warning;
 }
 
 Answer search(CommandContext &ctx)
@@ -344,7 +384,7 @@ Answer search(CommandContext &ctx)
     if (!opts)
         return Answer::failed("invalid_argument", error, 2);
     Answer failure;
-    auto scan = loadScan(ctx, failure);
+    auto scan = SavedScan::open(ctx, failure, opts->under.value_or(""));
     if (!scan)
         return failure;
     const ScanIndex &index = *scan->index;
@@ -352,14 +392,17 @@ Answer search(CommandContext &ctx)
 
     NodeId start = ScanIndex::kRoot;
     if (opts->under) {
-        std::error_code ec;
-        const auto real = std::filesystem::weakly_canonical(*opts->under, ec);
-        start = index.lookup(ec ? *opts->under : real.string());
+        const std::string under = SavedScan::absolutePath(*opts->under);
+        start = index.lookup(under);
         if (start == ScanIndex::kNoNode || index.kind(start) != EntryKind::Folder)
-            return Answer::failed("path_not_scanned", "That folder is not in this scan.");
+            return Answer::notFound("path_not_scanned",
+                                    PathValue::fromBytes(under).display + " is not a folder of the saved scan of " +
+                                        PathValue::fromBytes(scan->scope.root).display + ".");
     }
 
     const std::int64_t now = nowNs();
+    const std::int64_t modifiedSince = daysBefore(now, opts->modifiedWithin.value_or(0));
+    const std::int64_t notModifiedSince = daysBefore(now, opts->notModified.value_or(0));
     NameMatcher matcher(opts->terms);
     // One pass over a set of entries; each thread has its own part and its own matcher.
     struct Part
@@ -378,9 +421,9 @@ Answer search(CommandContext &ctx)
             return;
         if (n.allocatedBytes < opts->minSize)
             return;
-        if (opts->modifiedWithin && n.mtimeNs < now - static_cast<std::int64_t>(*opts->modifiedWithin) * kDayNs)
+        if (opts->modifiedWithin && n.mtimeNs < modifiedSince)
             return;
-        if (opts->notModified && n.mtimeNs >= now - static_cast<std::int64_t>(*opts->notModified) * kDayNs)
+        if (opts->notModified && n.mtimeNs >= notModifiedSince)
             return;
         const std::string_view name = index.name(id);
         if (!opts->kind.empty() && (n.kind != EntryKind::File || FileKinds::classify(name) != opts->kind))
@@ -401,8 +444,11 @@ Answer search(CommandContext &ctx)
             pool.emplace_back([&, t] {
                 NameMatcher names = matcher;
                 const std::size_t end = std::min(index.size(), (t + 1) * step);
-                for (std::size_t id = t * step; id < end; ++id)
+                for (std::size_t id = t * step; id < end; ++id) {
+                    if ((id - t * step) % kCancelStride == 0 && ctx.cancelled())
+                        return;
                     consider(static_cast<NodeId>(id), names, parts[t]);
+                }
             });
         }
         for (auto &th : pool)
@@ -410,7 +456,9 @@ Answer search(CommandContext &ctx)
     } else {
         parts.resize(1);
         std::vector<NodeId> stack { start };
-        while (!stack.empty()) {
+        for (std::size_t seen = 0; !stack.empty(); ++seen) {
+            if (seen % kCancelStride == 0 && ctx.cancelled())
+                break;
             const NodeId id = stack.back();
             stack.pop_back();
             consider(id, matcher, parts[0]);
@@ -418,6 +466,8 @@ Answer search(CommandContext &ctx)
                 stack.push_back(c);
         }
     }
+    if (ctx.cancelled())
+        return Answer::cancelled();
     std::vector<NodeId> hits;
     std::uint64_t searched = 0, unreadable = 0, totalBytes = 0;
     for (auto &part : parts) {
@@ -465,6 +515,7 @@ Answer search(CommandContext &ctx)
 
     const DeletionPolicy policy(ctx);
     Json items = Json::array();
+    std::vector<std::vector<std::string>> rows;
     std::vector<NameMatcher::Range> ranges;
     for (std::size_t i = 0; i < keep; ++i) {
         const NodeId id = hits[i];
@@ -480,6 +531,9 @@ Answer search(CommandContext &ctx)
         };
         const bool linked = n.kind == EntryKind::File && ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
         const char *type = n.kind == EntryKind::Folder ? "folder" : n.kind == EntryKind::Symlink ? "symlink" : "file";
+        if (ctx.humanOutput)
+            rows.push_back(
+                { byteText(n.allocatedBytes), TerminalText::date(n.mtimeNs / 1000000), TerminalText::path(path) });
         Json item { { "path", pathJson(path) },
                     { "name", pathJson(name) },
                     { "type", type },
@@ -496,8 +550,7 @@ Answer search(CommandContext &ctx)
     }
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    if (!ctx.hasFlag("--no-save"))
-        recordSearch(ctx, ctx.args);
+    const std::string saveWarning = ctx.hasFlag("--no-save") ? std::string() : recordSearch(ctx, ctx.args);
     Answer a = Answer::ok({ { "items", std::move(items) },
                             { "total", { { "count", hits.size() }, { "allocated_bytes", totalBytes } } },
                             { "truncated", hits.size() - keep },
@@ -506,7 +559,11 @@ Answer search(CommandContext &ctx)
                               { { "entries", searched },
                                 { "unreadable_folders", unreadable },
                                 { "elapsed_ms", static_cast<std::uint64_t>(elapsed.count()) } } } });
-    a.humanText = std::to_string(hits.size()) + " matches";
+    if (!saveWarning.empty())
+        a.warnings.push_back(saveWarning);
+    a.humanText = TerminalText::listing(countText(hits.size(), "match", "matches") + ", " + byteText(totalBytes) +
+                                            shownText(keep, hits.size()),
+                                        std::move(rows), ctx.terminalWidth);
     return a;
 }
 
@@ -514,12 +571,20 @@ Answer search(CommandContext &ctx)
 
 void addQueryCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back(
-        { "large", false, &large,
-          "large [--folders] [--min-size N] [--not-opened DAYS] [--not-modified DAYS] [--limit N] [SCOPE]" });
-    table.push_back({ "search", false, &search,
+    table.push_back({ "large",
+                      false,
+                      &large,
+                      "large [--folders] [--min-size N] [--not-opened DAYS] [--not-modified DAYS] [--limit N] [SCOPE]",
+                      { "--folders" },
+                      { "--min-size", "--not-opened", "--not-modified", "--limit", kScopeOption, kPathOption } });
+    table.push_back({ "search",
+                      false,
+                      &search,
                       "search [WORDS] [--folders | --kind K] [--min-size N] [--modified-within DAYS | --not-modified "
-                      "DAYS] [--under DIR] [--sort best|size|name|modified] [--limit N] [--no-save] [SCOPE]" });
+                      "DAYS] [--under DIR] [--sort best|size|name|modified] [--limit N] [--no-save] [SCOPE]",
+                      { "--folders", "--no-save", "--inside-packages" },
+                      { "--kind", "--min-size", "--modified-within", "--not-modified", "--under", "--sort", "--limit",
+                        kScopeOption, kPathOption } });
 }
 
 } // namespace sorvik::engine

@@ -1,5 +1,7 @@
 #include "engine/scan/DiskUsage.h"
 
+#include "engine/core/EntryStat.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,18 +39,16 @@ Usage DiskUsage::measure(const std::string &path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return usage;
-    struct stat opened
-    {
-    };
-    if (::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev)
-        walk(fd, st.st_dev, usage); // walk takes the descriptor
+    EntryStat opened;
+    if (EntryStat::of(fd, opened) && opened.st.st_ino == st.st_ino && opened.st.st_dev == st.st_dev)
+        walk(fd, st.st_dev, opened.mountId, usage); // walk takes the descriptor
     else
         ::close(fd);
     return usage;
 }
 
 // Reads one folder and everything below it; takes ownership of dirFd.
-bool DiskUsage::walk(int dirFd, std::uint64_t device, Usage &usage)
+bool DiskUsage::walk(int dirFd, dev_t device, std::uint64_t mount, Usage &usage)
 {
     DIR *dir = ::fdopendir(dirFd);
     if (!dir) {
@@ -61,11 +61,11 @@ bool DiskUsage::walk(int dirFd, std::uint64_t device, Usage &usage)
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat st
-        {
-        };
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != device)
+        EntryStat at;
+        if (!EntryStat::at(dirFd, entry->d_name, at) || (S_ISDIR(at.st.st_mode) && at.startsMount(device, mount)) ||
+            at.st.st_dev != device)
             continue;
+        const struct stat &st = at.st;
         if (!S_ISDIR(st.st_mode)) {
             ++usage.files;
             ++m_filesSeen;
@@ -76,7 +76,7 @@ bool DiskUsage::walk(int dirFd, std::uint64_t device, Usage &usage)
         const int child = ::openat(dirFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (child < 0)
             continue;
-        if (!walk(child, device, usage)) {
+        if (!walk(child, device, mount, usage)) {
             ::closedir(dir);
             return false;
         }

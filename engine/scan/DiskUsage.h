@@ -1,11 +1,13 @@
 #pragma once
 // Measures what a file or folder takes on disk by walking it without following links: allocated
-// bytes (st_blocks * 512), each inode once, staying on the item's own file system.
+// bytes (st_blocks * 512), each inode once, staying on the item's own mount (a folder where another
+// mount starts, a bind mount included, is not entered).
 
 #include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 
 namespace sorvik::engine {
@@ -33,7 +35,7 @@ public:
     std::uint64_t bytesSeen() const { return m_bytesSeen; }
 
 private:
-    bool walk(int dirFd, std::uint64_t device, Usage &usage);
+    bool walk(int dirFd, dev_t device, std::uint64_t mount, Usage &usage);
     void count(std::uint64_t device, std::uint64_t inode, std::uint64_t links, std::uint64_t bytes, Usage &usage);
 
     // Inodes with several names already counted, so hard links are counted once per measurer.

@@ -1,7 +1,10 @@
 // scan, report and ls: walking a scope, saving its index, and answering from the saved index.
 #include "engine/core/ByteText.h"
 #include "engine/core/CommandTable.h"
+#include "engine/core/EntryStat.h"
 #include "engine/core/PathValue.h"
+#include "engine/core/TerminalText.h"
+#include "engine/scan/SavedScan.h"
 #include "engine/scan/ScanIndex.h"
 #include "engine/scan/ScanWalker.h"
 #include "engine/scan/Volumes.h"
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,12 +36,14 @@ std::string countText(std::uint64_t n, const char *one, const char *many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The report's types are checked when the index is opened (ScanIndex::validReport); keys may be absent.
 std::string reportText(const Json &report)
 {
-    const Json &metrics = report.at("metrics");
-    std::string text = "Scanned " + report.at("scope").at("root").value("display", std::string()) + ": "
-                       + countText(metrics.value("files_seen", std::uint64_t(0)), "file", "files") + ", "
-                       + byteText(metrics.value("allocated_bytes", std::uint64_t(0))) + " on disk";
+    const Json metrics = report.value("metrics", Json::object());
+    const Json root = report.value("scope", Json::object()).value("root", Json::object());
+    std::string text = "Scanned " + TerminalText::escaped(root.value("display", std::string())) + ": " +
+        countText(metrics.value("files_seen", std::uint64_t(0)), "file", "files") + ", " +
+        byteText(metrics.value("allocated_bytes", std::uint64_t(0))) + " on disk";
     char secs[32];
     std::snprintf(secs, sizeof secs, " in %.1f s", static_cast<double>(report.value("elapsed_ms", std::uint64_t(0))) / 1000.0);
     text += secs;
@@ -70,11 +76,16 @@ Answer scan(CommandContext &ctx)
     // Lets benchmarks and busy machines choose the pool size; one per core otherwise.
     if (auto threads = ctx.env("SORVIK_SCAN_THREADS"))
         options.threads = static_cast<unsigned>(std::strtoul(threads->c_str(), nullptr, 10));
+    const auto drivePoints = scope->kind == ScanScope::Kind::Drive ? Volumes::driveMountPoints(mounts)
+                                                                   : std::vector<std::string>();
     if (scope->kind == ScanScope::Kind::Drive) {
-        for (const auto &point : Volumes::driveMountPoints(mounts)) {
-            struct stat st{};
-            if (::stat(point.c_str(), &st) == 0)
-                options.devices.insert(st.st_dev);
+        for (const auto &point : drivePoints) {
+            EntryStat at;
+            if (EntryStat::at(AT_FDCWD, point.c_str(), at)) {
+                options.devices.insert(at.st.st_dev);
+                if (at.mountId != 0)
+                    options.mounts.insert(at.mountId);
+            }
         }
     }
 #ifdef SORVIK_TEST_HOOKS
@@ -115,7 +126,9 @@ Answer scan(CommandContext &ctx)
     report["elapsed_ms"] = elapsedMs;
     report["scope"] = {{"kind", scope->kindText()}, {"root", pathJson(scope->root)}};
     report["metrics"] = {{"files_seen", root.files}, {"allocated_bytes", root.allocatedBytes}};
-    if (const auto capacity = Volumes::capacity(scope->root)) {
+    const auto capacity = scope->kind == ScanScope::Kind::Drive ? Volumes::driveCapacity(drivePoints)
+                                                                : Volumes::capacity(scope->root);
+    if (capacity) {
         Json cap = {{"volume_name", Volumes::label(scope->root, mounts)},
                     {"total_bytes", capacity->totalBytes},
                     {"used_bytes", capacity->usedBytes},
@@ -141,14 +154,11 @@ Answer scan(CommandContext &ctx)
 
 Answer report(CommandContext &ctx)
 {
-    std::string error;
-    const auto scope = ScanScope::fromArgs(ctx, &error);
-    if (!scope)
-        return badScope(error);
-    const auto index = ScanIndex::openForScope(ctx.dataDir(), *scope, &error);
-    if (!index)
-        return Answer::notFound("not_scanned", "There is no saved scan of " + PathValue::fromBytes(scope->root).display
-                                                   + " (" + error + ").");
+    Answer failure;
+    const auto scan = SavedScan::open(ctx, failure);
+    if (!scan)
+        return failure;
+    const auto &index = scan->index;
     Answer answer = Answer::topLevel(index->report());
     answer.humanText = reportText(index->report());
     return answer;
@@ -159,24 +169,21 @@ Answer ls(CommandContext &ctx)
     const auto operands = ctx.operands({"--limit", "--path", "--scope"});
     if (operands.size() != 1)
         return Answer::failed("invalid_arguments", "usage: ls PATH [--limit N] [--scope drive | --path DIR]", 2);
-    std::uint64_t limit = 200;
-    if (const auto text = ctx.option("--limit")) {
-        char *end = nullptr;
-        limit = std::strtoull(text->c_str(), &end, 10);
-        if (text->empty() || *end != 0 || (*text)[0] == '-')
-            return Answer::failed("invalid_arguments", "--limit takes a whole number.", 2);
-    }
-    std::string error;
-    const auto scope = ScanScope::fromArgs(ctx, &error);
-    if (!scope)
-        return badScope(error);
-    const auto index = ScanIndex::openForScope(ctx.dataDir(), *scope, &error);
-    if (!index)
-        return Answer::notFound("path_not_scanned", "There is no saved scan of " + PathValue::fromBytes(scope->root).display
-                                                        + " (" + error + ").");
-    const NodeId folder = index->lookup(operands.front());
+    const auto limitGiven = ctx.countOption("--limit", 200);
+    if (!limitGiven)
+        return Answer::failed("invalid_argument", "--limit takes a whole number.", 2);
+    const std::uint64_t limit = *limitGiven;
+    Answer failure;
+    const auto scan = SavedScan::open(ctx, failure, operands.front());
+    if (!scan)
+        return failure;
+    const auto &index = scan->index;
+    const std::string path = SavedScan::absolutePath(operands.front());
+    const NodeId folder = index->lookup(path);
     if (folder == ScanIndex::kNoNode || index->kind(folder) != EntryKind::Folder)
-        return Answer::notFound("path_not_scanned", "\"" + operands.front() + "\" is not a folder of the saved scan.");
+        return Answer::notFound("path_not_scanned",
+                                PathValue::fromBytes(path).display + " is not a folder of the saved scan of " +
+                                    PathValue::fromBytes(scan->scope.root).display + ".");
 
     std::vector<NodeId> ids;
     const auto children = index->children(folder);
@@ -191,17 +198,22 @@ Answer ls(CommandContext &ctx)
     std::partial_sort(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(shown), ids.end(), larger);
 
     Json entries = Json::array();
-    std::string human = PathValue::fromBytes(index->path(folder)).display + "  " + byteText(index->allocatedBytes(folder));
+    std::vector<std::vector<std::string>> rows;
     for (std::size_t i = 0; i < shown; ++i) {
         const NodeId c = ids[i];
         entries.push_back({{"name", pathJson(index->name(c))},
                            {"kind", entryKindName(index->kind(c))},
                            {"allocated_bytes", index->allocatedBytes(c)},
                            {"state", entryStateName(index->state(c))}});
-        human += "\n  " + byteText(index->allocatedBytes(c)) + "\t" + PathValue::fromBytes(index->name(c)).display
-                 + (index->kind(c) == EntryKind::Folder ? "/" : "");
+        const EntryState state = index->state(c);
+        if (ctx.humanOutput)
+            rows.push_back({ byteText(index->allocatedBytes(c)), state == EntryState::Read ? "" : entryStateName(state),
+                             TerminalText::path(index->name(c)) + (index->kind(c) == EntryKind::Folder ? "/" : "") });
     }
     const std::uint64_t truncated = ids.size() - shown;
+    std::string human =
+        TerminalText::listing(TerminalText::path(index->path(folder)) + "  " + byteText(index->allocatedBytes(folder)),
+                              std::move(rows), ctx.terminalWidth);
     if (truncated > 0)
         human += "\n  (" + countText(truncated, "item", "items") + " not shown)";
     Answer answer = Answer::ok({{"directory", {{"path", pathJson(index->path(folder))},
@@ -216,11 +228,23 @@ Answer ls(CommandContext &ctx)
 
 void addScanCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({"scan", true, &scan, "scan [--progress] --scope drive | --path DIR"});
-    table.push_back({"report", false, &report, "report [--scope drive | --path DIR]"});
-    table.push_back({"ls", false, &ls, "ls PATH [--limit N] [--scope drive | --path DIR]"});
-    table.push_back({"breakdown", false, &breakdownCommand, "breakdown [--scope drive | --path DIR]"});
-    table.push_back({"history", false, &historyCommand, "history [--record]"});
+    table.push_back(
+        { "scan", true, &scan, "scan [--progress] --scope drive | --path DIR", {}, { kScopeOption, kPathOption } });
+    table.push_back(
+        { "report", false, &report, "report [--scope drive | --path DIR]", {}, { kScopeOption, kPathOption } });
+    table.push_back({ "ls",
+                      false,
+                      &ls,
+                      "ls PATH [--limit N] [--scope drive | --path DIR]",
+                      {},
+                      { "--limit", kScopeOption, kPathOption } });
+    table.push_back({ "breakdown",
+                      false,
+                      &breakdownCommand,
+                      "breakdown [--scope drive | --path DIR]",
+                      {},
+                      { kScopeOption, kPathOption } });
+    table.push_back({ "history", false, &historyCommand, "history [--record]", { "--record" }, {} });
 }
 
 } // namespace sorvik::engine

@@ -1,13 +1,17 @@
 #include "engine/scan/ScanIndex.h"
 
+#include "engine/scan/IndexChecksum.h"
+
 #include <xxhash.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sorvik::engine {
@@ -41,26 +45,102 @@ ScanIndex::~ScanIndex()
         ::munmap(m_map, m_size);
 }
 
-std::unique_ptr<ScanIndex> ScanIndex::open(const std::filesystem::path &file, std::string *error)
+namespace {
+
+constexpr const char *kDamaged = "the saved scan is damaged";
+
+// The header's sections lie in order inside a file of `size` bytes, without any sum wrapping around.
+bool sectionsFit(const ScanIndex::Header &h, std::uint64_t size)
 {
-    const auto fail = [&](std::string why) -> std::unique_ptr<ScanIndex> {
+    const auto fits = [&](std::uint64_t offset, std::uint64_t length) {
+        return offset <= size && length <= size - offset;
+    };
+    const std::uint64_t maxNodes = (size - sizeof h) / sizeof(IndexNode);
+    return h.totalSize == size && h.nodesOffset == sizeof h && h.nodeCount > 0 && h.nodeCount < ScanIndex::kNoNode &&
+        h.nodeCount <= maxNodes && h.namesOffset == h.nodesOffset + h.nodeCount * sizeof(IndexNode) &&
+        fits(h.namesOffset, h.namesSize) && h.reportOffset == h.namesOffset + h.namesSize &&
+        fits(h.reportOffset, h.reportSize) && h.reportOffset + h.reportSize == size;
+}
+
+bool unsignedKeys(const Json &object, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        const auto it = object.find(key);
+        if (it != object.end() && !it->is_number_unsigned())
+            return false;
+    }
+    return true;
+}
+
+bool objectOrAbsent(const Json &parent, const char *key)
+{
+    const auto it = parent.find(key);
+    return it == parent.end() || it->is_object();
+}
+
+} // namespace
+
+bool ScanIndex::validReport(const Json &r)
+{
+    if (!r.is_object() || !unsignedKeys(r, { "started_at_unix_ms", "elapsed_ms" }))
+        return false;
+    if (r.contains("scan_id") && !r["scan_id"].is_string())
+        return false;
+    const auto scope = r.find("scope");
+    if (scope == r.end() || !scope->is_object() || !scope->contains("kind") || !(*scope)["kind"].is_string())
+        return false;
+    if (const auto root = scope->find("root"); root != scope->end()) {
+        if (!root->is_object() || !root->contains("display") || !(*root)["display"].is_string() ||
+            (root->contains("lossy") && !(*root)["lossy"].is_boolean()))
+            return false;
+    }
+    if (!objectOrAbsent(r, "metrics") || !objectOrAbsent(r, "read_errors") || !objectOrAbsent(r, "coverage_details"))
+        return false;
+    if (r.contains("metrics") && !unsignedKeys(r["metrics"], { "files_seen", "allocated_bytes" }))
+        return false;
+    if (r.contains("read_errors") && !unsignedKeys(r["read_errors"], { "actionable_total" }))
+        return false;
+    if (r.contains("coverage_details")) {
+        const Json &coverage = r["coverage_details"];
+        if (!objectOrAbsent(coverage, "capacity"))
+            return false;
+        if (coverage.contains("capacity")) {
+            const Json &capacity = coverage["capacity"];
+            if (!unsignedKeys(capacity, { "total_bytes", "used_bytes", "free_bytes", "hidden_bytes" }) ||
+                (capacity.contains("volume_name") && !capacity["volume_name"].is_string()))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<ScanIndex> ScanIndex::open(const std::filesystem::path &file, std::string *error, Failure *failure)
+{
+    const auto fail = [&](Failure kind, std::string why) -> std::unique_ptr<ScanIndex> {
         if (error)
             *error = std::move(why);
+        if (failure)
+            *failure = kind;
         return nullptr;
     };
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return fail(errno == ENOENT ? "no saved scan" : "cannot open the saved scan: " + std::string(std::strerror(errno)));
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return fail(Failure::Missing, "no saved scan");
+        if (errno == ELOOP)
+            return fail(Failure::Damaged, kDamaged);
+        return fail(Failure::Unreadable, "cannot open the saved scan: " + std::string(std::strerror(errno)));
+    }
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) < sizeof(Header)) {
         ::close(fd);
-        return fail("the saved scan is damaged");
+        return fail(Failure::Damaged, kDamaged);
     }
     const auto size = static_cast<std::uint64_t>(st.st_size);
     void *map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
     ::close(fd);
     if (map == MAP_FAILED)
-        return fail("cannot map the saved scan: " + std::string(std::strerror(errno)));
+        return fail(Failure::Unreadable, "cannot map the saved scan: " + std::string(std::strerror(errno)));
 
     std::unique_ptr<ScanIndex> index(new ScanIndex);
     index->m_map = map;
@@ -71,39 +151,106 @@ std::unique_ptr<ScanIndex> ScanIndex::open(const std::filesystem::path &file, st
     const std::uint64_t stored = h.headerChecksum;
     h.headerChecksum = 0;
     if (std::memcmp(h.magic, "SRVKIDX", 8) != 0)
-        return fail("the saved scan is damaged");
+        return fail(Failure::Damaged, kDamaged);
     if (h.version != kVersion || h.headerSize != sizeof(Header))
-        return fail("the saved scan has another format version");
-    if (XXH3_64bits(&h, sizeof h) != stored || h.totalSize != size)
-        return fail("the saved scan is damaged");
-    // Sections must lie in order inside the file; the node count must fit the node id space.
-    if (h.nodeCount == 0 || h.nodeCount >= kNoNode || h.nodesOffset != sizeof(Header)
-        || h.namesOffset != h.nodesOffset + h.nodeCount * sizeof(IndexNode)
-        || h.reportOffset != h.namesOffset + h.namesSize || h.totalSize != h.reportOffset + h.reportSize)
-        return fail("the saved scan is damaged");
-
+        return fail(Failure::OtherVersion, "the saved scan has another format version");
+    if (XXH3_64bits(&h, sizeof h) != stored || !sectionsFit(h, size))
+        return fail(Failure::Damaged, kDamaged);
     const char *base = static_cast<const char *>(map);
     index->m_nodes = reinterpret_cast<const IndexNode *>(base + h.nodesOffset);
     index->m_nodeCount = h.nodeCount;
     index->m_names = base + h.namesOffset;
     index->m_namesSize = h.namesSize;
+    if (!index->verified(base + h.nodesOffset, size - h.nodesOffset, h.bodyChecksum))
+        return fail(Failure::Damaged, kDamaged);
     index->m_report = Json::parse(base + h.reportOffset, base + h.reportOffset + h.reportSize, nullptr, false);
-    if (!index->m_report.is_object())
-        return fail("the saved scan is damaged");
-    const IndexNode &root = index->m_nodes[0];
-    if (root.parent != kNoNode || root.kind != EntryKind::Folder)
-        return fail("the saved scan is damaged");
+    if (!validReport(index->m_report))
+        return fail(Failure::Damaged, kDamaged);
     return index;
 }
 
-std::unique_ptr<ScanIndex> ScanIndex::openForScope(const std::filesystem::path &dataDir, const ScanScope &scope,
-                                                   std::string *error)
+// The body matches its checksum, and the tree holds: each block's nodes are checked on the thread that
+// hashed the block, while it is in the cache. Large indexes are checked on a few threads.
+bool ScanIndex::verified(const char *body, std::uint64_t size, std::uint64_t checksum) const
 {
-    auto index = open(scope.indexFile(dataDir), error);
+    const IndexNode &root = m_nodes[0];
+    if (root.parent != kNoNode || root.kind != EntryKind::Folder)
+        return false;
+    const unsigned threads =
+        size < (std::uint64_t(16) << 20) ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::atomic<bool> treeHolds { true };
+    const auto nodesFrom = [&](std::uint64_t offset) {
+        return std::min<std::uint64_t>(m_nodeCount, (offset + sizeof(IndexNode) - 1) / sizeof(IndexNode));
+    };
+    const std::uint64_t sum = IndexChecksum::of(body, size, threads, [&](std::uint64_t from, std::uint64_t to) {
+        if (!validNodes(nodesFrom(from), nodesFrom(to)))
+            treeHolds = false;
+    });
+    return sum == checksum && treeHolds;
+}
+
+// Parents come before their children and children after their folder, so every walk up or down the
+// tree moves through ids in one direction and ends.
+bool ScanIndex::validNodes(std::size_t from, std::size_t to) const
+{
+    for (std::size_t id = from; id < to; ++id) {
+        const IndexNode &n = m_nodes[id];
+        if (n.kind > EntryKind::Other || n.state > EntryState::Deferred || n.nameOffset > m_namesSize ||
+            n.nameLength > m_namesSize - n.nameOffset)
+            return false;
+        if (n.childCount > 0 &&
+            (n.kind != EntryKind::Folder || n.firstChild <= id || n.firstChild >= m_nodeCount ||
+             n.childCount > m_nodeCount - n.firstChild))
+            return false;
+        if (id == 0)
+            continue;
+        if (n.parent >= id)
+            return false;
+        const IndexNode &p = m_nodes[n.parent];
+        if (p.kind != EntryKind::Folder || id < p.firstChild || id - p.firstChild >= p.childCount)
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::string> ScanIndex::peekRoot(const std::filesystem::path &file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st
+    {
+    };
+    Header h {};
+    IndexNode root;
+    std::optional<std::string> name;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, &h, sizeof h, 0) == sizeof h) {
+        const std::uint64_t stored = h.headerChecksum;
+        h.headerChecksum = 0;
+        if (std::memcmp(h.magic, "SRVKIDX", 8) == 0 && h.version == kVersion && XXH3_64bits(&h, sizeof h) == stored &&
+            sectionsFit(h, static_cast<std::uint64_t>(st.st_size)) &&
+            ::pread(fd, &root, sizeof root, static_cast<off_t>(h.nodesOffset)) == sizeof root &&
+            root.nameOffset <= h.namesSize && root.nameLength <= h.namesSize - root.nameOffset) {
+            std::string text(root.nameLength, '\0');
+            if (::pread(fd, text.data(), text.size(), static_cast<off_t>(h.namesOffset + root.nameOffset)) ==
+                static_cast<ssize_t>(text.size()))
+                name = std::move(text);
+        }
+    }
+    ::close(fd);
+    return name;
+}
+
+std::unique_ptr<ScanIndex> ScanIndex::openForScope(const std::filesystem::path &dataDir, const ScanScope &scope,
+                                                   std::string *error, Failure *failure)
+{
+    auto index = open(scope.indexFile(dataDir), error, failure);
     // A hash collision between two folders would show the wrong folder's scan: check the root.
     if (index && index->name(kRoot) != scope.root) {
         if (error)
             *error = "no saved scan";
+        if (failure)
+            *failure = Failure::Missing;
         return nullptr;
     }
     return index;
@@ -121,8 +268,7 @@ std::string_view ScanIndex::name(NodeId id) const
 std::string ScanIndex::path(NodeId id) const
 {
     std::vector<NodeId> chain;
-    // Parents have smaller ids, so a chain longer than the id is a damaged loop.
-    for (NodeId n = id; n < m_nodeCount && chain.size() <= id; n = parent(n))
+    for (NodeId n = id; n < m_nodeCount; n = parent(n))
         chain.push_back(n);
     if (chain.empty())
         return {};

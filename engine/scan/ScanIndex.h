@@ -2,17 +2,17 @@
 // The saved scan of one scope, read through a read-only memory mapping.
 //
 // File layout (little endian, all offsets from the start of the file):
-//   ScanIndex::Header   fixed size, magic + version + section offsets + total length + header checksum
+//   ScanIndex::Header   fixed size, magic + version + section offsets + total length + body checksum
+//                       (IndexChecksum of everything after the header) + header checksum
 //   nodes               nodeCount IndexNode records; node 0 is the scan root
 //   names               the string pool; a node's name is names[nameOffset, nameOffset + nameLength)
 //   report              the scan report as compact JSON text (the keys of the `scan`/`report` answer)
-// A file is written to a temporary name and renamed into place, so a reader sees a whole file or none;
-// open() refuses a file whose magic, version, checksum or length does not match.
+// A file is written to a temporary name and renamed into place, so a reader sees a whole file or none.
 //
 // Tree shape: every node except the root has a parent with a smaller id; the children of a folder are
-// the contiguous ids [firstChild, firstChild + childCount), in no particular order.
-// The accessors never read outside the mapping, even when the node data itself is damaged: a child
-// range or name outside the file reads as empty, a parent outside it as kNoNode.
+// the contiguous ids [firstChild, firstChild + childCount), all above the folder's own id, in no
+// particular order. open() refuses a file whose magic, version, checksums, length, section bounds, tree
+// shape, names or report types do not hold, so every walk over the tree ends and stays inside it.
 
 #include "engine/scan/ScanScope.h"
 #include "shared/core/JsonDecode.h"
@@ -71,7 +71,7 @@ class ScanIndex
 public:
     static constexpr NodeId kNoNode = 0xFFFFFFFFu;
     static constexpr NodeId kRoot = 0;
-    static constexpr std::uint32_t kVersion = 1;
+    static constexpr std::uint32_t kVersion = 2;
 
     struct Header
     {
@@ -85,6 +85,7 @@ public:
         std::uint64_t reportOffset;
         std::uint64_t reportSize;
         std::uint64_t totalSize;
+        std::uint64_t bodyChecksum; // IndexChecksum of bytes [nodesOffset, totalSize)
         std::uint64_t headerChecksum; // XXH3-64 of the header with this field zero
     };
 
@@ -92,11 +93,20 @@ public:
     ScanIndex(const ScanIndex &) = delete;
     ScanIndex &operator=(const ScanIndex &) = delete;
 
-    // Maps a file; nullptr (and a reason in *error) when it is missing, damaged or of another version.
-    static std::unique_ptr<ScanIndex> open(const std::filesystem::path &file, std::string *error = nullptr);
+    enum class Failure { None, Missing, Damaged, OtherVersion, Unreadable };
+
+    // Maps a file; nullptr (and a reason in *error, its kind in *failure) when it is missing, damaged
+    // or of another version.
+    static std::unique_ptr<ScanIndex> open(const std::filesystem::path &file, std::string *error = nullptr,
+                                           Failure *failure = nullptr);
     // The saved scan of a scope in a data directory.
     static std::unique_ptr<ScanIndex> openForScope(const std::filesystem::path &dataDir, const ScanScope &scope,
-                                                   std::string *error = nullptr);
+                                                   std::string *error = nullptr, Failure *failure = nullptr);
+    // The root path of a saved scan from its header and root node alone, without reading the rest; none
+    // when the file is not a readable index.
+    static std::optional<std::string> peekRoot(const std::filesystem::path &file);
+    // Whether a report read back from a file has the keys of a scan report with their types.
+    static bool validReport(const Json &report);
 
     std::size_t size() const { return m_nodeCount; }
     const IndexNode &node(NodeId id) const { return m_nodes[id]; }
@@ -149,6 +159,8 @@ public:
 
 private:
     ScanIndex() = default;
+    bool verified(const char *body, std::uint64_t size, std::uint64_t checksum) const;
+    bool validNodes(std::size_t from, std::size_t to) const;
 
     void *m_map = nullptr;
     std::uint64_t m_size = 0;

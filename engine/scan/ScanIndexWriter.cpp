@@ -1,5 +1,7 @@
 #include "engine/scan/ScanIndexWriter.h"
 
+#include "engine/scan/IndexChecksum.h"
+
 #include <xxhash.h>
 
 #include <cerrno>
@@ -51,12 +53,10 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const s
     // One sequential writer: ext4 serialises buffered writes to one file on its inode lock, so
     // more threads would only spin on it.
     bool ok = true;
-    std::uint64_t nodeCount = 0;
     std::uint64_t at = sizeof(ScanIndex::Header);
     for (const auto &c : nodeChunks) {
         ok = ok && pwriteAll(fd, c.data(), c.size_bytes(), at);
         at += c.size_bytes();
-        nodeCount += c.size();
     }
     if (!ok) {
         const int saved = errno;
@@ -66,10 +66,11 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, std::span<const s
             *error = "Cannot write " + tmp + ": " + std::strerror(saved);
         return false;
     }
-    return finish(fd, tmp, file, nodeCount, nameChunks, report, error);
+    return finish(fd, tmp, file, nodeChunks, nameChunks, report, error);
 }
 
-bool ScanIndexWriter::finish(int fd, const std::string &tmp, const std::filesystem::path &file, std::uint64_t nodeCount,
+bool ScanIndexWriter::finish(int fd, const std::string &tmp, const std::filesystem::path &file,
+                             std::span<const std::span<const IndexNode>> nodeChunks,
                              std::span<const std::string_view> nameChunks, const Json &report, std::string *error)
 {
     const auto fail = [&](const std::string &what) {
@@ -81,10 +82,18 @@ bool ScanIndexWriter::finish(int fd, const std::string &tmp, const std::filesyst
     std::memcpy(h.magic, "SRVKIDX", 8);
     h.version = ScanIndex::kVersion;
     h.headerSize = sizeof(ScanIndex::Header);
-    h.nodeCount = nodeCount;
-    for (const auto &c : nameChunks)
+    IndexChecksum body;
+    for (const auto &c : nodeChunks) {
+        h.nodeCount += c.size();
+        body.update(c.data(), c.size_bytes());
+    }
+    for (const auto &c : nameChunks) {
         h.namesSize += c.size();
+        body.update(c.data(), c.size());
+    }
     const std::string reportText = report.dump(-1, ' ', false, Json::error_handler_t::replace);
+    body.update(reportText.data(), reportText.size());
+    h.bodyChecksum = body.digest();
     h.nodesOffset = sizeof h;
     h.namesOffset = h.nodesOffset + h.nodeCount * sizeof(IndexNode);
     h.reportOffset = h.namesOffset + h.namesSize;

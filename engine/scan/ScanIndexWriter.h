@@ -18,10 +18,11 @@ public:
     static bool write(const std::filesystem::path &file, std::span<const std::span<const IndexNode>> nodeChunks,
                       std::span<const std::string_view> nameChunks, const Json &report, std::string *error);
 
-    // Completes a temporary file (open as fd at the path tmp) whose nodeCount nodes already stand at
-    // their final place just after the header: adds the names and the report, cuts off anything after
-    // them, writes the header and renames the file to file. Always closes fd; removes tmp on failure.
-    static bool finish(int fd, const std::string &tmp, const std::filesystem::path &file, std::uint64_t nodeCount,
+    // Completes a temporary file (open as fd at the path tmp) whose nodes (the same as nodeChunks) already
+    // stand at their final place just after the header: adds the names and the report, cuts off anything
+    // after them, writes the header and renames the file to file. Always closes fd; removes tmp on failure.
+    static bool finish(int fd, const std::string &tmp, const std::filesystem::path &file,
+                       std::span<const std::span<const IndexNode>> nodeChunks,
                        std::span<const std::string_view> nameChunks, const Json &report, std::string *error);
 };
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace sorvik::engine {
@@ -85,6 +86,36 @@ bool ScanRecheck::changed(const std::string &path, const struct stat &st) const
     const bool differs = folderDiffers(*m_index, id, fd);
     ::close(fd);
     return differs;
+}
+
+std::optional<CleanupOutcome> ScanRecheck::unscanned(const std::string &path) const
+{
+    const auto refused = CleanupOutcome::refused("path_not_scanned");
+    if (!m_index)
+        return refused;
+    const std::string root(m_index->name(ScanIndex::kRoot));
+    if (!insideRoot(path, root))
+        return refused;
+    // The deepest part of the path the scan saw: a name missing below a folder it read whole appeared
+    // afterwards (the re-check then calls it changed); below anything else the scan never looked.
+    NodeId at = ScanIndex::kRoot;
+    std::string_view rest = std::string_view(path).substr(root == "/" ? 1 : root.size());
+    while (!rest.empty()) {
+        if (rest.front() == '/')
+            rest.remove_prefix(1);
+        const auto slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+        if (part.empty())
+            continue;
+        const NodeId next = m_index->child(at, part);
+        if (next == ScanIndex::kNoNode) {
+            const bool readWhole = m_index->kind(at) == EntryKind::Folder && m_index->state(at) == EntryState::Read;
+            return readWhole ? std::nullopt : std::optional<CleanupOutcome>(refused);
+        }
+        at = next;
+    }
+    return std::nullopt;
 }
 
 SafeDeleter::Check ScanRecheck::checkFor(const std::string &path) const

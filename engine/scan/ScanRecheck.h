@@ -23,6 +23,11 @@ public:
     // The same test on an lstat result, for callers that have one.
     bool changed(const std::string &path, const struct stat &st) const;
 
+    // Why a path cannot be checked against the scan at all, or nothing: it lies outside the scanned
+    // folder, or below a place the scan did not read whole (another mount, an unreadable or partly
+    // read folder, a file), so the scan cannot tell that it was ever shown. Refused: path_not_scanned.
+    std::optional<CleanupOutcome> unscanned(const std::string &path) const;
+
 private:
     const ScanIndex *m_index;
 };

@@ -29,8 +29,9 @@ std::optional<ScanScope> ScanScope::fromArgs(const CommandContext &ctx, std::str
             return fail("Unknown scope \"" + *scope + "\"; use --scope drive or --path DIR.");
         return ScanScope{};
     }
-    if (path->empty() || (*path)[0] != '/')
-        return fail("The folder must be given as an absolute path.");
+    if (path->empty())
+        return fail("--path needs a folder.");
+    // A relative folder is taken from the working folder, as a shell user means it.
     char *resolved = ::realpath(path->c_str(), nullptr);
     if (!resolved)
         return fail("The folder \"" + *path + "\" does not exist.");

@@ -22,8 +22,9 @@ struct ScanScope
     // "drive" or "path", as the scan report names them.
     std::string kindText() const;
 
-    // Reads `--scope drive` or `--path DIR` from the arguments. Without either, the drive. A --path that
-    // does not name an existing folder, or any other --scope value, gives nullopt and an error message.
+    // Reads `--scope drive` or `--path DIR` (relative to the working folder when not absolute) from the
+    // arguments. Without either, the drive. A --path that does not name an existing folder, or any other
+    // --scope value, gives nullopt and an error message.
     static std::optional<ScanScope> fromArgs(const CommandContext &ctx, std::string *error = nullptr);
 
     // The index file of this scope in the engine data directory:

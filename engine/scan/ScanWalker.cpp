@@ -1,5 +1,6 @@
 #include "engine/scan/ScanWalker.h"
 
+#include "engine/core/EntryStat.h"
 #include "engine/core/FileUtil.h"
 #include "engine/scan/ScanIndexWriter.h"
 
@@ -88,6 +89,7 @@ struct Task
 {
     NodeId node;
     int fd; // an open descriptor of the folder, or -1 to open it by path
+    std::uint64_t mountId = 0; // the mount the folder lies on (0: unknown)
 };
 
 struct Counters
@@ -109,7 +111,6 @@ struct PendingEntry
 struct ScanWalker::Impl
 {
     Options options;
-    dev_t rootDevice = 0;
 
     std::vector<IndexNode *> nodeChunks = std::vector<IndexNode *>(kMaxNodeChunks, nullptr);
     // The temporary index file the nodes live in (see Options::indexFile), mapped at spoolMap; the
@@ -119,6 +120,10 @@ struct ScanWalker::Impl
     char *spoolMap = nullptr;
     std::size_t spoolMapSize = 0;
     bool spoolFailed = false;
+    // The spool file's identity: a scan of a folder that holds the data folder meets it, and must not
+    // count it (it is gone once saved, and allocated well ahead of its size).
+    dev_t spoolDevice = 0;
+    ino_t spoolInode = 0;
 
     void openSpool(const std::filesystem::path &file)
     {
@@ -141,6 +146,13 @@ struct ScanWalker::Impl
             return;
         }
         spoolMap = static_cast<char *>(map);
+        struct stat st
+        {
+        };
+        if (::fstat(spoolFd, &st) == 0) {
+            spoolDevice = st.st_dev;
+            spoolInode = st.st_ino;
+        }
     }
 
     void closeSpool()
@@ -295,9 +307,12 @@ struct ScanWalker::Impl
         return shard.seen.insert(key).second;
     }
 
-    bool allowed(dev_t dev) const
+    // Whether to walk into a folder where another mount starts.
+    bool allowed(const EntryStat &folder) const
     {
-        return dev == rootDevice || options.devices.count(dev) > 0;
+        if (folder.mountId != 0 && !options.mounts.empty())
+            return options.mounts.count(folder.mountId) > 0;
+        return !folder.mountRoot && options.devices.count(folder.st.st_dev) > 0;
     }
 
     void closeFd(int fd)
@@ -357,6 +372,8 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, std::vector<char> 
             const char *nm = reinterpret_cast<const char *>(d) + offsetof(linux_dirent64, d_name);
             if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0)))
                 continue;
+            if (d->d_ino == spoolInode && spoolInode != 0 && static_cast<dev_t>(node(task.node).device) == spoolDevice)
+                continue;
             const std::size_t len = std::strlen(nm);
             pending.push_back({static_cast<std::uint32_t>(names.size()), static_cast<std::uint16_t>(len), d->d_type});
             names.append(nm, len + 1);
@@ -392,8 +409,8 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, std::vector<char> 
         }
         child.nameOffset = (std::uint64_t(worker) << kArenaShift) | at;
 
-        struct stat st;
-        if (::fstatat(fd, nm, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        EntryStat entry;
+        if (!EntryStat::at(fd, nm, entry)) {
             // Gone since the folder was read, or not reachable: record what the folder said about it.
             child.kind = e.type == DT_DIR ? EntryKind::Folder : e.type == DT_LNK ? EntryKind::Symlink
                          : e.type == DT_REG                  ? EntryKind::File
@@ -404,6 +421,7 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, std::vector<char> 
                 partial = true;
             continue;
         }
+        const struct stat &st = entry.st;
         child.logicalBytes = static_cast<std::uint64_t>(st.st_size);
         child.mtimeNs = nanos(st.st_mtim);
         child.atimeNs = nanos(st.st_atim);
@@ -414,12 +432,13 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, std::vector<char> 
         if (S_ISDIR(st.st_mode)) {
             child.kind = EntryKind::Folder;
             child.logicalBytes = 0;
-            if (!allowed(st.st_dev)) {
+            const bool mountStarts = entry.startsMount(static_cast<dev_t>(self.device), task.mountId);
+            if (mountStarts && !allowed(entry)) {
                 child.state = EntryState::Excluded;
                 child.flags |= IndexNode::kMountPoint;
                 continue;
             }
-            if (st.st_dev != self.device)
+            if (mountStarts)
                 child.flags |= IndexNode::kMountPoint;
             child.allocatedBytes = allocated;
             bytes += allocated;
@@ -443,7 +462,7 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, std::vector<char> 
                     }
                 }
             }
-            subfolders.push_back({first + static_cast<NodeId>(i), childFd});
+            subfolders.push_back({ first + static_cast<NodeId>(i), childFd, entry.mountId });
             continue;
         }
 
@@ -563,9 +582,9 @@ bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
     if (!s.options.indexFile.empty())
         s.openSpool(s.options.indexFile);
     s.openFds = 1;
-    struct stat st{};
-    ::fstat(rootFd, &st);
-    s.rootDevice = st.st_dev;
+    EntryStat rootStat;
+    EntryStat::of(rootFd, rootStat);
+    const struct stat &st = rootStat.st;
     NodeId rootId = 0;
     if (!s.reserve(1, rootId)) {
         ::close(rootFd);
@@ -584,7 +603,7 @@ bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
     root.mtimeNs = nanos(st.st_mtim);
     root.atimeNs = nanos(st.st_atim);
     root.allocatedBytes = static_cast<std::uint64_t>(st.st_blocks) * 512;
-    s.tasks.push_back({rootId, rootFd});
+    s.tasks.push_back({ rootId, rootFd, rootStat.mountId });
 
     std::vector<std::thread> pool;
     for (unsigned i = 0; i < threads; ++i)
@@ -689,7 +708,6 @@ bool ScanWalker::save(const std::filesystem::path &file, const Json &report, std
         total += arena.position;
     }
     std::vector<std::span<const IndexNode>> chunks;
-    std::uint64_t rebased = 0;
     for (std::uint64_t first = 0; first < s.nodeCount; first += kNodeChunk) {
         IndexNode *chunk = s.nodeChunks[first >> kNodeChunkShift];
         const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(kNodeChunk, s.nodeCount - first));
@@ -699,13 +717,12 @@ bool ScanWalker::save(const std::filesystem::path &file, const Json &report, std
             n.nameOffset = base[arena] + (n.nameOffset & ((std::uint64_t(1) << kArenaShift) - 1));
         }
         chunks.emplace_back(chunk, len);
-        rebased += len;
     }
     if (s.spoolMap && file == s.options.indexFile) {
         // The nodes already stand where the file wants them.
         const int fd = s.spoolFd;
         s.spoolFd = -1; // finish() closes it and removes the file on failure
-        return ScanIndexWriter::finish(fd, s.spoolPath, file, rebased, pool, report, error);
+        return ScanIndexWriter::finish(fd, s.spoolPath, file, chunks, pool, report, error);
     }
     return ScanIndexWriter::write(file, chunks, pool, report, error);
 }

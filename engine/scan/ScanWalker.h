@@ -1,8 +1,9 @@
 #pragma once
 // The parallel folder walker behind `scan`. Workers (one per core) read folders through directory
-// descriptors (getdents64 + fstatat relative to the folder), record every entry as an IndexNode and
+// descriptors (getdents64 + statx relative to the folder), record every entry as an IndexNode and
 // hand sub-folders to each other through a shared stack. Each inode is counted once; symlinks are
-// never followed; folders on file systems outside the allowed set are recorded as excluded.
+// never followed; a folder where another mount starts (another file system, or a folder mounted again
+// by a bind mount) is recorded as excluded unless its mount is in the allowed set.
 
 #include "engine/scan/ScanIndex.h"
 
@@ -22,7 +23,10 @@ public:
     struct Options
     {
         std::string root;            // absolute path bytes of the folder to walk
-        std::set<dev_t> devices;     // file systems to descend into; empty: the root's own only
+        // Mounts to descend into besides the root's own, by mount id; devices stands in where the
+        // kernel gives no mount ids.
+        std::set<std::uint64_t> mounts;
+        std::set<dev_t> devices;
         unsigned threads = 0;        // 0: one per core
         const std::atomic<bool> *stop = nullptr;
         // Where save() will put the index. When set, the nodes are built directly in a temporary file

@@ -2,6 +2,8 @@
 #include "engine/core/ByteText.h"
 #include "engine/core/CommandTable.h"
 #include "engine/core/PathValue.h"
+#include "engine/core/TerminalText.h"
+#include "engine/scan/SavedScan.h"
 #include "engine/scan/ScanIndex.h"
 #include "engine/scan/SpaceBreakdown.h"
 #include "engine/scan/UsageHistory.h"
@@ -25,14 +27,14 @@ std::uint64_t nowUnixMs()
 
 Answer breakdownCommand(CommandContext &ctx)
 {
+    Answer failure;
+    const auto scan = SavedScan::open(ctx, failure);
+    if (!scan)
+        return failure;
+    const auto &scope = scan->scope;
+    const auto &index = scan->index;
     std::string error;
-    const auto scope = ScanScope::fromArgs(ctx, &error);
-    if (!scope)
-        return Answer::failed("invalid_arguments", error, 2);
-    const auto index = ScanIndex::openForScope(ctx.dataDir(), *scope, &error);
-    if (!index)
-        return Answer::notFound("not_scanned", "There is no saved scan of " + PathValue::fromBytes(scope->root).display
-                                                   + " (" + error + ").");
+    std::vector<std::string> warnings;
     std::vector<std::string> homes;
     const std::string home = ctx.home().string();
     if (!home.empty())
@@ -41,8 +43,8 @@ Answer breakdownCommand(CommandContext &ctx)
         SpaceBreakdown::compute(*index, homes, SpaceBreakdown::userFolders(home, ctx.xdgConfigHome().string()));
 
     Json buckets = Json::array();
-    std::string human = "Used space of " + PathValue::fromBytes(scope->root).display + ": "
-                        + byteText(breakdown.totalAllocatedBytes);
+    std::string human =
+        "Used space of " + TerminalText::path(scope.root) + ": " + byteText(breakdown.totalAllocatedBytes);
     for (const auto &b : breakdown.buckets) {
         Json bucket = {{"bucket", b.id}, {"label", b.label}, {"allocated_bytes", b.allocatedBytes}, {"files", b.files}};
         // The folders the developer and AI-agent pages cannot attribute to one of their own rules.
@@ -57,7 +59,7 @@ Answer breakdownCommand(CommandContext &ctx)
         human += "\n  " + b.label + ": " + byteText(b.allocatedBytes);
     }
 
-    if (scope->kind == ScanScope::Kind::Drive) {
+    if (scope.kind == ScanScope::Kind::Drive) {
         UsageHistory::Snapshot snapshot;
         snapshot.atUnixMs = index->report().value("started_at_unix_ms", nowUnixMs());
         snapshot.scanId = index->report().value("scan_id", std::string());
@@ -66,10 +68,11 @@ Answer breakdownCommand(CommandContext &ctx)
             snapshot.labels[b.id] = b.label;
         }
         // A breakdown that cannot be remembered still answers; history then lacks its categories.
-        UsageHistory::recordSnapshot(ctx.dataDir(), snapshot, &error);
+        UsageHistory::recordSnapshot(ctx.dataDir(), snapshot, &error, &warnings);
     }
 
     Answer answer = Answer::ok({{"buckets", std::move(buckets)}, {"total_allocated_bytes", breakdown.totalAllocatedBytes}});
+    answer.warnings = std::move(warnings);
     answer.humanText = std::move(human);
     return answer;
 }
@@ -89,15 +92,18 @@ Answer historyCommand(CommandContext &ctx)
     if (ctx.hasFlag("--record") && !UsageHistory::recordSample(ctx.dataDir(), now, &error))
         return Answer::failed("history_not_saved", error);
 
-    const auto samples = UsageHistory::readSamples(ctx.dataDir());
+    std::vector<std::string> warnings;
+    const auto samples = UsageHistory::readSamples(ctx.dataDir(), &warnings);
+    const auto snapshots = UsageHistory::readSnapshots(ctx.dataDir(), &warnings);
     const auto mounts = Volumes::mounts();
-    Json results = {{"volume", {{"name", Volumes::label("/", mounts)},
-                                {"uuid", Volumes::uuid("/", mounts)},
-                                {"total_bytes", now.totalBytes},
-                                {"used_bytes", now.usedBytes},
-                                {"free_bytes", now.freeBytes}}},
-                    {"changes", UsageHistory::changes(samples, now, UsageHistory::readSnapshots(ctx.dataDir()))},
-                    {"points", UsageHistory::points(samples, now)}};
+    Json results = { { "volume",
+                       { { "name", Volumes::label("/", mounts) },
+                         { "uuid", Volumes::uuid("/", mounts) },
+                         { "total_bytes", now.totalBytes },
+                         { "used_bytes", now.usedBytes },
+                         { "free_bytes", now.freeBytes } } },
+                     { "changes", UsageHistory::changes(samples, now, snapshots) },
+                     { "points", UsageHistory::points(samples, now) } };
     std::string human = "Used: " + byteText(now.usedBytes) + " of " + byteText(now.totalBytes);
     for (const auto &c : results["changes"]) {
         const std::int64_t d = c["change_bytes"].get<std::int64_t>();
@@ -105,6 +111,7 @@ Answer historyCommand(CommandContext &ctx)
                  + byteText(d < 0 ? static_cast<std::uint64_t>(-(d + 1)) + 1 : static_cast<std::uint64_t>(d));
     }
     Answer answer = Answer::ok(std::move(results));
+    answer.warnings = std::move(warnings);
     answer.humanText = std::move(human);
     return answer;
 }

@@ -1,9 +1,10 @@
 #include "engine/scan/UsageHistory.h"
 
+#include "engine/core/JsonText.h"
+#include "engine/core/StateFile.h"
+
 #include <algorithm>
-#include <fcntl.h>
-#include <fstream>
-#include <unistd.h>
+#include <optional>
 
 namespace sorvik::engine {
 
@@ -27,30 +28,78 @@ std::filesystem::path historyDir(const std::filesystem::path &dataDir)
     return dataDir / "history";
 }
 
-bool replaceFile(const std::filesystem::path &file, const std::string &contents, std::string *error)
+Json sampleJson(const UsageHistory::Sample &s)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    const std::string tmp = file.string() + ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << contents;
-        out.flush();
-        if (!out) {
-            if (error)
-                *error = "Cannot write " + tmp;
-            std::filesystem::remove(tmp, ec);
+    return { { "at_unix_ms", s.atUnixMs },
+             { "used_bytes", s.usedBytes },
+             { "total_bytes", s.totalBytes },
+             { "free_bytes", s.freeBytes } };
+}
+
+std::optional<UsageHistory::Sample> sampleOf(const Json &j)
+{
+    if (!j.is_object())
+        return std::nullopt;
+    const auto u = [&](const char *key, std::uint64_t &v) {
+        const auto it = j.find(key);
+        if (it == j.end() || !it->is_number_unsigned())
             return false;
-        }
-    }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        if (error)
-            *error = "Cannot save " + file.string() + ": " + ec.message();
-        std::filesystem::remove(tmp, ec);
+        v = it->get<std::uint64_t>();
+        return true;
+    };
+    UsageHistory::Sample s;
+    if (u("at_unix_ms", s.atUnixMs) && u("used_bytes", s.usedBytes) && u("total_bytes", s.totalBytes) &&
+        u("free_bytes", s.freeBytes))
+        return s;
+    return std::nullopt;
+}
+
+// One sample a line: a damaged line is one lost sample, never the whole history.
+StateFile samplesFile(const std::filesystem::path &dataDir)
+{
+    StateFile::Format lines { [](std::string_view text) {
+                                 Json samples = Json::array();
+                                 while (!text.empty()) {
+                                     const auto end = text.find('\n');
+                                     const auto sample = sampleOf(parseJsonText(text.substr(0, end), 4));
+                                     if (sample)
+                                         samples.push_back(sampleJson(*sample));
+                                     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+                                 }
+                                 return samples;
+                             },
+                              [](const Json &samples) {
+                                  std::string text;
+                                  for (const auto &s : samples)
+                                      text += s.dump() + "\n";
+                                  return text;
+                              } };
+    return StateFile(historyDir(dataDir) / "samples.jsonl", "The used-space history", std::move(lines));
+}
+
+bool validSnapshot(const Json &item)
+{
+    if (!item.is_object() || !item.contains("at_unix_ms") || !item["at_unix_ms"].is_number_unsigned() ||
+        !item.contains("buckets") || !item["buckets"].is_array() ||
+        (item.contains("scan_id") && !item["scan_id"].is_string()))
         return false;
-    }
-    return true;
+    return std::all_of(item["buckets"].begin(), item["buckets"].end(), [](const Json &b) {
+        return b.is_object() && b.contains("bucket") && b["bucket"].is_string() && b.contains("allocated_bytes") &&
+            b["allocated_bytes"].is_number_unsigned() && (!b.contains("label") || b["label"].is_string());
+    });
+}
+
+StateFile snapshotsFile(const std::filesystem::path &dataDir)
+{
+    return StateFile(
+        historyDir(dataDir) / "breakdowns.json", "The saved breakdowns",
+        StateFile::json([](const Json &j) { return j.is_array() && std::all_of(j.begin(), j.end(), validSnapshot); }));
+}
+
+void keepWarning(const StateFile::Contents &contents, std::vector<std::string> *warnings)
+{
+    if (warnings && !contents.warning.empty())
+        warnings->push_back(contents.warning);
 }
 
 std::int64_t difference(std::uint64_t now, std::uint64_t then)
@@ -61,26 +110,15 @@ std::int64_t difference(std::uint64_t now, std::uint64_t then)
 
 } // namespace
 
-std::vector<UsageHistory::Sample> UsageHistory::readSamples(const std::filesystem::path &dataDir)
+std::vector<UsageHistory::Sample> UsageHistory::readSamples(const std::filesystem::path &dataDir,
+                                                            std::vector<std::string> *warnings)
 {
+    const StateFile::Contents contents = samplesFile(dataDir).read();
+    keepWarning(contents, warnings);
     std::vector<Sample> out;
-    std::ifstream in(historyDir(dataDir) / "samples.jsonl");
-    std::string line;
-    while (std::getline(in, line)) {
-        const Json j = Json::parse(line, nullptr, false);
-        if (!j.is_object())
-            continue;
-        const auto u = [&](const char *key, std::uint64_t &v) {
-            const auto it = j.find(key);
-            if (it == j.end() || !it->is_number_unsigned())
-                return false;
-            v = it->get<std::uint64_t>();
-            return true;
-        };
-        Sample s;
-        if (u("at_unix_ms", s.atUnixMs) && u("used_bytes", s.usedBytes) && u("total_bytes", s.totalBytes)
-            && u("free_bytes", s.freeBytes))
-            out.push_back(s);
+    if (contents.usable()) {
+        for (const auto &j : contents.value)
+            out.push_back(*sampleOf(j));
     }
     std::sort(out.begin(), out.end(), [](const Sample &a, const Sample &b) { return a.atUnixMs < b.atUnixMs; });
     return out;
@@ -88,64 +126,83 @@ std::vector<UsageHistory::Sample> UsageHistory::readSamples(const std::filesyste
 
 bool UsageHistory::recordSample(const std::filesystem::path &dataDir, const Sample &sample, std::string *error)
 {
-    std::string text;
-    for (const auto &s : readSamples(dataDir)) {
-        if (s.atUnixMs + kKeepMs < sample.atUnixMs || s.atUnixMs > sample.atUnixMs)
-            continue;
-        text += Json{{"at_unix_ms", s.atUnixMs}, {"used_bytes", s.usedBytes}, {"total_bytes", s.totalBytes},
-                     {"free_bytes", s.freeBytes}}.dump() + "\n";
-    }
-    text += Json{{"at_unix_ms", sample.atUnixMs}, {"used_bytes", sample.usedBytes}, {"total_bytes", sample.totalBytes},
-                 {"free_bytes", sample.freeBytes}}.dump() + "\n";
-    return replaceFile(historyDir(dataDir) / "samples.jsonl", text, error);
+    return samplesFile(dataDir).update(
+        [&](const StateFile::Contents &contents) -> std::optional<Json> {
+            Json kept = Json::array();
+            if (contents.usable()) {
+                for (const auto &j : contents.value) {
+                    const Sample s = *sampleOf(j);
+                    if (s.atUnixMs + kKeepMs >= sample.atUnixMs && s.atUnixMs <= sample.atUnixMs)
+                        kept.push_back(j);
+                }
+            }
+            kept.push_back(sampleJson(sample));
+            return kept;
+        },
+        error);
 }
 
-std::vector<UsageHistory::Snapshot> UsageHistory::readSnapshots(const std::filesystem::path &dataDir)
+namespace {
+
+// Snapshots from a value that passed validSnapshot, oldest first.
+std::vector<UsageHistory::Snapshot> snapshotsOf(const StateFile::Contents &contents)
 {
-    std::vector<Snapshot> out;
-    std::ifstream in(historyDir(dataDir) / "breakdowns.json");
-    const Json j = Json::parse(in, nullptr, false);
-    if (!j.is_array())
+    std::vector<UsageHistory::Snapshot> out;
+    if (!contents.usable())
         return out;
-    for (const auto &item : j) {
-        if (!item.is_object() || !item.contains("at_unix_ms") || !item["at_unix_ms"].is_number_unsigned()
-            || !item.contains("buckets") || !item["buckets"].is_array())
-            continue;
-        Snapshot s;
+    for (const auto &item : contents.value) {
+        UsageHistory::Snapshot s;
         s.atUnixMs = item["at_unix_ms"].get<std::uint64_t>();
         s.scanId = item.value("scan_id", std::string());
         for (const auto &b : item["buckets"]) {
-            if (!b.is_object() || !b.contains("bucket") || !b["bucket"].is_string()
-                || !b.contains("allocated_bytes") || !b["allocated_bytes"].is_number_unsigned())
-                continue;
             const std::string id = b["bucket"].get<std::string>();
             s.buckets.emplace_back(id, b["allocated_bytes"].get<std::uint64_t>());
             s.labels[id] = b.value("label", id);
         }
         out.push_back(std::move(s));
     }
-    std::sort(out.begin(), out.end(), [](const Snapshot &a, const Snapshot &b) { return a.atUnixMs < b.atUnixMs; });
+    std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.atUnixMs < b.atUnixMs; });
     return out;
 }
 
-bool UsageHistory::recordSnapshot(const std::filesystem::path &dataDir, const Snapshot &snapshot, std::string *error)
+} // namespace
+
+std::vector<UsageHistory::Snapshot> UsageHistory::readSnapshots(const std::filesystem::path &dataDir,
+                                                                std::vector<std::string> *warnings)
 {
-    auto all = readSnapshots(dataDir);
-    // The same scan asked twice replaces its own snapshot, so the two kept are two different scans.
-    std::erase_if(all, [&](const Snapshot &s) { return !snapshot.scanId.empty() && s.scanId == snapshot.scanId; });
-    all.push_back(snapshot);
-    if (all.size() > 2)
-        all.erase(all.begin(), all.end() - 2);
-    Json out = Json::array();
-    for (const auto &s : all) {
-        Json buckets = Json::array();
-        for (const auto &[id, bytes] : s.buckets) {
-            const auto label = s.labels.find(id);
-            buckets.push_back({{"bucket", id}, {"label", label == s.labels.end() ? id : label->second}, {"allocated_bytes", bytes}});
-        }
-        out.push_back({{"at_unix_ms", s.atUnixMs}, {"scan_id", s.scanId}, {"buckets", std::move(buckets)}});
-    }
-    return replaceFile(historyDir(dataDir) / "breakdowns.json", out.dump(), error);
+    const StateFile::Contents contents = snapshotsFile(dataDir).read();
+    keepWarning(contents, warnings);
+    return snapshotsOf(contents);
+}
+
+bool UsageHistory::recordSnapshot(const std::filesystem::path &dataDir, const Snapshot &snapshot, std::string *error,
+                                  std::vector<std::string> *warnings)
+{
+    return snapshotsFile(dataDir).update(
+        [&](const StateFile::Contents &contents) -> std::optional<Json> {
+            keepWarning(contents, warnings);
+            auto all = snapshotsOf(contents);
+            // The same scan asked twice replaces its own snapshot, so the two kept are two different scans.
+            std::erase_if(all,
+                          [&](const Snapshot &s) { return !snapshot.scanId.empty() && s.scanId == snapshot.scanId; });
+            all.push_back(snapshot);
+            if (all.size() > 2)
+                all.erase(all.begin(), all.end() - 2);
+            Json out = Json::array();
+            for (const auto &s : all) {
+                Json buckets = Json::array();
+                for (const auto &[id, bytes] : s.buckets) {
+                    const auto label = s.labels.find(id);
+                    buckets.push_back({ { "bucket", id },
+                                        { "label", label == s.labels.end() ? id : label->second },
+                                        { "allocated_bytes", bytes } });
+                }
+                out.push_back(
+                    { { "at_unix_ms", s.atUnixMs }, { "scan_id", s.scanId }, { "buckets", std::move(buckets) } });
+            }
+            return out;
+        },
+        error);
 }
 
 Json UsageHistory::changes(const std::vector<Sample> &samples, const Sample &now, const std::vector<Snapshot> &snapshots)

@@ -36,11 +36,15 @@ struct UsageHistory
     static constexpr std::uint64_t kKeepMs = 40ULL * 24 * 3600 * 1000;
 
     // <data>/history/samples.jsonl (one JSON object a line; damaged lines are skipped) and
-    // <data>/history/breakdowns.json (the last two snapshots).
-    static std::vector<Sample> readSamples(const std::filesystem::path &dataDir);
+    // <data>/history/breakdowns.json (the last two snapshots), both StateFiles: a damaged file is set
+    // aside and its previous copy used, and what happened is added to *warnings.
+    static std::vector<Sample> readSamples(const std::filesystem::path &dataDir,
+                                           std::vector<std::string> *warnings = nullptr);
     static bool recordSample(const std::filesystem::path &dataDir, const Sample &sample, std::string *error);
-    static std::vector<Snapshot> readSnapshots(const std::filesystem::path &dataDir);
-    static bool recordSnapshot(const std::filesystem::path &dataDir, const Snapshot &snapshot, std::string *error);
+    static std::vector<Snapshot> readSnapshots(const std::filesystem::path &dataDir,
+                                               std::vector<std::string> *warnings = nullptr);
+    static bool recordSnapshot(const std::filesystem::path &dataDir, const Snapshot &snapshot, std::string *error,
+                               std::vector<std::string> *warnings = nullptr);
 
     // The "changes" array: for each period, the reference is the newest sample at least a period old
     // (exact when it lies within the period's tolerance of a whole period back), else the oldest sample

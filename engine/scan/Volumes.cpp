@@ -1,5 +1,8 @@
 #include "engine/scan/Volumes.h"
 
+#include "shared/volumes/StartupDrive.h"
+#include "shared/volumes/MountedVolumes.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -9,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -57,44 +59,6 @@ std::string realPath(const std::string &p)
     return out;
 }
 
-std::string readLine(const std::string &file)
-{
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-// The whole disk a block device lives on: partitions lead to their disk, device-mapper and md devices
-// to the disk of their first member. Empty when the device is not backed by a disk.
-std::string baseDisk(unsigned major, unsigned minor, int depth = 0)
-{
-    if (depth > 8 || major == 0)
-        return {};
-    std::string sys = realPath("/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor));
-    if (sys.empty())
-        return {};
-    if (::access((sys + "/partition").c_str(), F_OK) == 0)
-        sys = sys.substr(0, sys.rfind('/'));
-    if (DIR *d = ::opendir((sys + "/slaves").c_str())) {
-        std::string member;
-        while (dirent *e = ::readdir(d)) {
-            if (e->d_name[0] != '.') {
-                member = e->d_name;
-                break;
-            }
-        }
-        ::closedir(d);
-        if (!member.empty()) {
-            const std::string dev = readLine("/sys/class/block/" + member + "/dev");
-            unsigned ma = 0, mi = 0;
-            if (std::sscanf(dev.c_str(), "%u:%u", &ma, &mi) == 2)
-                return baseDisk(ma, mi, depth + 1);
-        }
-    }
-    return sys;
-}
-
 bool isUnder(const std::string &path, const std::string &top)
 {
     if (top == "/")
@@ -132,9 +96,7 @@ std::string byLinkName(const std::string &folder, const Volumes::Mount &m)
 
 bool Volumes::isDiskFileSystem(const std::string &fsType)
 {
-    static const char *const kTypes[] = {"ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "jfs", "reiserfs",
-                                         "vfat", "exfat", "ntfs", "ntfs3", "hfsplus", "zfs", "bcachefs", "nilfs2"};
-    return std::find(std::begin(kTypes), std::end(kTypes), fsType) != std::end(kTypes);
+    return StartupDrive::isDiskFileSystem(fsType);
 }
 
 std::vector<Volumes::Mount> Volumes::mounts(const std::string &mountinfo)
@@ -152,6 +114,7 @@ std::vector<Volumes::Mount> Volumes::mounts(const std::string &mountinfo)
         Mount m;
         fields >> m.fsType >> m.source;
         m.mountPoint = unescapeOctal(point);
+        m.root = unescapeOctal(root);
         m.source = unescapeOctal(m.source);
         if (std::sscanf(devnum.c_str(), "%u:%u", &m.major, &m.minor) != 2)
             continue;
@@ -173,28 +136,27 @@ std::optional<Volumes::Mount> Volumes::mountOf(const std::string &path, const st
 
 std::vector<std::string> Volumes::driveMountPoints(const std::vector<Mount> &all)
 {
-    std::vector<std::string> out{"/"};
-    const auto root = mountOf("/", all);
-    if (!root)
-        return out;
-    const std::string disk = baseDisk(root->major, root->minor);
-    if (disk.empty())
-        return out;
-    const auto removable = readLine(disk + "/removable");
-    if (removable == "1")
-        return out;
+    std::vector<MountedVolumes::MountEntry> entries;
+    entries.reserve(all.size());
     for (const auto &m : all) {
-        if (m.mountPoint == "/" || !isDiskFileSystem(m.fsType))
-            continue;
-        if (baseDisk(m.major, m.minor) != disk)
-            continue;
-        // Only the mount that is visible at that point counts.
-        const auto top = mountOf(m.mountPoint, all);
-        if (top && top->major == m.major && top->minor == m.minor
-            && std::find(out.begin(), out.end(), m.mountPoint) == out.end())
-            out.push_back(m.mountPoint);
+        MountedVolumes::MountEntry entry;
+        entry.major = m.major;
+        entry.minor = m.minor;
+        entry.root = m.root;
+        entry.mountPoint = m.mountPoint;
+        entry.fsType = m.fsType;
+        entry.source = m.source;
+        entries.push_back(std::move(entry));
     }
-    return out;
+    return StartupDrive::mountPoints(entries);
+}
+
+std::optional<Volumes::Capacity> Volumes::driveCapacity(const std::vector<std::string> &mountPoints)
+{
+    const auto sum = StartupDrive::capacity(mountPoints, VolumeSystem::statvfsSpace, {});
+    if (!sum)
+        return std::nullopt;
+    return Capacity{sum->totalBytes, sum->usedBytes(), sum->freeBytes};
 }
 
 std::string Volumes::label(const std::string &mountPoint, const std::vector<Mount> &all)
@@ -221,13 +183,13 @@ std::string Volumes::uuid(const std::string &mountPoint, const std::vector<Mount
 
 std::optional<Volumes::Capacity> Volumes::capacity(const std::string &path)
 {
-    struct statvfs v{};
-    if (::statvfs(path.c_str(), &v) != 0)
+    const auto space = VolumeSystem::statvfsSpace(path);
+    if (!space)
         return std::nullopt;
     Capacity c;
-    c.totalBytes = static_cast<std::uint64_t>(v.f_blocks) * v.f_frsize;
-    c.freeBytes = static_cast<std::uint64_t>(v.f_bfree) * v.f_frsize;
-    c.usedBytes = c.totalBytes > c.freeBytes ? c.totalBytes - c.freeBytes : 0;
+    c.totalBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(space->totalBytes, 0));
+    c.freeBytes = std::min(c.totalBytes, static_cast<std::uint64_t>(std::max<std::int64_t>(space->freeBytes, 0)));
+    c.usedBytes = c.totalBytes - c.freeBytes;
     return c;
 }
 

@@ -1,10 +1,12 @@
 // `maintain` (task list, or one task with --yes), `optimize --check` (the checkup) and `optimize <ids>`
 // (fixes and user-level tasks).
 #include "engine/core/CommandTable.h"
+#include "engine/core/TerminalText.h"
+#include "engine/scan/Volumes.h"
 #include "engine/upkeep/MaintenanceTasks.h"
 #include "engine/upkeep/SystemCheckup.h"
 
-#include <sys/statvfs.h>
+#include <map>
 #include <unistd.h>
 
 namespace sorvik::engine {
@@ -32,10 +34,27 @@ SystemCheckup makeCheckup(const CommandContext &ctx)
 
 std::optional<std::uint64_t> usedBytes()
 {
-    struct statvfs vfs{};
-    if (::statvfs("/", &vfs) != 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(vfs.f_blocks - vfs.f_bfree) * vfs.f_frsize;
+    const auto capacity = Volumes::capacity("/");
+    return capacity ? std::optional<std::uint64_t>(capacity->usedBytes) : std::nullopt;
+}
+
+// The checks for the terminal: each with what was found, and the fix to run where there is one.
+std::string checkupText(const Json &results, std::size_t width)
+{
+    static const std::map<std::string, std::string> groups = { { "worth_fixing", "worth fixing" },
+                                                               { "good_to_know", "good to know" },
+                                                               { "fine", "fine" },
+                                                               { "not_checked", "not checked" } };
+    std::vector<std::vector<std::string>> rows;
+    for (const auto &check : results["checks"]) {
+        const std::string group = check.value("group", std::string());
+        const auto word = groups.find(group);
+        std::string evidence = check.value("evidence", std::string());
+        if (check.contains("fix"))
+            evidence += " Fix: sorvik optimize " + check["fix"].get<std::string>() + " --yes";
+        rows.push_back({ word == groups.end() ? group : word->second, check.value("title", std::string()), evidence });
+    }
+    return TerminalText::listing("Checkup:", std::move(rows), width);
 }
 
 Answer maintain(CommandContext &ctx)
@@ -83,8 +102,11 @@ Answer maintain(CommandContext &ctx)
 Answer optimize(CommandContext &ctx)
 {
     const SystemCheckup checkup = makeCheckup(ctx);
-    if (ctx.hasFlag("--check"))
-        return Answer::ok(checkup.check(nowMs()));
+    if (ctx.hasFlag("--check")) {
+        Answer a = Answer::ok(checkup.check(nowMs()));
+        a.humanText = checkupText(a.payload["results"], ctx.terminalWidth);
+        return a;
+    }
 
     const auto ids = ctx.operands({});
     if (ids.empty())
@@ -142,8 +164,13 @@ Answer optimize(CommandContext &ctx)
 
 void addMaintainCommands(std::vector<CommandSpec> &table)
 {
-    table.push_back({"maintain", false, &maintain, "maintain | maintain TASK --yes"});
-    table.push_back({"optimize", true, &optimize, "optimize --check | optimize ID... --yes [--progress]"});
+    table.push_back({ "maintain", false, &maintain, "maintain | maintain TASK --yes", { "--yes" }, {} });
+    table.push_back({ "optimize",
+                      true,
+                      &optimize,
+                      "optimize --check | optimize ID... --yes [--progress]",
+                      { "--check", "--yes" },
+                      {} });
 }
 
 } // namespace sorvik::engine

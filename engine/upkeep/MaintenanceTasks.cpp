@@ -1,10 +1,6 @@
 #include "engine/upkeep/MaintenanceTasks.h"
 
-#include "engine/core/FileUtil.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include "engine/core/StateFile.h"
 
 namespace sorvik::engine {
 namespace fs = std::filesystem;
@@ -59,21 +55,35 @@ std::vector<fs::path> MaintenanceTasks::defaultLastRunFiles(const fs::path &data
     return {dataDir / "maintenance-runs.json", system};
 }
 
+namespace {
+
+bool validRun(const Json &run)
+{
+    return run.is_object() && run.contains("time_ms") && run["time_ms"].is_number_unsigned() &&
+        run.contains("result") && run["result"].is_string();
+}
+
+// When each task last ran, by task id; an entry that is not a run is skipped, the others still count.
+// Readable by every user when the helper writes it as root.
+StateFile runsFile(const fs::path &file)
+{
+    return StateFile(file, "The record of maintenance runs",
+                     StateFile::json([](const Json &j) { return j.is_object(); }), 0644);
+}
+
+} // namespace
+
 Json MaintenanceTasks::lastRuns() const
 {
     // Later files only fill in what the earlier ones do not know, or know as older.
     Json merged = Json::object();
     for (const auto &file : m_lastRunFiles) {
-        const auto text = readWholeFile(file);
-        if (!text)
+        const StateFile::Contents runs = runsFile(file).read();
+        if (!runs.usable())
             continue;
-        Json runs = Json::parse(*text, nullptr, false);
-        if (!runs.is_object())
-            continue;
-        for (auto it = runs.begin(); it != runs.end(); ++it) {
+        for (auto it = runs.value.begin(); it != runs.value.end(); ++it) {
             const Json &run = it.value();
-            if (!run.is_object() || !run.contains("time_ms") || !run["time_ms"].is_number_unsigned()
-                || !run.contains("result") || !run["result"].is_string())
+            if (!validRun(run))
                 continue;
             if (!merged.contains(it.key()) || merged[it.key()]["time_ms"].get<std::uint64_t>() < run["time_ms"].get<std::uint64_t>())
                 merged[it.key()] = run;
@@ -86,21 +96,12 @@ void MaintenanceTasks::record(const std::string &id, const std::string &result, 
 {
     if (m_lastRunFiles.empty())
         return;
-    const fs::path file = m_lastRunFiles.front();
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    // Two runs at once must not lose each other's record.
-    const fs::path lockPath = file.string() + ".lock";
-    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (lock >= 0)
-        ::flock(lock, LOCK_EX);
-    Json runs = Json::parse(readWholeFile(file).value_or("{}"), nullptr, false);
-    if (!runs.is_object())
-        runs = Json::object();
-    runs[id] = {{"time_ms", nowMs}, {"result", result}};
-    writeFileAtomically(file, runs.dump(), 0644);
-    if (lock >= 0)
-        ::close(lock);
+    // Two runs at once must not lose each other's record: the file's lock covers the whole change.
+    runsFile(m_lastRunFiles.front()).update([&](const StateFile::Contents &contents) -> std::optional<Json> {
+        Json runs = contents.usable() ? contents.value : Json::object();
+        runs[id] = { { "time_ms", nowMs }, { "result", result } };
+        return runs;
+    });
 }
 
 namespace {

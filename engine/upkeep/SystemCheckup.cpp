@@ -1,12 +1,12 @@
 #include "engine/upkeep/SystemCheckup.h"
 
+#include "engine/clean/SafeDeleter.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/PathText.h"
 #include "engine/scan/DiskUsage.h"
-#include "engine/clean/SafeDeleter.h"
+#include "engine/scan/Volumes.h"
 
 #include <sstream>
-#include <sys/statvfs.h>
 
 namespace sorvik::engine {
 namespace fs = std::filesystem;
@@ -32,12 +32,12 @@ fs::path SystemCheckup::thumbnailsFolder() const
 
 Json SystemCheckup::freeSpaceCheck() const
 {
-    struct statvfs vfs{};
-    if (::statvfs(m_in.startupDisk.c_str(), &vfs) != 0)
+    const auto capacity = Volumes::capacity(m_in.startupDisk.string());
+    if (!capacity)
         return {{"id", "free-space"}, {"group", "not_checked"}, {"title", "Free space"},
                 {"evidence", "The startup disk's free space couldn't be read."}};
-    const std::uint64_t total = static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize;
-    const std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    const std::uint64_t total = capacity->totalBytes;
+    const std::uint64_t free = capacity->freeBytes;
     const double fraction = total ? static_cast<double>(free) / static_cast<double>(total) : 0;
     const char *group = fraction < 0.10 ? "worth_fixing" : fraction < 0.20 ? "good_to_know" : "fine";
     return {{"id", "free-space"},

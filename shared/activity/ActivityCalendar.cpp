@@ -111,6 +111,19 @@ ActivityCalendar::SystemTime ActivityCalendar::startOfDay(SystemTime t) const
     return U_FAILURE(status) ? t : fromUDate(start);
 }
 
+std::optional<ActivityCalendar::SystemTime> ActivityCalendar::startOfHour(SystemTime t) const
+{
+    auto calendar = at(t);
+    calendar->set(UCAL_MINUTE, 0);
+    calendar->set(UCAL_SECOND, 0);
+    calendar->set(UCAL_MILLISECOND, 0);
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate start = calendar->getTime(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return fromUDate(start);
+}
+
 std::optional<ActivityCalendar::SystemTime> ActivityCalendar::addingDays(SystemTime t, int days) const
 {
     auto calendar = at(t);

@@ -37,6 +37,8 @@ public:
     std::string hourKey(SystemTime t) const; // "2025-03-05T14"
 
     SystemTime startOfDay(SystemTime t) const;
+    // The start of the local hour that holds t; none when the calendar cannot form it.
+    std::optional<SystemTime> startOfHour(SystemTime t) const;
     // Calendar arithmetic: days keep the wall-clock time across daylight-saving changes, hours are
     // elapsed hours. None when the calendar cannot form the date.
     std::optional<SystemTime> addingDays(SystemTime t, int days) const;

@@ -91,6 +91,13 @@ std::optional<std::string> replaceAtomically(const std::filesystem::path &target
 
 } // namespace
 
+std::string SharedFiles::describe(const WriteError &error)
+{
+    if (const auto *newer = std::get_if<NewerFileError>(&error))
+        return newer->name + " was written by a newer version (schema " + std::to_string(newer->schema) + ")";
+    return std::get<FileError>(error).message;
+}
+
 std::optional<SharedFiles> SharedFiles::current(const std::optional<std::string> &groupInfoValue,
                                                 const AppGroup::Environment &env)
 {
@@ -156,6 +163,11 @@ void SharedFiles::moveAside(std::string_view name, const Loaded &loaded, std::st
         return;
     }
     log().error("Moved the damaged " + std::string(name) + " aside (" + std::string(reason) + "); starting fresh");
+}
+
+std::optional<std::string> SharedFiles::createDirectory() const
+{
+    return ensureDirectory(directory);
 }
 
 SharedFiles::WriteResult SharedFiles::writePlain(std::string_view name, const nlohmann::ordered_json &record) const

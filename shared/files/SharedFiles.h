@@ -5,14 +5,14 @@
 // activity files are guarded: a file left by a newer build is never overwritten.
 
 #include "shared/activity/AppActivity.h"
-#include "shared/files/AppGroup.h"
 #include "shared/activity/DailyActivity.h"
 #include "shared/activity/DiskActivity.h"
 #include "shared/activity/HourlyActivity.h"
 #include "shared/core/JsonDecode.h"
+#include "shared/files/AppGroup.h"
 #include "shared/files/MonitorState.h"
-#include "shared/history/UsageHistory.h"
 #include "shared/files/WidgetSummary.h"
+#include "shared/history/UsageHistory.h"
 
 #include <chrono>
 #include <cstdint>
@@ -55,6 +55,9 @@ struct SharedFiles
     using WriteError = std::variant<NewerFileError, FileError>;
     using WriteResult = std::optional<WriteError>; // none on success
 
+    // The error as one line for the log.
+    static std::string describe(const WriteError &error);
+
     std::filesystem::path directory;
 
     // The container of the group named by the program's build information, or none (the helper).
@@ -82,6 +85,9 @@ struct SharedFiles
     WriteResult write(const AppActivity &a) const { return writeGuarded(appActivityName, toJson(a)); }
 
     std::optional<std::chrono::system_clock::time_point> summaryModifiedAt() const;
+
+    // Creates the container (0700) when it is missing; why it could not, or none.
+    std::optional<std::string> createDirectory() const;
 
     // A record of the current schema, or none. A file that exists but is damaged (not JSON, no
     // schema, or a current-schema record that does not decode) is moved aside as "<name>.damaged"

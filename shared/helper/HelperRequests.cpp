@@ -3,7 +3,7 @@
 namespace sorvik {
 namespace {
 
-// Clears the running flag however the launch ends.
+// Clears the running flag however the request ends.
 class RunningFlag
 {
 public:
@@ -31,21 +31,11 @@ HelperRequests::HelperRequests(Authorize authorize, Launch launch)
     , m_launch(std::move(launch))
 { }
 
-HelperRequests::Outcome HelperRequests::run(std::string_view taskID, std::string_view authorization, uid_t callerUID)
+HelperRequests::Outcome HelperRequests::run(std::string_view taskID, const Caller &caller)
 {
     const auto task = PrivilegedHelper::task(taskID);
     if (!task)
         return HelperError::unknownTask;
-
-    bool authorized = false;
-    try {
-        authorized = m_authorize && m_authorize(*task, authorization);
-    } catch (...) {
-        authorized = false;
-    }
-    if (!authorized)
-        return HelperError::notAuthorized;
-
     {
         std::lock_guard guard(m_lock);
         if (m_running)
@@ -53,8 +43,30 @@ HelperRequests::Outcome HelperRequests::run(std::string_view taskID, std::string
         m_running = true;
     }
     RunningFlag flag(m_lock, m_running);
+    switch (authorize(*task, caller)) {
+    case Authorization::refused:
+        return HelperError::notAuthorized;
+    case Authorization::dismissed:
+        return Dismissed {};
+    case Authorization::granted:
+        break;
+    }
+    return std::visit([](auto &&result) -> Outcome { return std::move(result); }, launch(*task, caller.uid));
+}
+
+HelperRequests::Authorization HelperRequests::authorize(const PrivilegedHelper::Task &task, const Caller &caller) const
+{
     try {
-        return m_launch ? m_launch(*task, callerUID) : Outcome(HelperError::engineFailed);
+        return m_authorize ? m_authorize(task, caller) : Authorization::refused;
+    } catch (...) {
+        return Authorization::refused;
+    }
+}
+
+HelperRequests::LaunchResult HelperRequests::launch(const PrivilegedHelper::Task &task, uid_t callerUID) const
+{
+    try {
+        return m_launch ? m_launch(task, callerUID) : LaunchResult(HelperError::engineFailed);
     } catch (...) {
         return HelperError::engineFailed;
     }

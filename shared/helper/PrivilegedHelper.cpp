@@ -65,6 +65,11 @@ std::optional<PrivilegedHelper::Task> PrivilegedHelper::task(std::string_view id
     return std::nullopt;
 }
 
+std::filesystem::path PrivilegedHelper::appProgram(const std::filesystem::path &prefix)
+{
+    return prefix / "bin/disk-sorvik";
+}
+
 std::filesystem::path PrivilegedHelper::helperProgram(const std::filesystem::path &prefix)
 {
     return prefix / "libexec/disk-sorvik/disk-sorvik-helper";

@@ -39,6 +39,13 @@ public:
     static constexpr double runLimit = 900;
     static constexpr std::size_t outputLimit = 1'048'576;
     static constexpr double idleExit = 30;
+    // The longest a run may block the helper: the run limit, 5 s after the stop, 5 s after the kill and
+    // 5 s for the output. The app waits a little longer than that for any reply.
+    static constexpr double replyWait = 960;
+    // Bounds on the helper's socket, which every local user can reach.
+    static constexpr std::size_t requestLineLimit = 64 * 1024;
+    static constexpr double firstLineWait = 10;
+    static constexpr int maxConnections = 8;
     // pkcheck's exit status when the user dismissed the dialog: a cancel, not an error.
     static constexpr int pkcheckDismissed = 3;
 
@@ -46,7 +53,9 @@ public:
     // Exact match on the id.
     static std::optional<Task> task(std::string_view id);
 
-    // <prefix>/libexec/disk-sorvik/disk-sorvik-helper and .../sorvik, the root-owned installed copies.
+    // <prefix>/bin/disk-sorvik, <prefix>/libexec/disk-sorvik/disk-sorvik-helper and .../sorvik, the
+    // root-owned installed copies.
+    static std::filesystem::path appProgram(const std::filesystem::path &prefix);
     static std::filesystem::path helperProgram(const std::filesystem::path &prefix);
     static std::filesystem::path installedEngine(const std::filesystem::path &prefix);
 

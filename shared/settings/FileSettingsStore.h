@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace sorvik {
 
@@ -24,6 +25,9 @@ public:
     // ${XDG_CONFIG_HOME:-~/.config}/com.qetra.DiskSorvik (absolute paths only); none without either,
     // rather than a folder other users share.
     static std::optional<std::filesystem::path> defaultDirectory(const Environment &environment = currentEnvironment());
+    // What a program says when there is no default directory, before it stops.
+    static constexpr std::string_view kNoDefaultDirectory =
+        "There is no folder for the settings: set HOME or XDG_CONFIG_HOME to an absolute path.";
 
     std::optional<PropertyValue> value(std::string_view key) const override;
     bool set(std::string_view key, std::optional<PropertyValue> value) override;

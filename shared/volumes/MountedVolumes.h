@@ -53,6 +53,8 @@ struct VolumeSystem
     std::function<std::optional<VolumeSpace>(const std::string &mountPoint)> space = statvfsSpace;
     std::function<VolumeDeviceTraits(unsigned major, unsigned minor)> traits = sysfsTraits;
 
+    // Total and free bytes, free being what an ordinary user can write (f_bavail): the one free figure
+    // every program and the engine show.
     static std::optional<VolumeSpace> statvfsSpace(const std::string &mountPoint);
     static VolumeDeviceTraits sysfsTraits(unsigned major, unsigned minor);
 };

@@ -1,6 +1,7 @@
 #pragma once
-// The live capacity of the startup disk (the file system mounted at "/"). Linux has no purgeable
-// space, so the important-use figure is never given.
+// The live capacity of the startup disk (the file system mounted at "/") and of a separate file
+// system holding the home folder. Linux has no purgeable space, so the important-use figure is never
+// given.
 
 #include "shared/volumes/MountedVolumes.h"
 
@@ -32,6 +33,11 @@ struct VolumeCapacity
     // Named after the root file system's label, else "Computer"; none when "/" cannot be measured.
     static std::optional<VolumeCapacity> startupDisk(bool includingPurgeable,
                                                      const MountedVolumes::System &system = MountedVolumes::System());
+    // The file system the home folder lies on, named after its label, else "Home"; none when that is
+    // the startup disk's file system (also as a subvolume or bind mount of it), or it cannot be
+    // measured. home is an absolute path with links resolved.
+    static std::optional<VolumeCapacity> homeVolume(const std::filesystem::path &home,
+                                                    const MountedVolumes::System &system = MountedVolumes::System());
 
     bool operator==(const VolumeCapacity &) const = default;
 };

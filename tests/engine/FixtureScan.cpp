@@ -1,6 +1,12 @@
 #include "tests/engine/FixtureScan.h"
 
 #include "engine/core/CommandTable.h"
+#include "engine/scan/IndexChecksum.h"
+#include "engine/scan/ScanIndex.h"
+
+#include <xxhash.h>
+
+#include <cstring>
 
 #include <stdexcept>
 
@@ -14,6 +20,17 @@ engine::ScanScope folderScope(const fs::path &root)
     scope.kind = ScanScope::Kind::Path;
     scope.root = fs::canonical(root).string();
     return scope;
+}
+
+void sealIndex(std::string &bytes, bool body)
+{
+    ScanIndex::Header h;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    if (body && h.nodesOffset <= bytes.size())
+        h.bodyChecksum = IndexChecksum::of(bytes.data() + h.nodesOffset, bytes.size() - h.nodesOffset, 1);
+    h.headerChecksum = 0;
+    h.headerChecksum = XXH3_64bits(&h, sizeof h);
+    std::memcpy(bytes.data(), &h, sizeof h);
 }
 
 void saveFixtureScan(const fs::path &root, const fs::path &dataDir, const ScanScope &scope)

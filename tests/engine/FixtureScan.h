@@ -19,6 +19,10 @@ void saveFixtureScan(const std::filesystem::path &root, const std::filesystem::p
 // The scope of a folder scan of root.
 engine::ScanScope folderScope(const std::filesystem::path &root);
 
+// Recomputes the checksums of a saved scan's bytes as a deliberate edit of the file would: the header's,
+// and with body also the body's, so that only the checks beyond the checksums can notice the edit.
+void sealIndex(std::string &bytes, bool body);
+
 struct EngineEnv
 {
     std::map<std::string, std::string> vars;

@@ -1,10 +1,10 @@
 #include "platform/DBusNotificationCenter.h"
 #include "shared/settings/FileSettingsStore.h"
 #include "shared/settings/SharedSettingsNotices.h"
+#include "tests/platform/SessionBusTest.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QEventLoop>
@@ -17,24 +17,7 @@ using namespace sorvik;
 
 namespace {
 
-class DBusNoticeTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "tests_platform";
-        static char *argv[] = { name, nullptr };
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
-
-    void SetUp() override
-    {
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "needs a session bus; `make test` runs this inside dbus-run-session";
-    }
-};
+using DBusNoticeTest = test::SessionBusTest;
 
 TEST_F(DBusNoticeTest, SecondProcessAdoptsMenuBarChangeAndIgnoresMalformedOnes)
 {

@@ -1,12 +1,13 @@
 #pragma once
 // An executor for tests: nothing runs until the test says so, and time moves only when the test advances it.
 
-#include "SorvikKit/channel/Executor.h"
+#include "shared/core/Executor.h"
 
 #include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace sorvik::test {
 
@@ -35,7 +36,23 @@ private:
     std::map<std::pair<Duration, TimerId>, Task> m_timers;
     std::map<TimerId, Duration> m_timerDue;
     TimerId m_nextTimer = 1;
-    Duration m_now{0};
+    Duration m_now { 0 };
 };
+
+// Runs the executor until the condition holds, for work that other threads post to it; gives up
+// after a generous limit.
+template<typename Condition>
+bool waitUntil(ManualExecutor &executor, Condition condition,
+               std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        executor.runUntilIdle();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
 
 } // namespace sorvik::test

@@ -51,6 +51,7 @@ protected:
         ctx.args = std::move(args);
         ctx.cancelFlag = cancel;
         ctx.progressSink = std::move(progress);
+        ctx.humanOutput = true; // as run by hand, so the terminal text is there to check
         ctx.environment = {{"HOME", home.string()},
                            {"XDG_DATA_DIRS", (dir / "home/.local/share/flatpak/exports/share").string() + ":"
                                                  + (dir / "usr/share").string()},
@@ -196,6 +197,14 @@ TEST_F(AppsTest, LeftoversOfAppsThatAreGone)
         EXPECT_EQ(g["offered"], true);
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"org.gone.Game", "oldsnap"}));
+}
+
+// Run from a terminal, app prints the app and the data it keeps rather than a bare "done".
+TEST_F(AppsTest, DetailsForTheTerminalNameTheAppAndItsData)
+{
+    const Answer a = run("app", { "--", "org.example.Notes" });
+    EXPECT_NE(a.humanText.find("Notes"), std::string::npos) << a.humanText;
+    EXPECT_NE(a.humanText.find((home / ".var/app/org.example.Notes").string()), std::string::npos) << a.humanText;
 }
 
 TEST(DesktopEntry, ProgramOfExec)

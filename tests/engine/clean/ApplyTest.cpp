@@ -1,3 +1,4 @@
+#include "engine/clean/SafeDeleter.h"
 #include "engine/core/CommandTable.h"
 #include "engine/duplicates/DuplicatesStateFile.h"
 #include "tests/engine/FixtureScan.h"
@@ -95,6 +96,28 @@ TEST_F(ApplyFixture, ItemsChangedSinceTheScanAreSkipped)
     EXPECT_TRUE(fs::exists(dir / "tree/docs/late.txt"));
 }
 
+// Every deletion passes the check against the saved scan of its scope: a path the scan does not hold
+// is refused, and without a usable saved scan nothing is deleted at all (the app's requests included).
+TEST_F(ApplyFixture, PathsTheScanDoesNotHoldAreRefusedAndWithoutAScanNothingIsDeleted)
+{
+    const fs::path outside = dir.write("elsewhere/keep.txt", "keep");
+    const Json line = env.run({ "apply", selection({ outside.string(), root + "/docs/a.txt" }), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { outside.string(), "refused:path_not_scanned" },
+                                                    { "docs/a.txt", "deleted" } }));
+    EXPECT_TRUE(fs::exists(outside));
+
+    const std::string b = root + "/docs/b.txt";
+    const Json noScan = env.run({ "apply", selection({ b }) }); // the drive, never scanned here
+    EXPECT_EQ(noScan["status"], "not_found");
+    EXPECT_EQ(noScan["errors"].at(0)["code"], "path_not_scanned");
+    std::ofstream(test::folderScope(root).indexFile(data), std::ios::trunc) << "damaged";
+    const Json damaged = env.run({ "apply", selection({ b }), "--path", root });
+    EXPECT_EQ(damaged["status"], "failed");
+    EXPECT_EQ(damaged["errors"].at(0)["code"], "scan_damaged");
+    EXPECT_TRUE(fs::exists(b));
+}
+
 TEST_F(ApplyFixture, LossyAndProtectedPathsAreRefused)
 {
     const std::string home = env.vars["HOME"];
@@ -129,6 +152,31 @@ TEST_F(ApplyFixture, TheLastCopyOfADuplicateSetIsKept)
     EXPECT_EQ(outcomes(line),
               (std::map<std::string, std::string> { { "copies/one.bin", "deleted" },
                                                     { "copies/two.bin", "skipped:no_other_copy" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
+}
+
+// A damaged file of duplicate sets never lets the last copy go: the sets saved before stand in, and
+// with none left nothing is deleted until duplicates has looked for them again.
+TEST_F(ApplyFixture, ADamagedFileOfDuplicateSetsNeverLetsTheLastCopyGo)
+{
+    const fs::path file = fs::path(data) / "duplicates.json";
+    const std::vector<std::string> both = { root + "/copies/one.bin", root + "/copies/two.bin" };
+    ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
+    std::ofstream(file) << "[{\"sha256\":";
+    Json line = env.run({ "apply", selection(both), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "copies/one.bin", "refused:duplicates_damaged" },
+                                                    { "copies/two.bin", "refused:duplicates_damaged" } }));
+    EXPECT_NE(line["warnings"].dump().find("damaged"), std::string::npos);
+
+    ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
+    ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
+    std::ofstream(file) << R"([{"sha256":"x","size_bytes":"9000","members":[]}])";
+    line = env.run({ "apply", selection(both), "--path", root });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { "copies/one.bin", "deleted" },
+                                                    { "copies/two.bin", "skipped:no_other_copy" } }));
+    EXPECT_NE(line["warnings"].dump().find("damaged"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
 }
 
@@ -204,7 +252,7 @@ TEST_F(ApplyFixture, TheTerminalQuestionShowsControlCharactersEscaped)
     CommandContext ctx;
     ctx.environment = env.vars;
     ctx.environment["XDG_RUNTIME_DIR"] = runtime.string();
-    ctx.args = { selection({ root + "/docs/" + hidden }) };
+    ctx.args = { selection({ root + "/docs/" + hidden }), "--path", root };
     std::string question;
     ctx.confirm = [&](const std::string &q) {
         question = q;
@@ -236,6 +284,43 @@ TEST_F(ApplyFixture, AMountPointTheScanDidNotEnterIsLeftAlone)
     EXPECT_EQ(test::readFile(other), "precious");
 }
 
+// A folder of the same file system mounted again inside a folder that is cleaned (a bind mount) has the
+// device of its surroundings: the scan still marks it as it marks other file systems, without counting
+// what it shows, and the deletion leaves it, and the folder outside that it shows, alone.
+TEST_F(ApplyFixture, ABindMountInsideACleanedFolderIsNeitherWalkedNorEmptied)
+{
+    const fs::path precious = dir.write("outside/precious.txt", std::string(50000, 'p'));
+    const fs::path bound = dir.mkdir("tree/docs/sub/bound");
+    if (::mount((dir / "outside").c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "mounting needs privileges this run lacks";
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount { bound };
+    test::saveFixtureScan(root, data, test::folderScope(root));
+
+    const Json listing = env.run({ "ls", root + "/docs/sub", "--path", root });
+    ASSERT_EQ(listing["status"], "ok") << listing.dump();
+    for (const auto &entry : listing["results"]["entries"]) {
+        if (entry["name"]["display"] == "bound") {
+            EXPECT_EQ(entry["state"], "excluded");
+            EXPECT_LT(entry["allocated_bytes"].get<std::uint64_t>(), 50000u);
+        }
+    }
+    EXPECT_LT(listing["results"]["directory"]["allocated_bytes"].get<std::uint64_t>(), 50000u);
+
+    const Json line = env.run({ "apply", selection({ root + "/docs/sub" }), "--path", root });
+    EXPECT_EQ(outcomes(line), (std::map<std::string, std::string> { { "docs/sub", "partial" } }));
+    EXPECT_EQ(test::readFile(precious), std::string(50000, 'p'));
+    EXPECT_FALSE(fs::exists(dir / "tree/docs/sub/c.txt"));
+
+    // The deleter on its own: a mount point asked for is not emptied either.
+    SafeDeleter deleter;
+    EXPECT_EQ(deleter.remove(bound.string(), true).result, "refused");
+    EXPECT_EQ(test::readFile(precious), std::string(50000, 'p'));
+}
+
 TEST_F(ApplyFixture, ASelectionThatIsNotAListOfPathsDeletesNothing)
 {
     for (const std::string &contents :
@@ -247,6 +332,10 @@ TEST_F(ApplyFixture, ASelectionThatIsNotAListOfPathsDeletesNothing)
         EXPECT_EQ(line["errors"][0]["code"], "invalid_selection");
     }
     EXPECT_EQ(env.run({ "apply", (dir / "missing.json").string() })["status"], "failed");
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    EXPECT_EQ(env.run({ "apply", (dir / "pipe.json").string(), "--path", root })["errors"][0]["code"],
+              "invalid_selection");
+    EXPECT_EQ(env.run({ "apply", "/dev/zero", "--path", root })["errors"][0]["code"], "invalid_selection");
     EXPECT_TRUE(fs::exists(dir / "tree/docs/a.txt"));
 }
 
@@ -298,7 +387,7 @@ TEST(DuplicatesStateFile, ASaveTheDiskCannotHoldFailsAndKeepsTheSavedSets)
     }
 
     EXPECT_FALSE(state.save({ { "bb", 7, { "/y/a", "/y/b" } } }));
-    const auto groups = state.load();
+    const auto groups = state.load().groups;
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].sha256, "aa");
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 namespace sorvik::engine {
@@ -186,6 +187,78 @@ TEST_F(FindingsFixture, CleanSafeDeletesOnlyWhatTheRulesRateSafe)
 
     EXPECT_EQ(env.run({ "clean", homePath + "/.cache/mozilla" })["status"], "failed"); // no --safe
     EXPECT_TRUE(fs::exists(dir / "home/.cache/mozilla"));
+}
+
+// A damaged list of exclusions never drops them: the copy saved before stands in, and with none left
+// clean refuses every finding until the next exclusion starts a new list.
+TEST_F(FindingsFixture, ADamagedListOfExclusionsNeverLetsAnExcludedItemGo)
+{
+    scan();
+    const std::string npm = homePath + "/.npm/_cacache", pip = homePath + "/.cache/pip";
+    const fs::path file = fs::path(data) / "exclusions.json";
+    const auto outcomes = [&](const Json &line) {
+        std::map<std::string, std::string> out;
+        for (const auto &item : line["results"]["items"])
+            out[item["path"]["display"]] =
+                item["outcome"]["result"].get<std::string>() + ":" + item["outcome"].value("reason", std::string());
+        return out;
+    };
+
+    ASSERT_EQ(env.run({ "exclude", "--", npm })["status"], "ok");
+    ASSERT_EQ(env.run({ "exclude", "--", homePath + "/.cache/mozilla" })["status"], "ok");
+    std::ofstream(file) << "[\"" + npm; // cut short: the copy before the last exclusion stands in
+    Json line = run({ "findings", "--safety", "safe" });
+    EXPECT_EQ(line["results"]["totals"]["excluded"]["count"], 1);
+    EXPECT_NE(line["warnings"].dump().find("damaged"), std::string::npos);
+
+    fs::remove(fs::path(data) / "exclusions.json.previous");
+    std::ofstream(file) << "[\"" + npm; // and now with no good copy left
+    line = run({ "findings", "--safety", "safe" });
+    EXPECT_NE(line["warnings"].dump().find("damaged"), std::string::npos);
+    line = run({ "clean", "--safe", "--", npm, pip });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { npm, "refused:exclusions_damaged" },
+                                                    { pip, "refused:exclusions_damaged" } }));
+    EXPECT_TRUE(fs::exists(dir / "home/.npm/_cacache/index"));
+    EXPECT_TRUE(fs::exists(dir / "home/.cache/pip/http/a"));
+
+    ASSERT_EQ(env.run({ "exclude", "--", npm })["status"], "ok");
+    line = run({ "clean", "--safe", "--", npm, pip });
+    EXPECT_EQ(outcomes(line),
+              (std::map<std::string, std::string> { { npm, "skipped:excluded" }, { pip, "deleted:" } }));
+    EXPECT_TRUE(fs::exists(dir / "home/.npm/_cacache/index"));
+}
+
+// Build output is offered only where it is the user's own: a folder another user owns is not rated,
+// and neither is anything under the system's own folders, whoever runs the engine.
+TEST_F(FindingsFixture, OnlyTheUsersOwnBuildOutputIsOffered)
+{
+    dir.write("home/code/py/__pycache__/m.pyc", std::string(4000, 'c'));
+    dir.write("home/code/shared/__pycache__/s.pyc", std::string(4000, 's'));
+    const bool changedOwner = ::chown((dir / "home/code/shared/__pycache__").c_str(), 54321, 54321) == 0;
+    scan();
+    std::map<std::string, std::string> found =
+        byPath(run({ "findings", "--limit", "0" })["results"]["findings"], homePath);
+    EXPECT_EQ(found["code/py/__pycache__"], "python_bytecode:safe");
+    const Json refused = run({ "clean", "--safe", "--", homePath + "/code/shared/__pycache__" });
+    if (changedOwner) {
+        EXPECT_FALSE(found.count("code/shared/__pycache__"));
+        EXPECT_EQ(refused["results"]["items"][0]["outcome"]["reason"], "not_offered");
+    }
+    EXPECT_TRUE(fs::exists(dir / "home/code/shared/__pycache__/s.pyc"));
+
+    // The system's Python keeps its bytecode beside its modules: never rated, only listed.
+    std::error_code ec;
+    const fs::path system = fs::canonical("/usr/lib/python3/dist-packages", ec);
+    if (ec || !fs::exists(system))
+        GTEST_SKIP() << "no system Python folder to look at";
+    test::EngineEnv systemScope = env;
+    const std::string data2 = (dir / "sorvik-system").string();
+    systemScope.vars["SORVIK_DATA_DIR"] = data2;
+    ASSERT_EQ(systemScope.run({ "scan", "--path", system.string() })["status"], "complete");
+    const Json listed = systemScope.run({ "findings", "--path", system.string(), "--limit", "0" });
+    for (const auto &f : listed["results"]["findings"])
+        EXPECT_EQ(f["path"]["display"].get<std::string>().rfind(system.string(), 0), std::string::npos) << f.dump();
 }
 
 TEST_F(FindingsFixture, BuildOutputChangedSinceTheScanIsSkipped)

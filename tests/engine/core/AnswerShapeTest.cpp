@@ -164,5 +164,31 @@ TEST(AnswerShapes, QueriesCleanupsAndTheTrashMatchTheExamples)
     checkAgainst(cleanups, run({ "empty-trash", "--yes" }), "empty-trash --yes");
 }
 
+// The envelope belongs to the runner: keys of a payload (a saved report read back, say) never change
+// which request a line answers or how it ended.
+TEST(FinalLine, PayloadKeysNeverReplaceTheEnvelope)
+{
+    Answer answer = Answer::topLevel({ { "id", 999 },
+                                       { "status", "ok" },
+                                       { "exit_code", 0 },
+                                       { "schema_version", 1 },
+                                       { "command", "scan" },
+                                       { "errors", Json::array() },
+                                       { "warnings", Json::array() },
+                                       { "scan_id", "a1" } });
+    answer.status = "partial";
+    answer.exitCode = 1;
+    answer.warnings = { "w" };
+    const Json line = finalLine(answer, "report", 1);
+    EXPECT_EQ(line["id"], 1);
+    EXPECT_EQ(line["status"], "partial");
+    EXPECT_EQ(line["exit_code"], 1);
+    EXPECT_EQ(line["schema_version"], 5);
+    EXPECT_EQ(line["command"], "report");
+    EXPECT_EQ(line["warnings"], Json::array({ "w" }));
+    EXPECT_EQ(line["scan_id"], "a1");
+    EXPECT_FALSE(finalLine(answer, "report").contains("id"));
+}
+
 } // namespace
 } // namespace sorvik::engine

@@ -17,13 +17,23 @@ TEST(PathValue, InvalidUtf8BecomesReplacementAndLossy)
         std::string display;
         bool lossy;
     } cases[] = {
-        {"/home/me/Ünïcode ✓ 🎉", "/home/me/Ünïcode ✓ 🎉", false},
-        {"", "", false},
-        {"a\xff" "b", "a\xEF\xBF\xBD" "b", true},
-        {"\xC3", "\xEF\xBF\xBD", true},                       // cut sequence
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", true},       // overlong '/'
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", true}, // a surrogate
-        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", true}, // above U+10FFFF
+        { "/home/me/Ünïcode ✓ 🎉", "/home/me/Ünïcode ✓ 🎉", false },
+        { "", "", false },
+        { "a\xff"
+          "b",
+          "a\xEF\xBF\xBD"
+          "b",
+          true },
+        { "\xC3", "\xEF\xBF\xBD", true }, // cut sequence
+        { "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", true }, // overlong '/'
+        { "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", true }, // a surrogate
+        { "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", true }, // above U+10FFFF
+        // A real U+FFFD cannot be told from one a conversion put there: lossy alike.
+        { "a\xEF\xBF\xBD"
+          "b",
+          "a\xEF\xBF\xBD"
+          "b",
+          true },
     };
     for (const auto &c : cases) {
         const PathValue v = PathValue::fromBytes(c.bytes);

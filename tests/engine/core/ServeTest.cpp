@@ -1,108 +1,24 @@
 #include "engine/core/Serve.h"
 #include "engine/core/CommandTable.h"
+#include "tests/engine/ServeSession.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <poll.h>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace sorvik::engine;
 using namespace std::chrono_literals;
 
-namespace {
-
-// The serve loop on pipes, in this process: the test writes request lines and reads answer lines.
-class ServeSession
-{
-public:
-    explicit ServeSession(TestFaults faults = {}, std::size_t workers = 4)
-    {
-        EXPECT_EQ(::pipe2(m_in, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(m_out, O_CLOEXEC), 0);
-        m_options.inputFd = m_in[0];
-        m_options.outputFd = m_out[1];
-        m_options.workers = workers;
-        m_options.faults = std::move(faults);
-        m_thread = std::thread([this] { m_exitCode = runServe(m_options); });
-    }
-    ~ServeSession()
-    {
-        closeInput();
-        if (m_thread.joinable())
-            m_thread.join();
-        for (int fd : { m_in[0], m_out[0], m_out[1] })
-            ::close(fd);
-    }
-
-    void send(const std::string &line)
-    {
-        const std::string text = line + "\n";
-        ASSERT_EQ(::write(m_in[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    void closeInput()
-    {
-        if (m_in[1] >= 0) {
-            ::close(m_in[1]);
-            m_in[1] = -1;
-        }
-    }
-    // The next line of output, or none when nothing came within the limit.
-    std::optional<Json> next(std::chrono::milliseconds limit = 5s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            if (auto newline = m_buffer.find('\n'); newline != std::string::npos) {
-                std::string line = m_buffer.substr(0, newline);
-                m_buffer.erase(0, newline + 1);
-                return Json::parse(line, nullptr, false);
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return std::nullopt;
-            pollfd p { m_out[0], POLLIN, 0 };
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                return std::nullopt;
-            char chunk[4096];
-            const ssize_t n = ::read(m_out[0], chunk, sizeof chunk);
-            if (n <= 0)
-                return std::nullopt;
-            m_buffer.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-    // The final line for id, collecting every line seen on the way.
-    Json finalFor(std::uint64_t id, std::vector<Json> *seen = nullptr)
-    {
-        while (auto line = next()) {
-            if (seen)
-                seen->push_back(*line);
-            if ((*line)["id"] == id && !line->contains("event"))
-                return *line;
-        }
-        ADD_FAILURE() << "no final line for id " << id;
-        return Json();
-    }
-    int finish()
-    {
-        closeInput();
-        m_thread.join();
-        return m_exitCode;
-    }
-
-private:
-    int m_in[2] = { -1, -1 };
-    int m_out[2] = { -1, -1 };
-    ServeOptions m_options;
-    std::thread m_thread;
-    int m_exitCode = -1;
-    std::string m_buffer;
-};
-
-} // namespace
+using sorvik::test::ServeSession;
 
 TEST(Serve, AnswersEachRequestOnceWithItsIdAndSchemaFive)
 {
@@ -222,7 +138,7 @@ TEST(Serve, SecondLongJobIsBusy)
 TEST(Serve, EndOfInputCancelsWhatRunsAndExitsZero)
 {
     ServeSession serve;
-    serve.send(R"({"id":1,"args":["test-progress","--count","100000","--interval-ms","1","--progress"]})");
+    serve.send(R"({"id":1,"args":["test-long","--count","100000","--interval-ms","1","--progress"]})");
     ASSERT_TRUE(serve.next());
     EXPECT_EQ(serve.finish(), 0); // run to its end, the request would take 100 s
     EXPECT_EQ(serve.finalFor(1)["status"], "cancelled");
@@ -259,4 +175,149 @@ TEST(BasicCommands, AccessAndVersionAnswerUnderResults)
     EXPECT_EQ(access["results"], Json::parse(R"({"status":"granted"})"));
     const Json version = finalLine(runCommand(ctx, "version"), "version");
     EXPECT_EQ(version["results"], Json::object({ { "version", SORVIK_VERSION } }));
+}
+
+// Short requests already read when the input ends run to their end and are answered by their own
+// outcome; a long job still running is cancelled, as nobody is left to see it.
+TEST(Serve, RequestsReadBeforeTheEndOfInputAreAnsweredByTheirOwnOutcome)
+{
+    ServeSession serve;
+    serve.send(R"({"id":1,"args":["test-long","--count","100000","--interval-ms","1","--progress"]})");
+    ASSERT_TRUE(serve.next()); // the long job runs
+    for (int id = 2; id <= 7; ++id)
+        serve.send(R"({"id":)" + std::to_string(id) +
+                   R"(,"args":["test-progress","--count","5","--interval-ms","10"]})");
+    serve.closeInput();
+    std::map<int, std::string> outcomes;
+    while (outcomes.size() < 7) {
+        auto line = serve.next();
+        ASSERT_TRUE(line) << "answers so far: " << outcomes.size();
+        if (!line->contains("event"))
+            outcomes[(*line)["id"].get<int>()] = (*line)["status"];
+    }
+    EXPECT_EQ(outcomes[1], "cancelled");
+    for (int id = 2; id <= 7; ++id)
+        EXPECT_EQ(outcomes[id], "ok") << id;
+    EXPECT_EQ(serve.finish(), 0);
+}
+
+// An exception out of one request is that request's failure; the engine goes on serving the others.
+TEST(Serve, ARequestThatThrowsFailsAloneAndServingGoesOn)
+{
+    ServeSession serve;
+    serve.send(R"({"id":1,"args":["test-progress","--throw"]})");
+    const Json failed = serve.finalFor(1);
+    EXPECT_EQ(failed["status"], "failed");
+    EXPECT_EQ(failed["errors"].at(0)["code"], "internal_error");
+    serve.send(R"({"id":2,"args":["version"]})");
+    EXPECT_EQ(serve.finalFor(2)["status"], "ok");
+}
+
+// Nesting in a request never reaches the stack: an id that is not a plain value is not echoed, and
+// deeply nested values anywhere in the line make it a line without a request.
+TEST(Serve, DeeplyNestedRequestLinesAreRefusedWithoutHarm)
+{
+    ServeSession serve;
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    serve.send(R"({"id":)" + deep + R"(,"args":["version"]})");
+    serve.send(R"({"id":1,"args":["version"],"extra":)" + deep + "}");
+    serve.send(R"({"id":2,"args":)" + deep + "}");
+    serve.send(R"({"id":{"a":1},"args":["version"]})");
+    serve.send(R"({"id":3,"args":["version"]})");
+    std::map<int, std::string> codes;
+    for (int i = 0; i < 3; ++i) {
+        auto line = serve.next();
+        ASSERT_TRUE(line);
+        codes[(*line)["id"].get<int>()] = (*line)["errors"].empty() ? "" : (*line)["errors"][0]["code"];
+    }
+    EXPECT_EQ(codes, (std::map<int, std::string> { { 1, "bad_request" }, { 2, "bad_request" }, { 3, "" } }));
+    EXPECT_FALSE(serve.next(50ms)); // nothing for the lines whose id is not a plain value
+}
+
+// A line longer than any request the app sends is not held in memory nor parsed into one: it is
+// answered bad_request under the id it starts with, and the engine's memory stays small.
+TEST(Serve, AnOverlongRequestLineIsRefusedWithoutGrowingMemory)
+{
+    ServeSession serve;
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::string line = R"({"id":1,"args":["version")";
+    line.reserve(40u << 20);
+    while (line.size() < (40u << 20))
+        line += R"(,"")";
+    line += "]}";
+    serve.send(line);
+    line = std::string();
+    const Json refused = serve.finalFor(1);
+    EXPECT_EQ(refused["errors"].at(0)["code"], "bad_request");
+    serve.send(R"({"id":2,"args":["version"]})");
+    EXPECT_EQ(serve.finalFor(2)["status"], "ok");
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    // The test itself holds the 40 MiB line once; parsing it into strings would take ten times that.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024)
+        << "peak grew by " << after.ru_maxrss - before.ru_maxrss << " KiB";
+}
+
+// Options are checked before a command runs: an unknown option, or one whose value is missing, is a
+// usage error rather than silently ignored (`scan --path` with no folder would scan the whole drive).
+TEST(CommandOptions, UnknownOptionsAndMissingValuesAreUsageErrors)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        bool accepted;
+    } cases[] = {
+        { { "scan", "--path" }, false },
+        { { "scan", "--path", "--json" }, false },
+        { { "ls", "/", "--limit" }, false },
+        { { "large", "--biggest" }, false },
+        { { "version", "--verbose" }, false },
+        { { "access", "--json", "--progress" }, true },
+        { { "test-progress", "--count=2" }, true },
+        { { "test-progress", "--count", "2", "--", "--anything" }, true },
+        { { "test-progress", "--throw=yes" }, false },
+    };
+    for (const auto &c : cases) {
+        CommandContext ctx;
+        ctx.args.assign(c.args.begin() + 1, c.args.end());
+        ctx.environment = { { "SORVIK_DATA_DIR", "/nonexistent/sorvik-test" } };
+        const Answer answer = runCommand(ctx, c.args.front());
+        const bool usage = answer.status == "failed" && answer.exitCode == 2 && !answer.errors.empty() &&
+            answer.errors[0].code == "invalid_argument";
+        EXPECT_EQ(!usage, c.accepted) << c.args[0] << " " << c.args[1] << ": " << finalLine(answer, "").dump();
+    }
+}
+
+// Every count an argument gives goes through the one checked parser: a value that is not a whole
+// number that fits is refused, never thrown out of the command nor read as a huge count.
+TEST(CommandOptions, CountsThatAreNotWholeNumbersAreRefused)
+{
+    for (const std::string text : { "99999999999999999999", "-1", "1e3", "", "0x10", " 3", "3 " }) {
+        CommandContext ctx;
+        ctx.args = { "--count", text };
+        // A count read as huge would run for ever: the cancel ends such a run so the test can say so.
+        std::atomic<bool> cancel { false };
+        ctx.cancelFlag = &cancel;
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (!finished.wait_for(lock, 5s, [&] { return done; }))
+                cancel = true;
+        });
+        const Answer answer = runCommand(ctx, "test-progress");
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        finished.notify_all();
+        watchdog.join();
+        ASSERT_FALSE(answer.errors.empty()) << "\"" << text << "\" answered " << answer.status;
+        EXPECT_EQ(answer.errors[0].code, "invalid_argument") << text;
+    }
+    EXPECT_EQ(CommandContext::parseCount("18446744073709551615"), UINT64_MAX);
+    EXPECT_EQ(CommandContext::parseCount("007"), 7u);
+    EXPECT_FALSE(CommandContext::parseCount("18446744073709551616"));
 }

@@ -1,14 +1,20 @@
+#include "engine/clean/SafeDeleter.h"
 #include "tests/engine/FixtureScan.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 
 namespace sorvik::engine {
 namespace {
@@ -161,8 +167,206 @@ TEST_F(QueryFixture, SearchMatchesEveryWordInNamesIgnoringCase)
     EXPECT_EQ(r["truncated"], 2);
 
     const Json outside = run({ "search", "x", "--under", dir.path().string(), "--no-save" });
-    EXPECT_EQ(outside["status"], "failed");
+    EXPECT_EQ(outside["status"], "not_found");
     EXPECT_EQ(outside["errors"][0]["code"], "path_not_scanned");
+}
+
+// Search words longer than any name can match are refused rather than compared with every entry, and a
+// cancel stops a search between chunks of entries.
+TEST_F(QueryFixture, SearchRefusesOverlongWordsAndHonoursCancel)
+{
+    dir.write("tree/notes.txt", "n");
+    scan();
+    for (const std::vector<std::string> &args :
+         { std::vector<std::string> { "search", std::string(100000, 'a'), "--no-save" },
+           std::vector<std::string> { "search", "notes", std::string(2000, 'b'), "--no-save" } }) {
+        const Json line = run(args);
+        EXPECT_EQ(line["status"], "failed");
+        EXPECT_EQ(line["errors"].at(0)["code"], "invalid_argument");
+    }
+    std::vector<std::string> many = { "search" };
+    for (int i = 0; i < 100; ++i)
+        many.push_back("w" + std::to_string(i));
+    EXPECT_EQ(run(many)["status"], "failed");
+
+    const std::atomic<bool> cancelled { true };
+    for (const std::vector<std::string> &args :
+         { std::vector<std::string> { "search", "notes", "--no-save" },
+           std::vector<std::string> { "search", "--under", root, "--no-save" } }) {
+        std::vector<std::string> scoped = args;
+        scoped.insert(scoped.end(), { "--path", root });
+        EXPECT_EQ(env.run(scoped, &cancelled)["status"], "cancelled") << args[1];
+    }
+}
+
+// Day filters beyond what a date can hold mean "before any date": nothing is that old, and everything
+// was modified within that many days. They never wrap around into the future.
+TEST_F(QueryFixture, DayFiltersBeyondAnyDateNeverWrapAround)
+{
+    dir.write("tree/today.txt", std::string(5000, 't'));
+    scan();
+    for (const char *days : { "200000", "106752", "99999999999", "18446744073709551615" }) {
+        EXPECT_EQ(run({ "large", "--not-modified", days })["results"]["total"]["count"], 0) << days;
+        EXPECT_EQ(run({ "large", "--not-opened", days })["results"]["total"]["count"], 0) << days;
+        EXPECT_EQ(run({ "search", "--not-modified", days, "--no-save" })["results"]["total"]["count"], 0) << days;
+        EXPECT_EQ(run({ "search", "today", "--modified-within", days, "--no-save" })["results"]["total"]["count"], 1)
+            << days;
+    }
+}
+
+// Folders hold one another: the total of the listed folders counts each byte once, however deeply the
+// folders that passed the filters are nested.
+TEST_F(QueryFixture, LargeFoldersTotalCountsEachByteOnce)
+{
+    dir.write("tree/a/b/c/deep.bin", std::string(200000, 'd'));
+    dir.write("tree/a/b/mid.bin", std::string(100000, 'm'));
+    dir.write("tree/x/other.bin", std::string(50000, 'o'));
+    scan();
+    // Every folder passes: the total is what the two top folders, a and x, hold.
+    const Json top = env.run({ "ls", root, "--path", root })["results"]["entries"];
+    ASSERT_EQ(top.size(), 2u);
+    const Json r = run({ "large", "--folders", "--min-size", "0", "--limit", "0" })["results"];
+    EXPECT_EQ(r["total"]["count"], 4); // a, a/b, a/b/c, x
+    EXPECT_EQ(r["total"]["allocated_bytes"].get<std::uint64_t>(),
+              top[0]["allocated_bytes"].get<std::uint64_t>() + top[1]["allocated_bytes"].get<std::uint64_t>());
+    // Only the nested folders pass: they still count once, not once per level.
+    const Json nested = run({ "large", "--folders", "--min-size", "250000", "--limit", "0" })["results"];
+    EXPECT_EQ(nested["total"]["count"], 2); // a and a/b
+    EXPECT_EQ(nested["total"]["allocated_bytes"], nested["items"][0]["allocated_bytes"]);
+}
+
+// A copy that has another name elsewhere frees nothing when deleted: the set's reclaimable bytes come
+// from keeping that copy and deleting the others.
+TEST_F(QueryFixture, DuplicatesKeepTheCopyThatFreesLeast)
+{
+    dir.write("tree/one.bin", std::string(30000, 'z'));
+    dir.write("tree/two.bin", std::string(30000, 'z'));
+    fs::create_hard_link(dir / "tree/one.bin", dir / "elsewhere-name.bin"); // outside the scan
+    scan();
+    const Json r = run({ "duplicates", "--min-size", "1" })["results"];
+    ASSERT_EQ(r["groups"].size(), 1u);
+    const Json &set = r["groups"][0];
+    std::uint64_t twoBytes = 0;
+    for (const auto &m : set["members"]) {
+        if (m["path"]["display"] == root + "/two.bin")
+            twoBytes = m["allocated_bytes"];
+        EXPECT_EQ(m["other_names"], m["path"]["display"] == root + "/one.bin");
+    }
+    EXPECT_GT(twoBytes, 0u);
+    EXPECT_EQ(set["reclaimable_bytes"], twoBytes);
+    EXPECT_EQ(r["reclaimable_bytes"], twoBytes);
+}
+
+// The home's standard folders (as user-dirs.dirs names them, and the usual names) are never offered for
+// deletion, though what they hold is; a deletion asked for anyway is refused.
+TEST_F(QueryFixture, TheHomesStandardFoldersAreProtected)
+{
+    dir.write("tree/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    dir.write("tree/Papers/thesis/draft.odt", std::string(90000, 'p'));
+    dir.write("tree/Downloads/big.iso", std::string(90000, 'i'));
+    dir.write("tree/Music/song.ogg", std::string(90000, 'm'));
+    dir.write("tree/projects/old/build.log", std::string(90000, 'b'));
+    scan();
+    std::map<std::string, bool> selectable;
+    const Json large = run({ "large", "--folders", "--min-size", "0", "--limit", "0" });
+    for (const auto &item : large["results"]["items"])
+        selectable[item["path"]["display"].get<std::string>().substr(root.size() + 1)] = item["selectable"];
+    EXPECT_FALSE(selectable.at("Papers"));
+    EXPECT_FALSE(selectable.at("Downloads"));
+    EXPECT_FALSE(selectable.at("Music"));
+    EXPECT_TRUE(selectable.at("Papers/thesis"));
+    EXPECT_TRUE(selectable.at("projects"));
+
+    const auto file = dir / "selection.json";
+    std::ofstream(file) << Json({ root + "/Papers", root + "/Music" }).dump();
+    const Json line = run({ "apply", file.string() });
+    for (const auto &item : line["results"]["items"])
+        EXPECT_EQ(item["outcome"]["reason"], "protected") << item.dump();
+    EXPECT_TRUE(fs::exists(dir / "tree/Papers/thesis/draft.odt"));
+    EXPECT_TRUE(fs::exists(dir / "tree/Music/song.ogg"));
+}
+
+// A name that really holds U+FFFD reads exactly like one a conversion produced: it is listed lossy, as
+// it is refused, so the app never offers what the engine will not act on.
+TEST_F(QueryFixture, NamesHoldingTheReplacementCharacterAreListedLossy)
+{
+    dir.write("tree/odd\xEF\xBF\xBDname.bin", std::string(40000, 'o'));
+    scan();
+    const Json items = run({ "large", "--min-size", "0" })["results"]["items"];
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]["path"]["lossy"], true);
+    EXPECT_EQ(items[0]["selectable"], false);
+}
+
+// A scanned file that has become a pipe (or anything but a regular file) is skipped: opening it for
+// reading would wait for a writer for ever, deaf to cancel.
+TEST_F(QueryFixture, DuplicatesSkipWhatIsNoLongerARegularFile)
+{
+    for (const char *name : { "a.bin", "b.bin", "c.bin" })
+        dir.write(std::string("tree/") + name, std::string(9000, 'q'));
+    scan();
+    fs::remove(dir / "tree/b.bin");
+    ASSERT_EQ(::mkfifo((dir / "tree/b.bin").c_str(), 0600), 0);
+
+    // Were the search stuck on the pipe, this lets it go after a while, so the test ends and says so.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false, hadToStepIn = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+            const int fd = ::open((dir / "tree/b.bin").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                hadToStepIn = true;
+                ::close(fd);
+            }
+        }
+    });
+    const Json line = run({ "duplicates", "--min-size", "1" });
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(hadToStepIn);
+    ASSERT_EQ(line["status"], "ok");
+    ASSERT_EQ(line["results"]["groups"].size(), 1u);
+    EXPECT_EQ(line["results"]["groups"][0]["members"].size(), 2u);
+}
+
+// Files deeper than the longest path the system opens by name are still compared: they are opened
+// folder by folder, as the deleter does.
+TEST_F(QueryFixture, DuplicatesDeeperThanTheLongestPathAreFound)
+{
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const std::string level(200, 'd');
+    for (int i = 0; i < 25; ++i) { // about 5,000 bytes of path
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0700), 0);
+        const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        ASSERT_GE(fd, 0);
+    }
+    for (const char *name : { "deep1.bin", "deep2.bin" }) {
+        const int file = ::openat(fd, name, O_WRONLY | O_CREAT, 0600);
+        const std::string content(7000, 'w');
+        EXPECT_EQ(::write(file, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        ::close(file);
+    }
+    ::close(fd);
+    struct RemoveDeepTree
+    {
+        std::string top;
+        ~RemoveDeepTree() { SafeDeleter().remove(top, false); }
+    } cleanup { root + "/" + level };
+    scan();
+
+    const Json r = run({ "duplicates", "--min-size", "1" })["results"];
+    ASSERT_EQ(r["groups"].size(), 1u);
+    for (const auto &m : r["groups"][0]["members"])
+        EXPECT_GT(m["path"]["display"].get<std::string>().size(), 4096u);
 }
 
 TEST_F(QueryFixture, QueriesWithoutASavedScanAnswerNotFound)
@@ -218,9 +422,9 @@ TEST_F(QueryFixture, DuplicatesAreFoundByContentWithHardLinksOnceAndEmptyFilesNe
             plain = m["allocated_bytes"];
     }
     EXPECT_EQ(found, (std::set<std::string> { "a/", "b/", "c/" }));
-    // Deleting the linked name frees nothing; one of the two plain copies stays.
-    EXPECT_EQ(g["reclaimable_bytes"], plain);
-    EXPECT_EQ(r["reclaimable_bytes"], plain);
+    // Deleting the linked name frees nothing, so it is the copy kept: both plain copies can go.
+    EXPECT_EQ(g["reclaimable_bytes"], 2 * plain);
+    EXPECT_EQ(r["reclaimable_bytes"], 2 * plain);
 
     ASSERT_FALSE(env.progress.empty());
     for (const auto &p : env.progress)

@@ -216,7 +216,36 @@ TEST(LsCommand, LargestFirstWithLimitStatesAndLossyNames)
     }
 }
 
-TEST(ReportCommand, SavedReportOrNotFoundAndDamagedIndexIgnored)
+// Without a scope, a path given to ls or to search --under picks the saved scan that holds it, and a
+// relative path is taken from the working folder, as in a shell.
+TEST(LsCommand, PicksTheSavedScanHoldingThePathAndResolvesRelativePaths)
+{
+    Fixture f;
+    const std::string root = fs::canonical(f.root).string();
+    ASSERT_EQ(f.run({ "scan", "--path", root }).status, "complete");
+    const auto listed = [](const Answer &a) {
+        return a.status == "ok" ? a.payload.at("results").at("directory").at("path").at("display").get<std::string>()
+                                : a.status + ": " + (a.errors.empty() ? "" : a.errors[0].message);
+    };
+    EXPECT_EQ(listed(f.run({ "ls", root + "/a" })), root + "/a");
+
+    struct WorkingFolder
+    {
+        fs::path before = fs::current_path();
+        ~WorkingFolder() { fs::current_path(before); }
+    } restore;
+    fs::current_path(root + "/a");
+    EXPECT_EQ(listed(f.run({ "ls", "b" })), root + "/a/b");
+    EXPECT_EQ(listed(f.run({ "ls", "..", "--path", ".." })), root);
+    const Answer search = f.run({ "search", "--under", "b/c", "--no-save" });
+    ASSERT_EQ(search.status, "ok");
+    EXPECT_EQ(search.payload.at("results").at("total").at("count"), 2); // d and deep.txt
+    const Answer outside = f.run({ "ls", "/" });
+    EXPECT_EQ(outside.status, "not_found");
+    EXPECT_EQ(outside.errors.at(0).code, "path_not_scanned");
+}
+
+TEST(ReportCommand, SavedReportOrNotFoundAndADamagedIndexSaysSo)
 {
     Fixture f;
     const std::string root = f.root.string();
@@ -227,11 +256,16 @@ TEST(ReportCommand, SavedReportOrNotFoundAndDamagedIndexIgnored)
     ASSERT_EQ(report.status, "ok");
     EXPECT_EQ(report.payload, scan.payload);
 
-    // A cut index (an interrupted copy, a full disk) is never used.
+    // A cut index (an interrupted copy, a full disk) is never used, and the answer says why.
     const fs::path file = ScanScope{ScanScope::Kind::Path, root}.indexFile(f.data.path());
     fs::resize_file(file, fs::file_size(file) - 10);
-    EXPECT_EQ(f.run({"report", "--path", root}).status, "not_found");
-    EXPECT_EQ(f.run({"ls", root, "--path", root}).status, "not_found");
+    for (const char *command : { "report", "ls" }) {
+        const Answer damaged =
+            command == std::string("ls") ? f.run({ "ls", root, "--path", root }) : f.run({ "report", "--path", root });
+        EXPECT_EQ(damaged.status, "failed") << command;
+        ASSERT_FALSE(damaged.errors.empty());
+        EXPECT_EQ(damaged.errors[0].code, "scan_damaged") << command;
+    }
 
     const Answer bad = f.run({"report", "--path", root + "/nope"});
     EXPECT_EQ(bad.status, "failed");
@@ -399,6 +433,37 @@ TEST(DriveScan, WalksTheRootFileSystemAndLeavesPseudoFileSystemsOut)
             system = b.at("allocated_bytes");
     }
     EXPECT_GT(system, 0u);
+}
+
+} // namespace
+} // namespace sorvik::engine
+
+namespace sorvik::engine {
+namespace {
+
+// The engine keeps its data in the home it scans: the index being written is not part of what the scan
+// finds (it is gone a moment later, and is allocated well ahead of its size), while the indexes
+// already saved are real files and are counted.
+TEST(ScanCommand, TheIndexBeingWrittenIsNotCounted)
+{
+    test::TempDir dir;
+    const fs::path home = fs::canonical(dir.mkdir("home"));
+    std::ofstream(home / "note.txt") << "abc";
+    CommandContext ctx;
+    ctx.args = { "--path", home.string() };
+    ctx.environment = { { "SORVIK_DATA_DIR", (home / ".local/share/sorvik").string() }, { "HOME", home.string() } };
+    const Answer first = runCommand(ctx, "scan");
+    ASSERT_EQ(first.status, "complete");
+    EXPECT_EQ(first.payload.at("metrics").at("files_seen"), 1);
+    EXPECT_LT(first.payload.at("metrics").at("allocated_bytes").get<std::uint64_t>(), 1u << 20);
+
+    const Answer second = runCommand(ctx, "scan");
+    EXPECT_EQ(second.payload.at("metrics").at("files_seen"), 2); // note.txt and the first index
+    ctx.args = { home.string() + "/.local/share/sorvik/scans", "--path", home.string() };
+    const Answer listing = runCommand(ctx, "ls");
+    ASSERT_EQ(listing.status, "ok");
+    for (const auto &entry : listing.payload.at("results").at("entries"))
+        EXPECT_EQ(entry.at("name").at("display").get<std::string>().find(".tmp-"), std::string::npos);
 }
 
 } // namespace

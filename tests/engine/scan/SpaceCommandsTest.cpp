@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <sys/statvfs.h>
 
 namespace sorvik::engine {
 namespace {
@@ -202,6 +204,51 @@ TEST(HistoryCommand, RecordKeepsSamplesAndAnswersTheVolume)
     EXPECT_EQ(r.at("changes")[0].at("since_unix_ms"), samples[0].atUnixMs);
     EXPECT_EQ(r.at("changes")[0].at("exact"), false);
     EXPECT_EQ(r.at("points").size(), 2u);
+}
+
+} // namespace
+} // namespace sorvik::engine
+
+namespace sorvik::engine {
+namespace {
+
+// Free space is what the user can write (the blocks the file system keeps for root are not free to
+// them), the same figure in every answer that gives one, as the shared library gives it to the app.
+TEST(FreeSpace, EveryAnswerGivesWhatTheUserCanWrite)
+{
+    test::TempDir home, data;
+    struct statvfs vfs
+    {
+    };
+    ASSERT_EQ(::statvfs("/", &vfs), 0);
+    const double unit = static_cast<double>(vfs.f_frsize);
+    const double available = static_cast<double>(vfs.f_bavail) * unit;
+    const double gap = static_cast<double>(vfs.f_bfree - vfs.f_bavail) * unit;
+    if (gap < 64.0 * 1024 * 1024)
+        GTEST_SKIP() << "this file system keeps no blocks back, so both figures are the same";
+    struct statvfs here
+    {
+    };
+    ASSERT_EQ(::statvfs(home.path().c_str(), &here), 0);
+    if (here.f_fsid != vfs.f_fsid)
+        GTEST_SKIP() << "the temporary folder is on another file system than /";
+
+    const auto near = [&](const Json &bytes) {
+        return std::abs(bytes.get<double>() - available) < gap / 2;
+    };
+    const Answer scan = run(data.path(), home.path(), { "scan", "--path", home.path().string() });
+    EXPECT_TRUE(near(scan.payload.at("coverage_details").at("capacity").at("free_bytes"))) << scan.payload.dump();
+    const Answer history = run(data.path(), home.path(), { "history" });
+    EXPECT_TRUE(near(history.payload.at("results").at("volume").at("free_bytes")));
+    const Answer checkup = run(data.path(), home.path(), { "optimize", "--check" });
+    for (const auto &check : checkup.payload.at("results").at("checks")) {
+        if (check.at("id") == "free-space") {
+            EXPECT_TRUE(near(check.at("measure").at("free_bytes")));
+        }
+    }
+    const Json &volume = history.payload.at("results").at("volume");
+    EXPECT_EQ(volume.at("used_bytes").get<std::uint64_t>() + volume.at("free_bytes").get<std::uint64_t>(),
+              volume.at("total_bytes").get<std::uint64_t>());
 }
 
 } // namespace

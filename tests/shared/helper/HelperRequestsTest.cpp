@@ -10,10 +10,15 @@ using namespace sorvik;
 
 namespace {
 
+using Authorization = HelperRequests::Authorization;
+using Outcome = HelperRequests::Outcome;
+
+const HelperRequests::Caller kCaller { 4242, 987654, 1000, -1 };
+
 HelperRequests::Authorize allowAll()
 {
-    return [](const PrivilegedHelper::Task &, std::string_view) {
-        return true;
+    return [](const PrivilegedHelper::Task &, const HelperRequests::Caller &) {
+        return Authorization::granted;
     };
 }
 
@@ -23,68 +28,96 @@ TEST(HelperRequestsTest, TwoConcurrentRunsLaunchExactlyOnce)
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::promise<void> entered;
-    HelperRequests gate(allowAll(), [&](const PrivilegedHelper::Task &task, uid_t) -> HelperRequests::Outcome {
+    HelperRequests gate(allowAll(), [&](const PrivilegedHelper::Task &task, uid_t uid) -> HelperRequests::LaunchResult {
         ++launches;
         entered.set_value();
         released.wait();
-        return std::string("{\"task\":\"" + task.id + "\"}");
+        return "{\"task\":\"" + task.id + "\",\"uid\":" + std::to_string(uid) + "}";
     });
 
-    auto first = std::async(std::launch::async, [&] { return gate.run("dns", "auth", 1000); });
+    auto first = std::async(std::launch::async, [&] { return gate.run("dns", kCaller); });
     entered.get_future().wait(); // the first run holds the gate
-    auto second = std::async(std::launch::async, [&] { return gate.run("icon-cache", "auth", 1000); });
-    EXPECT_EQ(second.get(), HelperRequests::Outcome(HelperError::busy));
+    auto second = std::async(std::launch::async, [&] { return gate.run("icon-cache", kCaller); });
+    EXPECT_EQ(second.get(), Outcome(HelperError::busy));
     EXPECT_TRUE(gate.isRunning());
     release.set_value();
-    EXPECT_EQ(first.get(), HelperRequests::Outcome(std::string("{\"task\":\"dns\"}")));
+    EXPECT_EQ(first.get(), Outcome(std::string("{\"task\":\"dns\",\"uid\":1000}")));
     EXPECT_EQ(launches.load(), 1);
     EXPECT_FALSE(gate.isRunning());
 }
 
-TEST(HelperRequestsTest, FailedLaunchClearsTheFlag)
+TEST(HelperRequestsTest, EveryEndingClearsTheFlag)
 {
-    int launches = 0;
-    HelperRequests failing(allowAll(), [&](const PrivilegedHelper::Task &, uid_t) -> HelperRequests::Outcome {
-        ++launches;
-        return HelperError::engineFailed;
-    });
-    EXPECT_EQ(failing.run("dns", "", 0), HelperRequests::Outcome(HelperError::engineFailed));
-    EXPECT_FALSE(failing.isRunning());
-    EXPECT_EQ(failing.run("dns", "", 0), HelperRequests::Outcome(HelperError::engineFailed));
-    EXPECT_EQ(launches, 2);
-
-    HelperRequests throwing(allowAll(), [](const PrivilegedHelper::Task &, uid_t) -> HelperRequests::Outcome {
-        throw std::runtime_error("spawn failed");
-    });
-    EXPECT_EQ(throwing.run("spotlight", "", 0), HelperRequests::Outcome(HelperError::engineFailed));
-    EXPECT_FALSE(throwing.isRunning());
+    struct Case
+    {
+        const char *name;
+        HelperRequests::Authorize authorize;
+        HelperRequests::Launch launch;
+        Outcome expected;
+    };
+    const auto answer = [](const PrivilegedHelper::Task &, uid_t) -> HelperRequests::LaunchResult {
+        return "{}";
+    };
+    const auto fixed = [](Authorization a) {
+        return [a](const PrivilegedHelper::Task &, const HelperRequests::Caller &) {
+            return a;
+        };
+    };
+    const std::vector<Case> cases = {
+        { "refused", fixed(Authorization::refused), answer, HelperError::notAuthorized },
+        { "dismissed", fixed(Authorization::dismissed), answer, HelperRequests::Dismissed {} },
+        { "authorisation throws",
+          [](const PrivilegedHelper::Task &, const HelperRequests::Caller &) -> Authorization {
+              throw std::runtime_error("no bus");
+          },
+          answer, HelperError::notAuthorized },
+        { "launch fails", allowAll(),
+          [](const PrivilegedHelper::Task &, uid_t) -> HelperRequests::LaunchResult {
+              return HelperError::engineFailed;
+          },
+          HelperError::engineFailed },
+        { "launch throws", allowAll(),
+          [](const PrivilegedHelper::Task &, uid_t) -> HelperRequests::LaunchResult {
+              throw std::runtime_error("spawn failed");
+          },
+          HelperError::engineFailed },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HelperRequests gate(c.authorize, c.launch);
+        EXPECT_EQ(gate.run("spotlight", kCaller), c.expected);
+        EXPECT_FALSE(gate.isRunning());
+        EXPECT_EQ(gate.run("spotlight", kCaller), c.expected); // the next request is not busy
+    }
 }
 
 TEST(HelperRequestsTest, ChecksComeInOrder)
 {
-    int authorizations = 0;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::promise<void> entered;
+    std::atomic<int> authorizations { 0 };
+    std::promise<void> answerDialog;
+    std::shared_future<void> answered = answerDialog.get_future().share();
+    std::promise<void> dialogShown;
     HelperRequests gate(
-        [&](const PrivilegedHelper::Task &, std::string_view authorization) {
+        [&](const PrivilegedHelper::Task &task, const HelperRequests::Caller &caller) {
             ++authorizations;
-            return authorization == "granted";
+            EXPECT_EQ(task.right, "com.qetra.DiskSorvik.dns");
+            EXPECT_EQ(caller.pid, kCaller.pid);
+            dialogShown.set_value();
+            answered.wait();
+            return Authorization::granted;
         },
-        [&](const PrivilegedHelper::Task &, uid_t) -> HelperRequests::Outcome {
-            entered.set_value();
-            released.wait();
-            return std::string("ok");
-        });
+        [](const PrivilegedHelper::Task &, uid_t) -> HelperRequests::LaunchResult { return std::string("ok"); });
 
-    EXPECT_EQ(gate.run("DNS", "granted", 0), HelperRequests::Outcome(HelperError::unknownTask));
-    EXPECT_EQ(authorizations, 0); // the task is checked before the authorisation
-    auto running = std::async(std::launch::async, [&] { return gate.run("dns", "granted", 0); });
-    entered.get_future().wait();
-    // A refused caller hears not_authorized even while another task runs.
-    EXPECT_EQ(gate.run("dns", "denied", 0), HelperRequests::Outcome(HelperError::notAuthorized));
-    release.set_value();
-    EXPECT_EQ(running.get(), HelperRequests::Outcome(std::string("ok")));
+    EXPECT_EQ(gate.run("DNS", kCaller), Outcome(HelperError::unknownTask));
+    EXPECT_EQ(authorizations, 0); // the task is looked up before anyone is asked
+    auto running = std::async(std::launch::async, [&] { return gate.run("dns", kCaller); });
+    dialogShown.get_future().wait();
+    // While the password is being asked for, a second request is busy and asks nobody.
+    EXPECT_EQ(gate.run("dns", kCaller), Outcome(HelperError::busy));
+    EXPECT_EQ(gate.run("nope", kCaller), Outcome(HelperError::unknownTask));
+    EXPECT_EQ(authorizations, 1);
+    answerDialog.set_value();
+    EXPECT_EQ(running.get(), Outcome(std::string("ok")));
 }
 
 TEST(PrivilegedHelperTest, TasksCommandLinesAndErrorTexts)

@@ -158,6 +158,40 @@ TEST(VolumeCapacity, StartupDiskIsNamedByItsLabel)
     EXPECT_FALSE(VolumeCapacity::startupDisk(false, fake.system));
 }
 
+TEST(VolumeCapacity, HomeVolumeOnlyWhenItIsAnotherFileSystem)
+{
+    struct Case
+    {
+        const char *name;
+        std::string mountInfo;
+        std::string home;
+        std::optional<VolumeCapacity> expected;
+    };
+    const std::string root = "22 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n";
+    const Case cases[] = {
+        { "separate partition", root + "26 22 259:3 / /home rw - ext4 /dev/nvme0n1p3 rw\n", "/home/ana",
+          VolumeCapacity { "Home", 2000, 500, std::nullopt } },
+        { "labelled, home is the mount point", root + "26 22 8:17 / /data rw - ext4 /dev/sdb1 rw\n", "/data/",
+          VolumeCapacity { "MY STICK", 2000, 500, std::nullopt } },
+        { "on the root file system", root + "26 22 259:3 / /homework rw - ext4 /dev/nvme0n1p3 rw\n", "/home/ana",
+          std::nullopt },
+        { "subvolume of the root file system", root + "26 22 259:2 /@home /home rw - btrfs /dev/nvme0n1p2 rw\n",
+          "/home/ana", std::nullopt },
+        { "covered by a later mount",
+          root +
+              "26 22 259:3 / /home rw - ext4 /dev/nvme0n1p3 rw\n"
+              "27 22 259:2 /@home /home rw - btrfs /dev/nvme0n1p2 rw\n",
+          "/home/ana", std::nullopt },
+        { "relative home", root + "26 22 259:3 / /home rw - ext4 /dev/nvme0n1p3 rw\n", "home/ana", std::nullopt },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystem fake;
+        fake.dir.write("proc/self/mountinfo", c.mountInfo);
+        EXPECT_EQ(VolumeCapacity::homeVolume(c.home, fake.system), c.expected);
+    }
+}
+
 TEST(VolumeCapacity, DerivedFigures)
 {
     struct Case

@@ -1,0 +1,39 @@
+#include "Disk_Sorvik/app/AppLifetime.h"
+
+#include "SorvikKit/channel/JobCenter.h"
+
+namespace sorvik {
+
+AppLifetime::AppLifetime(JobCenter &jobs, QObject *parent)
+    : QObject(parent)
+    , m_jobs(jobs)
+{
+    connect(&m_jobs, &JobCenter::runningChanged, this, &AppLifetime::reconsider);
+}
+
+bool AppLifetime::deletingJobRuns() const
+{
+    const auto job = m_jobs.running();
+    return job == JobCenter::Job::Cleanup || job == JobCenter::Job::Maintenance;
+}
+
+bool AppLifetime::shouldTerminateAfterLastWindowClosed() const
+{
+    if (m_approvalsPending && m_approvalsPending())
+        return false;
+    return !deletingJobRuns();
+}
+
+void AppLifetime::windowClosed()
+{
+    m_windowClosed = true;
+    reconsider();
+}
+
+void AppLifetime::reconsider()
+{
+    if (m_windowClosed && shouldTerminateAfterLastWindowClosed())
+        Q_EMIT quitRequested();
+}
+
+} // namespace sorvik

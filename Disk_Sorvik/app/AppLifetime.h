@@ -1,0 +1,44 @@
+#pragma once
+// Decides whether closing the main window ends the app. It does, unless an approval is shown or waiting
+// for the user, or a job that deletes (a cleanup, an uninstall, a maintenance run) is under way: the app
+// then stays without a window, so the engine is not stopped part-way, and quits once nothing holds it.
+
+#include <QObject>
+
+#include <functional>
+
+namespace sorvik {
+
+class JobCenter;
+
+class AppLifetime : public QObject
+{
+    Q_OBJECT
+public:
+    // True while an approval panel shows or a request waits for one.
+    using ApprovalsPending = std::function<bool()>;
+
+    explicit AppLifetime(JobCenter &jobs, QObject *parent = nullptr);
+
+    // The approval panels register how to ask them; call reconsider() whenever their answer changes.
+    void setApprovalsPending(ApprovalsPending pending) { m_approvalsPending = std::move(pending); }
+
+    bool shouldTerminateAfterLastWindowClosed() const;
+    // The main window was closed: quits now, or once nothing holds the app any more.
+    void windowClosed();
+    // The main window is shown again: nothing quits until it is closed again.
+    void windowShown() { m_windowClosed = false; }
+    void reconsider();
+
+Q_SIGNALS:
+    void quitRequested();
+
+private:
+    bool deletingJobRuns() const;
+
+    JobCenter &m_jobs;
+    ApprovalsPending m_approvalsPending;
+    bool m_windowClosed = false;
+};
+
+} // namespace sorvik

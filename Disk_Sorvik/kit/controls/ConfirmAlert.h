@@ -1,0 +1,28 @@
+#pragma once
+// Asks before a destructive action: a warning over the window that asked, "Cancel" first and the
+// default (Return and Escape both cancel), the action's button last and in red. The action runs only
+// when the user presses that button.
+
+#include <QString>
+
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+namespace sorvik {
+
+class ConfirmAlert
+{
+public:
+    ConfirmAlert() = delete;
+
+    // Window-modal over parent's window; over the active window when parent is absent; modal for the
+    // whole app when there is none. Returns at once with the shown box (it deletes itself when closed).
+    static QMessageBox *present(QWidget *parent, const QString &title, const QString &message, const QString &button,
+                                std::function<void()> action);
+    // The box as present() shows it, not shown and not connected: for previews.
+    static QMessageBox *make(QWidget *parent, const QString &title, const QString &message, const QString &button);
+};
+
+} // namespace sorvik

@@ -1,0 +1,120 @@
+#include "Disk_Sorvik/shell/MainWindow.h"
+
+#include "Disk_Sorvik/app/AppModel.h"
+#include "Disk_Sorvik/shell/MainToolbar.h"
+#include "Disk_Sorvik/shell/PageContext.h"
+#include "Disk_Sorvik/shell/PageHost.h"
+#include "Disk_Sorvik/shell/Sidebar.h"
+#include "Disk_Sorvik/shell/SplitView.h"
+#include "shared/text/Format.h"
+
+#include <QCloseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace sorvik {
+
+MainWindow::MainWindow(PageContext &context, std::string volumeName, PageLookup pages, Sheets sheets, QWidget *parent)
+    : QMainWindow(parent)
+    , m_context(context)
+{
+    AppModel &model = context.model;
+    setObjectName(QStringLiteral("mainWindow"));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(1100, 700);
+
+    m_sidebar = new Sidebar(model.navigation(), [pages](SidebarItem item) { return pages && bool(pages(item)); });
+    auto *detail = new QWidget;
+    m_toolbar = new MainToolbar(model, std::move(volumeName), detail);
+    m_pageHost = new PageHost(context, model.navigation(), std::move(pages), detail);
+    auto *column = new QVBoxLayout(detail);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_toolbar);
+    column->addWidget(m_pageHost, 1);
+    auto *split = new SplitView(m_sidebar, detail, this);
+    split->setSizes({ Sidebar::kIdealWidth, width() - Sidebar::kIdealWidth });
+    setCentralWidget(split);
+
+    AccessStore &access = model.access();
+    m_accessSheet = new SheetPresenter(this,
+                                       { [&access] { return access.isSheetPresented(); },
+                                         [&access](bool shown) {
+                                             access.setSheetPresented(shown);
+                                         } },
+                                       std::move(sheets.access), this);
+    connect(&access, &AccessStore::sheetPresentedChanged, m_accessSheet, &SheetPresenter::sync);
+    FeedbackCenter &feedback = model.feedback();
+    m_feedbackSheet = new SheetPresenter(this,
+                                         { [&feedback] { return feedback.isPresented(); },
+                                           [&feedback](bool shown) {
+                                               feedback.setPresented(shown);
+                                           } },
+                                         std::move(sheets.feedback), this);
+    connect(&feedback, &FeedbackCenter::presentedChanged, m_feedbackSheet, &SheetPresenter::sync);
+
+    // Optimize's badge counts the checks worth fixing of the last checkup.
+    MaintenanceStore &maintenance = model.maintenance();
+    connect(&maintenance, &MaintenanceStore::changed, m_sidebar,
+            [this, &maintenance] { m_sidebar->setWorthFixingCount(maintenance.worthFixingCount()); });
+
+    ScanStore &scan = model.scan();
+    for (auto changed :
+         { &ScanStore::jobChanged, &ScanStore::reportChanged, &ScanStore::statusChanged, &ScanStore::scopeChanged })
+        connect(&scan, changed, this, &MainWindow::refreshTitle);
+    refreshTitle();
+}
+
+QString MainWindow::subtitle(const ScanStore &scan, const FormatContext &format)
+{
+    if (scan.job().is(ScanJob::Kind::scanning))
+        return tr("Scanning…");
+    if (!scan.report())
+        return {};
+    return tr("Scanned %1").arg(QString::fromStdString(Format::relative(scan.report()->startedAt(), format)));
+}
+
+QString MainWindow::titleWith(const QString &subtitle)
+{
+    const QString name = tr("Disk Sorvik");
+    return subtitle.isEmpty() ? name : name + QStringLiteral(" — ") + subtitle;
+}
+
+void MainWindow::refreshTitle()
+{
+    setWindowTitle(titleWith(subtitle(m_context.model.scan())));
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_watchingFirstFrame && windowHandle()) {
+        m_watchingFirstFrame = true;
+        windowHandle()->installEventFilter(this);
+    }
+    m_accessSheet->sync();
+    m_feedbackSheet->sync();
+    Q_EMIT shown();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window paints and flushes its frame while it handles its first expose; right after that
+    // pass, the frame is on the screen.
+    if (!m_firstFrame && event->type() == QEvent::Expose && windowHandle() && watched == windowHandle()) {
+        m_firstFrame = true;
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &MainWindow::firstFramePainted);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT closed();
+}
+
+} // namespace sorvik

@@ -1,0 +1,69 @@
+#include "Disk_Sorvik/shell/PinnedRow.h"
+
+#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "Disk_Sorvik/shell/SidebarRowPainter.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace sorvik {
+
+PinnedRow::PinnedRow(SidebarItem item, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_item(item)
+{
+    const auto title = sidebar::title(item);
+    setText(QString::fromUtf8(title.data(), qsizetype(title.size())));
+    setAccessibleName(text());
+    // Checked is how assistive technologies learn that the row is the selected one.
+    setCheckable(true);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    PointerCursor::apply(this);
+}
+
+void PinnedRow::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    setChecked(selected);
+    update();
+}
+
+QSize PinnedRow::sizeHint() const
+{
+    return { 160, kHeight };
+}
+
+void PinnedRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    SidebarRowPainter row;
+    const auto symbol = sidebar::symbol(m_item);
+    row.symbol = symbol;
+    row.title = text();
+    row.selected = m_selected;
+    row.activeWindow = isActiveWindow();
+    row.enabled = isEnabled();
+    row.accentSymbol = false;
+    row.radius = kRadius;
+    row.paint(painter, rect(), this);
+    // Reached by the Tab key, the row shows where the keyboard is.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        const bool onAccent = m_selected && isActiveWindow();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(onAccent ? QColor(255, 255, 255, 220) : Theme::accent.resolve(this), 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), kRadius - 1.5, kRadius - 1.5);
+    }
+}
+
+void PinnedRow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::EnabledChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+} // namespace sorvik

@@ -1,0 +1,109 @@
+#include "Disk_Sorvik/shell/Sidebar.h"
+
+#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "Disk_Sorvik/shell/PinnedRow.h"
+#include "Disk_Sorvik/shell/SidebarDelegate.h"
+#include "Disk_Sorvik/shell/SidebarModel.h"
+#include "SorvikKit/shell/NavigationModel.h"
+
+#include <QEvent>
+#include <QListView>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace sorvik {
+
+Sidebar::Sidebar(NavigationModel &navigation, std::function<bool(SidebarItem)> hasPage, QWidget *parent)
+    : QWidget(parent)
+    , m_navigation(navigation)
+    , m_model(new SidebarModel(navigation, hasPage, this))
+    , m_list(new QListView(this))
+{
+    setObjectName(QStringLiteral("sidebar"));
+    setMinimumWidth(kMinimumWidth);
+    setMaximumWidth(kMaximumWidth);
+
+    m_list->setObjectName(QStringLiteral("sidebarList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new SidebarDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setUniformItemSizes(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
+    m_list->setAccessibleName(tr("Sidebar"));
+    connect(m_list, &QListView::pressed, this, &Sidebar::pick);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &Sidebar::pick);
+
+    auto *pinned = new QWidget(this);
+    auto *pinnedLayout = new QVBoxLayout(pinned);
+    pinnedLayout->setContentsMargins(10, 6, 10, 10);
+    pinnedLayout->setSpacing(2);
+    for (const SidebarItem item : SidebarModel::pinned()) {
+        auto *row = new PinnedRow(item, pinned);
+        row->setEnabled(hasPage(item));
+        connect(row, &PinnedRow::clicked, this, [this, item] { m_navigation.setSelection(item); });
+        pinnedLayout->addWidget(row);
+        m_pinned[item] = row;
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(pinned);
+
+    connect(&m_navigation, &NavigationModel::selectionChanged, this, &Sidebar::follow);
+    follow();
+}
+
+PinnedRow *Sidebar::pinnedRow(SidebarItem item) const
+{
+    const auto found = m_pinned.find(item);
+    return found == m_pinned.end() ? nullptr : found->second;
+}
+
+void Sidebar::setWorthFixingCount(int count)
+{
+    m_model->setWorthFixingCount(count);
+}
+
+QSize Sidebar::sizeHint() const
+{
+    return { kIdealWidth, QWidget::sizeHint().height() };
+}
+
+void Sidebar::pick(const QModelIndex &index)
+{
+    const auto item = m_model->itemAt(index);
+    if (!item || !m_model->hasPage(*item) || m_navigation.selection() == item)
+        return;
+    m_navigation.setSelection(*item);
+}
+
+void Sidebar::follow()
+{
+    const auto selection = m_navigation.selection();
+    for (const auto &[item, row] : m_pinned)
+        row->setSelected(selection == item);
+    // The keyboard moves on from the selected row; a pinned or absent selection leaves the list unmarked.
+    const QModelIndex current = selection ? m_model->indexOf(*selection) : QModelIndex();
+    if (m_list->currentIndex() != current)
+        m_list->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+}
+
+void Sidebar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::canvasRaised.resolve(this));
+}
+
+void Sidebar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange)
+        m_list->viewport()->update();
+    QWidget::changeEvent(event);
+}
+
+} // namespace sorvik

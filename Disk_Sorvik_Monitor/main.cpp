@@ -1,0 +1,148 @@
+// The background monitor: started at login from the user's autostart entry, with an icon in the
+// desktop's tray and its drop-down panel. One runs per user; a second start leaves at once.
+
+#include "Disk_Sorvik/kit/appearance/AppLook.h"
+#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "Disk_Sorvik_Monitor/BuildInfo.h"
+#include "Disk_Sorvik_Monitor/EngineHistory.h"
+#include "Disk_Sorvik_Monitor/LowSpaceNotifier.h"
+#include "Disk_Sorvik_Monitor/Monitor.h"
+#include "Disk_Sorvik_Monitor/SystemSampler.h"
+#include "Disk_Sorvik_Monitor/tray/MenuBarController.h"
+#include "Disk_Sorvik_Monitor/tray/SystemTrayIcon.h"
+#include "SorvikKit/channel/QtExecutor.h"
+#include "SorvikKit/shell/EngineLocation.h"
+#include "platform/DBusNotificationCenter.h"
+#include "platform/DesktopLauncher.h"
+#include "platform/PortalAppearance.h"
+#include "platform/QuitOnSignal.h"
+#include "platform/SessionWatcher.h"
+#include "platform/X11Preference.h"
+#include "platform/instance/AppOpener.h"
+#include "platform/notifications/FreedesktopNotifier.h"
+#include "platform/volumes/MountWatcher.h"
+#include "platform/volumes/UDisksEjector.h"
+#include "shared/core/Log.h"
+#include "shared/files/MonitorLock.h"
+#include "shared/process/BuiltEngine.h"
+#include "shared/settings/FileSettingsStore.h"
+#include "shared/settings/MenuBarSettings.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include <optional>
+#include <unistd.h>
+
+using namespace sorvik;
+
+namespace {
+
+// False when another monitor already runs for this user.
+bool claimInstance(std::optional<MonitorLock> &lock, const std::optional<SharedFiles> &files, const Log &log)
+{
+    if (!files)
+        return true;
+    lock.emplace(*files);
+    switch (lock->claim()) {
+    case MonitorLock::Claim::HeldElsewhere:
+        log.info("Another monitor is running for this user");
+        return false;
+    case MonitorLock::Claim::Failed:
+        log.error("Running without the single-instance lock: " + lock->problem());
+        return true;
+    case MonitorLock::Claim::Acquired:
+        if (!lock->problem().empty())
+            log.error("The app cannot find this monitor to stop it: " + lock->problem());
+        return true;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const Log log("com.qetra.DiskSorvik.Monitor", "monitor");
+    const auto settingsFolder = FileSettingsStore::defaultDirectory();
+    if (!settingsFolder) {
+        log.error(FileSettingsStore::kNoDefaultDirectory);
+        return 1;
+    }
+    const auto files = SharedFiles::current(std::string(BuildInfo::appGroup));
+    std::optional<MonitorLock> lock;
+    if (!claimInstance(lock, files, log))
+        return 0;
+
+    platform::X11Preference::apply(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("disk-sorvik-monitor"));
+    QApplication::setDesktopFileName(QStringLiteral("com.qetra.DiskSorvik.Monitor"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    Typography::applyToApplication();
+    platform::QuitOnSignal quitOnSignal;
+
+    const std::string self = ownProgramPath();
+    QtExecutor mainThread;
+    SystemClock clock;
+    SystemSampler sampler(SystemSampler::currentHome());
+    FileSettingsStore defaults(*settingsFolder, std::string(MenuBarSettings::domain));
+    platform::AppOpener opener(platform::AppOpener::appBeside(self), platform::AppOpener::currentSocketPath());
+    platform::FreedesktopNotifier desktop([&opener](const std::string &link) { opener.open(link); });
+    LowSpaceNotifier notifier(desktop);
+    const std::string engine = EngineHistory::engineBeside(self);
+    EngineHistory history({ engine, BuiltEngine::rulesFor(engine), OneShotRunner::Limits {} });
+
+    Monitor monitor({ clock, mainThread, sampler, defaults, notifier, history, files, ActivityCalendar() });
+
+    // The panel follows the desktop's look unless the user picked one in the app.
+    platform::PortalAppearance portal;
+    portal.start();
+    AppLook look(portal);
+    platform::DBusNotificationCenter center;
+    SystemSampler traySampler(SystemSampler::currentHome());
+    SystemTrayIcon tray;
+    platform::UDisksEjector ejector;
+    MenuBarController controller({
+        clock,
+        mainThread,
+        traySampler,
+        defaults,
+        center,
+        tray,
+        opener,
+        ejector,
+        [] { return MountedVolumes::current(); },
+        [&] { return appearancesetting::readFresh(MenuBarSettings::domain, *settingsFolder); },
+        [] {
+            const QStringList monitors =
+                platform::DesktopLauncher::systemMonitors(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+            if (!platform::DesktopLauncher::launchFirst(monitors))
+                Log("com.qetra.DiskSorvik.Monitor", "menubar").info("No system monitor app to open");
+        },
+        [] { QCoreApplication::quit(); },
+        files,
+        ActivityCalendar(),
+        static_cast<std::int32_t>(::getpid()),
+    });
+    // A tray that the desktop draws light (it prefers light) gets dark ink.
+    auto followTray = [&] {
+        controller.setTrayLook(portal.colorScheme() == platform::ColorScheme::light ? Look::light : Look::dark);
+    };
+    QObject::connect(&portal, &platform::DesktopAppearance::changed, &controller, followTray);
+    followTray();
+    platform::SessionWatcher session;
+    QObject::connect(&session, &platform::SessionWatcher::sessionActiveChanged, &controller, [&](bool active) {
+        active ? controller.sessionDidBecomeActive() : controller.sessionDidResignActive();
+    });
+    QObject::connect(&session, &platform::SessionWatcher::screensAsleepChanged, &controller,
+                     [&](bool asleep) { asleep ? controller.screensDidSleep() : controller.screensDidWake(); });
+    session.start();
+    platform::MountWatcher mounts;
+    QObject::connect(&mounts, &platform::MountWatcher::changed, &controller, [&] { controller.volumesChanged(); });
+
+    monitor.start();
+    controller.start();
+    return app.exec();
+}

@@ -1,0 +1,645 @@
+#include "Disk_Sorvik_Monitor/tray/MenuBarController.h"
+
+#include "Disk_Sorvik/kit/appearance/AppLook.h"
+#include "Disk_Sorvik_Monitor/tray/PanelPlacement.h"
+#include "Disk_Sorvik_Monitor/tray/PanelWindow.h"
+#include "Disk_Sorvik_Monitor/tray/TrayIcon.h"
+#include "SorvikWidgetViews/icon/MenuBarIcon.h"
+#include "SorvikWidgetViews/panel/MenuBarPanel.h"
+#include "platform/instance/LinkOpener.h"
+#include "shared/files/WidgetFormat.h"
+#include "shared/settings/MenuBarActivityRange.h"
+#include "shared/settings/MenuBarTab.h"
+#include "shared/settings/SharedSettingsNotices.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+
+#include <utility>
+
+namespace sorvik {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The tray icon's place, else a point at the pointer, and the screen it is on.
+std::pair<QRect, QScreen *> anchorOf(const TrayIcon &tray)
+{
+    QRect anchor = tray.geometry();
+    if (!anchor.isValid())
+        anchor = QRect(QCursor::pos(), QSize(1, 1));
+    QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    return { anchor, screen ? screen : QGuiApplication::primaryScreen() };
+}
+
+} // namespace
+
+MenuBarController::MenuBarController(Parts parts, QObject *parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+    , m_log("com.qetra.DiskSorvik.Monitor", "menubar")
+    , m_settings(MenuBarSettings::read(m_parts.defaults))
+    , m_boot(m_parts.sampler.bootTime())
+    , m_activityRange(menubaractivityrange::read(m_parts.defaults))
+    , m_appUse(m_parts.ownPid, kPanelApps)
+    , m_panel(std::make_unique<PanelWindow>())
+    , m_menu(std::make_unique<QMenu>())
+    , m_tab(menubartab::read(m_parts.defaults))
+{
+    m_panel->onEscape = [this] {
+        closePanel();
+    };
+    m_panel->onShortcut = [this](MenuBarTab tab) {
+        selectTab(tab);
+    };
+    m_panel->onHidden = [this] {
+        panelHidden();
+    };
+
+    m_menu->addAction(tr("Open Disk Sorvik"), this, [this] { openLink(DeepLink::overview); });
+    m_menu->addAction(tr("Scan"), this, [this] { openLink(DeepLink::scan); });
+    m_menu->addSeparator();
+    m_menu->addAction(tr("Quit"), this, [this] {
+        if (m_parts.quit)
+            m_parts.quit();
+    });
+    m_parts.tray.setContextMenu(m_menu.get());
+    m_parts.tray.setOnActivated([this] { togglePanel(); });
+}
+
+MenuBarController::~MenuBarController()
+{
+    m_panel->onHidden = nullptr;
+    m_parts.tray.setOnActivated(nullptr);
+    m_parts.tray.setContextMenu(nullptr);
+    stopTimer();
+    if (m_settingsToken)
+        m_parts.center.removeObserver(m_settingsToken);
+    if (m_appearanceToken)
+        m_parts.center.removeObserver(m_appearanceToken);
+}
+
+void MenuBarController::start()
+{
+    m_settingsToken = SharedSettingsNotices::observeMenuBar(
+        m_parts.center, [this](const MenuBarSettings &received) { settingsChanged(received); });
+    m_appearanceToken = SharedSettingsNotices::observeAppearance(
+        m_parts.center, [this](AppearanceSetting appearance) { applyAppearance(appearance); });
+    applyVisibility();
+}
+
+// ---- the icon
+
+bool MenuBarController::showsActivity() const
+{
+    return menubarcontent::showsGraph(m_settings.content);
+}
+
+bool MenuBarController::isLow() const
+{
+    return m_capacity && m_capacity->isLow();
+}
+
+void MenuBarController::applyVisibility()
+{
+    if (m_settings.isShown) {
+        if (!m_itemCreated) {
+            m_itemCreated = true;
+            if (!m_parts.tray.isAvailable() && !m_warnedNoTray) {
+                m_warnedNoTray = true;
+                m_log.info("No tray on this desktop: the status icon shows once one starts; sampling goes on");
+            }
+        }
+        // An icon first: a tray item without one is refused.
+        drawItem();
+        m_parts.tray.setVisible(true);
+    } else {
+        closePanel();
+        // Hidden, not removed: the tray keeps its place for it.
+        if (m_itemCreated)
+            m_parts.tray.setVisible(false);
+    }
+    updateTimer();
+    drawItem();
+}
+
+void MenuBarController::drawItem()
+{
+    if (!m_settings.isShown || !m_itemCreated)
+        return;
+    const MenuBarContent content = m_settings.content;
+    const bool low = isLow();
+    // The title is drawn into the square image, so a new figure is a new image.
+    const IconKey key { content, low, MenuBarIcon::title(content, m_capacity), m_trayLook };
+    if (showsActivity() || m_drawnIcon != key) {
+        m_parts.tray.setIcon(MenuBarIcon::icon(content, low, m_rates.rates, key.title, m_trayLook));
+        m_drawnIcon = key;
+        ++m_iconsDrawn;
+    }
+    const QString tip = QString::fromStdString(trayToolTip());
+    if (m_parts.tray.toolTip() != tip)
+        m_parts.tray.setToolTip(tip);
+}
+
+std::string MenuBarController::toolTipText(const std::optional<VolumeCapacity> &capacity)
+{
+    if (!capacity)
+        return "Disk Sorvik";
+    return "Disk Sorvik: " + WidgetFormat::usedShare(capacity->usedBytes(), capacity->totalBytes) + " used, " +
+        WidgetFormat::compactBytes(capacity->freeBytes) + " free of " +
+        WidgetFormat::compactBytes(capacity->totalBytes);
+}
+
+// Trays have no spoken label of their own: screen readers read the tooltip, so it also carries the
+// live rates while the icon shows them.
+std::string MenuBarController::trayToolTip() const
+{
+    std::string text = toolTipText(m_capacity);
+    if (const auto rate = m_rates.current(); rate && showsActivity())
+        text += "\nReading " + WidgetFormat::rate(rate->read) + ", writing " + WidgetFormat::rate(rate->written);
+    return text;
+}
+
+void MenuBarController::setTrayLook(Look look)
+{
+    m_trayLook = look;
+    drawItem();
+}
+
+// ---- refreshing
+
+std::chrono::seconds MenuBarController::timerPolicy() const
+{
+    if (showsActivity())
+        return 2s;
+    if (isPanelVisible())
+        return m_tab == MenuBarTab::activity ? 2s : 3s;
+    return 10s;
+}
+
+void MenuBarController::updateTimer()
+{
+    const std::chrono::seconds interval = timerPolicy();
+    if (!m_settings.isShown || m_screensAsleep || !m_sessionActive) {
+        stopTimer();
+        return;
+    }
+    if (m_timer && m_timerInterval == interval)
+        return;
+    stopTimer();
+    refresh();
+    m_timerInterval = interval;
+    armTimer();
+}
+
+void MenuBarController::armTimer()
+{
+    QPointer<MenuBarController> self(this);
+    m_timer = m_parts.main.postAfter(*m_timerInterval, [self] {
+        if (!self)
+            return;
+        self->m_timer.reset();
+        self->refresh();
+        if (self->m_timerInterval && !self->m_timer)
+            self->armTimer();
+    });
+}
+
+void MenuBarController::stopTimer()
+{
+    if (m_timer)
+        m_parts.main.cancel(*m_timer);
+    m_timer.reset();
+    m_timerInterval.reset();
+}
+
+void MenuBarController::refresh()
+{
+    const SystemTime now = m_parts.clock.now();
+    const bool activityTab = isPanelVisible() && m_tab == MenuBarTab::activity;
+    // Each reading at most once a second, however often refreshes come.
+    if ((showsActivity() || activityTab) && (!m_liveCounters || now - m_liveCounters->date >= 1s)) {
+        if (auto sample = m_parts.sampler.diskCounters(now)) {
+            m_rates.record(*sample);
+            m_liveCounters = sample;
+        }
+    }
+    if (activityTab) {
+        if (!m_lastAppSample || now - *m_lastAppSample >= 1s) {
+            m_appUse.record(m_parts.sampler.processes(), now);
+            m_lastAppSample = now;
+        }
+        m_activity = m_parts.files ? m_parts.files->readActivity() : std::nullopt;
+        m_daily = m_parts.files ? m_parts.files->readDailyActivity() : std::nullopt;
+    }
+    if (auto capacity = m_parts.sampler.startupDisk())
+        m_capacity = std::move(capacity);
+    if (isPanelVisible())
+        updateSummary(now);
+    drawItem();
+    if (isPanelVisible())
+        resizePanel();
+}
+
+// ---- the panel
+
+bool MenuBarController::isPanelVisible() const
+{
+    return m_panelOpen;
+}
+
+void MenuBarController::togglePanel()
+{
+    if (isPanelVisible())
+        closePanel();
+    else
+        showPanel();
+}
+
+void MenuBarController::showPanel()
+{
+    if (!m_settings.isShown || !m_itemCreated || isPanelVisible())
+        return;
+    const SystemTime now = m_parts.clock.now();
+    m_summaryModified = m_parts.files ? m_parts.files->summaryModifiedAt() : std::nullopt;
+    m_summary = m_parts.files ? m_parts.files->readSummary() : std::nullopt;
+    clearFinishedScan(now);
+    requestBackgroundScan(now);
+    m_history = m_parts.files ? m_parts.files->readHistory() : std::nullopt;
+    if (auto capacity = m_parts.sampler.startupDisk())
+        m_capacity = std::move(capacity);
+    m_volumes = m_parts.volumes ? m_parts.volumes() : std::vector<MountedVolume> {};
+    m_tab = menubartab::read(m_parts.defaults);
+    m_activityRange = menubaractivityrange::read(m_parts.defaults);
+    m_skipped.clear();
+    if (const auto [anchor, screen] = anchorOf(m_parts.tray); screen)
+        m_maxHeight = PanelPlacement::maxHeight(screen->availableGeometry());
+
+    applyAppearance(m_parts.appearance ? m_parts.appearance() : AppearanceSetting::automatic);
+    positionPanel();
+    m_panelOpen = true;
+    m_panel->show();
+    if (m_tab == MenuBarTab::activity)
+        startAppSampling();
+    else
+        updateTimer();
+}
+
+void MenuBarController::closePanel()
+{
+    if (!isPanelVisible())
+        return;
+    m_closing = true;
+    m_panel->hide();
+    m_closing = false;
+    panelHidden();
+}
+
+// Also reached when Qt closes the pop-up on a click outside it.
+void MenuBarController::panelHidden()
+{
+    if (m_closing || !m_panelOpen)
+        return;
+    m_panelOpen = false;
+    if (m_tab == MenuBarTab::activity)
+        stopAppSampling();
+    else
+        updateTimer();
+}
+
+void MenuBarController::positionPanel()
+{
+    const auto [anchor, screen] = anchorOf(m_parts.tray);
+    if (!screen)
+        return;
+    const QRect whole = screen->geometry();
+    m_panel->placeAt(PanelPlacement::origin(anchor, whole, screen->availableGeometry(), m_panel->size()),
+                     PanelPlacement::opensUpward(anchor, whole));
+}
+
+void MenuBarController::applyAppearance(AppearanceSetting appearance)
+{
+    m_appearance = appearance;
+    resizePanel();
+}
+
+void MenuBarController::resizePanel()
+{
+    m_panel->setPanel(new MenuBarPanel(panelState(), actions(), AppLook::fixedBy(m_appearance)));
+}
+
+MenuBarPanelState MenuBarController::panelState() const
+{
+    MenuBarPanelState state;
+    state.now = m_parts.clock.now();
+    state.capacity = m_capacity;
+    state.summary = m_summary;
+    state.history = m_history;
+    state.volumes = m_volumes;
+    state.ejecting = m_ejecting;
+    state.ejectNotes = m_ejectNotes;
+    state.tab = m_tab;
+    state.skipped = m_skipped;
+    state.maxHeight = m_maxHeight;
+    state.rates = m_rates.rates;
+    state.activity = m_activity;
+    if (m_daily)
+        state.days = m_daily->liveDays(m_liveCounters, m_boot, m_parts.calendar);
+    state.activityRange = m_activityRange;
+    state.apps = m_appUse.rows();
+    state.appsMeasuring = m_appUse.isMeasuring();
+    state.updating = m_pendingScan.has_value();
+    return state;
+}
+
+MenuBarActions MenuBarController::actions()
+{
+    // A panel that outlives the controller does nothing when clicked.
+    QPointer<MenuBarController> self(this);
+    auto with = [self](auto operation) {
+        return [self, operation](auto &&...arguments) {
+            if (self)
+                operation(*self, std::forward<decltype(arguments)>(arguments)...);
+        };
+    };
+    MenuBarActions actions;
+    actions.clean = with([](MenuBarController &c, const std::set<std::string> &skipped) { c.clean(skipped); });
+    actions.open = with([](MenuBarController &c) { c.openApp(); });
+    actions.settings = with([](MenuBarController &c) { c.openLink(DeepLink::settings); });
+    actions.hide = with([](MenuBarController &c) { c.hideFromMenuBar(); });
+    actions.trash = with([](MenuBarController &c) { c.openLink(DeepLink::trash); });
+    actions.optimize = with([](MenuBarController &c) { c.openLink(DeepLink::optimize); });
+    actions.scan = with([](MenuBarController &c) { c.openLink(DeepLink::scan); });
+    actions.eject = with([](MenuBarController &c, const MountedVolume &volume) { c.startEject(volume); });
+    actions.select = with([](MenuBarController &c, MenuBarTab tab) { c.selectTab(tab); });
+    actions.toggle = with([](MenuBarController &c, const std::string &id) { c.toggleCategory(id); });
+    actions.activityMonitor = with([](MenuBarController &c) { c.openActivityMonitor(); });
+    actions.pickRange = with([](MenuBarController &c, MenuBarActivityRange range) { c.pickRange(range); });
+    return actions;
+}
+
+void MenuBarController::selectTab(MenuBarTab tab)
+{
+    if (tab == m_tab)
+        return;
+    const MenuBarTab old = m_tab;
+    m_tab = tab;
+    menubartab::write(tab, m_parts.defaults);
+    if (tab == MenuBarTab::activity)
+        startAppSampling();
+    else if (old == MenuBarTab::activity)
+        stopAppSampling();
+    resizePanel();
+}
+
+// The table of apps starts empty and measures anew each time the Activity tab is entered.
+void MenuBarController::startAppSampling()
+{
+    m_appUse = AppDiskUse(m_parts.ownPid, kPanelApps);
+    m_lastAppSample.reset();
+    if (!showsActivity())
+        m_rates = LiveRates();
+    updateTimer();
+    refresh();
+}
+
+void MenuBarController::stopAppSampling()
+{
+    m_appUse = AppDiskUse(m_parts.ownPid, kPanelApps);
+    m_lastAppSample.reset();
+    updateTimer();
+}
+
+// ---- the scan summary and the background scan
+
+void MenuBarController::updateSummary(SystemTime now)
+{
+    const auto modified = m_parts.files ? m_parts.files->summaryModifiedAt() : std::nullopt;
+    if (modified != m_summaryModified) {
+        m_summaryModified = modified;
+        m_summary = m_parts.files ? m_parts.files->readSummary() : std::nullopt;
+    }
+    clearFinishedScan(now);
+}
+
+void MenuBarController::requestBackgroundScan(SystemTime now)
+{
+    if (m_summary) {
+        const SystemTime reference = std::max(m_summaryModified.value_or(SystemTime::min()), m_summary->scannedAt);
+        if (now - reference <= kFreshScan)
+            return;
+    }
+    if (m_lastScanRequest && now - *m_lastScanRequest < kScanRequestSpacing)
+        return;
+    m_lastScanRequest = now;
+    m_pendingScan = PendingScan { now, m_summary ? std::optional(m_summary->scannedAt) : std::nullopt };
+
+    // Only an app that already runs is asked: a scan nobody looks at is no reason to start one.
+    QPointer<MenuBarController> self(this);
+    Executor &main = m_parts.main;
+    m_parts.links.sendIfRunning(deeplink::backgroundScanURL(), [self, &main, now](bool delivered) {
+        if (delivered)
+            return;
+        main.post([self, now] {
+            if (self && self->m_pendingScan && self->m_pendingScan->sentAt == now)
+                self->scanRequestFailed();
+        });
+    });
+}
+
+void MenuBarController::scanRequestFailed()
+{
+    m_pendingScan.reset();
+    if (isPanelVisible())
+        resizePanel();
+}
+
+void MenuBarController::clearFinishedScan(SystemTime now)
+{
+    if (!m_pendingScan)
+        return;
+    const auto scannedAt = m_summary ? std::optional(m_summary->scannedAt) : std::nullopt;
+    if (scannedAt != m_pendingScan->scannedAt || now - m_pendingScan->sentAt >= kPendingScanLimit)
+        m_pendingScan.reset();
+}
+
+// ---- actions
+
+void MenuBarController::clean(const std::set<std::string> &skipped)
+{
+    const std::string link = deeplink::cleanURL(skipped);
+    closePanel();
+    m_parts.links.open(link);
+}
+
+void MenuBarController::openApp()
+{
+    openLink(m_tab == MenuBarTab::activity ? DeepLink::activity : DeepLink::overview);
+}
+
+void MenuBarController::openLink(DeepLink destination)
+{
+    closePanel();
+    m_parts.links.open(deeplink::url(destination));
+}
+
+void MenuBarController::openActivityMonitor()
+{
+    closePanel();
+    if (m_parts.openSystemMonitor)
+        m_parts.openSystemMonitor();
+}
+
+void MenuBarController::hideFromMenuBar()
+{
+    if (m_settings.isShown) {
+        m_settings.isShown = false;
+        m_settings.write(m_parts.defaults);
+        applyVisibility();
+    }
+    // Posted even when already hidden, so every program learns it; our own copy changes nothing.
+    m_parts.defaults.synchronize();
+    m_parts.center.post(MenuBarSettings::changed, MenuBarSettings { false, m_settings.content }.userInfo());
+}
+
+void MenuBarController::settingsChanged(const MenuBarSettings &received)
+{
+    if (received == m_settings)
+        return;
+    m_settings = received;
+    m_settings.write(m_parts.defaults);
+    applyVisibility();
+}
+
+void MenuBarController::toggleCategory(const std::string &id)
+{
+    if (!m_skipped.erase(id))
+        m_skipped.insert(id);
+    resizePanel();
+}
+
+void MenuBarController::pickRange(MenuBarActivityRange range)
+{
+    if (range == m_activityRange)
+        return;
+    m_activityRange = range;
+    menubaractivityrange::write(range, m_parts.defaults);
+    resizePanel();
+}
+
+// ---- ejecting
+
+std::optional<std::string> MenuBarController::ejectNote(const platform::EjectResult &result)
+{
+    switch (result.outcome) {
+    case platform::EjectResult::Outcome::ejected:
+        return std::nullopt;
+    case platform::EjectResult::Outcome::busy:
+        return "Couldn't eject. It's in use.";
+    case platform::EjectResult::Outcome::failed:
+        break;
+    }
+    return "Couldn't eject.";
+}
+
+void MenuBarController::startEject(const MountedVolume &volume)
+{
+    const std::string id = volume.id;
+    if (m_ejecting.contains(id))
+        return;
+    m_ejecting.insert(id);
+    m_ejectNotes.erase(id);
+    m_noteSerials.erase(id);
+    resizePanel();
+
+    // The system may take its time (flushing a slow stick): the answer comes back to the main thread.
+    auto work = std::make_shared<EjectWork>();
+    QPointer<MenuBarController> self(this);
+    Executor &main = m_parts.main;
+    platform::VolumeEjector &ejector = m_parts.ejector;
+    m_ejections.start(work, [work, self, &main, &ejector, id] {
+        const platform::EjectResult result = ejector.eject(id);
+        main.post([self, id, result] {
+            if (self)
+                self->finishEject(id, result);
+        });
+        work->finished = true;
+    });
+}
+
+void MenuBarController::finishEject(const std::string &id, const platform::EjectResult &result)
+{
+    m_ejecting.erase(id);
+    if (const auto note = ejectNote(result)) {
+        m_log.info("Could not eject " + Log::redact(Private { id }) + ": " + result.detail);
+        m_ejectNotes[id] = *note;
+        const std::uint64_t serial = m_nextNoteSerial++;
+        m_noteSerials[id] = serial;
+        QPointer<MenuBarController> self(this);
+        m_parts.main.postAfter(kNoteLifetime, [self, id, serial] {
+            if (self)
+                self->expireNote(id, serial);
+        });
+    }
+    m_volumes = m_parts.volumes ? m_parts.volumes() : std::vector<MountedVolume> {};
+    resizePanel();
+}
+
+// Removes the note only while it is still the one this expiry was set for: a later failure of the
+// same volume keeps its own four seconds, whatever its text.
+void MenuBarController::expireNote(const std::string &id, std::uint64_t serial)
+{
+    const auto it = m_noteSerials.find(id);
+    if (it == m_noteSerials.end() || it->second != serial)
+        return;
+    m_noteSerials.erase(it);
+    m_ejectNotes.erase(id);
+    resizePanel();
+}
+
+void MenuBarController::volumesChanged()
+{
+    if (!isPanelVisible())
+        return;
+    m_volumes = m_parts.volumes ? m_parts.volumes() : std::vector<MountedVolume> {};
+    auto listed = [this](const std::string &id) {
+        return std::any_of(m_volumes.begin(), m_volumes.end(), [&](const MountedVolume &v) { return v.id == id; });
+    };
+    std::erase_if(m_ejecting, [&](const std::string &id) { return !listed(id); });
+    std::erase_if(m_ejectNotes, [&](const auto &entry) { return !listed(entry.first); });
+    std::erase_if(m_noteSerials, [&](const auto &entry) { return !listed(entry.first); });
+    resizePanel();
+}
+
+// ---- the desktop's state
+
+void MenuBarController::screensDidSleep()
+{
+    m_screensAsleep = true;
+    closePanel();
+    updateTimer();
+}
+
+void MenuBarController::screensDidWake()
+{
+    m_screensAsleep = false;
+    updateTimer();
+}
+
+void MenuBarController::sessionDidResignActive()
+{
+    m_sessionActive = false;
+    closePanel();
+    updateTimer();
+}
+
+void MenuBarController::sessionDidBecomeActive()
+{
+    m_sessionActive = true;
+    updateTimer();
+}
+
+} // namespace sorvik

@@ -1,0 +1,227 @@
+#pragma once
+// Everything the user sees of the monitor: its tray icon with the used share, the free space or the
+// live disk graph, the refresh timer behind it, the drop-down panel and what the panel's buttons do.
+// It reads the same shared files the monitor writes and samples the disk itself while a graph or the
+// panel's Activity tab is on screen. Lives on the main thread.
+
+#include "Disk_Sorvik/kit/theme/Look.h"
+#include "Disk_Sorvik_Monitor/MonitorSampler.h"
+#include "SorvikWidgetViews/panel/MenuBarActions.h"
+#include "SorvikWidgetViews/panel/MenuBarPanelState.h"
+#include "platform/volumes/VolumeEjector.h"
+#include "shared/activity/ActivityCalendar.h"
+#include "shared/activity/AppDiskUse.h"
+#include "shared/activity/LiveRates.h"
+#include "shared/core/Clock.h"
+#include "shared/core/Executor.h"
+#include "shared/core/Log.h"
+#include "shared/core/WorkerThreads.h"
+#include "shared/files/SharedFiles.h"
+#include "shared/links/DeepLink.h"
+#include "shared/settings/AppearanceSetting.h"
+#include "shared/settings/MenuBarSettings.h"
+#include "shared/settings/NotificationCenter.h"
+#include "shared/settings/SettingsStore.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class QMenu;
+
+namespace sorvik {
+
+namespace platform {
+class LinkOpener;
+} // namespace platform
+
+class PanelWindow;
+class TrayIcon;
+
+class MenuBarController : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds kFreshScan { 60 };
+    static constexpr std::chrono::seconds kScanRequestSpacing { 60 };
+    static constexpr std::chrono::seconds kPendingScanLimit { 180 };
+    static constexpr std::chrono::seconds kNoteLifetime { 4 };
+    static constexpr int kPanelApps = 5;
+
+    struct Parts
+    {
+        Clock &clock;
+        // Timers, and the answers of work done on other threads.
+        Executor &main;
+        // The controller's own: the per-process counters keep state for their caller.
+        MonitorSampler &sampler;
+        // The monitor's settings domain, shared with the app.
+        SettingsStore &defaults;
+        NotificationCenter &center;
+        TrayIcon &tray;
+        platform::LinkOpener &links;
+        platform::VolumeEjector &ejector;
+        std::function<std::vector<MountedVolume>()> volumes;
+        // The appearance the app last stored, read afresh at every opening.
+        std::function<AppearanceSetting()> appearance;
+        std::function<void()> openSystemMonitor;
+        std::function<void()> quit;
+        // None without a container: the panel shows its empty states.
+        std::optional<SharedFiles> files;
+        ActivityCalendar calendar;
+        // Left out of the panel's table of apps.
+        std::int32_t ownPid = 0;
+    };
+
+    // Everything that decides the tray's image; a new image is drawn only when it changes (or on
+    // every refresh while the image is a live graph).
+    struct IconKey
+    {
+        MenuBarContent content = MenuBarContent::percent;
+        bool isLow = false;
+        std::string title;
+        Look trayLook = Look::dark;
+        bool operator==(const IconKey &) const = default;
+    };
+
+    explicit MenuBarController(Parts parts, QObject *parent = nullptr);
+    ~MenuBarController() override;
+    MenuBarController(const MenuBarController &) = delete;
+    MenuBarController &operator=(const MenuBarController &) = delete;
+
+    // Follows the settings and appearance notices and shows the icon when the settings say so.
+    void start();
+
+    void applyVisibility();
+    void refresh();
+    // Seconds between refreshes for the current state.
+    std::chrono::seconds timerPolicy() const;
+    std::optional<std::chrono::seconds> timerInterval() const { return m_timerInterval; }
+
+    void togglePanel();
+    void showPanel();
+    void closePanel();
+    bool isPanelVisible() const;
+    void selectTab(MenuBarTab tab);
+    MenuBarPanelState panelState() const;
+    MenuBarActions actions();
+
+    // The panel's actions.
+    void clean(const std::set<std::string> &skipped);
+    void openApp();
+    void openLink(DeepLink destination);
+    void hideFromMenuBar();
+    void startEject(const MountedVolume &volume);
+    void toggleCategory(const std::string &id);
+    void pickRange(MenuBarActivityRange range);
+    void openActivityMonitor();
+
+    // What the desktop reports.
+    void volumesChanged();
+    void screensDidSleep();
+    void screensDidWake();
+    void sessionDidResignActive();
+    void sessionDidBecomeActive();
+    void applyAppearance(AppearanceSetting appearance);
+    // The tray's own look: dark ink is drawn on a light tray.
+    void setTrayLook(Look look);
+
+    static std::string toolTipText(const std::optional<VolumeCapacity> &capacity);
+    // The note shown under a volume whose eject failed; none when it was ejected.
+    static std::optional<std::string> ejectNote(const platform::EjectResult &result);
+
+    const MenuBarSettings &settings() const { return m_settings; }
+    bool showsActivity() const;
+    bool isLow() const;
+    PanelWindow &panelWindow() { return *m_panel; }
+    QMenu &contextMenu() { return *m_menu; }
+    const LiveRates &rates() const { return m_rates; }
+    int iconsDrawn() const { return m_iconsDrawn; }
+
+private:
+    struct PendingScan
+    {
+        SystemTime sentAt;
+        std::optional<SystemTime> scannedAt;
+    };
+    struct EjectWork
+    {
+        std::atomic<bool> finished { false };
+    };
+
+    void updateTimer();
+    void stopTimer();
+    void armTimer();
+    void drawItem();
+    std::string trayToolTip() const;
+
+    void updateSummary(SystemTime now);
+    void requestBackgroundScan(SystemTime now);
+    void clearFinishedScan(SystemTime now);
+    void scanRequestFailed();
+    void startAppSampling();
+    void stopAppSampling();
+    void resizePanel();
+    void positionPanel();
+    void panelHidden();
+    void settingsChanged(const MenuBarSettings &received);
+    void finishEject(const std::string &id, const platform::EjectResult &result);
+    void expireNote(const std::string &id, std::uint64_t serial);
+
+    Parts m_parts;
+    Log m_log;
+    MenuBarSettings m_settings;
+    bool m_itemCreated = false;
+    bool m_warnedNoTray = false;
+    std::optional<Executor::TimerId> m_timer;
+    std::optional<std::chrono::seconds> m_timerInterval;
+    LiveRates m_rates;
+    std::optional<CounterSample> m_liveCounters;
+    std::optional<SystemTime> m_boot;
+    std::optional<DiskActivity> m_activity;
+    std::optional<DailyActivity> m_daily;
+    MenuBarActivityRange m_activityRange;
+    AppDiskUse m_appUse;
+    std::optional<SystemTime> m_lastAppSample;
+    std::optional<IconKey> m_drawnIcon;
+    int m_iconsDrawn = 0;
+    std::optional<VolumeCapacity> m_capacity;
+    std::optional<WidgetSummary> m_summary;
+    std::optional<SystemTime> m_summaryModified;
+    std::optional<SystemTime> m_lastScanRequest;
+    std::optional<PendingScan> m_pendingScan;
+    std::optional<UsageHistory> m_history;
+    bool m_screensAsleep = false;
+    bool m_sessionActive = true;
+    std::unique_ptr<PanelWindow> m_panel;
+    std::unique_ptr<QMenu> m_menu;
+    // Set while the controller itself hides the panel, so the window's hide is not taken for a click outside.
+    bool m_closing = false;
+    bool m_panelOpen = false;
+    AppearanceSetting m_appearance = AppearanceSetting::automatic;
+    Look m_trayLook = Look::dark;
+    MenuBarTab m_tab;
+    std::vector<MountedVolume> m_volumes;
+    std::set<std::string> m_ejecting;
+    std::map<std::string, std::string> m_ejectNotes;
+    // Which showing of a note an expiry belongs to: a later note of the same volume outlives it.
+    std::map<std::string, std::uint64_t> m_noteSerials;
+    std::uint64_t m_nextNoteSerial = 1;
+    std::set<std::string> m_skipped;
+    double m_maxHeight = 640;
+    NotificationCenter::Token m_settingsToken = 0;
+    NotificationCenter::Token m_appearanceToken = 0;
+    // Declared last: joined first, before anything the ejections report to goes away.
+    WorkerThreads<EjectWork> m_ejections;
+};
+
+} // namespace sorvik

@@ -1,0 +1,272 @@
+#include "SorvikKit/overview/OverviewStore.h"
+
+#include "SorvikKit/channel/EngineQuery.h"
+
+#include <QPointer>
+
+namespace sorvik {
+namespace {
+
+std::string couldNotAnswer(const std::vector<std::string> &args)
+{
+    return "The engine couldn't answer " + (args.empty() ? std::string() : args.front()) + ".";
+}
+
+} // namespace
+
+OverviewStore::OverviewStore(EngineClient &client, Executor &mainThread, QObject *parent)
+    : QObject(parent)
+    , m_client(client)
+    , m_main(mainThread)
+{ }
+
+std::vector<std::string> OverviewStore::withScope(std::vector<std::string> args) const
+{
+    args.insert(args.end(), m_scopeArguments.begin(), m_scopeArguments.end());
+    return args;
+}
+
+// ---- refresh -----------------------------------------------------------------------------------
+
+void OverviewStore::refresh(const std::optional<ScanReport> &report, const ScanScope &scope, Done done)
+{
+    const std::int64_t generation = ++m_generation;
+    m_failure.reset();
+    if (!report) {
+        clear();
+        emit changed();
+        if (done)
+            done();
+        return;
+    }
+    m_scopeArguments = scope.arguments();
+    const std::string &root = report->scope.root.display;
+    const bool volume = report->isVolume();
+    // A rescan of the same place keeps the browser where it was.
+    if (m_scanRoot != root || m_isVolume != volume) {
+        m_scanRoot = root;
+        m_isVolume = volume;
+        m_trail = volume ? std::vector<std::string>() : std::vector<std::string> { root };
+        m_listing.reset();
+    }
+    emit changed();
+
+    const auto args = withScope({ "findings", "--safety", "safe", "--limit", "1" });
+    QPointer<OverviewStore> self(this);
+    EngineQuery::fetch<FindingsResult>(m_client, m_main, args, kQueryTimeout, couldNotAnswer(args),
+                                       [self, generation, done = std::move(done)](QueryResult<FindingsResult> r) {
+                                           if (self)
+                                               self->totalsAnswered(generation, std::move(r), std::move(done));
+                                       });
+}
+
+void OverviewStore::clear()
+{
+    m_breakdown.reset();
+    m_safe.reset();
+    m_excluded.reset();
+    m_safeCategories.reset();
+    m_trail.clear();
+    m_listing.reset();
+    m_scanRoot.reset();
+    m_isVolume = false;
+}
+
+void OverviewStore::totalsAnswered(std::int64_t generation, QueryResult<FindingsResult> totals, Done done)
+{
+    if (generation != m_generation)
+        return done ? done() : void();
+    if (auto *failure = std::get_if<QueryFailure>(&totals))
+        return refreshFailed(generation, *failure, std::move(done));
+    const auto &answer = std::get<FindingsResult>(totals).totals;
+    Totals published { answer.safe, answer.excluded };
+    if (!m_isVolume)
+        return publishTotals(generation, published, std::nullopt, std::move(done));
+
+    const auto args = withScope({ "breakdown" });
+    QPointer<OverviewStore> self(this);
+    EngineQuery::fetch<Breakdown>(
+        m_client, m_main, args, kQueryTimeout, couldNotAnswer(args),
+        [self, generation, published, done = std::move(done)](QueryResult<Breakdown> breakdown) {
+            if (self)
+                self->breakdownAnswered(generation, published, std::move(breakdown), std::move(done));
+        });
+}
+
+void OverviewStore::breakdownAnswered(std::int64_t generation, Totals totals, QueryResult<Breakdown> breakdown,
+                                      Done done)
+{
+    // Without the breakdown the totals are not published either: the two describe one report.
+    if (auto *failure = std::get_if<QueryFailure>(&breakdown))
+        return refreshFailed(generation, *failure, std::move(done));
+    publishTotals(generation, std::move(totals), std::move(std::get<Breakdown>(breakdown)), std::move(done));
+}
+
+void OverviewStore::publishTotals(std::int64_t generation, Totals totals, std::optional<Breakdown> breakdown, Done done)
+{
+    if (generation != m_generation)
+        return done ? done() : void();
+    m_safe = totals.safe;
+    m_excluded = totals.excluded;
+    m_breakdown = std::move(breakdown);
+    emit changed();
+    listLast(generation, std::move(done));
+}
+
+void OverviewStore::refreshFailed(std::int64_t generation, const QueryFailure &failure, Done done)
+{
+    if (generation != m_generation)
+        return done ? done() : void();
+    m_failure = failure.message;
+    emit changed();
+    listLast(generation, std::move(done));
+}
+
+// ---- folder browser ----------------------------------------------------------------------------
+
+void OverviewStore::listLast(std::int64_t generation, Done done)
+{
+    if (m_trail.empty())
+        return done ? done() : void();
+    list(m_trail.back(), generation, std::move(done));
+}
+
+void OverviewStore::list(const std::string &path, std::int64_t generation, Done done)
+{
+    QPointer<OverviewStore> self(this);
+    m_client.request(withScope({ "ls", path, "--limit", std::to_string(kListingLimit) }), kQueryTimeout, {}, m_main,
+                     [self, path, generation, done = std::move(done)](EngineResult<Envelope> answer) {
+                         if (self)
+                             self->listAnswered(path, generation, std::move(answer), std::move(done));
+                     });
+}
+
+void OverviewStore::listAnswered(const std::string &path, std::int64_t generation, EngineResult<Envelope> answer,
+                                 Done done)
+{
+    if (!answer)
+        failIfCurrent(generation, answer.error().message());
+    if (!answer || generation != m_generation)
+        return done ? done() : void();
+    const Envelope &envelope = answer.value();
+    if (envelope.status == EnvelopeStatus::Ok) {
+        QPointer<OverviewStore> self(this);
+        EngineQuery::results<Listing>(m_client, m_main, envelope,
+                                      [self, generation, done = std::move(done)](QueryResult<Listing> listing) {
+                                          if (self)
+                                              self->listingDecoded(generation, std::move(listing), std::move(done));
+                                      });
+        return;
+    }
+    if (envelope.status == EnvelopeStatus::NotFound && m_scanRoot != path)
+        return folderVanished(generation, std::move(done));
+    failIfCurrent(generation, EngineQuery::failureMessage(envelope, "This folder couldn't be read."));
+    if (done)
+        done();
+}
+
+void OverviewStore::listingDecoded(std::int64_t generation, QueryResult<Listing> listing, Done done)
+{
+    if (auto *failure = std::get_if<QueryFailure>(&listing)) {
+        failIfCurrent(generation, failure->message);
+    } else if (generation == m_generation) {
+        m_listing = std::move(std::get<Listing>(listing));
+        emit changed();
+    }
+    if (done)
+        done();
+}
+
+// A folder that no longer exists sends the browser back to the root, quietly.
+void OverviewStore::folderVanished(std::int64_t generation, Done done)
+{
+    m_trail.clear();
+    if (!m_isVolume && m_scanRoot)
+        m_trail.push_back(*m_scanRoot);
+    m_listing.reset();
+    emit changed();
+    listLast(generation, std::move(done));
+}
+
+void OverviewStore::failIfCurrent(std::int64_t generation, std::string message)
+{
+    if (generation != m_generation)
+        return;
+    m_failure = std::move(message);
+    emit changed();
+}
+
+void OverviewStore::browse(Done done)
+{
+    if (!m_trail.empty() || !m_scanRoot)
+        return done ? done() : void();
+    m_trail.push_back(*m_scanRoot);
+    const std::int64_t generation = ++m_generation;
+    emit changed();
+    list(*m_scanRoot, generation, std::move(done));
+}
+
+void OverviewStore::open(const std::string &path, Done done)
+{
+    m_trail.push_back(path);
+    const std::int64_t generation = ++m_generation;
+    emit changed();
+    list(path, generation, std::move(done));
+}
+
+void OverviewStore::goBack(std::ptrdiff_t count, Done done)
+{
+    const std::ptrdiff_t keep = std::max<std::ptrdiff_t>(count, isFolderScan() ? 1 : 0);
+    if (keep >= static_cast<std::ptrdiff_t>(m_trail.size()))
+        return done ? done() : void();
+    m_trail.resize(static_cast<std::size_t>(keep));
+    const std::int64_t generation = ++m_generation;
+    if (m_trail.empty())
+        m_listing.reset();
+    emit changed();
+    listLast(generation, std::move(done));
+}
+
+// ---- safe findings -----------------------------------------------------------------------------
+
+void OverviewStore::safeFindings(std::optional<Duration> timeout, std::function<void(QueryResult<SafeFindings>)> done)
+{
+    const auto args = withScope({ "findings", "--safety", "safe", "--limit", "0" });
+    EngineClient &client = m_client;
+    Executor &main = m_main;
+    EngineQuery::ask(client, main, args, timeout, couldNotAnswer(args),
+                     [&client, &main, done = std::move(done)](QueryResult<Envelope> answer) mutable {
+                         if (auto *failure = std::get_if<QueryFailure>(&answer))
+                             return done(std::move(*failure));
+                         auto warnings = std::get<Envelope>(answer).warnings;
+                         EngineQuery::results<FindingsResult>(
+                             client, main, std::move(std::get<Envelope>(answer)),
+                             [warnings = std::move(warnings), done = std::move(done)](QueryResult<FindingsResult> r) {
+                                 if (auto *failure = std::get_if<QueryFailure>(&r))
+                                     return done(std::move(*failure));
+                                 done(SafeFindings { std::move(std::get<FindingsResult>(r).findings), warnings });
+                             });
+                     });
+}
+
+void OverviewStore::loadSafeCategories(Done done)
+{
+    const auto remembered = m_safe;
+    QPointer<OverviewStore> self(this);
+    safeFindings(kQueryTimeout, [self, remembered, done = std::move(done)](QueryResult<SafeFindings> answer) {
+        // Categories of another safe total would disagree with what the card shows.
+        if (self && self->m_safe == remembered) {
+            if (auto *found = std::get_if<SafeFindings>(&answer)) {
+                self->m_safeCategories = uniqueSafeFindings(
+                    found->findings, [](const Finding &finding) { return finding.tool.value_or(finding.title); });
+            } else {
+                self->m_safeCategories.reset();
+            }
+            emit self->changed();
+        }
+        if (done)
+            done();
+    });
+}
+
+} // namespace sorvik

@@ -1,0 +1,15 @@
+#include "SorvikWidgetViews/panel/PanelFont.h"
+
+#include "Disk_Sorvik/kit/theme/Typography.h"
+
+namespace sorvik {
+
+QFont panelFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font(Typography::family());
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace sorvik

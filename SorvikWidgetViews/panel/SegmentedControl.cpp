@@ -1,0 +1,101 @@
+#include "SorvikWidgetViews/panel/SegmentedControl.h"
+
+#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "SorvikWidgetViews/panel/PanelFont.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace sorvik {
+namespace {
+
+constexpr int kInset = 2;
+
+// One segment: checkable so assistive technologies read the selected one as selected, but a click
+// never changes that itself; the owner answers with a new selection.
+class Segment : public QAbstractButton
+{
+public:
+    Segment(const QString &title, bool selected, const WidgetPalette &palette, const SegmentedControl::Style &style,
+            QWidget *parent)
+        : QAbstractButton(parent)
+        , m_palette(palette)
+        , m_height(style.height)
+    {
+        setText(title);
+        setAccessibleName(title);
+        setCheckable(true);
+        setChecked(selected);
+        setFont(panelFont(style.fontSize, selected ? QFont::DemiBold : QFont::Medium));
+        if (style.segmentWidth)
+            setFixedSize(*style.segmentWidth, style.height);
+        else
+            setFixedHeight(style.height);
+        setSizePolicy(style.segmentWidth ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+        PointerCursor::apply(this);
+    }
+
+    QSize sizeHint() const override { return { fontMetrics().horizontalAdvance(text()) + 16, m_height }; }
+    QSize minimumSizeHint() const override { return { 0, m_height }; }
+
+protected:
+    void nextCheckState() override { }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile(rect());
+        if (isChecked()) {
+            QPainterPath shadow;
+            shadow.addRoundedRect(tile.adjusted(0, 1, 0, 1), 5, 5);
+            painter.fillPath(shadow, QColor(0, 0, 0, 36));
+            QPainterPath fill;
+            fill.addRoundedRect(tile, 5, 5);
+            painter.fillPath(fill, m_palette.control);
+        }
+        painter.setPen(isChecked() ? m_palette.primaryText() : m_palette.secondaryText());
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+
+private:
+    WidgetPalette m_palette;
+    int m_height;
+};
+
+} // namespace
+
+SegmentedControl::SegmentedControl(const QStringList &titles, int selected, const WidgetPalette &palette,
+                                   std::function<void(int)> select, Style style, QWidget *parent)
+    : QWidget(parent)
+    , m_palette(palette)
+    , m_selected(selected)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(kInset, kInset, kInset, kInset);
+    row->setSpacing(2);
+    for (int position = 0; position < titles.size(); ++position) {
+        auto *segment = new Segment(titles[position], position == selected, palette, style, this);
+        connect(segment, &QAbstractButton::clicked, this, [select, position] {
+            if (select)
+                select(position);
+        });
+        row->addWidget(segment);
+        m_segments.append(segment);
+    }
+    setFixedHeight(style.height + 2 * kInset);
+    setSizePolicy(style.segmentWidth ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SegmentedControl::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath track;
+    track.addRoundedRect(QRectF(rect()), 7, 7);
+    painter.fillPath(track, m_palette.segment);
+}
+
+} // namespace sorvik

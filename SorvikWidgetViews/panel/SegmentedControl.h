@@ -1,0 +1,45 @@
+#pragma once
+// A row of segments on a rounded track; the selected one is a raised tile with a faint shadow and a
+// bolder, primary title. It owns no selection: it shows the position it is given and reports every
+// click by position, also a click on the selected segment. The panel's tab bar and the activity
+// range picker are both drawn with it.
+
+#include "SorvikWidgetViews/palette/WidgetPalette.h"
+
+#include <QAbstractButton>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace sorvik {
+
+class SegmentedControl : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Style
+    {
+        int fontSize = 12;
+        int height = 22;
+        std::optional<int> segmentWidth; // none: the segments share the width offered
+    };
+
+    SegmentedControl(const QStringList &titles, int selected, const WidgetPalette &palette,
+                     std::function<void(int)> select, Style style, QWidget *parent = nullptr);
+
+    // The segment buttons, in title order.
+    QList<QAbstractButton *> segments() const { return m_segments; }
+    int selected() const { return m_selected; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    WidgetPalette m_palette;
+    QList<QAbstractButton *> m_segments;
+    int m_selected;
+};
+
+} // namespace sorvik

@@ -1,0 +1,25 @@
+#include "platform/DesktopAppearance.h"
+
+namespace sorvik::platform {
+
+DesktopAppearance::DesktopAppearance(QObject *parent)
+    : QObject(parent)
+{ }
+
+void DesktopAppearance::setColorScheme(ColorScheme scheme)
+{
+    if (scheme == m_colorScheme)
+        return;
+    m_colorScheme = scheme;
+    Q_EMIT changed();
+}
+
+void DesktopAppearance::setHighContrast(bool high)
+{
+    if (high == m_highContrast)
+        return;
+    m_highContrast = high;
+    Q_EMIT changed();
+}
+
+} // namespace sorvik::platform

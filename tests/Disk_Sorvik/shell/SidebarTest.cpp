@@ -1,0 +1,193 @@
+// The sidebar: its sections and pinned rows, which rows can be picked, what picking writes, which row is
+// marked, the Optimize badge, and the column's width limits.
+
+#include "tests/Disk_Sorvik/shell/WindowRig.h"
+
+#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "Disk_Sorvik/shell/MainToolbar.h"
+#include "Disk_Sorvik/shell/PageRegistry.h"
+#include "Disk_Sorvik/shell/PinnedRow.h"
+#include "Disk_Sorvik/shell/ScopeMenu.h"
+#include "Disk_Sorvik/shell/Sidebar.h"
+#include "Disk_Sorvik/shell/SidebarModel.h"
+
+#include <QListView>
+#include <QSplitter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace sorvik;
+
+namespace {
+
+std::vector<SidebarItem> marked(Sidebar &sidebar)
+{
+    std::vector<SidebarItem> items;
+    SidebarModel &model = sidebar.model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row);
+        if (index.data(SidebarModel::SelectedRole).toBool())
+            items.push_back(*model.itemAt(index));
+    }
+    for (const SidebarItem item : SidebarModel::pinned())
+        if (sidebar.pinnedRow(item)->isSelected())
+            items.push_back(item);
+    return items;
+}
+
+void press(Sidebar &sidebar, SidebarItem item)
+{
+    QListView *list = sidebar.list();
+    const QRect row = list->visualRect(sidebar.model().indexOf(item));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+}
+
+} // namespace
+
+TEST(Sidebar, ListsSearchThenStorageThenSystemWithTwoPagesPinnedBelow)
+{
+    test::WindowRig rig;
+    SidebarModel &model = rig.window->sidebar()->model();
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.index(row).data().toString();
+    EXPECT_EQ(texts,
+              (QStringList { "Search", "Storage", "Overview", "Large Files", "Apps", "DevTools", "AI Agents",
+                             "Duplicates", "System", "Optimize", "Activity" }));
+    EXPECT_EQ(rig.window->sidebar()->pinnedRow(SidebarItem::cliAgents)->text(), QStringLiteral("CLI and Agents"));
+    EXPECT_EQ(rig.window->sidebar()->pinnedRow(SidebarItem::settings)->text(), QStringLiteral("Settings"));
+
+    // Every page exactly once.
+    std::multiset<SidebarItem> listed;
+    for (const auto &row : SidebarModel::rows())
+        if (row.item)
+            listed.insert(*row.item);
+    for (const SidebarItem item : SidebarModel::pinned())
+        listed.insert(item);
+    for (const SidebarItem item : sidebar::allCases)
+        EXPECT_EQ(listed.count(item), 1u) << int(item);
+}
+
+TEST(Sidebar, RowCanBePickedExactlyWhenItsPageExists)
+{
+    test::WindowRig rig;
+    Sidebar &sidebar = *rig.window->sidebar();
+    for (const SidebarItem item : sidebar::allCases) {
+        const bool exists =
+            item == SidebarItem::overview || item == SidebarItem::settings || item == SidebarItem::cliAgents;
+        if (PinnedRow *row = sidebar.pinnedRow(item))
+            EXPECT_EQ(row->isEnabled(), exists) << int(item);
+        else
+            EXPECT_EQ(sidebar.model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), exists) << int(item);
+    }
+    // The app's own table: a row is enabled exactly when the app has its page, and the Overview is still
+    // marked when it has none.
+    MainWindow bare(rig.pages, "Computer");
+    for (const SidebarItem item : sidebar::allCases) {
+        const bool exists = PageRegistry::has(item);
+        if (PinnedRow *row = bare.sidebar()->pinnedRow(item))
+            EXPECT_EQ(row->isEnabled(), exists) << int(item);
+        else
+            EXPECT_EQ(bare.sidebar()->model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), exists) << int(item);
+    }
+    EXPECT_EQ(marked(*bare.sidebar()), std::vector<SidebarItem> { SidebarItem::overview });
+}
+
+TEST(Sidebar, PickingARowSelectsItsPageAndMarksOnlyThatRow)
+{
+    test::WindowRig rig;
+    rig.window->show();
+    Sidebar &sidebar = *rig.window->sidebar();
+    NavigationModel &navigation = rig.model.navigation();
+    EXPECT_EQ(marked(sidebar), std::vector<SidebarItem> { SidebarItem::overview });
+
+    // The empty right-hand part of a pinned row picks it too.
+    PinnedRow *settings = sidebar.pinnedRow(SidebarItem::settings);
+    QTest::mouseClick(settings, Qt::LeftButton, {}, QPoint(settings->width() - 4, settings->height() / 2));
+    EXPECT_EQ(navigation.selection(), SidebarItem::settings);
+    EXPECT_EQ(marked(sidebar), std::vector<SidebarItem> { SidebarItem::settings });
+    EXPECT_TRUE(settings->isChecked()) << "assistive technologies learn which row is selected";
+
+    press(sidebar, SidebarItem::overview);
+    EXPECT_EQ(navigation.selection(), SidebarItem::overview);
+    EXPECT_EQ(marked(sidebar), std::vector<SidebarItem> { SidebarItem::overview });
+    EXPECT_FALSE(settings->isChecked());
+
+    // A row whose page is not there cannot be picked, by mouse or keyboard.
+    press(sidebar, SidebarItem::largeFiles);
+    sidebar.list()->setCurrentIndex(sidebar.model().indexOf(SidebarItem::apps));
+    EXPECT_EQ(navigation.selection(), SidebarItem::overview);
+
+    navigation.setSelection(std::nullopt);
+    EXPECT_TRUE(marked(sidebar).empty());
+}
+
+TEST(Sidebar, SelectedRowWearsTheAccentWhileTheWindowIsActiveWhereverTheFocusIs)
+{
+    test::WindowRig rig;
+    rig.window->show();
+    rig.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.window.get()));
+    QListView *list = rig.window->sidebar()->list();
+    const QRect row = list->visualRect(rig.window->sidebar()->model().indexOf(SidebarItem::overview));
+    // The selection's fill, right of the title.
+    const auto fill = [&] {
+        return list->viewport()->grab().toImage().pixelColor(row.right() - 20, row.center().y()).name();
+    };
+    const QString accent = Theme::accent.resolve(list).name();
+
+    list->setFocus();
+    EXPECT_EQ(fill(), accent);
+    // Working in the toolbar (or on a page) leaves the window active.
+    rig.window->toolbar()->scopeMenu()->setFocus();
+    EXPECT_EQ(fill(), accent);
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_NE(fill(), accent) << "another window in front: the quieter tone";
+}
+
+TEST(Sidebar, PickingThePageOnShowKeepsAPendingClean)
+{
+    test::WindowRig rig;
+    rig.window->show();
+    rig.model.navigation().setPendingClean(true);
+    press(*rig.window->sidebar(), SidebarItem::overview);
+    EXPECT_TRUE(rig.model.navigation().pendingClean());
+    QTest::mouseClick(rig.window->sidebar()->pinnedRow(SidebarItem::settings), Qt::LeftButton);
+    EXPECT_FALSE(rig.model.navigation().pendingClean());
+}
+
+TEST(Sidebar, OptimizeShowsItsCountAndActivityNever)
+{
+    test::WindowRig rig;
+    Sidebar &sidebar = *rig.window->sidebar();
+    const auto badge = [&](SidebarItem item) {
+        return sidebar.model().indexOf(item).data(SidebarModel::BadgeRole).toInt();
+    };
+    EXPECT_EQ(badge(SidebarItem::optimize), 0);
+    sidebar.setWorthFixingCount(3);
+    EXPECT_EQ(badge(SidebarItem::optimize), 3);
+    EXPECT_EQ(badge(SidebarItem::activity), 0);
+    sidebar.setWorthFixingCount(0);
+    EXPECT_EQ(badge(SidebarItem::optimize), 0);
+}
+
+TEST(Sidebar, ColumnStaysBetween180And240Wide)
+{
+    test::WindowRig rig;
+    rig.window->resize(1200, 700);
+    rig.window->show();
+    auto *split = rig.window->findChild<QSplitter *>();
+    ASSERT_TRUE(split);
+    EXPECT_EQ(rig.window->sidebar()->width(), 200);
+    split->setSizes({ 60, 1140 });
+    EXPECT_EQ(rig.window->sidebar()->width(), 180);
+    split->setSizes({ 600, 600 });
+    EXPECT_EQ(rig.window->sidebar()->width(), 240);
+}

@@ -1,0 +1,233 @@
+#!/usr/bin/python3
+"""The monitor's tray icon end to end: on an X server of its own with trayer as the tray host and (through
+dbus-run-session) a session bus of its own, beside a stand-in for the running app. The real monitor must
+dock its icon in the tray; a click on the icon opens the panel under it (a picture of it is saved), which
+asks the running app for a background scan; Ctrl+4 picks the Clean tab and Escape closes the panel; Scan
+in the icon's menu reaches the app as a link; Quit there ends the monitor and takes the icon out of the
+tray. Pop-ups take the keyboard, and Qt leaves them out of the accessibility tree, so menus are driven
+by keys."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from Xlib import X, XK, display as xlib_display, error as xlib_error
+from Xlib.ext import xtest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from xdisplay import read_screen, save_png, start_xvfb, stop, wait_for  # noqa: E402
+
+START_LIMIT = 30.0  # a cold start of the monitor, its first engine run and the accessibility bus
+STEP_LIMIT = 10.0  # one click's effect
+PANEL_WIDTH = 360
+
+
+class Screen:
+    """What the X server shows: windows by owner, their places, and pointer and keyboard input."""
+
+    def __init__(self, name):
+        self.display = xlib_display.Display(name)
+        self.root = self.display.screen().root
+        self.pid_atom = self.display.intern_atom("_NET_WM_PID")
+        self.tray_atom = self.display.intern_atom("_NET_SYSTEM_TRAY_S0")
+
+    def tray_owner(self):
+        owner = self.display.get_selection_owner(self.tray_atom)
+        return owner if owner != X.NONE else None
+
+    def pid(self, window):
+        try:
+            prop = window.get_full_property(self.pid_atom, X.AnyPropertyType)
+        except xlib_error.XError:
+            return None
+        return prop.value[0] if prop else None
+
+    def descendants(self, window):
+        try:
+            children = window.query_tree().children
+        except xlib_error.XError:
+            return
+        for child in children:
+            yield child
+            yield from self.descendants(child)
+
+    def viewable(self, window):
+        try:
+            return window.get_attributes().map_state == X.IsViewable
+        except xlib_error.XError:
+            return False
+
+    def box(self, window):
+        """(left, top, width, height) on the screen."""
+        geometry = window.get_geometry()
+        origin = self.root.translate_coords(window, 0, 0)
+        return origin.x, origin.y, geometry.width, geometry.height
+
+    def windows_of(self, pid, under=None):
+        return [w for w in self.descendants(under or self.root) if self.pid(w) == pid and self.viewable(w)]
+
+    def trayers(self, pid):
+        found = []
+        for window in self.root.query_tree().children:
+            try:
+                named = (window.get_wm_class() or ("", ""))[1] == "trayer"
+            except xlib_error.XError:
+                named = False
+            if self.pid(window) == pid or named:
+                found.append(window)
+        return found
+
+    def docked(self, tray_pid, pid):
+        """The viewable windows of pid inside the tray's windows."""
+        return [w for top in self.trayers(tray_pid) for w in self.windows_of(pid, under=top)]
+
+    def top_windows_of(self, pid):
+        return [w for w in self.root.query_tree().children if self.pid(w) == pid and self.viewable(w)]
+
+    def click(self, x, y, button=1):
+        xtest.fake_input(self.display, X.MotionNotify, x=x, y=y)
+        xtest.fake_input(self.display, X.ButtonPress, button)
+        xtest.fake_input(self.display, X.ButtonRelease, button)
+        self.display.sync()
+
+    def press(self, *names):
+        codes = [self.display.keysym_to_keycode(XK.string_to_keysym(name)) for name in names]
+        for code in codes:
+            xtest.fake_input(self.display, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(self.display, X.KeyRelease, code)
+        self.display.sync()
+
+
+class App:
+    """The stand-in for the running app: it holds the app's socket and prints each link it is handed."""
+
+    def __init__(self, program, folder):
+        self.process = subprocess.Popen([program, folder, "--hold-ms", "600000"], stdout=subprocess.PIPE, text=True)
+        self.lines = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.append(line.strip())
+
+    def links(self):
+        return [line[len("link "):] for line in self.lines if line.startswith("link ")]
+
+
+def settled(fbdir, box):
+    """The box's picture once it is drawn: not one colour, and the same in two looks in a row."""
+    first = read_screen(fbdir, box)[2]
+    if len({pixel for row in first for pixel in (row[i:i + 3] for i in range(0, len(row), 3))}) < 8:
+        return None
+    time.sleep(0.1)
+    return first == read_screen(fbdir, box)[2]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--monitor", required=True)
+    parser.add_argument("--app", required=True, help="the single-instance stand-in that prints its links")
+    parser.add_argument("--screenshot", required=True)
+    args = parser.parse_args()
+
+    root = tempfile.mkdtemp(prefix="tray-e2e-")
+    runtime = os.path.join(root, "run")
+    fbdir = os.path.join(root, "fb")
+    for folder in (os.path.join(root, "config"), os.path.join(runtime, "com.qetra.DiskSorvik"), fbdir):
+        os.makedirs(folder, mode=0o700)
+    os.chmod(runtime, 0o700)
+
+    server, display = start_xvfb(fbdir)
+    os.environ["DISPLAY"] = display
+    env = dict(os.environ, HOME=root, XDG_CONFIG_HOME=os.path.join(root, "config"), XDG_RUNTIME_DIR=runtime,
+               XDG_STATE_HOME=os.path.join(root, "state"), XDG_DATA_HOME=os.path.join(root, "data"),
+               SORVIK_GROUP_CONTAINER=os.path.join(root, "container"), SORVIK_DATA_DIR=os.path.join(root, "engine"))
+    env.pop("QT_QPA_PLATFORM", None)  # the monitor picks X on its own
+    children = []
+    try:
+        screen = Screen(display)
+        tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                                 "--height", "28", "--SetDockType", "true", "--transparent", "true",
+                                 "--alpha", "0", "--tint", "0x303030"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        children.append(tray)
+        wait_for("trayer to take the tray", START_LIMIT, screen.tray_owner)
+        app = App(args.app, os.path.join(runtime, "com.qetra.DiskSorvik"))
+        children.append(app.process)
+        wait_for("the stand-in app to listen", START_LIMIT, lambda: "first" in app.lines)
+
+        monitor = subprocess.Popen([args.monitor], env=env)
+        children.append(monitor)
+        # Docked means inside trayer's window, not a window of its own on the desktop.
+        icon = wait_for("the monitor's icon docked in the tray", START_LIMIT,
+                        lambda: next(iter(screen.docked(tray.pid, monitor.pid)), None))
+        left, top, width, height = screen.box(icon)
+        print(f"icon docked at {left},{top} {width}x{height}")
+
+        def panel_shown():
+            return next((w for w in screen.top_windows_of(monitor.pid) if screen.box(w)[2] == PANEL_WIDTH), None)
+
+        screen.click(left + width // 2, top + height // 2)
+        panel = wait_for("the panel", STEP_LIMIT, panel_shown)
+        panel_box = screen.box(panel)
+        print(f"panel at {panel_box}")
+        if not (panel_box[1] >= top + height and abs(panel_box[0] - left) < 1024):
+            raise SystemExit(f"the panel does not hang under the icon: {panel_box}")
+        # Nothing was scanned yet: opening asks the running app for a scan in the background.
+        wait_for("the background-scan link", STEP_LIMIT,
+                 lambda: "disksorvik://scan?background=1&refresh=1" in app.links())
+        # The picture shows the tray and the panel under it.
+        shot = (min(left, panel_box[0]) - 16, 0, 1024, panel_box[1] + panel_box[3] + 16)
+        xtest.fake_input(screen.display, X.MotionNotify, x=0, y=700)  # the pointer out of the picture
+        screen.display.sync()
+        wait_for("the panel to be drawn", STEP_LIMIT, lambda: settled(fbdir, panel_box))
+        save_png(fbdir, args.screenshot, shot)
+        print("screenshot:", args.screenshot)
+
+        # Ctrl+4 picks the Clean tab, which the monitor stores; Escape closes the panel.
+        settings = os.path.join(root, "config", "com.qetra.DiskSorvik", "com.qetra.DiskSorvik.Monitor.json")
+        screen.press("Control_L", "4")
+        wait_for("the Clean tab to be stored", STEP_LIMIT,
+                 lambda: os.path.exists(settings) and '"clean"' in open(settings).read())
+        screen.press("Escape")
+        wait_for("the panel to close", STEP_LIMIT, lambda: not panel_shown())
+
+        # The icon's menu: Open Disk Sorvik, Scan, Quit. Each right click lands on another spot of the icon:
+        # two quick clicks on one spot would make a double click.
+        def menu(x, y):
+            screen.click(x, y, button=3)
+            return wait_for("the icon's menu", STEP_LIMIT, lambda: next(
+                (w for w in screen.top_windows_of(monitor.pid) if screen.box(w)[2] != PANEL_WIDTH), None))
+
+        menu(left + width // 2, top + height // 2)
+        screen.press("Down")
+        screen.press("Down")
+        screen.press("Return")
+        wait_for("the scan link at the app", STEP_LIMIT, lambda: "disksorvik://scan" in app.links())
+        print("links the app received:", app.links())
+
+        menu(left + 3, top + 3)
+        screen.press("Up")
+        screen.press("Return")
+        code = monitor.wait(STEP_LIMIT * 2)
+        if code != 0:
+            raise SystemExit(f"the monitor exited with {code}")
+        wait_for("the icon to leave the tray", STEP_LIMIT, lambda: not screen.docked(tray.pid, monitor.pid))
+        if tray.poll() is not None:
+            raise SystemExit("trayer ended with the monitor")
+        print("the monitor quit and its icon is gone")
+    finally:
+        for child in reversed(children):
+            stop(child)
+        stop(server)
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,542 @@
+#include "tests/Disk_Sorvik_Monitor/tray/TrayFixture.h"
+
+#include "SorvikWidgetViews/panel/MenuBarPanel.h"
+
+#include "shared/settings/SharedSettingsNotices.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+using namespace sorvik;
+using namespace sorvik::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Outcome = platform::EjectResult::Outcome;
+
+MountedVolume stick(const std::string &id = "/media/ann/STICK")
+{
+    return MountedVolume { id, "STICK", 64'000'000'000, 20'000'000'000, false, true };
+}
+
+class TrayTest : public TrayFixture
+{
+};
+
+} // namespace
+
+TEST_F(TrayTest, RefreshesAtTheRateOfWhatIsOnScreen)
+{
+    launch();
+    EXPECT_TRUE(tray.visible);
+    EXPECT_EQ(c().timerInterval(), 10s);
+
+    c().showPanel();
+    EXPECT_EQ(c().timerInterval(), 3s);
+    c().selectTab(MenuBarTab::activity);
+    EXPECT_EQ(c().timerInterval(), 2s);
+    c().closePanel();
+    EXPECT_EQ(c().timerInterval(), 10s);
+
+    // Each change of rate starts with a refresh at once; the timer then keeps its pace.
+    const int before = sampler.capacityReads;
+    c().showPanel();
+    EXPECT_EQ(c().timerInterval(), 2s);
+    EXPECT_GT(sampler.capacityReads, before);
+    c().closePanel();
+    const int closed = sampler.capacityReads;
+    executor.advance(30s);
+    EXPECT_EQ(sampler.capacityReads, closed + 3);
+
+    // A graph in the icon keeps the fast pace whatever the panel does, and the timer is never replaced.
+    c().selectTab(MenuBarTab::overview);
+    postSettings(true, MenuBarContent::activity);
+    EXPECT_EQ(c().timerInterval(), 2s);
+    const int graph = sampler.capacityReads;
+    c().showPanel();
+    c().selectTab(MenuBarTab::history);
+    c().closePanel();
+    EXPECT_EQ(c().timerInterval(), 2s);
+    executor.advance(2s);
+    EXPECT_EQ(sampler.capacityReads, graph + 2); // the opening's own read, then one tick
+
+    // Sleeping screens and an inactive session stop it; each return starts it with a refresh.
+    const std::pair<void (MenuBarController::*)(), void (MenuBarController::*)()> pauses[] = {
+        { &MenuBarController::screensDidSleep, &MenuBarController::screensDidWake },
+        { &MenuBarController::sessionDidResignActive, &MenuBarController::sessionDidBecomeActive },
+    };
+    for (const auto &[pause, resume] : pauses) {
+        c().showPanel();
+        (c().*pause)();
+        EXPECT_FALSE(c().isPanelVisible());
+        EXPECT_EQ(c().timerInterval(), std::nullopt);
+        const int paused = sampler.capacityReads;
+        executor.advance(20s);
+        EXPECT_EQ(sampler.capacityReads, paused);
+        (c().*resume)();
+        EXPECT_EQ(c().timerInterval(), 2s);
+        EXPECT_EQ(sampler.capacityReads, paused + 1);
+    }
+
+    // Hidden, nothing runs.
+    postSettings(false, MenuBarContent::activity);
+    EXPECT_FALSE(tray.visible);
+    EXPECT_EQ(c().timerInterval(), std::nullopt);
+}
+
+TEST_F(TrayTest, TheIconIsRedrawnOnlyWhenWhatItShowsChanges)
+{
+    defaults.set(MenuBarSettings::contentKey, std::string("free"));
+    launch();
+    // No capacity yet: the dash in the icon, the bare name as the tooltip, and never low.
+    EXPECT_EQ(tray.tip, "Disk Sorvik");
+    EXPECT_FALSE(c().isLow());
+    EXPECT_EQ(tray.icons, 1);
+
+    sampler.startup = VolumeCapacity { "Computer", 500'000'000'000, 250'000'000'000, std::nullopt };
+    executor.advance(10s);
+    EXPECT_EQ(tray.tip, "Disk Sorvik: 50% used, 250 GB free of 500 GB");
+    EXPECT_EQ(tray.icons, 2);
+    executor.advance(30s);
+    EXPECT_EQ(tray.icons, 2);
+
+    // Turning low redraws once; staying low with the same figure draws nothing new.
+    sampler.startup->freeBytes = 25'000'000'000;
+    executor.advance(10s);
+    EXPECT_TRUE(c().isLow());
+    EXPECT_EQ(tray.icons, 3);
+    executor.advance(30s);
+    EXPECT_EQ(tray.icons, 3);
+
+    // More free than total: nothing counts as used.
+    sampler.startup = VolumeCapacity { "Computer", 100, 200, std::nullopt };
+    executor.advance(10s);
+    EXPECT_TRUE(tray.tip.startsWith("Disk Sorvik: 0% used, ")) << tray.tip.toStdString();
+
+    // A total of 0 is never low.
+    sampler.startup = VolumeCapacity { "Computer", 0, 0, std::nullopt };
+    executor.advance(10s);
+    EXPECT_FALSE(c().isLow());
+
+    // The graph is drawn anew on every refresh, and the tooltip gains the rates once two readings exist.
+    sampler.startup = VolumeCapacity { "Computer", 500'000'000'000, 250'000'000'000, std::nullopt };
+    postSettings(true, MenuBarContent::activity);
+    const int graph = tray.icons;
+    executor.advance(2s);
+    executor.advance(2s);
+    EXPECT_EQ(tray.icons, graph + 2);
+    EXPECT_EQ(tray.tip, "Disk Sorvik: 50% used, 250 GB free of 500 GB\nReading 3 MB/s, writing 1 MB/s");
+}
+
+TEST_F(TrayTest, TwoRefreshesWithinASecondTakeOneCounterReading)
+{
+    defaults.set(MenuBarSettings::contentKey, std::string("percentAndActivity"));
+    launch();
+    const int reads = sampler.counterReads;
+    c().refresh();
+    c().refresh();
+    EXPECT_EQ(sampler.counterReads, reads);
+    executor.advance(2s);
+    EXPECT_EQ(sampler.counterReads, reads + 1);
+    EXPECT_EQ(c().rates().rates.size(), 1u);
+}
+
+TEST_F(TrayTest, FollowsTheSharedSettingsAndHidesItself)
+{
+    launch();
+    std::vector<MenuBarSettings> notices;
+    SharedSettingsNotices::observeMenuBar(center, [&](const MenuBarSettings &s) { notices.push_back(s); });
+
+    // Equal settings change nothing; a notice without its content is ignored.
+    postSettings(true, MenuBarContent::percent);
+    PropertyDictionary hiddenOnly;
+    hiddenOnly.emplace(std::string(MenuBarSettings::hiddenKey), PropertyValue(true));
+    center.post(MenuBarSettings::changed, hiddenOnly);
+    center.postWithoutPayload(MenuBarSettings::changed);
+    EXPECT_TRUE(tray.visible);
+    EXPECT_FALSE(defaults.value(MenuBarSettings::hiddenKey));
+
+    postSettings(true, MenuBarContent::free);
+    EXPECT_EQ(c().settings().content, MenuBarContent::free);
+    EXPECT_EQ(MenuBarSettings::read(defaults).content, MenuBarContent::free);
+
+    // Hiding from another program closes the panel.
+    c().showPanel();
+    postSettings(false, MenuBarContent::free);
+    EXPECT_FALSE(tray.visible);
+    EXPECT_FALSE(c().isPanelVisible());
+    postSettings(true, MenuBarContent::free);
+    EXPECT_TRUE(tray.visible);
+
+    // The panel's hide writes the setting and tells everyone, even when already hidden.
+    notices.clear();
+    c().showPanel();
+    c().actions().hide();
+    EXPECT_FALSE(tray.visible);
+    EXPECT_FALSE(c().isPanelVisible());
+    EXPECT_FALSE(MenuBarSettings::read(defaults).isShown);
+    c().hideFromMenuBar();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1], (MenuBarSettings { false, MenuBarContent::free }));
+    // Hidden, a click on a stale icon opens nothing.
+    c().showPanel();
+    EXPECT_FALSE(c().isPanelVisible());
+}
+
+TEST_F(TrayTest, ThePanelShowsTheContainerAndTheStoredChoices)
+{
+    writeSummary(30s, 30s);
+    ASSERT_FALSE(files->write(WidgetSample::history(clock.now(), 300'000'000'000)));
+    menubartab::write(MenuBarTab::history, defaults);
+    menubaractivityrange::write(MenuBarActivityRange::hour, defaults);
+    mounted = { stick() };
+    sampler.startup = VolumeCapacity { "Computer", 500'000'000'000, 250'000'000'000, std::nullopt };
+    launch();
+
+    c().showPanel();
+    const MenuBarPanelState state = c().panelState();
+    ASSERT_TRUE(state.summary);
+    EXPECT_EQ(state.summary->scannedAt, clock.now() - 30s);
+    ASSERT_TRUE(state.history);
+    EXPECT_EQ(state.history->volume.usedBytes, 300'000'000'000u);
+    EXPECT_EQ(state.capacity, sampler.startup);
+    EXPECT_EQ(state.volumes, mounted);
+    EXPECT_EQ(state.tab, MenuBarTab::history);
+    EXPECT_EQ(state.activityRange, MenuBarActivityRange::hour);
+    EXPECT_FALSE(state.updating);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(state.maxHeight, std::min(screen.height() - 24, 640));
+    // The window holds a panel of that state.
+    ASSERT_NE(c().panelWindow().panel(), nullptr);
+    EXPECT_EQ(c().panelWindow().size(), c().panelWindow().panel()->size());
+
+    // Unticked categories last until the panel closes.
+    c().actions().toggle("developer");
+    EXPECT_EQ(c().panelState().skipped, std::set<std::string> { "developer" });
+    c().actions().toggle("developer");
+    c().actions().toggle("logs");
+    c().closePanel();
+    c().showPanel();
+    EXPECT_TRUE(c().panelState().skipped.empty());
+
+    // Without a container the panel shows its empty states.
+    files.reset();
+    launch();
+    c().showPanel();
+    EXPECT_FALSE(c().panelState().summary);
+    EXPECT_FALSE(c().panelState().history);
+}
+
+TEST_F(TrayTest, OpeningAsksARunningAppForAScanOnlyWhenTheSummaryIsStale)
+{
+    struct Case
+    {
+        std::optional<std::chrono::seconds> scannedAgo;
+        std::chrono::seconds writtenAgo;
+        bool asks;
+    };
+    const Case cases[] = {
+        { 30s, 30s, false }, // fresh
+        { 600s, 20s, false }, // an old scan, but the file was just written
+        { 600s, 600s, true }, { 61s, 61s, true }, { std::nullopt, 0s, true }, // never scanned
+    };
+    for (const Case &test : cases) {
+        std::filesystem::remove_all(files->directory);
+        if (test.scannedAgo)
+            writeSummary(*test.scannedAgo, test.writtenAgo);
+        links.sent.clear();
+        launch();
+        c().showPanel();
+        EXPECT_EQ(links.sent.size(), test.asks ? 1u : 0u) << test.writtenAgo.count();
+        EXPECT_EQ(c().panelState().updating, test.asks);
+        if (test.asks) {
+            EXPECT_EQ(links.sent.front(), "disksorvik://scan?background=1&refresh=1");
+        }
+        EXPECT_TRUE(links.opened.empty());
+        c().closePanel();
+        if (!test.asks)
+            continue;
+        // Reopening within a minute asks again only after the minute.
+        executor.advance(59s);
+        c().showPanel();
+        EXPECT_EQ(links.sent.size(), 1u);
+        c().closePanel();
+        executor.advance(1s);
+        c().showPanel();
+        EXPECT_EQ(links.sent.size(), 2u);
+        c().closePanel();
+    }
+}
+
+TEST_F(TrayTest, TheUpdatingStateEndsWithANewSummaryOrAfterThreeMinutes)
+{
+    writeSummary(600s, 600s);
+    launch();
+    c().showPanel();
+    ASSERT_TRUE(c().panelState().updating);
+
+    // The same scan date keeps it; a newer one ends it at the next refresh.
+    executor.advance(3s);
+    writeSummary(603s, 0s);
+    executor.advance(3s);
+    EXPECT_TRUE(c().panelState().updating);
+    writeSummary(0s, 0s);
+    executor.advance(3s);
+    EXPECT_FALSE(c().panelState().updating);
+
+    // With no answer at all, three minutes end it.
+    std::filesystem::remove_all(files->directory);
+    executor.advance(60s);
+    c().closePanel();
+    c().showPanel();
+    ASSERT_TRUE(c().panelState().updating);
+    executor.advance(177s);
+    EXPECT_TRUE(c().panelState().updating);
+    executor.advance(3s);
+    EXPECT_FALSE(c().panelState().updating);
+}
+
+TEST_F(TrayTest, WithoutARunningAppTheScanRequestFailsAndStartsNothing)
+{
+    links.appRunning = false;
+    launch();
+    c().showPanel();
+    EXPECT_EQ(links.sent.size(), 1u);
+    executor.runUntilIdle();
+    EXPECT_FALSE(c().panelState().updating);
+    EXPECT_TRUE(links.opened.empty());
+    // The minute's spacing counts from the failed attempt.
+    c().closePanel();
+    c().showPanel();
+    EXPECT_EQ(links.sent.size(), 1u);
+}
+
+TEST_F(TrayTest, EachActionLeadsIntoTheAppAndClosesThePanel)
+{
+    launch();
+    struct Case
+    {
+        const char *name;
+        std::function<void(MenuBarController &)> act;
+        const char *link;
+    };
+    const Case cases[] = {
+        { "clean two",
+          [](MenuBarController &c) {
+              c.actions().clean({ "logs", "developer" });
+          },
+          "disksorvik://clean?skip=developer,logs" },
+        { "clean all", [](MenuBarController &c) { c.actions().clean({}); }, "disksorvik://clean" },
+        { "open", [](MenuBarController &c) { c.actions().open(); }, "disksorvik://overview" },
+        { "open on activity",
+          [](MenuBarController &c) {
+              c.selectTab(MenuBarTab::activity);
+              c.actions().open();
+          },
+          "disksorvik://activity" },
+        { "settings", [](MenuBarController &c) { c.actions().settings(); }, "disksorvik://settings" },
+        { "trash", [](MenuBarController &c) { c.actions().trash(); }, "disksorvik://trash" },
+        { "optimize", [](MenuBarController &c) { c.actions().optimize(); }, "disksorvik://optimize" },
+        { "scan", [](MenuBarController &c) { c.actions().scan(); }, "disksorvik://scan" },
+    };
+    for (const Case &test : cases) {
+        c().selectTab(MenuBarTab::overview);
+        c().showPanel();
+        links.opened.clear();
+        test.act(c());
+        EXPECT_EQ(links.opened, std::vector<std::string> { test.link }) << test.name;
+        EXPECT_FALSE(c().isPanelVisible()) << test.name;
+    }
+
+    c().showPanel();
+    c().actions().activityMonitor();
+    EXPECT_EQ(systemMonitorsOpened, 1);
+    EXPECT_FALSE(c().isPanelVisible());
+
+    // The icon's own menu: open, scan and quit.
+    ASSERT_EQ(tray.menu, &c().contextMenu());
+    QStringList titles;
+    for (QAction *action : tray.menu->actions()) {
+        if (!action->isSeparator())
+            titles << action->text();
+    }
+    EXPECT_EQ(titles, (QStringList { "Open Disk Sorvik", "Scan", "Quit" }));
+    links.opened.clear();
+    c().selectTab(MenuBarTab::activity);
+    for (QAction *action : tray.menu->actions())
+        action->trigger();
+    EXPECT_EQ(links.opened, (std::vector<std::string> { "disksorvik://overview", "disksorvik://scan" }));
+    EXPECT_EQ(quits, 1);
+
+    // A left click on the icon opens and closes the panel.
+    tray.activated();
+    EXPECT_TRUE(c().isPanelVisible());
+    EXPECT_TRUE(c().panelWindow().isVisible());
+    tray.activated();
+    EXPECT_FALSE(c().isPanelVisible());
+}
+
+TEST_F(TrayTest, TabsAndTheRangeAreStoredAndTheActivityTabMeasuresAnew)
+{
+    launch();
+    c().showPanel();
+    c().actions().pickRange(MenuBarActivityRange::minute);
+    EXPECT_FALSE(defaults.value(menubaractivityrange::defaultsKey));
+    c().actions().pickRange(MenuBarActivityRange::hour);
+    EXPECT_EQ(defaults.string(menubaractivityrange::defaultsKey), "hour");
+    EXPECT_EQ(c().panelState().activityRange, MenuBarActivityRange::hour);
+
+    // The Activity tab samples the processes and the disk; its table starts empty each time.
+    c().actions().select(MenuBarTab::activity);
+    EXPECT_EQ(defaults.string(menubartab::defaultsKey), "activity");
+    EXPECT_EQ(c().panelState().tab, MenuBarTab::activity);
+    EXPECT_TRUE(c().panelState().appsMeasuring);
+    EXPECT_EQ(sampler.processReads, 1);
+    executor.advance(2s);
+    executor.advance(2s);
+    EXPECT_EQ(sampler.processReads, 3);
+    EXPECT_FALSE(c().panelState().appsMeasuring);
+    EXPECT_EQ(c().panelState().rates.size(), 2u);
+    c().closePanel();
+    c().showPanel();
+    EXPECT_TRUE(c().panelState().appsMeasuring);
+    // With only a number in the icon, the rates start over too.
+    EXPECT_TRUE(c().panelState().rates.empty());
+
+    c().actions().select(MenuBarTab::clean);
+    const int reads = sampler.processReads;
+    executor.advance(9s);
+    EXPECT_EQ(sampler.processReads, reads);
+    EXPECT_EQ(c().timerInterval(), 3s);
+}
+
+TEST_F(TrayTest, KeysOfThePanelAndAClickOutsideIt)
+{
+    launch();
+    c().showPanel();
+    PanelWindow &window = c().panelWindow();
+    QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(c().panelState().tab, MenuBarTab::activity);
+    QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&window, Qt::Key_3, Qt::AltModifier);
+    EXPECT_EQ(c().panelState().tab, MenuBarTab::activity);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(c().isPanelVisible());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(c().timerInterval(), 10s);
+
+    // Qt closes a pop-up on a click outside it: the controller learns it from the window.
+    c().showPanel();
+    EXPECT_EQ(c().timerInterval(), 2s);
+    window.close();
+    EXPECT_FALSE(c().isPanelVisible());
+    EXPECT_EQ(c().timerInterval(), 10s);
+}
+
+TEST_F(TrayTest, EjectNotesSayWhyAndAVanishedVolumeIsForgotten)
+{
+    struct Case
+    {
+        platform::EjectResult answer;
+        std::optional<std::string> note;
+        bool stillListed;
+    };
+    const Case cases[] = {
+        { { Outcome::busy, "DeviceBusy" }, "Couldn't eject. It's in use.", true },
+        { { Outcome::failed, "NotAuthorized" }, "Couldn't eject.", true },
+        { { Outcome::ejected, {} }, std::nullopt, false },
+    };
+    for (const Case &test : cases) {
+        mounted = { stick() };
+        launch();
+        c().showPanel();
+        ejector.answers = { test.answer };
+        if (!test.stillListed)
+            mounted.clear(); // the system drops it once ejected
+        const auto calls = ejector.callCount();
+        c().actions().eject(stick());
+        c().actions().eject(stick()); // a second click while it runs does nothing
+        EXPECT_EQ(c().panelState().ejecting, std::set<std::string> { stick().id });
+        ASSERT_TRUE(waitUntil(executor, [&] { return c().panelState().ejecting.empty(); }));
+        EXPECT_EQ(ejector.callCount(), calls + 1);
+        const auto notes = c().panelState().ejectNotes;
+        if (test.note) {
+            EXPECT_EQ(notes, (std::map<std::string, std::string> { { stick().id, *test.note } }));
+        } else {
+            EXPECT_TRUE(notes.empty());
+        }
+        EXPECT_EQ(c().panelState().volumes.size(), test.stillListed ? 1u : 0u);
+    }
+
+    // Unmounted elsewhere while its note shows: the volume, its note and its mark go.
+    mounted = { stick(), stick("/media/ann/OTHER") };
+    launch();
+    c().showPanel();
+    ejector.answers = { { Outcome::busy, {} } };
+    c().startEject(stick());
+    ASSERT_TRUE(waitUntil(executor, [&] { return !c().panelState().ejectNotes.empty(); }));
+    c().startEject(stick("/media/ann/OTHER"));
+    mounted = {};
+    c().volumesChanged();
+    const MenuBarPanelState state = c().panelState();
+    EXPECT_TRUE(state.volumes.empty());
+    EXPECT_TRUE(state.ejectNotes.empty());
+    EXPECT_TRUE(state.ejecting.empty());
+    ASSERT_TRUE(waitUntil(executor, [&] { return ejector.callCount() == 5; }));
+}
+
+TEST_F(TrayTest, ANoteExpiresOnlyItself)
+{
+    // Two failures 3 s apart: the first note's expiry at 4 s leaves the second one, with the same text
+    // or another, and the second goes 4 s after it was shown.
+    const std::pair<Outcome, Outcome> pairs[] = { { Outcome::busy, Outcome::busy },
+                                                  { Outcome::busy, Outcome::failed } };
+    for (const auto &[first, second] : pairs) {
+        mounted = { stick() };
+        launch();
+        c().showPanel();
+        ejector.answers = { { first, {} }, { second, {} } };
+        c().startEject(stick());
+        ASSERT_TRUE(waitUntil(executor, [&] { return c().panelState().ejecting.empty(); }));
+        executor.advance(3s);
+        c().startEject(stick());
+        EXPECT_TRUE(c().panelState().ejectNotes.empty()); // a new eject clears the old note
+        ASSERT_TRUE(waitUntil(executor, [&] { return c().panelState().ejecting.empty(); }));
+        const std::string shown = c().panelState().ejectNotes.at(stick().id);
+        executor.advance(1s); // 4 s after the first
+        EXPECT_EQ(c().panelState().ejectNotes.at(stick().id), shown);
+        executor.advance(2s);
+        EXPECT_EQ(c().panelState().ejectNotes.count(stick().id), 1u);
+        executor.advance(1s); // 4 s after the second
+        EXPECT_TRUE(c().panelState().ejectNotes.empty());
+    }
+}
+
+TEST_F(TrayTest, WithoutATrayItSaysSoOnceAndGoesOn)
+{
+    LogCapture log;
+    tray.available = false;
+    launch();
+    postSettings(false, MenuBarContent::percent);
+    postSettings(true, MenuBarContent::percent);
+    EXPECT_EQ(log.count("No tray"), 1);
+    EXPECT_EQ(c().timerInterval(), 10s);
+}
+
+TEST_F(TrayTest, TheAppearanceIsReadAtEveryOpeningAndFollowed)
+{
+    launch();
+    const std::pair<AppearanceSetting, Look> looks[] = { { AppearanceSetting::dark, Look::dark },
+                                                         { AppearanceSetting::light, Look::light } };
+    for (const auto &[setting, look] : looks) {
+        appearance = setting;
+        c().showPanel();
+        EXPECT_EQ(c().panelWindow().panel()->look(), look);
+        c().closePanel();
+    }
+    c().showPanel();
+    center.post(appearancesetting::changed, appearancesetting::userInfo(AppearanceSetting::dark));
+    EXPECT_EQ(c().panelWindow().panel()->look(), Look::dark);
+}

@@ -1,0 +1,62 @@
+#include "tests/support/HelperDaemon.h"
+
+#include "shared/core/OwnedFd.h"
+#include "shared/ipc/UnixSocket.h"
+#include "shared/process/ChildLaunch.h"
+#include "tests/support/Processes.h"
+#include "tests/support/TempDir.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+
+namespace sorvik::test {
+
+HelperDaemon::HelperDaemon(const std::string &program, const std::filesystem::path &folder,
+                           std::vector<std::string> options)
+    : m_socketPath((folder / "helper.sock").string())
+    , m_logPath((folder / "helper.log").string())
+{
+    options.insert(options.begin(), { "--socket", m_socketPath });
+    const OwnedFd input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const OwnedFd log(::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    const ChildLaunch launch { program, options, std::nullopt, input.get(), log.get(), log.get() };
+    m_pid = launch.spawn(program).value_or(-1);
+    m_listening = m_pid > 0 && waitFor([&] { return UnixSocket::connectTo(m_socketPath).isValid(); });
+}
+
+HelperDaemon::~HelperDaemon()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGTERM);
+    if (!waitForExit(std::chrono::seconds(10))) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+}
+
+std::string HelperDaemon::log() const
+{
+    return readFile(m_logPath);
+}
+
+bool HelperDaemon::waitForLog(const std::string &text) const
+{
+    return waitFor([&] { return log().find(text) != std::string::npos; });
+}
+
+std::optional<int> HelperDaemon::waitForExit(std::chrono::milliseconds limit)
+{
+    if (m_pid <= 0)
+        return std::nullopt;
+    int status = 0;
+    const bool ended = waitFor([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, limit);
+    if (!ended)
+        return std::nullopt;
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace sorvik::test

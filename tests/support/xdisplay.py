@@ -1,0 +1,104 @@
+"""An X server of a test's own, pictures of its screen, a walk over what assistive technologies see, and the
+end of what ran on it, for the end-to-end tests of our windowed programs. Xvfb mirrors its screen into a file (XWD) that is read here without any X client library."""
+
+import os
+import select
+import struct
+import subprocess
+import time
+import zlib
+
+
+def start_xvfb(fbdir, size="1024x768"):
+    """An X server on a display number it picks itself; its screen is mirrored into fbdir."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
+                               "-nolisten", "tcp", "-fbdir", fbdir], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            server.kill()
+            raise SystemExit("Xvfb did not report a display")
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def wait_for(what, limit, check):
+    """The first true answer of check, asked again and again for up to limit seconds."""
+    deadline = time.monotonic() + limit
+    last = None
+    while time.monotonic() < deadline:
+        last = check()
+        if last:
+            return last
+        time.sleep(0.05)
+    raise SystemExit(f"timed out waiting for {what}; last seen: {last}")
+
+
+def stop(process, limit=10):
+    """Ends a program started for the test: asked first, killed when it does not listen."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(limit)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(limit)
+
+
+def read_screen(fbdir, box=None):
+    """The screen (or the box (left, top, width, height) of it, clipped to the screen) as
+    (width, height, rows of RGB bytes)."""
+    with open(os.path.join(fbdir, "Xvfb_screen0"), "rb") as f:
+        data = f.read()
+    header = struct.unpack(">25I", data[:100])
+    header_size, width, height = header[0], header[4], header[5]
+    byte_order, bits_per_pixel, bytes_per_line, ncolors = header[7], header[11], header[12], header[19]
+    if bits_per_pixel != 32:
+        raise SystemExit(f"unexpected screen format: {bits_per_pixel} bits per pixel")
+    pixels = header_size + ncolors * 12
+    left, top, w, h = box if box is not None else (0, 0, width, height)
+    left, top = max(0, left), max(0, top)
+    w, h = min(width - left, w), min(height - top, h)
+    rows = []
+    for y in range(top, top + h):
+        line = data[pixels + y * bytes_per_line + left * 4: pixels + y * bytes_per_line + (left + w) * 4]
+        row = bytearray()
+        for x in range(0, len(line), 4):
+            b, g, r = (line[x], line[x + 1], line[x + 2]) if byte_order == 0 else (line[x + 3], line[x + 2], line[x + 1])
+            row += bytes((r, g, b))
+        rows.append(bytes(row))
+    return w, h, rows
+
+
+def save_png(fbdir, path, box=None):
+    """The screen, or a box of it, written as a PNG."""
+    w, h, rows = read_screen(fbdir, box)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(b"".join(b"\x00" + row for row in rows))) + chunk(b"IEND", b""))
+
+
+def walk(node, depth=0):
+    """The node and everything below it in the accessibility tree, depth first."""
+    if node is None or depth > 60:
+        return
+    yield node
+    for i in range(node.childCount):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1)

@@ -1,0 +1,202 @@
+#include "tools/render-pages/kit/Swatches.h"
+
+#include "Disk_Sorvik/kit/controls/AgentLogo.h"
+#include "Disk_Sorvik/kit/files/FileIcons.h"
+#include "Disk_Sorvik/kit/icons/Icons.h"
+#include "Disk_Sorvik/kit/theme/ChartPalette.h"
+#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "Disk_Sorvik/kit/theme/Typography.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace sorvik::render {
+namespace {
+
+// A colour chip resolved in the look it is drawn in, as every view resolves its colours.
+class Chip : public QWidget
+{
+public:
+    Chip(ThemeColor color, QSize size)
+        : m_color(color)
+    {
+        setFixedSize(size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Theme::canvasLine.resolve(this), 1));
+        painter.setBrush(m_color.resolve(this));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+
+private:
+    ThemeColor m_color;
+};
+
+QLabel *caption(const QString &text, TextStyle style = TextStyle::caption)
+{
+    auto *label = new QLabel(text);
+    label->setFont(Typography::font(style));
+    return label;
+}
+
+QString hex(ThemeColor color)
+{
+    return QStringLiteral("#%1 / #%2")
+        .arg(color.light, 6, 16, QLatin1Char('0'))
+        .arg(color.dark, 6, 16, QLatin1Char('0'))
+        .toUpper()
+        .replace(QLatin1String("X"), QLatin1String("x"));
+}
+
+void addRow(QGridLayout *grid, const QString &name, ThemeColor color, int column = 0)
+{
+    const int row = grid->rowCount();
+    grid->addWidget(new Chip(color, QSize(40, 22)), row, column);
+    grid->addWidget(caption(name, TextStyle::callout), row, column + 1);
+    grid->addWidget(caption(hex(color)), row, column + 2);
+}
+
+} // namespace
+
+QWidget *chartPaletteSwatches()
+{
+    auto *board = new QWidget;
+    auto *grid = new QGridLayout(board);
+    grid->setHorizontalSpacing(12);
+    auto *strip = new QWidget;
+    auto *stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(0, 0, 0, 0);
+    stripRow->setSpacing(2);
+    for (const ThemeColor color : ChartPalette::categories)
+        stripRow->addWidget(new Chip(color, QSize(30, 30)));
+    stripRow->addSpacing(10);
+    stripRow->addWidget(new Chip(ChartPalette::hidden, QSize(30, 30)));
+    stripRow->addWidget(new Chip(ChartPalette::other, QSize(30, 30)));
+    stripRow->addStretch(1);
+    grid->addWidget(strip, 0, 0, 1, 3);
+    grid->addWidget(caption(QStringLiteral("categories 0–11, then hidden and other")), 1, 0, 1, 3);
+    const std::pair<const char *, ThemeColor> named[] = {
+        { "hidden", ChartPalette::hidden },     { "other", ChartPalette::other },
+        { "grew", ChartPalette::grew },         { "shrank", ChartPalette::shrank },
+        { "barGrew", ChartPalette::barGrew },   { "barShrank", ChartPalette::barShrank },
+        { "lineGrew", ChartPalette::lineGrew }, { "lineShrank", ChartPalette::lineShrank },
+    };
+    for (const auto &[name, color] : named)
+        addRow(grid, QLatin1String(name), color);
+    return board;
+}
+
+QWidget *themeSwatches()
+{
+    auto *board = new QWidget;
+    auto *grid = new QGridLayout(board);
+    grid->setHorizontalSpacing(12);
+    const std::pair<const char *, ThemeColor> named[] = {
+        { "BrandOrange", Theme::brandOrange },
+        { "Canvas", Theme::canvas },
+        { "CanvasRaised", Theme::canvasRaised },
+        { "CanvasLine", Theme::canvasLine },
+        { "TextBlue", Theme::textBlue },
+        { "ink", Theme::ink },
+        { "inkSecondary", Theme::inkSecondary },
+        { "attention", Theme::attention },
+        { "tileFill", Theme::tileFill },
+        { "muted", Theme::muted },
+        { "accent", Theme::accent },
+    };
+    for (const auto &[name, color] : named)
+        addRow(grid, QLatin1String(name), color);
+
+    const std::pair<const char *, ChipTone> tones[] = { { "neutral", ChipTone::neutral },
+                                                        { "good", ChipTone::good },
+                                                        { "warn", ChipTone::warn },
+                                                        { "bad", ChipTone::bad } };
+    for (const auto &[name, tone] : tones) {
+        auto *chip = caption(QStringLiteral(" %1 ").arg(QLatin1String(name)), TextStyle::caption);
+        QPalette palette = chip->palette();
+        palette.setColor(QPalette::Window, Theme::chipFill(tone).resolve(lookOf(board->palette())));
+        palette.setColor(QPalette::WindowText, Theme::chipText(tone).resolve(lookOf(board->palette())));
+        chip->setPalette(palette);
+        chip->setAutoFillBackground(true);
+        const int row = grid->rowCount();
+        grid->addWidget(chip, row, 0);
+        grid->addWidget(caption(QStringLiteral("chip text on chip fill"), TextStyle::callout), row, 1);
+        grid->addWidget(caption(hex(Theme::chipText(tone)) + QStringLiteral(" on ") + hex(Theme::chipFill(tone))), row,
+                        2);
+    }
+    auto *blue = caption(QStringLiteral("TextBlue text on the canvas"), TextStyle::body);
+    QPalette palette = blue->palette();
+    palette.setColor(QPalette::WindowText, Theme::textBlue.resolve(lookOf(board->palette())));
+    blue->setPalette(palette);
+    grid->addWidget(blue, grid->rowCount(), 0, 1, 3);
+    return board;
+}
+
+QWidget *symbolSwatches()
+{
+    auto *board = new QWidget;
+    auto *grid = new QGridLayout(board);
+    grid->setHorizontalSpacing(16);
+    int column = 0;
+    const QColor ink = Theme::ink.resolve(lookOf(board->palette()));
+    for (const Icons::Entry &entry : Icons::table()) {
+        const QString symbol = QString::fromLatin1(entry.symbol.data(), qsizetype(entry.symbol.size()));
+        auto *plain = new QLabel;
+        plain->setPixmap(Icons::icon(entry.symbol).pixmap(QSize(32, 32), board->devicePixelRatioF()));
+        auto *tinted = new QLabel;
+        tinted->setPixmap(Icons::tinted(entry.symbol, QSize(16, 16), ink, board->devicePixelRatioF()));
+        grid->addWidget(plain, 0, column, Qt::AlignCenter);
+        grid->addWidget(tinted, 1, column, Qt::AlignCenter);
+        grid->addWidget(caption(symbol), 2, column, Qt::AlignCenter);
+        grid->addWidget(caption(QString::fromLatin1(entry.themeName.data(), qsizetype(entry.themeName.size()))), 3,
+                        column, Qt::AlignCenter);
+        ++column;
+    }
+    return board;
+}
+
+QWidget *agentLogoSwatches()
+{
+    auto *board = new QWidget;
+    auto *grid = new QGridLayout(board);
+    grid->setHorizontalSpacing(18);
+    const char *agents[] = { "claude", "codex", "cursor",   "gemini", "copilot", "kiro",
+                             "cline",  "grok",  "windsurf", "warp",   "vscode" };
+    int column = 0;
+    for (const char *agent : agents) {
+        grid->addWidget(new AgentLogo(QLatin1String(agent), 32), 0, column, Qt::AlignCenter);
+        grid->addWidget(new AgentLogo(QLatin1String(agent), 16), 1, column, Qt::AlignCenter);
+        grid->addWidget(caption(QLatin1String(agent)), 2, column, Qt::AlignCenter);
+        ++column;
+    }
+    return board;
+}
+
+QWidget *fileIconSwatches(const QString &desktopEntry)
+{
+    auto *board = new QWidget;
+    auto *grid = new QGridLayout(board);
+    grid->setHorizontalSpacing(18);
+    const std::pair<QString, bool> paths[] = {
+        { QStringLiteral("/home/me/Projects"), false }, { QStringLiteral("report.PDF"), true },
+        { QStringLiteral("notes.txt"), true },          { QStringLiteral("photo.png"), true },
+        { QStringLiteral("Makefile"), true },           { desktopEntry, true },
+    };
+    int column = 0;
+    for (const auto &[path, isFile] : paths) {
+        auto *icon = new QLabel;
+        icon->setPixmap(fileIcon(path, isFile).pixmap(QSize(32, 32), board->devicePixelRatioF()));
+        grid->addWidget(icon, 0, column, Qt::AlignCenter);
+        grid->addWidget(caption(fileIconKey(path, isFile).section(QLatin1Char('/'), -1)), 1, column, Qt::AlignCenter);
+        ++column;
+    }
+    return board;
+}
+
+} // namespace sorvik::render
