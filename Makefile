@@ -3,19 +3,21 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-PACKAGES := g++ cmake ninja-build pkg-config ccache \
+PACKAGES := g++ cmake ninja-build pkg-config ccache locales \
 	qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev \
 	nlohmann-json3-dev libicu-dev libssl-dev libxxhash-dev \
 	libgtest-dev libgmock-dev \
 	xvfb xauth dbus dbus-x11 desktop-file-utils fonts-inter trayer \
-	dpkg-dev lintian at-spi2-core python3-pyatspi python3-xlib libxcb1-dev
+	dpkg-dev lintian at-spi2-core python3-pyatspi python3-xlib
+# One test pass runs under this locale (.ci/run).
+LOCALES := de_DE.UTF-8
 
 .PHONY: all deps configure build test run clean format package install
 
 all: build
 
 deps:
-	@tools/install-deps.sh $(PACKAGES)
+	@LOCALES="$(LOCALES)" tools/install-deps.sh $(PACKAGES)
 
 $(BUILD_DIR)/build.ninja:
 	cmake --preset $(PRESET)

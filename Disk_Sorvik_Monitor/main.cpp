@@ -64,6 +64,11 @@ bool claimInstance(std::optional<MonitorLock> &lock, const std::optional<SharedF
 int main(int argc, char *argv[])
 {
     const Log log("com.qetra.DiskSorvik.Monitor", "monitor");
+    const auto settingsFolder = FileSettingsStore::defaultDirectory();
+    if (!settingsFolder) {
+        log.error(FileSettingsStore::kNoDefaultDirectory);
+        return 1;
+    }
     const auto files = SharedFiles::current(std::string(BuildInfo::appGroup));
     std::optional<MonitorLock> lock;
     if (!claimInstance(lock, files, log))
@@ -82,7 +87,7 @@ int main(int argc, char *argv[])
     QtExecutor mainThread;
     SystemClock clock;
     SystemSampler sampler(SystemSampler::currentHome());
-    FileSettingsStore defaults(FileSettingsStore::defaultDirectory(), std::string(MenuBarSettings::domain));
+    FileSettingsStore defaults(*settingsFolder, std::string(MenuBarSettings::domain));
     platform::AppOpener opener(platform::AppOpener::appBeside(self), platform::AppOpener::currentSocketPath());
     platform::FreedesktopNotifier desktop([&opener](const std::string &link) { opener.open(link); });
     LowSpaceNotifier notifier(desktop);
@@ -109,7 +114,7 @@ int main(int argc, char *argv[])
         opener,
         ejector,
         [] { return MountedVolumes::current(); },
-        [] { return appearancesetting::readFresh(MenuBarSettings::domain, FileSettingsStore::defaultDirectory()); },
+        [&] { return appearancesetting::readFresh(MenuBarSettings::domain, *settingsFolder); },
         [] {
             const QStringList monitors =
                 platform::DesktopLauncher::systemMonitors(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));

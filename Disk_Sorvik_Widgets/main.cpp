@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <unistd.h>
@@ -42,13 +43,18 @@ int main(int argc, char **argv)
     platform::X11Preference::apply(argc, argv);
     const bool placedOnly = hasArgument(argc, argv, WidgetAutostart::kPlacedArgument);
     QApplication app(argc, argv);
+    const auto settingsFolder = FileSettingsStore::defaultDirectory();
+    if (!settingsFolder) {
+        std::fprintf(stderr, "disk-sorvik-widgets: %s\n", FileSettingsStore::kNoDefaultDirectory.data());
+        return 1;
+    }
     QApplication::setApplicationName(QStringLiteral("disk-sorvik-widgets"));
     QApplication::setDesktopFileName(QStringLiteral("com.qetra.DiskSorvik.Widgets"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     Typography::applyToApplication();
 
-    const std::optional<std::string> folder = platform::AppSocket::folder(currentEnvironment(), ::getuid());
+    const std::optional<std::string> folder = platform::AppSocket::folder(currentEnvironment(), ::geteuid());
     std::optional<platform::SingleInstance> instance;
     if (folder) {
         platform::SingleInstance::Options options;
@@ -65,7 +71,7 @@ int main(int argc, char **argv)
     desktop.start();
     AppLook look(desktop);
 
-    FileSettingsStore settings(FileSettingsStore::defaultDirectory(), std::string(WidgetPlacements::kDomain));
+    FileSettingsStore settings(*settingsFolder, std::string(WidgetPlacements::kDomain));
     platform::AppOpener opener(platform::AppOpener::appBeside(QApplication::applicationFilePath().toStdString()),
                                folder ? std::optional(platform::AppSocket::socketPath(*folder)) : std::nullopt);
     SystemClock clock;

@@ -1,6 +1,26 @@
 # Helpers shared by every folder's CMakeLists.txt.
 include(GoogleTest)
 
+# Precompiled headers: the standard and third-party headers most units of a target parse, compiled once
+# per target. Only headers from outside the checkout belong here, so the precompiled header is the same
+# in every clone and ccache can share it. A target names its lists with PCH (sorvik_library,
+# sorvik_tests); Qt targets add the Qt headers they all use, e.g. PCH ${SORVIK_PCH_STD} <QObject>.
+set(SORVIK_PCH_STD <algorithm> <array> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <mutex>
+    <optional> <set> <string> <string_view> <thread> <vector>)
+set(SORVIK_PCH_JSON <nlohmann/json.hpp>)
+set(SORVIK_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
+
+# sorvik_precompile(<target> <headers...>)
+function(sorvik_precompile target)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    # With the headers precompiled GCC inlines differently, and its known false warnings about the
+    # copies inside std::string (array-bounds, stringop-overflow and -overread, restrict) fail the build.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+                               -Wno-stringop-overread -Wno-restrict)
+    endif()
+endfunction()
+
 # sorvik_sources(<var> <patterns...>)
 # Files matching the patterns in the calling folder and its subfolders, leaving out subfolders that
 # build their own target (those that hold a CMakeLists.txt).
@@ -22,10 +42,10 @@ function(sorvik_warnings target)
     endif()
 endfunction()
 
-# sorvik_library(<name> [QT] LIBS <deps...>)
+# sorvik_library(<name> [QT] LIBS <deps...> [PCH <headers...>])
 # A static library from every .cpp in the calling folder and its subfolders (see sorvik_sources).
 function(sorvik_library name)
-    cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "" "LIBS;PCH" ${ARGN})
     sorvik_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     sorvik_sources(headers ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${name} STATIC ${sources} ${headers})
@@ -34,24 +54,31 @@ function(sorvik_library name)
     if(ARG_QT)
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
     endif()
+    if(ARG_PCH)
+        sorvik_precompile(${name} ${ARG_PCH})
+    endif()
     sorvik_warnings(${name})
 endfunction()
 
-# sorvik_tests(<name> LIBS <deps...> [LABELS <labels...>] [ENV <VAR=value...>])
+# sorvik_tests(<name> LIBS <deps...> [LABELS <labels...>] [ENV <VAR=value...>] [PCH <headers...>])
 # One GoogleTest executable from every .cpp in the calling folder and its subfolders (see sorvik_sources).
+# Qt Widgets tests carry the label gui, tests that start a program of ours end to end e2e, session-bus
+# tests dbus. Where the tests find fixtures and programs: tests/support/TestPaths.h.
 function(sorvik_tests name)
-    cmake_parse_arguments(ARG "QT" "" "LIBS;LABELS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "" "LIBS;LABELS;ENV;PCH" ${ARGN})
     sorvik_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         return()
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE sorvik_test_support ${ARG_LIBS} GTest::gtest_main GTest::gmock)
-    target_compile_definitions(${name} PRIVATE
-        SORVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        SORVIK_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
-        SORVIK_LIBEXEC_DIR="${SORVIK_LIBEXEC_DIR}"
-        SORVIK_BIN_DIR="${SORVIK_BIN_DIR}")
+    # For a handful of files the standard lists cost more than they save; a target's own list still counts.
+    list(LENGTH sources count)
+    if(count GREATER 4 OR ARG_PCH)
+        sorvik_precompile(${name} ${SORVIK_PCH_STD} ${SORVIK_PCH_JSON} ${SORVIK_PCH_TESTS} ${ARG_PCH})
+    endif()
+    # Test code is built for debugging, not speed: optimising it cost more than half of its build time.
+    target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
     if(ARG_QT)
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
     endif()

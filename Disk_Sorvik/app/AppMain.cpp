@@ -9,6 +9,7 @@
 #include "platform/instance/SingleInstance.h"
 #include "shared/core/Environment.h"
 #include "shared/core/Log.h"
+#include "shared/settings/FileSettingsStore.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -79,6 +80,11 @@ int appMain(int &argc, char **argv)
         QString::fromUtf8(BuildInfo::version.data(), qsizetype(BuildInfo::version.size())));
     QApplication::setDesktopFileName(QStringLiteral("com.qetra.DiskSorvik"));
     QApplication application(argc, argv);
+    const auto settingsFolder = FileSettingsStore::defaultDirectory();
+    if (!settingsFolder) {
+        log().error(FileSettingsStore::kNoDefaultDirectory);
+        return 1;
+    }
     const QStringList links = launchLinks(QApplication::arguments());
 
     std::unique_ptr<platform::SingleInstance> instance;
@@ -102,7 +108,7 @@ int appMain(int &argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/sorvik/app/com.qetra.DiskSorvik.svg")));
     Typography::applyToApplication();
     QuitOnSignals quitOnSignals;
-    DiskSorvikApp app;
+    DiskSorvikApp app(*settingsFolder);
     if (instance) {
         QObject::connect(instance.get(), &platform::SingleInstance::linksReceived, &app, &DiskSorvikApp::openLinks);
         QObject::connect(instance.get(), &platform::SingleInstance::reopenRequested, &app, &DiskSorvikApp::reopen);

@@ -47,10 +47,10 @@ constexpr std::string_view kAcknowledgementsFrameKey = "AcknowledgementsFrame";
 
 } // namespace
 
-DiskSorvikApp::DiskSorvikApp(QObject *parent)
+DiskSorvikApp::DiskSorvikApp(const std::filesystem::path &settingsFolder, QObject *parent)
     : QObject(parent)
-    , m_defaults(FileSettingsStore::defaultDirectory(), std::string(BuildInfo::appId))
-    , m_monitorDefaults(FileSettingsStore::defaultDirectory(), std::string(MenuBarSettings::domain))
+    , m_defaults(settingsFolder, std::string(BuildInfo::appId))
+    , m_monitorDefaults(settingsFolder, std::string(MenuBarSettings::domain))
     , m_look(m_desktop)
     , m_appearance(m_defaults, &m_monitorDefaults, m_notices, m_look)
     , m_loginItem(LoginItemService::monitorBeside(ownProgramPath()),

@@ -40,7 +40,7 @@ public:
     static constexpr int kLookWaitMs = 250;
 
     // Create after the QApplication.
-    explicit DiskSorvikApp(QObject *parent = nullptr);
+    explicit DiskSorvikApp(const std::filesystem::path &settingsFolder, QObject *parent = nullptr);
     ~DiskSorvikApp() override;
 
     // Applies the appearance and shows the window; links given at launch are opened once the start-up

@@ -1,6 +1,7 @@
 #include "SorvikKit/approvals/ApprovalChoice.h"
 
 #include "shared/approvals/ApprovalMessage.h"
+#include "shared/core/SaturatingSum.h"
 
 #include <limits>
 
@@ -59,12 +60,6 @@ Section sectionOf(Tier tier)
         return Section::app;
     }
     return Section::review;
-}
-
-// Sizes come from the engine; a sum that would wrap stays at the largest value instead.
-std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
-{
-    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 
 namespace sorvik {
 
-ApprovalConnection::ApprovalConnection(UnixSocket socket, ApprovalRequest request, pid_t peerPID, LineReader reader)
+ApprovalConnection::ApprovalConnection(UnixSocket socket, ApprovalRequest request, pid_t peerPID, LineReader reader,
+                                       std::shared_ptr<ApprovalWatchers> watchers)
     : m_socket(std::move(socket))
     , m_request(std::move(request))
     , m_peerPID(peerPID)
     , m_reader(std::move(reader))
+    , m_watchers(std::move(watchers))
 { }
 
 ApprovalConnection::~ApprovalConnection()
@@ -27,7 +29,8 @@ ApprovalConnection::~ApprovalConnection()
 
 std::shared_ptr<ApprovalConnection> ApprovalConnection::open(UnixSocket &socket,
                                                              std::optional<LineReader::Deadline> firstLineDeadline,
-                                                             std::size_t lineLimit)
+                                                             std::size_t lineLimit,
+                                                             std::shared_ptr<ApprovalWatchers> watchers)
 {
     const auto peer = socket.peer();
     LineReader reader(socket.fd(), lineLimit);
@@ -38,8 +41,8 @@ std::shared_ptr<ApprovalConnection> ApprovalConnection::open(UnixSocket &socket,
     if (!message || !message->ask())
         return nullptr;
     ApprovalRequest request = std::get<ApprovalRequest>(std::move(message->body));
-    return std::shared_ptr<ApprovalConnection>(
-        new ApprovalConnection(std::move(socket), std::move(request), peer ? peer->pid : 0, std::move(reader)));
+    return std::shared_ptr<ApprovalConnection>(new ApprovalConnection(
+        std::move(socket), std::move(request), peer ? peer->pid : 0, std::move(reader), std::move(watchers)));
 }
 
 void ApprovalConnection::readEvents(const EventHandler &handler)
@@ -54,11 +57,23 @@ void ApprovalConnection::readEvents(const EventHandler &handler)
 
 void ApprovalConnection::watch(Executor &executor, EventHandler handler)
 {
-    m_watcher = std::thread([self = shared_from_this(), &executor, handler = std::move(handler)]() mutable {
+    auto self = shared_from_this();
+    if (m_watchers && !m_watchers->enter(self)) {
+        // The server has stopped: its executor may soon go, so no reader starts.
+        close();
+        executor.post([handler = std::move(handler)] { handler(Event::ended()); });
+        return;
+    }
+    m_watcher = std::thread([self = std::move(self), &executor, handler = std::move(handler)]() mutable {
         pthread_setname_np(pthread_self(), "sorvik-ask-read");
         self->readEvents([&](const Event &event) { executor.post([handler, event] { handler(event); }); });
+        auto watchers = self->m_watchers;
         // Released here, possibly as the last reference; the destructor then detaches this thread.
         self.reset();
+        handler = nullptr;
+        // Nothing of the server's may be touched after this: its stop() may return now.
+        if (watchers)
+            watchers->leave();
     });
 }
 

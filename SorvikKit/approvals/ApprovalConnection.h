@@ -2,6 +2,7 @@
 // One engine connection on the approval socket whose first line was an ask: the request, the engine's
 // process, the reply channel for the user's answer, and the stream of done reports that follow it.
 
+#include "SorvikKit/approvals/ApprovalWatchers.h"
 #include "shared/core/Executor.h"
 #include "shared/approvals/ApprovalOutcome.h"
 #include "shared/approvals/ApprovalRequest.h"
@@ -38,9 +39,11 @@ public:
 
     // Reads the first line and keeps the socket when it is an ask. Otherwise (end of input, read error,
     // over-long line, deadline passed, anything but an ask) gives none and leaves the socket with the
-    // caller, which closes it.
-    static std::shared_ptr<ApprovalConnection>
-    open(UnixSocket &socket, std::optional<LineReader::Deadline> firstLineDeadline, std::size_t lineLimit = kLineLimit);
+    // caller, which closes it. A server passes its watchers, so that its stop() ends the connection's reader.
+    static std::shared_ptr<ApprovalConnection> open(UnixSocket &socket,
+                                                    std::optional<LineReader::Deadline> firstLineDeadline,
+                                                    std::size_t lineLimit = kLineLimit,
+                                                    std::shared_ptr<ApprovalWatchers> watchers = nullptr);
 
     ~ApprovalConnection();
     ApprovalConnection(const ApprovalConnection &) = delete;
@@ -54,7 +57,8 @@ public:
     // arrival order, then with ended once. Other lines are skipped. Not to be run on two threads at once.
     void readEvents(const EventHandler &handler);
     // Runs readEvents on a thread of its own (call it once) and posts each event to executor. The thread keeps the
-    // connection alive until ended has been posted.
+    // connection alive until ended has been posted. Once its server has stopped, the connection is closed
+    // and ended is posted at once.
     void watch(Executor &executor, EventHandler handler);
 
     // Writes the answer line; nothing after close(). A failed write is left silent: the engine sees it as
@@ -65,7 +69,8 @@ public:
     bool isClosed() const;
 
 private:
-    ApprovalConnection(UnixSocket socket, ApprovalRequest request, pid_t peerPID, LineReader reader);
+    ApprovalConnection(UnixSocket socket, ApprovalRequest request, pid_t peerPID, LineReader reader,
+                       std::shared_ptr<ApprovalWatchers> watchers);
 
     UnixSocket m_socket;
     ApprovalRequest m_request;
@@ -74,6 +79,7 @@ private:
     mutable std::mutex m_lock;
     bool m_isClosed = false;
     std::mutex m_sendLock; // keeps replies from two threads whole
+    std::shared_ptr<ApprovalWatchers> m_watchers;
     std::thread m_watcher;
 };
 

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <set>
 #include <sys/stat.h>
@@ -21,6 +23,7 @@ struct ApprovalServer::Waiting
     std::set<int> fds;
     bool stopped = false;
     std::shared_ptr<Handler> handler;
+    std::shared_ptr<ApprovalWatchers> watchers;
 };
 
 std::optional<std::string> ApprovalServer::dataDirectory(const Environment &environment)
@@ -48,7 +51,10 @@ ApprovalServer::ApprovalServer(std::string path, Executor &handlerExecutor, Opti
     , m_executor(handlerExecutor)
     , m_options(options)
     , m_waiting(std::make_shared<Waiting>())
-{ }
+    , m_watchers(std::make_shared<ApprovalWatchers>())
+{
+    m_waiting->watchers = m_watchers;
+}
 
 ApprovalServer::~ApprovalServer()
 {
@@ -59,9 +65,10 @@ ApprovalServer::~ApprovalServer()
 
 bool ApprovalServer::start(Handler handler)
 {
+    std::lock_guard lifecycle(m_lifecycle);
     {
         std::lock_guard lock(m_lock);
-        if (m_started)
+        if (m_started || m_stopped)
             return false;
         m_started = true;
     }
@@ -84,12 +91,20 @@ bool ApprovalServer::bindAndListen()
     struct stat st = {};
     if (::chmod(m_path.c_str(), 0600) != 0 || ::lstat(m_path.c_str(), &st) != 0 || ::listen(socket.fd(), 8) != 0)
         return false;
+    // A connection that poll saw may be gone by the time accept runs; then accept must not block.
+    if (::fcntl(socket.fd(), F_SETFL, ::fcntl(socket.fd(), F_GETFL) | O_NONBLOCK) != 0)
+        return false;
 
-    std::lock_guard lock(m_lock);
-    m_fileDevice = st.st_dev;
-    m_fileInode = st.st_ino;
-    m_listener = socket.release();
-    m_acceptThread = std::thread(&ApprovalServer::acceptLoop, this, m_listener);
+    std::promise<void> running;
+    {
+        std::lock_guard lock(m_lock);
+        m_fileDevice = st.st_dev;
+        m_fileInode = st.st_ino;
+        m_listener = socket.release();
+        m_acceptThread = std::thread(&ApprovalServer::acceptLoop, this, m_listener, &running);
+    }
+    // Whatever the new thread does as it starts is over before the caller goes on.
+    running.get_future().wait();
     return true;
 }
 
@@ -101,10 +116,12 @@ bool ApprovalServer::isRunning() const
 
 void ApprovalServer::stop()
 {
+    std::lock_guard lifecycle(m_lifecycle);
     int listener;
     std::thread acceptThread;
     {
         std::lock_guard lock(m_lock);
+        m_stopped = true;
         listener = m_listener;
         m_listener = -1;
         acceptThread = std::move(m_acceptThread);
@@ -122,22 +139,37 @@ void ApprovalServer::stop()
     if (::lstat(m_path.c_str(), &st) == 0 && st.st_dev == m_fileDevice && st.st_ino == m_fileInode)
         ::unlink(m_path.c_str());
 
-    std::lock_guard lock(m_waiting->mutex);
-    m_waiting->stopped = true;
-    for (const int fd : m_waiting->fds)
-        ::shutdown(fd, SHUT_RDWR);
+    {
+        std::lock_guard lock(m_waiting->mutex);
+        m_waiting->stopped = true;
+        for (const int fd : m_waiting->fds)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    m_watchers->stop();
 }
 
-void ApprovalServer::acceptLoop(int listener)
+void ApprovalServer::acceptLoop(int listener, std::promise<void> *running)
 {
     pthread_setname_np(pthread_self(), "sorvik-approve");
+    running->set_value();
     for (;;) {
+        // Waiting in poll rather than in accept: a blocked accept holds the process's lowest free
+        // descriptor for the next connection all along, so the rest of the app would run out one early
+        // and the last descriptor would go to whoever connects here.
+        pollfd entry { listener, POLLIN, 0 };
+        if (::poll(&entry, 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (entry.revents & (POLLHUP | POLLERR | POLLNVAL))
+            return; // stop() shut the listener down
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) {
             admit(fd);
             continue;
         }
-        if (errno == EINTR || errno == ECONNABORTED)
+        if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN)
             continue;
         // Out of descriptors or memory for the moment: the listener is still good, so try again
         // shortly rather than stop answering for the rest of the run.
@@ -176,7 +208,7 @@ void ApprovalServer::readFirstLine(std::shared_ptr<Waiting> waiting, int fd, Exe
     pthread_setname_np(pthread_self(), "sorvik-ask-wait");
     UnixSocket socket(fd);
     const auto deadline = std::chrono::steady_clock::now() + options.firstLineTimeout;
-    auto connection = ApprovalConnection::open(socket, deadline, options.lineLimit);
+    auto connection = ApprovalConnection::open(socket, deadline, options.lineLimit, waiting->watchers);
 
     std::lock_guard lock(waiting->mutex);
     // Leaving the set before the descriptor can be closed keeps stop() from shutting down a reused number.

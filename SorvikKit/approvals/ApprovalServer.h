@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,9 +50,12 @@ public:
     ApprovalServer &operator=(const ApprovalServer &) = delete;
 
     // Claims the socket and starts accepting; false when the path is too long, another process listens
-    // there, this server was started before, or the socket cannot be set up.
+    // there, this server was started or stopped before, or the socket cannot be set up. Returns once the
+    // accepting thread runs.
     bool start(Handler handler);
-    // Stops accepting and removes the socket file, but only the one this server bound. Safe to repeat.
+    // Stops accepting, removes the socket file (but only the one this server bound), ends the connections
+    // handed out and waits for their readers, so nothing is posted after it returns. Safe to repeat, and
+    // from any thread: a stop during start() waits for it and then stops.
     void stop();
 
     const std::string &path() const { return m_path; }
@@ -61,7 +65,7 @@ private:
     struct Waiting;
 
     bool bindAndListen();
-    void acceptLoop(int listener);
+    void acceptLoop(int listener, std::promise<void> *running);
     void admit(int fd);
     static void readFirstLine(std::shared_ptr<Waiting> waiting, int fd, Executor &executor, Options options);
 
@@ -69,14 +73,17 @@ private:
     Executor &m_executor;
     const Options m_options;
 
+    std::mutex m_lifecycle; // held through start() and stop()
     mutable std::mutex m_lock;
     int m_listener = -1;
     bool m_started = false;
+    bool m_stopped = false;
     // The socket file we bound, so stop() never removes a file another instance put there since.
     dev_t m_fileDevice = 0;
     ino_t m_fileInode = 0;
     std::thread m_acceptThread;
     std::shared_ptr<Waiting> m_waiting;
+    std::shared_ptr<ApprovalWatchers> m_watchers;
 };
 
 } // namespace sorvik

@@ -14,11 +14,6 @@ using std::chrono::seconds;
 constexpr seconds kHourCoverage { 3300 };
 constexpr seconds kHourWindow { 3660 };
 
-double secondsBetween(SystemTime from, SystemTime to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
-
 seconds length(ChangePeriod period)
 {
     switch (period) {

@@ -1,5 +1,6 @@
 #include "SorvikKit/records/CleanupResult.h"
 
+#include "shared/core/SaturatingSum.h"
 #include "shared/text/Format.h"
 #include "shared/text/PathText.h"
 
@@ -27,11 +28,6 @@ constexpr std::string_view kNoOtherCopy = "no_other_copy";
 bool hasReason(const CleanupResult::Item &item, Result result, std::string_view kind)
 {
     return item.outcome.result == result && item.outcome.reason && item.outcome.reason->kind == kind;
-}
-
-std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
-{
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
 // The app named by an in-use detail: "in use by Mail" and "Mail is running" both give Mail.

@@ -1,8 +1,7 @@
 #include "SorvikKit/records/DeletedAppLeftovers.h"
 
+#include "shared/core/SaturatingSum.h"
 #include "shared/text/PathText.h"
-
-#include <limits>
 
 namespace sorvik {
 
@@ -18,10 +17,9 @@ std::vector<DeletedAppLeftovers::Item> DeletedAppLeftovers::Group::offeredItems(
 
 std::uint64_t DeletedAppLeftovers::Group::offeredBytes() const
 {
-    constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t total = 0;
     for (const auto &item : offeredItems())
-        total = item.allocatedBytes > kMax - total ? kMax : total + item.allocatedBytes;
+        total = saturatingAdd(total, item.allocatedBytes);
     return total;
 }
 

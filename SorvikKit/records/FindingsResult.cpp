@@ -1,6 +1,7 @@
 #include "SorvikKit/records/FindingsResult.h"
 
 #include "SorvikKit/records/UnicodeText.h"
+#include "shared/core/SaturatingSum.h"
 
 #include <algorithm>
 #include <limits>
@@ -38,11 +39,6 @@ constexpr std::array<CategoryTitle, 7> kCategoryTitles { {
     { "device_backups", "Device backups" },
     { "trash", "Trash" },
 } };
-
-std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
-{
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 } // namespace
 

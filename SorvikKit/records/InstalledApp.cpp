@@ -1,17 +1,8 @@
 #include "SorvikKit/records/InstalledApp.h"
 
-#include <limits>
+#include "shared/core/SaturatingSum.h"
 
 namespace sorvik {
-
-namespace {
-
-std::uint64_t addSaturating(std::uint64_t a, std::uint64_t b)
-{
-    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
-} // namespace
 
 std::string InstalledApp::engineTarget() const
 {
@@ -100,7 +91,7 @@ std::uint64_t UninstallChoice::selectedBytes() const
     std::uint64_t total = details.app.allocatedBytes;
     for (const auto &leftover : details.leftovers) {
         if (ticked.contains(leftover.path.display))
-            total = addSaturating(total, leftover.allocatedBytes);
+            total = saturatingAdd(total, leftover.allocatedBytes);
     }
     return total;
 }

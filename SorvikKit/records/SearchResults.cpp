@@ -1,8 +1,7 @@
 #include "SorvikKit/records/SearchResults.h"
 
 #include "shared/text/Format.h"
-
-#include <cstdio>
+#include "shared/text/IcuSupport.h"
 
 namespace sorvik {
 
@@ -49,10 +48,7 @@ std::string SearchResults::searchedEntriesText(const FormatContext &context) con
     const std::uint64_t n = searched.entries;
     if (n < 1'000'000)
         return Format::items(n, context);
-    char text[64];
-    std::snprintf(text, sizeof text, n < 10'000'000 ? "%.1f million items" : "%.0f million items",
-                  static_cast<double>(n) / 1e6);
-    return text;
+    return icu_support::fixed(static_cast<double>(n) / 1e6, context, n < 10'000'000 ? 1 : 0) + " million items";
 }
 
 std::optional<std::string> SearchResults::truncationNote(const FormatContext &context) const

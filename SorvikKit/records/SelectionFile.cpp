@@ -1,6 +1,6 @@
 #include "SorvikKit/records/SelectionFile.h"
 
-#include "SorvikKit/records/PerUserTemporaryFolder.h"
+#include "shared/ipc/UserTempDir.h"
 
 #include <nlohmann/json.hpp>
 
@@ -91,9 +91,12 @@ void SelectionFile::writeFile(const std::vector<std::string> &paths, const std::
     }
 }
 
-std::filesystem::path SelectionFile::write(const std::vector<std::string> &paths)
+std::filesystem::path SelectionFile::write(const std::vector<std::string> &paths, const Environment &environment)
 {
-    return write(paths, PerUserTemporaryFolder::locate());
+    const auto folder = UserTempDir::find(environment, ::geteuid());
+    if (!folder)
+        throw WriteError({}, "there is no private temporary folder for this user");
+    return write(paths, *folder);
 }
 
 void SelectionFile::remove(const std::filesystem::path &file) noexcept

@@ -2,6 +2,8 @@
 // The list of paths handed to the engine's `apply`: a private JSON file that the caller removes once the
 // command has ended.
 
+#include "shared/core/Environment.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -30,8 +32,10 @@ struct SelectionFile
     // DiskSorvik-selection-<UUID>.json in folder, mode 0600, and returns its path. Never follows a link
     // and never reuses a file that exists.
     static std::filesystem::path write(const std::vector<std::string> &paths, const std::filesystem::path &folder);
-    // The same in the user's private temporary folder.
-    static std::filesystem::path write(const std::vector<std::string> &paths);
+    // The same in the user's private temporary folder, found as the approval socket's is (UserTempDir);
+    // WriteError when there is none.
+    static std::filesystem::path write(const std::vector<std::string> &paths,
+                                       const Environment &environment = currentEnvironment());
 
     // Creates exactly this file with the list; fails when anything, a link included, is already there.
     static void writeFile(const std::vector<std::string> &paths, const std::filesystem::path &file);

@@ -111,10 +111,12 @@ std::optional<Answer> refusal(const InstalledApps::App &app)
     }
 }
 
-// Deletes one path of an uninstall without following links, as every deletion of the engine does.
+// Deletes one path of an uninstall without following links, as every deletion of the engine does. The
+// path is always one the engine listed itself, so a name that is not UTF-8 is still exact.
 Json removeItem(const fs::path &path, const char *rule, const CommandContext &ctx)
 {
     SafeDeleter deleter;
+    deleter.exactBytes = true;
     deleter.cancelled = [&ctx] { return ctx.cancelled(); };
     const CleanupOutcome outcome = deleter.remove(path.string(), false);
     return {{"path", PathText::json(path.string())}, {"rule", rule}, {"outcome", outcome.toJson()}};
@@ -276,20 +278,26 @@ Answer uninstallWithApproval(CommandContext &ctx, const InstalledApps::App &app,
 Answer uninstall(CommandContext &ctx)
 {
     const auto operands = ctx.operands(kValueOptions);
-    if (operands.size() < 2)
-        return Answer::failed("usage", "uninstall needs the app and the paths to remove, the app's own path first.", 2);
+    if (operands.empty())
+        return Answer::failed("usage", "uninstall needs the app, its own path, then the paths to remove.", 2);
 
     const auto app = makeApps(ctx).find(operands.front());
     if (!app)
         return Answer::notFound("app_not_found", "No app called \"" + operands.front() + "\" is installed.");
     if (auto refused = refusal(*app))
         return *refused;
+    // A path that cannot be written exactly never comes back from the app: the target alone names such
+    // an app, and its path is the one found here.
     const bool lossy = !PathText::isValidUtf8(app->path.string());
     const std::string appDisplay = PathText::display(app->path.string());
-    if (operands[1] != appDisplay || lossy)
+    if (!lossy && operands.size() < 2)
+        return Answer::failed("usage", "uninstall needs the app, its own path, then the paths to remove.", 2);
+    if (lossy && operands.size() > 1 && operands[1] == appDisplay)
+        return Answer::failed("app_path_mismatch", "The app's path can't be written exactly; name the app alone.");
+    if (!lossy && operands[1] != appDisplay)
         return Answer::failed("app_path_mismatch", "The first path must be the app's own path, " + appDisplay + ".");
 
-    const std::vector<std::string> wanted(operands.begin() + 2, operands.end());
+    const std::vector<std::string> wanted(operands.begin() + (lossy ? 1 : 2), operands.end());
     if (!ctx.hasFlag("--yes") && ctx.fromApp)
         return Answer::failed("confirmation_required", "The app confirms an uninstall with --yes.", 2);
     if (!ctx.hasFlag("--yes"))
@@ -306,7 +314,7 @@ void addAppCommands(std::vector<CommandSpec> &table)
     table.push_back({ "app", false, &app, "app TARGET", {}, values });
     table.push_back({ "leftovers", false, &leftovers, "leftovers", {}, values });
     table.push_back(
-        { "uninstall", true, &uninstall, "uninstall TARGET APP-PATH [LEFTOVER...] --yes", { "--yes" }, values });
+        { "uninstall", true, &uninstall, "uninstall TARGET [APP-PATH] [LEFTOVER...] --yes", { "--yes" }, values });
 }
 
 } // namespace sorvik::engine

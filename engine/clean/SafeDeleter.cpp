@@ -174,7 +174,7 @@ void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t de
 
 CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly, const Check &check)
 {
-    if (PathText::looksLossy(path))
+    if (!exactBytes && PathText::looksLossy(path))
         return CleanupOutcome::refused("lossy_path");
     const std::string normalized = PathText::normalizedAbsolute(path);
     if (normalized.empty() || normalized == "/")

@@ -24,6 +24,9 @@ public:
     // Called just before a folder is opened on the way down (its parent's path and its name); tests use
     // it to swap things in at the worst moment.
     std::function<void(const std::string &parent, const std::string &name)> beforeOpen;
+    // The path's bytes come from the engine's own listing, not from a text someone sent, so a name
+    // that is not UTF-8 still names exactly that item and may go.
+    bool exactBytes = false;
 
     // Looks at the item (its lstat) before anything is removed; an outcome returned stops the deletion.
     using Check = std::function<std::optional<CleanupOutcome>(const struct stat &)>;

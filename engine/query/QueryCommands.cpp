@@ -11,6 +11,7 @@
 #include "engine/query/NameMatcher.h"
 #include "engine/scan/SavedScan.h"
 #include "engine/scan/ScanIndex.h"
+#include "shared/core/SaturatingSum.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,11 +49,6 @@ std::int64_t nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
-{
-    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
 // File systems mounted without access times (noatime): their atimes say nothing about opening.

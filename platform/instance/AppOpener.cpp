@@ -44,7 +44,7 @@ std::string AppOpener::appBeside(const std::string &libexecProgram)
 
 std::optional<std::string> AppOpener::currentSocketPath()
 {
-    const auto folder = AppSocket::folder(currentEnvironment(), ::getuid());
+    const auto folder = AppSocket::folder(currentEnvironment(), ::geteuid());
     if (!folder)
         return std::nullopt;
     return AppSocket::socketPath(*folder);

@@ -1,5 +1,6 @@
 #include "shared/activity/ActivityAccumulator.h"
 
+#include "shared/core/Clock.h"
 #include "shared/core/SaturatingSum.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ void ActivityAccumulator::record(const CounterSample &sample)
     std::uint64_t readDelta = 0;
     std::uint64_t writeDelta = 0;
     if (sample.readBytes >= m_previous->readBytes && sample.writtenBytes >= m_previous->writtenBytes &&
-        sample.date - m_previous->date <= maxGap) {
+        secondsBetween(m_previous->date, sample.date) <= std::chrono::duration<double>(maxGap).count()) {
         readDelta = sample.readBytes - m_previous->readBytes;
         writeDelta = sample.writtenBytes - m_previous->writtenBytes;
     }

@@ -2,6 +2,7 @@
 
 #include <unicode/calendar.h>
 #include <unicode/dtptngen.h>
+#include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -37,12 +38,15 @@ ActivityCalendar::ActivityCalendar(const std::string &zoneId, const std::string 
         m_calendar.reset(
             icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), icu::Locale::getRoot(), status));
     }
+    status = U_ZERO_ERROR;
+    m_keyCalendar = std::make_unique<icu::GregorianCalendar>(m_calendar->getTimeZone(), icu::Locale::getRoot(), status);
 }
 
 ActivityCalendar::~ActivityCalendar() = default;
 
 ActivityCalendar::ActivityCalendar(const ActivityCalendar &other)
     : m_calendar(other.m_calendar->clone())
+    , m_keyCalendar(other.m_keyCalendar->clone())
     , m_locale(other.m_locale)
 { }
 
@@ -50,6 +54,7 @@ ActivityCalendar &ActivityCalendar::operator=(const ActivityCalendar &other)
 {
     if (this != &other) {
         m_calendar.reset(other.m_calendar->clone());
+        m_keyCalendar.reset(other.m_keyCalendar->clone());
         m_locale = other.m_locale;
     }
     return *this;
@@ -65,8 +70,9 @@ std::unique_ptr<icu::Calendar> ActivityCalendar::at(SystemTime t) const
 
 ActivityCalendar::Fields ActivityCalendar::fields(SystemTime t) const
 {
-    auto calendar = at(t);
+    std::unique_ptr<icu::Calendar> calendar(m_keyCalendar->clone());
     UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(toUDate(t), status);
     Fields f;
     f.year = calendar->get(UCAL_YEAR, status);
     f.month = calendar->get(UCAL_MONTH, status) + 1;
@@ -142,7 +148,7 @@ std::optional<ActivityCalendar::SystemTime> ActivityCalendar::addingHours(System
 
 std::optional<ActivityCalendar::SystemTime> ActivityCalendar::date(int year, int month, int day) const
 {
-    std::unique_ptr<icu::Calendar> calendar(m_calendar->clone());
+    std::unique_ptr<icu::Calendar> calendar(m_keyCalendar->clone());
     calendar->clear();
     calendar->setLenient(false);
     calendar->set(year, month - 1, day, 0, 0, 0);

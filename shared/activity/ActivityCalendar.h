@@ -1,7 +1,8 @@
 #pragma once
 // The calendar and time zone that set day and hour boundaries for the activity records: the user's
-// own by default, any zone in tests. Days and hours are keyed by fixed-width local-time texts, so
-// text order is time order.
+// own by default, any zone in tests. Days and hours are keyed by fixed-width local-time texts in the
+// Gregorian calendar whatever calendar the locale uses, so text order is time order across an era's
+// change and the keys in the shared files read the same to every program.
 
 #include <chrono>
 #include <memory>
@@ -42,7 +43,7 @@ public:
     // elapsed hours. None when the calendar cannot form the date.
     std::optional<SystemTime> addingDays(SystemTime t, int days) const;
     std::optional<SystemTime> addingHours(SystemTime t, int hours) const;
-    // Midnight at the start of the given day, or none for a day the calendar cannot form.
+    // Midnight at the start of the given Gregorian day (a key's fields), or none for a day that does not exist.
     std::optional<SystemTime> date(int year, int month, int day) const;
 
     // The date in the locale's best pattern for a skeleton such as "j", "EEE" or "MMM d".
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<icu::Calendar> at(SystemTime t) const;
 
     std::unique_ptr<icu::Calendar> m_calendar;
+    std::unique_ptr<icu::Calendar> m_keyCalendar; // Gregorian, in m_calendar's zone
     std::string m_locale;
 };
 

@@ -3,10 +3,12 @@
 // since the last one, and for adding those bytes to a keyed bucket.
 
 #include "shared/activity/CounterSample.h"
+#include "shared/core/Clock.h"
 #include "shared/core/SaturatingSum.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,14 +36,13 @@ std::optional<Delta> continuation(const std::optional<Counters> &last,
 {
     if (!last || !storedBoot)
         return std::nullopt;
-    const auto bootDifference = *storedBoot > boot ? *storedBoot - boot : boot - *storedBoot;
-    if (bootDifference > kBootTolerance)
+    if (std::abs(secondsBetween(boot, *storedBoot)) > std::chrono::duration<double>(kBootTolerance).count())
         return std::nullopt;
     if (!(s.date > last->date))
         return std::nullopt;
     if (s.readBytes < last->read || s.writtenBytes < last->written)
         return std::nullopt;
-    if (!sameBucket && s.date - last->date > kBoundaryGap)
+    if (!sameBucket && secondsBetween(last->date, s.date) > std::chrono::duration<double>(kBoundaryGap).count())
         return std::nullopt;
     return Delta { s.readBytes - last->read, s.writtenBytes - last->written };
 }

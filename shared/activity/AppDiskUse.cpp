@@ -1,5 +1,6 @@
 #include "shared/activity/AppDiskUse.h"
 
+#include "shared/core/Clock.h"
 #include "shared/core/SaturatingSum.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ void AppDiskUse::record(const std::vector<ProcessSample> &samples, std::chrono::
             ++m_processCounts[group.id];
 
         Interval interval;
-        interval.seconds = std::chrono::duration<double>(at - *m_previousDate).count();
+        interval.seconds = secondsBetween(*m_previousDate, at);
         for (const auto &[pid, s] : current) {
             const auto group = groups.find(pid);
             if (group == groups.end())

@@ -1,5 +1,6 @@
 #include "shared/activity/DiskActivity.h"
 
+#include "shared/core/Clock.h"
 #include "shared/files/FileDates.h"
 #include "shared/core/SaturatingSum.h"
 
@@ -23,7 +24,7 @@ std::uint64_t lastHourTotal(const std::vector<std::uint64_t> &values)
 
 bool DiskActivity::isFresh(std::chrono::system_clock::time_point at) const
 {
-    return at - updatedAt <= staleAfter;
+    return secondsBetween(updatedAt, at) <= std::chrono::duration<double>(staleAfter).count();
 }
 
 std::uint64_t DiskActivity::readTotal() const

@@ -1,11 +1,13 @@
 #include "shared/activity/LiveRates.h"
 
+#include "shared/core/Clock.h"
+
 namespace sorvik {
 
 void LiveRates::record(const CounterSample &sample)
 {
     if (previous) {
-        const double gap = std::chrono::duration<double>(sample.date - previous->date).count();
+        const double gap = secondsBetween(previous->date, sample.date);
         if (gap > std::chrono::duration<double>(maxGap).count()) {
             rates.clear();
         } else if (gap > 0 && sample.readBytes >= previous->readBytes &&

@@ -1,5 +1,7 @@
 #include "shared/activity/SamplerPace.h"
 
+#include "shared/core/Clock.h"
+
 namespace sorvik {
 
 double SamplerPace::update(double rate, std::chrono::system_clock::time_point at)
@@ -8,7 +10,7 @@ double SamplerPace::update(double rate, std::chrono::system_clock::time_point at
         lastBusy = at;
         return busy;
     }
-    if (lastBusy && std::chrono::duration<double>(at - *lastBusy).count() < calmAfter)
+    if (lastBusy && secondsBetween(*lastBusy, at) < calmAfter)
         return busy;
     lastBusy.reset();
     return quiet;

@@ -1,24 +1,16 @@
 #include "shared/activity/UsualDay.h"
 
-#include "shared/text/IcuSupport.h"
+#include "shared/activity/DailyActivity.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace sorvik {
 
 std::string UsualDay::dayKey(SystemTime date, const FormatContext &context)
 {
-    auto calendar = icu_support::calendar(context);
-    if (!calendar)
-        return {};
-    UErrorCode status = U_ZERO_ERROR;
-    calendar->setTime(icu_support::toUDate(date), status);
-    char key[32];
-    std::snprintf(key, sizeof key, "%04d-%02d-%02d", calendar->get(UCAL_EXTENDED_YEAR, status),
-                  calendar->get(UCAL_MONTH, status) + 1, calendar->get(UCAL_DATE, status));
-    return key;
+    // The monitor's own key for the day, so today is compared with the stored days on equal terms.
+    return DailyActivity::key(date, ActivityCalendar(context.timeZone, context.locale));
 }
 
 UsualDay UsualDay::compare(std::uint64_t today, const std::vector<RecordedDay> &days, SystemTime now,

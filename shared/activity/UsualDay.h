@@ -48,7 +48,7 @@ struct UsualDay
         return compare(today, recorded, now, context);
     }
 
-    // The day key of a date in the context's zone.
+    // The day key of a date in the context's zone, as the daily record keys it (DailyActivity::key).
     static std::string dayKey(SystemTime date, const FormatContext &context = {});
 
     bool operator==(const UsualDay &) const = default;

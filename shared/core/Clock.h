@@ -7,6 +7,14 @@ namespace sorvik {
 
 using SystemTime = std::chrono::system_clock::time_point;
 
+// Seconds from `from` to `to`. Each date is converted on its own, so dates at the far ends of what a
+// time point holds (from a damaged file) cannot overflow a subtraction.
+inline double secondsBetween(SystemTime from, SystemTime to)
+{
+    using Seconds = std::chrono::duration<double>;
+    return Seconds(to.time_since_epoch()).count() - Seconds(from.time_since_epoch()).count();
+}
+
 class Clock
 {
 public:

@@ -10,6 +10,21 @@
 
 #include <nlohmann/json.hpp>
 
+// The json types and their parser for text in a string or a view are instantiated once, in
+// JsonInstances.cpp, rather than optimised anew in every unit that uses them: most of a unit's build time
+// went into that.
+extern template class nlohmann::basic_json<>;
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+#define SORVIK_JSON_PARSER(Extern, Adapter)                                                                            \
+    Extern template class nlohmann::detail::lexer<nlohmann::json, Adapter>;                                            \
+    Extern template class nlohmann::detail::parser<nlohmann::json, Adapter>;                                           \
+    Extern template bool nlohmann::detail::parser<nlohmann::json, Adapter>::sax_parse_internal(                        \
+        nlohmann::detail::json_sax_dom_parser<nlohmann::json> *);                                                      \
+    Extern template bool nlohmann::detail::parser<nlohmann::json, Adapter>::sax_parse_internal(                        \
+        nlohmann::detail::json_sax_dom_callback_parser<nlohmann::json> *);
+SORVIK_JSON_PARSER(extern, nlohmann::detail::iterator_input_adapter<std::string::const_iterator>)
+SORVIK_JSON_PARSER(extern, nlohmann::detail::iterator_input_adapter<const char *>)
+
 #include <array>
 #include <chrono>
 #include <cmath>

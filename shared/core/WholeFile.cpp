@@ -6,7 +6,7 @@
 
 namespace sorvik {
 
-std::optional<WholeFile> WholeFile::read(const std::filesystem::path &path)
+std::optional<WholeFile> WholeFile::read(const std::filesystem::path &path, bool keepOpen)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -29,7 +29,10 @@ std::optional<WholeFile> WholeFile::read(const std::filesystem::path &path)
             break;
         out.bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
+    if (keepOpen)
+        out.held = std::shared_ptr<const void>(nullptr, [fd](const void *) { ::close(fd); });
+    else
+        ::close(fd);
     return out;
 }
 

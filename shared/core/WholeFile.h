@@ -3,6 +3,7 @@
 // caller can tell later whether the file at that path is still the same one).
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -13,9 +14,12 @@ struct WholeFile
 {
     std::string bytes;
     struct stat info = {};
+    // With keepOpen, the file stays open while this (or a copy) lives: its inode cannot be reused by
+    // another file meanwhile, so info's device and inode name that file alone.
+    std::shared_ptr<const void> held;
 
     // The file's bytes; none when it is missing, not a regular file, or cannot be read.
-    static std::optional<WholeFile> read(const std::filesystem::path &path);
+    static std::optional<WholeFile> read(const std::filesystem::path &path, bool keepOpen = false);
 };
 
 } // namespace sorvik

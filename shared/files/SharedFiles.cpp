@@ -3,7 +3,9 @@
 #include "shared/core/Log.h"
 #include "shared/core/WholeFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,12 +109,13 @@ std::optional<SharedFiles> SharedFiles::current(const std::optional<std::string>
 
 std::optional<SharedFiles::Loaded> SharedFiles::loadCurrentSchema(std::string_view name) const
 {
-    auto file = WholeFile::read(directory / name);
+    auto file = WholeFile::read(directory / name, /*keepOpen=*/true);
     if (!file)
         return std::nullopt;
     Loaded loaded;
     loaded.device = static_cast<std::uint64_t>(file->info.st_dev);
     loaded.inode = static_cast<std::uint64_t>(file->info.st_ino);
+    loaded.held = std::move(file->held);
     loaded.value = json::Json::parse(file->bytes, nullptr, /*allow_exceptions=*/false);
     if (loaded.value.is_discarded()) {
         moveAside(name, loaded, "not valid JSON");
@@ -131,15 +134,32 @@ std::optional<SharedFiles::Loaded> SharedFiles::loadCurrentSchema(std::string_vi
 void SharedFiles::moveAside(std::string_view name, const Loaded &loaded, std::string_view reason) const
 {
     const auto path = directory / name;
-    // Only the file that was read: a writer may have replaced it with a good one meanwhile.
-    struct stat now = {};
-    if (::stat(path.c_str(), &now) != 0 || static_cast<std::uint64_t>(now.st_dev) != loaded.device ||
-        static_cast<std::uint64_t>(now.st_ino) != loaded.inode)
+    const auto isTheFileRead = [&](const std::filesystem::path &file) {
+        struct stat now = {};
+        return ::lstat(file.c_str(), &now) == 0 && static_cast<std::uint64_t>(now.st_dev) == loaded.device &&
+            static_cast<std::uint64_t>(now.st_ino) == loaded.inode;
+    };
+    // A writer may have replaced the file with a good one since it was read; that one stays.
+    if (!isTheFileRead(path))
         return;
+    // A writer can still replace it between that look and a rename, so the file is renamed to a name of
+    // our own first and looked at again there: the damaged file goes on aside, a good one goes back
+    // unless a newer one has arrived meanwhile.
+    static std::atomic<unsigned> moves { 0 };
+    auto held = directory /
+        ("." + std::string(name) + ".checking-" + std::to_string(::getpid()) + "-" + std::to_string(moves++));
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, held.c_str(), RENAME_NOREPLACE) != 0)
+        return;
+    if (!isTheFileRead(held)) {
+        if (::renameat2(AT_FDCWD, held.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
+            ::unlink(held.c_str());
+        return;
+    }
     auto aside = path;
     aside += ".damaged";
-    if (::rename(path.c_str(), aside.c_str()) != 0) {
+    if (::rename(held.c_str(), aside.c_str()) != 0) {
         log().error("Could not move the damaged " + std::string(name) + " aside: " + std::strerror(errno));
+        ::unlink(held.c_str());
         return;
     }
     log().error("Moved the damaged " + std::string(name) + " aside (" + std::string(reason) + "); starting fresh");

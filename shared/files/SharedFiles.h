@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,6 +115,7 @@ private:
         json::Json value;
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
+        std::shared_ptr<const void> held; // the file kept open, so its inode is not reused meanwhile
     };
 
     std::optional<Loaded> loadCurrentSchema(std::string_view name) const;

@@ -1,5 +1,7 @@
 #include "shared/history/HistoryLine.h"
 
+#include "shared/core/Clock.h"
+#include "shared/core/JsonDecode.h"
 #include "shared/text/IcuSupport.h"
 
 #include <cmath>
@@ -28,9 +30,8 @@ std::string timePhrase(bool exact, std::optional<std::uint64_t> sinceUnixMs, Cha
 {
     if (exact || !sinceUnixMs)
         return std::string(changeperiod::phrase(period));
-    const auto since = SystemTime(std::chrono::duration_cast<SystemTime::duration>(
-        std::chrono::duration<double>(static_cast<double>(*sinceUnixMs) / 1000.0)));
-    const double age = std::chrono::duration<double>(now - since).count();
+    const SystemTime since = json::dateFromUnixMs(static_cast<double>(*sinceUnixMs));
+    const double age = secondsBetween(since, now);
     return "since " + icu_support::skeletonDate(since, age < kWeekdayWindow ? "EEE" : "dMMM", context);
 }
 
@@ -69,7 +70,7 @@ const UsageHistory::CategoryChange *mainCategory(const UsageHistory::Change &cha
 
 bool HistoryLine::isCurrent(const UsageHistory &history, ChangePeriod period, SystemTime now)
 {
-    return std::chrono::duration<double>(now - history.writtenAt).count() <= changeperiod::tolerance(period);
+    return secondsBetween(history.writtenAt, now) <= changeperiod::tolerance(period);
 }
 
 ChangeHeadline HistoryLine::headline(std::uint64_t usedNow, std::uint64_t usedThen, bool exact,

@@ -38,6 +38,12 @@ int hexValue(char c)
     return -1;
 }
 
+bool isControl(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
 // Characters a link may hold as they stand; anything else must be percent-encoded.
 bool isLinkChar(char c)
 {
@@ -212,6 +218,10 @@ std::optional<std::string> scanPath(std::string_view url)
     const auto parts = split(url);
     const QueryItem *item = firstItem(*parts, "path");
     if (!item || !item->value || item->value->empty() || item->value->front() != '/')
+        return std::nullopt;
+    // A decoded NUL would end the path early for the folder check, and other control characters have no
+    // place in a path someone means to scan.
+    if (std::any_of(item->value->begin(), item->value->end(), isControl))
         return std::nullopt;
     return item->value;
 }

@@ -54,7 +54,7 @@ std::string cleanURL(const std::set<std::string> &skipped);
 std::optional<DeepLink> fromURL(std::string_view url);
 // The first "q" of a search link; an item without "=" has no value, "q=" gives the empty text.
 std::optional<std::string> searchText(std::string_view url);
-// The first "path" of a scan link when it begins with "/".
+// The first "path" of a scan link when it begins with "/" and holds no control character.
 std::optional<std::string> scanPath(std::string_view url);
 // Any "background" item with the value "1", whatever the destination.
 bool staysInBackground(std::string_view url);

@@ -29,10 +29,9 @@ AppearanceSetting readFresh(std::string_view domain, const std::filesystem::path
     return text ? fromStoredText(*text) : AppearanceSetting::automatic;
 }
 
-void write(AppearanceSetting appearance, SettingsStore *store)
+bool write(AppearanceSetting appearance, SettingsStore *store)
 {
-    if (store)
-        store->set(key, std::string(rawValue(appearance)));
+    return !store || store->set(key, std::string(rawValue(appearance)));
 }
 
 PropertyDictionary userInfo(AppearanceSetting appearance)

@@ -41,7 +41,8 @@ AppearanceSetting read(const SettingsStore *store);
 // not text reads as automatic.
 AppearanceSetting readFresh(std::string_view domain, const std::filesystem::path &directory);
 // Nothing happens without a store.
-void write(AppearanceSetting appearance, SettingsStore *store);
+// Nothing happens without a store; false when the store could not keep it.
+bool write(AppearanceSetting appearance, SettingsStore *store);
 
 PropertyDictionary userInfo(AppearanceSetting appearance);
 // Nothing for an absent or malformed payload, or a text that names no appearance.

@@ -105,19 +105,20 @@ Json toJson(const PropertyValue &value)
         value);
 }
 
-// Holds an exclusive flock on the domain's lock file for its lifetime.
+// Holds an exclusive flock on the domain's lock file for its lifetime, when it could be taken.
 class DomainLock
 {
 public:
     explicit DomainLock(const std::filesystem::path &lockFile)
         : m_fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
     {
-        if (m_fd < 0) {
-            log().error("Cannot open the preferences lock " + Log::redact({ lockFile }) + ": " + std::strerror(errno));
-            return;
-        }
-        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+        int result = -1;
+        while (m_fd >= 0 && (result = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) { }
+        m_held = result == 0;
+        if (!m_held)
+            log().error("Cannot lock the preferences " + Log::redact({ lockFile }) + ": " + std::strerror(errno));
     }
+    bool held() const { return m_held; }
     ~DomainLock()
     {
         if (m_fd >= 0)
@@ -128,6 +129,7 @@ public:
 
 private:
     int m_fd;
+    bool m_held = false;
 };
 
 enum class FileState { Missing, Read, Damaged, Unreadable };
@@ -217,15 +219,15 @@ FileSettingsStore::FileSettingsStore(std::filesystem::path directory, std::strin
     synchronize();
 }
 
-std::filesystem::path FileSettingsStore::defaultDirectory()
+std::optional<std::filesystem::path> FileSettingsStore::defaultDirectory(const Environment &environment)
 {
     std::filesystem::path base;
-    if (const char *config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        base = config;
-    else if (const char *home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".config";
+    if (const auto config = environmentValue(environment, "XDG_CONFIG_HOME"); config && config->front() == '/')
+        base = *config;
+    else if (const auto home = environmentValue(environment, "HOME"); home && home->front() == '/')
+        base = std::filesystem::path(*home) / ".config";
     else
-        base = "/tmp";
+        return std::nullopt;
     return base / "com.qetra.DiskSorvik";
 }
 
@@ -236,7 +238,7 @@ std::optional<PropertyValue> FileSettingsStore::value(std::string_view key) cons
     return found == m_values.end() ? std::nullopt : std::optional<PropertyValue>(found->second);
 }
 
-void FileSettingsStore::set(std::string_view key, std::optional<PropertyValue> value)
+bool FileSettingsStore::set(std::string_view key, std::optional<PropertyValue> value)
 {
     std::lock_guard lock(m_mutex);
     std::error_code error;
@@ -244,10 +246,13 @@ void FileSettingsStore::set(std::string_view key, std::optional<PropertyValue> v
     ::chmod(m_directory.c_str(), 0700);
 
     DomainLock domainLock(m_lockFile);
+    // Unlocked, another process's change made between our read and our replace would be lost.
+    if (!domainLock.held())
+        return false;
     Json stored;
     // A file we cannot read may still hold every other preference: never replace it blind.
     if (loadLocked(m_file, stored) == FileState::Unreadable)
-        return;
+        return false;
     Json document = stored;
     if (value)
         document[std::string(key)] = toJson(*value);
@@ -260,12 +265,16 @@ void FileSettingsStore::set(std::string_view key, std::optional<PropertyValue> v
         // Text that is not UTF-8 has no JSON form; the file keeps what it had.
         log().error(std::string("Cannot store a preference: ") + e.what());
         m_values = valuesOf(stored);
-        return;
+        return false;
     }
-    if (!writeAtomically(m_file, contents))
+    if (!writeAtomically(m_file, contents)) {
         log().error("Cannot write the preferences file " + Log::redact({ m_file.string() }) + ": " +
                     std::strerror(errno));
+        m_values = valuesOf(stored);
+        return false;
+    }
     m_values = valuesOf(document);
+    return true;
 }
 
 void FileSettingsStore::synchronize()
@@ -273,9 +282,10 @@ void FileSettingsStore::synchronize()
     std::lock_guard lock(m_mutex);
     Json document;
     if (readDocument(m_file, document) == FileState::Damaged && std::filesystem::exists(m_directory)) {
-        // Re-check under the lock: another process may have just replaced the file.
-        DomainLock domainLock(m_lockFile);
-        loadLocked(m_file, document);
+        // Re-check under the lock: another process may have just replaced the file. Without the lock
+        // the file stays where it is; it reads as empty meanwhile.
+        if (DomainLock domainLock(m_lockFile); domainLock.held())
+            loadLocked(m_file, document);
     }
     m_values = valuesOf(document);
 }

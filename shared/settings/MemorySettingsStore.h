@@ -22,15 +22,16 @@ public:
         return found == m_values.end() ? std::nullopt : std::optional<PropertyValue>(found->second);
     }
 
-    void set(std::string_view key, std::optional<PropertyValue> value) override
+    bool set(std::string_view key, std::optional<PropertyValue> value) override
     {
         std::lock_guard lock(m_mutex);
         if (!value) {
             if (auto found = m_values.find(key); found != m_values.end())
                 m_values.erase(found);
-            return;
+            return true;
         }
         m_values.insert_or_assign(std::string(key), std::move(*value));
+        return true;
     }
 
 private:

@@ -11,10 +11,9 @@ MenuBarSettings MenuBarSettings::read(const SettingsStore &store)
     return settings;
 }
 
-void MenuBarSettings::write(SettingsStore &store) const
+bool MenuBarSettings::write(SettingsStore &store) const
 {
-    store.set(hiddenKey, !isShown);
-    store.set(contentKey, std::string(menubarcontent::rawValue(content)));
+    return store.set(hiddenKey, !isShown) && store.set(contentKey, std::string(menubarcontent::rawValue(content)));
 }
 
 PropertyDictionary MenuBarSettings::userInfo() const

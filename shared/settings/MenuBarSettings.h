@@ -24,7 +24,8 @@ struct MenuBarSettings
     // Shown with the percentage when nothing (or an unknown content text) is stored.
     static MenuBarSettings read(const SettingsStore &store);
     // The hidden flag first, then the content.
-    void write(SettingsStore &store) const;
+    // False when the store could not keep them.
+    bool write(SettingsStore &store) const;
 
     PropertyDictionary userInfo() const;
     // Nothing when the payload is absent, the hidden flag is missing or not a flag, or the content is

@@ -17,8 +17,9 @@ public:
 
     // The stored value with its type, or nothing.
     virtual std::optional<PropertyValue> value(std::string_view key) const = 0;
-    // Stores a value; nothing removes the key.
-    virtual void set(std::string_view key, std::optional<PropertyValue> value) = 0;
+    // Stores a value; nothing removes the key. False when it could not be stored: the value is then
+    // the one the store held before.
+    virtual bool set(std::string_view key, std::optional<PropertyValue> value) = 0;
     // Picks up what other processes wrote since the last read.
     virtual void synchronize() { }
 
@@ -27,7 +28,7 @@ public:
     std::optional<std::string> string(std::string_view key) const;
     // The value read as a flag; false when nothing is stored.
     bool boolean(std::string_view key) const;
-    void remove(std::string_view key) { set(key, std::nullopt); }
+    bool remove(std::string_view key) { return set(key, std::nullopt); }
 };
 
 } // namespace sorvik

@@ -2,21 +2,26 @@
 
 namespace sorvik {
 
-void SharedSettingsNotices::publishMenuBar(const MenuBarSettings &settings, SettingsStore &store,
+bool SharedSettingsNotices::publishMenuBar(const MenuBarSettings &settings, SettingsStore &store,
                                            NotificationCenter &center)
 {
-    settings.write(store);
+    // A change that was not stored is not announced: the other program would adopt and keep it.
+    if (!settings.write(store))
+        return false;
     store.synchronize();
     center.post(MenuBarSettings::changed, settings.userInfo());
+    return true;
 }
 
-void SharedSettingsNotices::publishAppearance(AppearanceSetting appearance, SettingsStore *store,
+bool SharedSettingsNotices::publishAppearance(AppearanceSetting appearance, SettingsStore *store,
                                               NotificationCenter &center)
 {
-    appearancesetting::write(appearance, store);
+    if (!appearancesetting::write(appearance, store))
+        return false;
     if (store)
         store->synchronize();
     center.post(appearancesetting::changed, appearancesetting::userInfo(appearance));
+    return true;
 }
 
 NotificationCenter::Token SharedSettingsNotices::observeMenuBar(NotificationCenter &center,

@@ -17,8 +17,9 @@ class SharedSettingsNotices
 public:
     SharedSettingsNotices() = delete;
 
-    static void publishMenuBar(const MenuBarSettings &settings, SettingsStore &store, NotificationCenter &center);
-    static void publishAppearance(AppearanceSetting appearance, SettingsStore *store, NotificationCenter &center);
+    // False, and nothing posted, when the store could not keep the change.
+    static bool publishMenuBar(const MenuBarSettings &settings, SettingsStore &store, NotificationCenter &center);
+    static bool publishAppearance(AppearanceSetting appearance, SettingsStore *store, NotificationCenter &center);
 
     // Calls onSettings with every well-formed menu-bar notice.
     static NotificationCenter::Token observeMenuBar(NotificationCenter &center,

@@ -92,6 +92,19 @@ std::string integer(std::uint64_t value, const FormatContext &context)
     return decimalText(std::to_string(value), context);
 }
 
+std::string fixed(double value, const FormatContext &context, int digits)
+{
+    using namespace icu::number;
+    UErrorCode status = U_ZERO_ERROR;
+    auto text = NumberFormatter::withLocale(locale(context))
+                    .precision(Precision::fixedFraction(digits))
+                    .roundingMode(UNUM_ROUND_HALFEVEN)
+                    .grouping(UNUM_GROUPING_OFF)
+                    .formatDouble(value, status)
+                    .toString(status);
+    return U_SUCCESS(status) ? toUtf8(text) : std::to_string(value);
+}
+
 bool scalarLess(std::string_view a, std::string_view b)
 {
     UErrorCode status = U_ZERO_ERROR;

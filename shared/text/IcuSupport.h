@@ -31,6 +31,8 @@ UDate toUDate(SystemTime time);
 std::string decimal(double value, const FormatContext &context, int maxFraction, bool halvesUp = false,
                     bool grouping = true);
 std::string integer(std::uint64_t value, const FormatContext &context);
+// Exactly `digits` fraction digits in the locale's separator, without grouping, halves to even (printf's %.Nf).
+std::string fixed(double value, const FormatContext &context, int digits);
 
 // Plain text order: Unicode scalar values after canonical composition, not the locale's collation.
 bool scalarLess(std::string_view a, std::string_view b);

@@ -64,29 +64,17 @@ std::vector<std::string> splitFields(std::string_view line)
     return fields;
 }
 
-bool hasOption(const std::string &options, std::string_view option)
-{
-    std::size_t pos = 0;
-    while (pos <= options.size()) {
-        const std::size_t end = std::min(options.find(',', pos), options.size());
-        if (std::string_view(options).substr(pos, end - pos) == option)
-            return true;
-        pos = end + 1;
-    }
-    return false;
-}
-
 constexpr std::array kNetworkTypes = {
     "nfs", "nfs4",  "cifs",   "smb3",       "smbfs",       "ncpfs",     "afs",         "ceph",           "glusterfs",
     "9p",  "davfs", "lustre", "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.davfs2", "fuse.gvfsd-fuse"
 };
 
-constexpr std::array kPseudoTypes = {
-    "proc",      "sysfs",    "tmpfs",       "devtmpfs",      "devpts",     "cgroup",   "cgroup2",  "securityfs",
-    "pstore",    "efivarfs", "bpf",         "debugfs",       "tracefs",    "configfs", "fusectl",  "mqueue",
-    "hugetlbfs", "autofs",   "binfmt_misc", "rpc_pipefs",    "nsfs",       "ramfs",    "squashfs", "overlay",
-    "selinuxfs", "nfsd",     "fuse.portal", "fuse.snapfuse", "fuse.lxcfs", "iso9660",  "udf"
-};
+constexpr std::array kPseudoTypes = { "proc",   "sysfs",       "tmpfs",         "devtmpfs",    "devpts",
+                                      "cgroup", "cgroup2",     "securityfs",    "pstore",      "efivarfs",
+                                      "bpf",    "debugfs",     "tracefs",       "configfs",    "fusectl",
+                                      "mqueue", "hugetlbfs",   "autofs",        "binfmt_misc", "rpc_pipefs",
+                                      "nsfs",   "ramfs",       "squashfs",      "overlay",     "selinuxfs",
+                                      "nfsd",   "fuse.portal", "fuse.snapfuse", "fuse.lxcfs" };
 
 template<std::size_t N> bool contains(const std::array<const char *, N> &list, const std::string &value)
 {
@@ -206,6 +194,7 @@ VolumeDeviceTraits VolumeSystem::sysfsTraits(unsigned major, unsigned minor)
     // A partition's "removable" flag lives on its whole disk, the parent folder.
     const auto disk = std::filesystem::exists(device / "partition", ec) ? device.parent_path() : device;
     traits.removable = readText(disk / "removable").rfind('1', 0) == 0;
+    traits.loop = std::filesystem::is_directory(disk / "loop", ec);
     return traits;
 }
 
@@ -218,10 +207,10 @@ std::vector<MountedVolumes::Values> MountedVolumes::read(const System &system)
         v.url = entry.mountPoint;
         const bool network = contains(kNetworkTypes, entry.fsType) || entry.source.rfind("//", 0) == 0;
         const bool pseudo = contains(kPseudoTypes, entry.fsType);
-        const bool writable = !hasOption(entry.options, "ro") && !hasOption(entry.superOptions, "ro");
         const bool firstMountOfDevice = seenDevices.insert({ entry.major, entry.minor }).second;
         v.isLocal = !network;
-        v.isBrowsable = !pseudo && writable && entry.root == "/" && firstMountOfDevice;
+        // Read-only volumes count too: a write-protected stick, a DVD, a mounted disk image.
+        v.isBrowsable = !pseudo && entry.root == "/" && firstMountOfDevice;
         if (!*v.isLocal || !*v.isBrowsable) {
             out.push_back(std::move(v));
             continue;
@@ -233,8 +222,8 @@ std::vector<MountedVolumes::Values> MountedVolumes::read(const System &system)
         }
         const auto traits = system.traits(entry.major, entry.minor);
         v.isRemovable = traits.removable;
-        v.isEjectable = traits.removable || traits.usb;
-        v.isInternal = !traits.removable && !traits.usb;
+        v.isEjectable = traits.removable || traits.usb || traits.loop;
+        v.isInternal = !traits.removable && !traits.usb && !traits.loop;
         out.push_back(std::move(v));
     }
     return out;

@@ -1,7 +1,8 @@
 #pragma once
 // The other mounted volumes the monitor's panel lists (and offers to eject), read from the mount
-// table. Only local, writable file systems of real devices are shown: no pseudo or network file
-// systems, no bind mounts or second mounts of one device, no system mounts such as /boot or /var.
+// table. Only local file systems of real devices are shown, read-only ones included (a DVD, a mounted
+// disk image): no pseudo or network file systems, no bind mounts or second mounts of one device, no
+// system mounts such as /boot or /var.
 
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +42,7 @@ struct VolumeDeviceTraits
 {
     bool removable = false; // the kernel reports removable media
     bool usb = false; // attached over USB
+    bool loop = false; // a disk image attached as a loop device
 };
 
 // Where the facts about mounts come from; tests replace every piece.

@@ -3,6 +3,7 @@
 #include "shared/settings/FileSettingsStore.h"
 #include "shared/settings/MemorySettingsStore.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST(WidgetAutostart, ExecArgumentsAreQuotedAsDesktopEntriesWant)
 TEST(WidgetAutostart, TheHostsOwnDesktopEntryStartsItFromLibexec)
 {
     const std::filesystem::path entry =
-        std::filesystem::path(SORVIK_SOURCE_DIR) / "packaging" / "com.qetra.DiskSorvik.Widgets.desktop";
+        test::TestPaths::source() / "packaging" / "com.qetra.DiskSorvik.Widgets.desktop";
     EXPECT_NE(test::readFile(entry).find("Exec=/usr/libexec/disk-sorvik/disk-sorvik-widgets\n"), std::string::npos);
     if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
         const std::string validate = "desktop-file-validate '" + entry.string() + "'";

@@ -3,6 +3,7 @@
 
 #include "shared/core/JsonDecode.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace sorvik::test {
 // The whole final line of a saved answer.
 inline json::Json engineLine(const std::string &name)
 {
-    const std::string text = readFile(std::string(SORVIK_FIXTURES_DIR) + "/engine/" + name);
+    const std::string text = readFile(TestPaths::fixtures() / "engine" / name);
     EXPECT_FALSE(text.empty()) << name;
     EXPECT_EQ(text.find('\n'), text.size() - 1) << name << " must be one line";
     return json::parse(text);

@@ -1,4 +1,5 @@
 #include "tests/e2e/AppProcess.h"
+#include "tests/support/TestPaths.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,8 +14,8 @@
 namespace sorvik::test {
 namespace {
 
-const QString kApp = QStringLiteral(SORVIK_BIN_DIR "/disk-sorvik");
-const std::string kEngine = std::filesystem::canonical(SORVIK_LIBEXEC_DIR "/sorvik").string();
+const QString kApp = QString::fromStdString((TestPaths::bin() / "disk-sorvik").string());
+const std::string kEngine = std::filesystem::canonical(TestPaths::engine()).string();
 
 std::string procText(qint64 pid, const char *file)
 {

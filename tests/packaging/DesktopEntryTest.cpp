@@ -1,5 +1,6 @@
 #include "shared/links/DeepLink.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -16,7 +17,7 @@ using namespace sorvik;
 
 namespace {
 
-const std::string kPackaging = std::string(SORVIK_SOURCE_DIR) + "/packaging/";
+const std::string kPackaging = (test::TestPaths::source() / "packaging/").string();
 
 // The keys of the entry's [Desktop Entry] group.
 std::map<std::string, std::string> desktopEntry()

@@ -1,5 +1,6 @@
 #include "shared/helper/PrivilegedHelper.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <QXmlStreamReader>
 
@@ -19,7 +20,7 @@ struct Action
 
 std::map<std::string, Action> policyActions()
 {
-    const std::string text = test::readFile(std::string(SORVIK_SOURCE_DIR) + "/packaging/com.qetra.DiskSorvik.policy");
+    const std::string text = test::readFile(test::TestPaths::source() / "packaging/com.qetra.DiskSorvik.policy");
     QXmlStreamReader xml(QByteArray::fromStdString(text));
     std::map<std::string, Action> actions;
     std::string current;

@@ -3,6 +3,7 @@
 #include "shared/settings/SharedSettingsNotices.h"
 #include "tests/platform/SessionBusTest.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -23,7 +24,8 @@ TEST_F(DBusNoticeTest, SecondProcessAdoptsMenuBarChangeAndIgnoresMalformedOnes)
     test::TempDir receiverDir;
     test::TempDir senderDir;
     QProcess receiver;
-    receiver.start(SORVIK_NOTICE_RECEIVER, { QString::fromStdString(receiverDir.path().string()), "3" });
+    receiver.start(QString::fromStdString(test::TestPaths::noticeReceiver().string()),
+                   { QString::fromStdString(receiverDir.path().string()), "3" });
     ASSERT_TRUE(receiver.waitForStarted(5000));
     ASSERT_TRUE(receiver.waitForReadyRead(5000));
     ASSERT_EQ(receiver.readLine().trimmed(), "ready");

@@ -3,6 +3,7 @@
 #include "shared/settings/FileSettingsStore.h"
 #include "tests/platform/SessionBusTest.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -20,7 +21,7 @@ TEST_F(MenuBarStoreBusTest, TheMonitorInItsOwnProcessTakesOverTheAppsChange)
     test::TempDir monitorDir;
     test::TempDir appDir;
     QProcess monitor;
-    monitor.start(SORVIK_NOTICE_RECEIVER, { QString::fromStdString(monitorDir.path().string()), "1" });
+    monitor.start(QString::fromStdString(test::TestPaths::noticeReceiver().string()), { QString::fromStdString(monitorDir.path().string()), "1" });
     ASSERT_TRUE(monitor.waitForStarted(5000));
     ASSERT_TRUE(monitor.waitForReadyRead(5000));
     ASSERT_EQ(monitor.readLine().trimmed(), "ready");

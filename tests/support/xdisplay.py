@@ -124,7 +124,8 @@ def app_environment(folders, home, display):
                XDG_STATE_HOME=folders["state"], XDG_DATA_HOME=folders["data"], XDG_CACHE_HOME=folders["cache"],
                XDG_RUNTIME_DIR=folders["runtime"], SORVIK_DATA_DIR=folders["engine"],
                SORVIK_GROUP_CONTAINER=folders["container"], QT_QPA_PLATFORM="xcb",
-               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+               LANG="C.UTF-8", LC_ALL="C.UTF-8")  # the checks read figures as the C locale writes them
     for name in ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"):
         env.pop(name, None)
     return env

@@ -1,5 +1,6 @@
 #include "system/DiskCounters.h"
 #include "system/DriveHealthReader.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ using namespace sorvik;
 
 namespace {
 
-const std::filesystem::path kDisks = SORVIK_FIXTURES_DIR "/system/disks";
+const std::filesystem::path kDisks = test::TestPaths::fixtures() / "system/disks";
 
 // The fixture's block devices, with the mount table of "/" chosen by name.
 SystemRoots machine(const std::string &mounts)

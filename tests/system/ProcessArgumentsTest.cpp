@@ -2,6 +2,7 @@
 #include "system/BootTime.h"
 
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ using namespace sorvik;
 
 namespace {
 
-const std::filesystem::path kProc = SORVIK_FIXTURES_DIR "/system/proc";
+const std::filesystem::path kProc = test::TestPaths::fixtures() / "system/proc";
 
 using Arguments = std::optional<std::vector<std::string>>;
 

@@ -3,6 +3,7 @@
 #include "shared/activity/ProcessGroups.h"
 
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kProc = SORVIK_FIXTURES_DIR "/system/proc";
+const fs::path kProc = test::TestPaths::fixtures() / "system/proc";
 const std::string kTerminal =
     "/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-org.gnome.Terminal-1180.scope";
 

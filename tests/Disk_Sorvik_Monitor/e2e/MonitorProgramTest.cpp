@@ -2,6 +2,7 @@
 #include "shared/files/MonitorLock.h"
 #include "system/DiskCounters.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -22,7 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kMonitor = SORVIK_LIBEXEC_DIR "/disk-sorvik-monitor";
+const QString kMonitor = QString::fromStdString((test::TestPaths::libexec() / "disk-sorvik-monitor").string());
 
 template<typename Condition> bool waitFor(Condition condition, std::chrono::seconds limit)
 {

@@ -98,7 +98,8 @@ def main():
     server, display = start_xvfb(fbdir)
     env = dict(os.environ, DISPLAY=display, HOME=root, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime,
                XDG_STATE_HOME=os.path.join(root, "state"), SORVIK_GROUP_CONTAINER=container,
-               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+               LANG="C.UTF-8", LC_ALL="C.UTF-8")  # the checks read figures as the C locale writes them
     env.pop("QT_QPA_PLATFORM", None)  # the host picks X on its own
     os.environ["DISPLAY"] = display
     host = subprocess.Popen([args.host, "--placed"], env=env)

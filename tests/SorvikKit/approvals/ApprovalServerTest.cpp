@@ -5,6 +5,7 @@
 #include "shared/approvals/ApprovalMessage.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 #include "tools/approval-peer/ApprovalPeer.h"
 
 #include <gtest/gtest.h>
@@ -211,8 +212,46 @@ TEST_F(ApprovalServerTest, KeepsAcceptingAfterRunningOutOfDescriptors)
 
     ASSERT_EQ(::connect(second.fd(), reinterpret_cast<const sockaddr *>(&*addr), sizeof *addr), 0);
     ASSERT_TRUE(second.sendAll(ask));
-    EXPECT_TRUE(pumpUntil(mainThread, [&] { return handed.size() == 2; }, 3s));
+    EXPECT_TRUE(pumpUntil(mainThread, [&] { return handed.size() == 2; }));
     server.stop();
+}
+
+// The app quits while a panel still reads its engine's reports: stopping the server ends that connection
+// and waits for its reader, which has posted its last event by then and posts nothing after.
+TEST_F(ApprovalServerTest, StopEndsWatchedConnectionsAndWaitsForTheirReaders)
+{
+    ApprovalServer server(path, mainThread);
+    std::vector<ApprovalConnection::Event> events;
+    bool watched = false;
+    ASSERT_TRUE(server.start([&](std::shared_ptr<ApprovalConnection> connection) {
+        connection->watch(mainThread, [&](const ApprovalConnection::Event &event) { events.push_back(event); });
+        watched = true;
+    }));
+    auto engine = ApprovalClient::connect(path);
+    ASSERT_TRUE(engine && engine->send(peer::messageLine(kAsk, "ask")));
+    ASSERT_TRUE(pumpUntil(mainThread, [&] { return watched; }));
+
+    server.stop();
+    EXPECT_TRUE(engine->waitForEnd(std::chrono::steady_clock::now() + 10s));
+    mainThread.runUntilIdle();
+    EXPECT_EQ(events, std::vector<ApprovalConnection::Event> { ApprovalConnection::Event::ended() });
+}
+
+// start() and stop() may come from different threads: a stop that arrives while the server starts, or
+// before, leaves it stopped, never listening.
+TEST_F(ApprovalServerTest, StopFromAnotherThreadDuringStartIsNeverLost)
+{
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        ApprovalServer server(path, mainThread);
+        std::thread starter([&] { server.start(keep()); });
+        server.stop();
+        starter.join();
+        EXPECT_FALSE(server.isRunning());
+        EXPECT_FALSE(std::filesystem::exists(path));
+        if (server.isRunning())
+            break;
+    }
 }
 
 TEST_F(ApprovalServerTest, FirstLineGate)
@@ -394,7 +433,7 @@ TEST_F(ApprovalServerTest, PeerProgram)
         { "--misbehave oversized", "ended\n" },
     };
     for (const auto &c : cases) {
-        const std::string command = std::string(SORVIK_APPROVAL_PEER) + " --socket " + path + " --ask " +
+        const std::string command = test::TestPaths::approvalPeer().string() + " --socket " + path + " --ask " +
             askFile.string() + " --wait 10 " + c.options;
         FILE *out = ::popen(command.c_str(), "r");
         ASSERT_TRUE(out);

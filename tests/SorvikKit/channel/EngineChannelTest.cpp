@@ -1,8 +1,9 @@
 // The client and the transport against the real engine program.
 #include "SorvikKit/channel/EngineClient.h"
-#include "SorvikKit/records/JSONValue.h"
 #include "SorvikKit/channel/SerialExecutor.h"
 #include "SorvikKit/channel/StdioTransport.h"
+#include "SorvikKit/records/JSONValue.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kEngine = std::string(SORVIK_LIBEXEC_DIR) + "/sorvik";
+const std::string kEngine = test::TestPaths::engine().string();
 
 class EngineChannelTest : public ::testing::Test
 {

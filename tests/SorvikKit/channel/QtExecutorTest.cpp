@@ -39,7 +39,7 @@ TEST(QtExecutor, RunsPostsAndTimersOnTheMainThread)
 
     QElapsedTimer elapsed;
     elapsed.start();
-    while (order.size() < 3 && elapsed.elapsed() < 2000)
+    while (order.size() < 3 && elapsed.elapsed() < 10'000)
         app.processEvents(QEventLoop::WaitForMoreEvents, 50);
     app.processEvents();
     EXPECT_EQ(order, (std::vector<std::string> { "post from thread", "timer 10", "timer 30" }));

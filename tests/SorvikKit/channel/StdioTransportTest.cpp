@@ -173,12 +173,13 @@ TEST(StdioTransport, KillsAnEngineThatIgnoresTheTerminate)
 TEST(StdioTransport, WriteToAnEngineThatHasGoneFails)
 {
     LineCollector run;
-    auto transport = shell("exec 0<&-; sleep 0.3");
+    auto transport = shell("exec 0<&-; echo closed; exec sleep 30");
     ASSERT_FALSE(transport.start(run.handlers()));
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(run.waitLines(1)); // its standard input is closed now
     const auto error = transport.send("x");
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, EngineError::fromErrno(EPIPE));
+    transport.stop();
     ASSERT_TRUE(run.waitEnd());
 }
 

@@ -9,6 +9,7 @@
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "shared/settings/MemorySettingsStore.h"
+#include "tests/support/TestPaths.h"
 
 #include <QCoreApplication>
 
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kEngine = std::string(SORVIK_LIBEXEC_DIR) + "/sorvik";
+const std::string kEngine = test::TestPaths::engine().string();
 
 class CleanupStoreEngineTest : public ::testing::Test
 {

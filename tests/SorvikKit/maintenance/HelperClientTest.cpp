@@ -5,6 +5,7 @@
 #include "tests/support/HelperSandbox.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/Processes.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST_F(HelperClientTest, EachReplyShape)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        test::HelperSandbox sandbox(SORVIK_HELPER_TESTBUILD, c.engineBody);
+        test::HelperSandbox sandbox(test::TestPaths::helperTestBuild().string(), c.engineBody);
         auto daemon = sandbox.start();
         ASSERT_TRUE(daemon->isListening());
         auto setup = setupFor(*daemon);
@@ -120,7 +121,7 @@ TEST_F(HelperClientTest, EachReplyShape)
 
 TEST_F(HelperClientTest, BusyWhileAnotherRunWaitsForItsPassword)
 {
-    test::HelperSandbox sandbox(SORVIK_HELPER_TESTBUILD);
+    test::HelperSandbox sandbox(test::TestPaths::helperTestBuild().string());
     auto daemon = sandbox.start();
     ASSERT_TRUE(daemon->isListening());
     HelperClient client(setupFor(*daemon), executor);
@@ -137,7 +138,7 @@ TEST_F(HelperClientTest, BusyWhileAnotherRunWaitsForItsPassword)
 
 TEST_F(HelperClientTest, StopsWaitingAfterItsReplyWait)
 {
-    test::HelperSandbox sandbox(SORVIK_HELPER_TESTBUILD);
+    test::HelperSandbox sandbox(test::TestPaths::helperTestBuild().string());
     auto daemon = sandbox.start();
     ASSERT_TRUE(daemon->isListening());
     auto setup = setupFor(*daemon);
@@ -153,7 +154,7 @@ TEST_F(HelperClientTest, StopsWaitingAfterItsReplyWait)
 
 TEST_F(HelperClientTest, ClosingTheClientAbandonsItsCalls)
 {
-    test::HelperSandbox sandbox(SORVIK_HELPER_TESTBUILD);
+    test::HelperSandbox sandbox(test::TestPaths::helperTestBuild().string());
     auto daemon = sandbox.start();
     ASSERT_TRUE(daemon->isListening());
     test::HelperSandbox::hold(sandbox.pkcheck);
@@ -230,7 +231,7 @@ TEST_F(HelperClientTest, Status)
     }
     // The test program itself lies in the build tree.
     HelperClient::Setup here;
-    here.buildTree = fs::canonical(SORVIK_LIBEXEC_DIR).parent_path().parent_path().string();
+    here.buildTree = fs::canonical(test::TestPaths::libexec()).parent_path().parent_path().string();
     EXPECT_EQ(HelperClient(here, executor).status(), HelperStatus::unsupported);
 }
 

@@ -24,10 +24,10 @@ struct Shared
     struct CountingStore final : SettingsStore
     {
         std::optional<PropertyValue> value(std::string_view key) const override { return values.value(key); }
-        void set(std::string_view key, std::optional<PropertyValue> value) override
+        bool set(std::string_view key, std::optional<PropertyValue> value) override
         {
             ++writes;
-            values.set(key, std::move(value));
+            return values.set(key, std::move(value));
         }
         MemorySettingsStore values;
         int writes = 0;

@@ -7,6 +7,7 @@
 #include "SorvikKit/channel/StdioTransport.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "shared/settings/MemorySettingsStore.h"
+#include "tests/support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +18,7 @@ using namespace sorvik;
 
 namespace {
 
-const std::string kEngine = std::string(SORVIK_LIBEXEC_DIR) + "/sorvik";
+const std::string kEngine = test::TestPaths::engine().string();
 
 class ScanStoreEngineTest : public ::testing::Test
 {

@@ -28,7 +28,7 @@ TEST(Checkup, DecodesTheCheckupAnswer)
     EXPECT_EQ(c.checks[0].measure->objectValue()->at("free_bytes"), JSONValue::number(31'200'000'000.0));
     ASSERT_TRUE(c.history);
     EXPECT_EQ(c.history->fixes, 7);
-    EXPECT_EQ(c.history->line("16 Nov"), "Since 16 Nov: 2.34 GB freed \u00b7 7 fixes");
+    EXPECT_EQ(c.history->line("16 Nov", kEnglish), "Since 16 Nov: 2.34 GB freed \u00b7 7 fixes");
     EXPECT_EQ((Checkup::History { 0, 1500, 1 }.line("1 Jan", kEnglish)), "Since 1 Jan: 2 KB freed \u00b7 1 fix");
 
     // An unknown group word lands in "not checked" and nowhere else.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 using namespace sorvik;
 
 namespace {
@@ -135,6 +137,9 @@ TEST(FileKind, RawValuesTitlesAndStrictDecoding)
 
 TEST(SearchResults, SummaryTexts)
 {
+    // The texts follow the locale they are given, not the process's: the app runs under the user's.
+    const std::string processLocale = std::setlocale(LC_ALL, nullptr);
+    ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8")) << "make deps generates the de_DE.UTF-8 locale";
     const std::pair<std::uint64_t, const char *> entries[] = {
         { 0, "0 items" },
         { 1, "1 item" },
@@ -144,12 +149,14 @@ TEST(SearchResults, SummaryTexts)
         { 9'940'000, "9.9 million items" },
         { 10'000'000, "10 million items" },
         { 12'600'000, "13 million items" },
+        { 1'234'400'000, "1234 million items" },
     };
     for (const auto &[count, text] : entries) {
         SearchResults r;
         r.searched.entries = count;
         EXPECT_EQ(r.searchedEntriesText(kEnglish), text) << count;
     }
+    std::setlocale(LC_ALL, processLocale.c_str());
 
     auto r = json::decode<SearchResults>(engineResults("search.json"));
     EXPECT_FALSE(r.truncationNote());

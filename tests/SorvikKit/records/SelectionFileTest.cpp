@@ -1,8 +1,8 @@
-// Selection files: private, exact bytes, never written through a link or over an existing file; and the
-// per-user temporary folder they live in.
+// Selection files: private, exact bytes, never written through a link or over an existing file, in the
+// per-user temporary folder.
 
 #include "SorvikKit/records/SelectionFile.h"
-#include "SorvikKit/records/PerUserTemporaryFolder.h"
+#include "shared/approvals/ApprovalSocketPath.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -108,43 +108,23 @@ TEST(SelectionFile, RefusesTextThatIsNotUtf8WithoutLeavingAFile)
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-TEST(PerUserTemporaryFolder, RuntimeFolderWhenPrivateElseOwnFallback)
+// The engine finds the selection file's folder with the same check the approval socket uses: a runtime
+// folder with any extra mode bit is not private enough for either.
+TEST(SelectionFile, LandsInTheFolderTheApprovalSocketUses)
 {
     test::TempDir dir;
     const fs::path runtime = dir.mkdir("run");
-    const fs::path tmp = dir.mkdir("tmp");
-    const fs::path fallback = tmp / ("sorvik-" + std::to_string(::getuid()));
-
-    ::chmod(runtime.c_str(), 0700);
-    EXPECT_EQ(PerUserTemporaryFolder::locate(runtime.string(), tmp), runtime);
-
-    for (const std::optional<std::string> &value : { std::optional<std::string>(), std::optional<std::string>(""),
-                                                     std::optional<std::string>((dir / "gone").string()) }) {
-        EXPECT_EQ(PerUserTemporaryFolder::locate(value, tmp), fallback);
-    }
-    ::chmod(runtime.c_str(), 0755); // readable by others: not ours alone
-    EXPECT_EQ(PerUserTemporaryFolder::locate(runtime.string(), tmp), fallback);
-    EXPECT_EQ(modeOf(fallback), 0700u);
-}
-
-TEST(PerUserTemporaryFolder, RefusesAFallbackThatIsNotPrivate)
-{
-    const std::string name = "sorvik-" + std::to_string(::getuid());
-    {
-        test::TempDir tmp;
-        ::chmod(tmp.mkdir(name).c_str(), 0755);
-        EXPECT_THROW(PerUserTemporaryFolder::locate(std::nullopt, tmp.path()), PerUserTemporaryFolder::Error);
-    }
-    {
-        test::TempDir tmp;
-        const fs::path elsewhere = tmp.mkdir("elsewhere");
-        ::chmod(elsewhere.c_str(), 0700);
-        fs::create_symlink(elsewhere, tmp / name);
-        EXPECT_THROW(PerUserTemporaryFolder::locate(std::nullopt, tmp.path()), PerUserTemporaryFolder::Error);
-    }
-    {
-        test::TempDir tmp;
-        tmp.write(name, "");
-        EXPECT_THROW(PerUserTemporaryFolder::locate(std::nullopt, tmp.path()), PerUserTemporaryFolder::Error);
+    const Environment environment { { "XDG_RUNTIME_DIR", runtime.string() } };
+    const std::pair<mode_t, bool> cases[] = { { 0700, true }, { 0750, false }, { 01700, false }, { 02700, false } };
+    for (const auto &[mode, usesRuntime] : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
+        ASSERT_EQ(::chmod(runtime.c_str(), mode), 0);
+        ASSERT_EQ(modeOf(runtime), mode);
+        const auto socket = ApprovalSocketPath::socketPath("/data", environment);
+        ASSERT_TRUE(socket);
+        const fs::path file = SelectionFile::write({ "/a" }, environment);
+        EXPECT_EQ(file.parent_path(), fs::path(*socket).parent_path());
+        EXPECT_EQ(file.parent_path() == runtime, usesRuntime);
+        SelectionFile::remove(file);
     }
 }

@@ -4,6 +4,7 @@
 #include "shared/core/JsonDecode.h"
 #include "shared/process/BuiltEngine.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ struct EngineCopy
 
     EngineCopy()
     {
-        fs::copy_file(fs::path(SORVIK_LIBEXEC_DIR) / "sorvik", engine);
+        fs::copy_file(test::TestPaths::engine(), engine);
         ::chmod(root.path().c_str(), 0755);
         ::chmod((root / "libexec").c_str(), 0755);
         ::chmod(folder.c_str(), 0755);

@@ -3,6 +3,7 @@
 #include "engine/core/CommandTable.h"
 #include "shared/approvals/ApprovalMessage.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,7 @@ TEST(TerminalClean, DeletesOnlyTheRowTheAppApproves)
     const fs::path notes = dir.write("home/notes/todo.txt", std::string(30000, 'n'));
     const std::string env = "env -i HOME='" + home.string() + "' XDG_RUNTIME_DIR='" + runtime.string()
                             + "' SORVIK_DATA_DIR='" + data.string() + "' PATH=/usr/bin:/bin ";
-    const std::string sorvik = std::string("'") + SORVIK_LIBEXEC_DIR + "/sorvik' ";
+    const std::string sorvik = "'" + test::TestPaths::engine().string() + "' ";
     ASSERT_EQ(std::system((env + sorvik + "scan --path '" + home.string() + "' --json >/dev/null").c_str()), 0);
 
     const auto socket = ApprovalServer::socketPath(data.string(), {{"XDG_RUNTIME_DIR", runtime.string()}});

@@ -7,6 +7,7 @@
 #include "SorvikKit/records/UninstallResult.h"
 #include "engine/core/CommandTable.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,38 @@ TEST_F(AppAnswersDecode, AppsAppLeftoversAndUninstall)
     EXPECT_FALSE(fs::exists(app));
 }
 
+// An app whose path cannot be written exactly is named by its id alone; the kit's uninstall arguments
+// must be ones the engine accepts, with and without a leftover ticked.
+TEST_F(AppAnswersDecode, AppWithALossyPathUninstallsWithTheKitsArguments)
+{
+    for (const bool tickLeftover : {true, false}) {
+        SCOPED_TRACE(tickLeftover ? "a leftover ticked" : "no leftover ticked");
+        const fs::path lossy = dir.write("home/Applications/Draw\xff.AppImage", std::string(6000, 'd'));
+        dir.write("home/.local/share/applications/draw.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Draw\nExec=" + lossy.string() + "\n");
+        const fs::path settings = dir.write("home/.config/draw/prefs", "x");
+
+        const auto details = results<AppDetails>(answer("app", {"--", "draw"}));
+        ASSERT_TRUE(details.app.path.lossy);
+        UninstallChoice choice(details); // ~/.config/draw and the menu entry start ticked
+        for (const auto &leftover : details.leftovers) {
+            if (!tickLeftover && choice.isTicked(leftover))
+                choice = choice.toggling(leftover);
+        }
+        ASSERT_EQ(choice.ticked.size(), tickLeftover ? 2u : 0u);
+        std::vector<std::string> args = choice.arguments({});
+        ASSERT_EQ(args.front(), "uninstall");
+        args.erase(args.begin());
+
+        const json::Json line = answer("uninstall", args);
+        EXPECT_EQ(line["status"], "ok") << line.dump();
+        EXPECT_FALSE(fs::exists(lossy));
+        EXPECT_EQ(fs::exists(settings), !tickLeftover);
+        fs::remove_all(home / ".config/draw");
+        fs::remove(home / ".local/share/applications/draw.desktop");
+    }
+}
+
 TEST_F(AppAnswersDecode, MaintenanceCheckupAndFixes)
 {
     const auto list = results<MaintenanceList>(answer("maintain", {}));
@@ -112,7 +145,7 @@ TEST(OneShotAnswers, InstallAndMaintainOutputDecodeWhole)
     test::TempDir dir;
     auto run = [&](const std::string &args) {
         const std::string command = "env -i HOME=" + (dir / "home").string() + " PATH=/usr/bin:/bin SHELL=/bin/bash SORVIK_DATA_DIR="
-                                    + (dir / "data").string() + " " + SORVIK_LIBEXEC_DIR + "/sorvik " + args + " </dev/null";
+                                    + (dir / "data").string() + " " + test::TestPaths::engine().string() + " " + args + " </dev/null";
         std::string output;
         FILE *pipe = ::popen(command.c_str(), "r");
         std::array<char, 4096> buffer{};

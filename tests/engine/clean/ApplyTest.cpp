@@ -3,6 +3,7 @@
 #include "engine/duplicates/DuplicatesStateFile.h"
 #include "tests/engine/FixtureScan.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -342,7 +343,7 @@ TEST_F(ApplyFixture, ASelectionThatIsNotAListOfPathsDeletesNothing)
 TEST_F(ApplyFixture, ProgramPrintsDeletingProgressAndTheCleanupAnswer)
 {
     const std::string command = "SORVIK_DATA_DIR='" + data + "' HOME='" + env.vars["HOME"] +
-        "' '" SORVIK_LIBEXEC_DIR "/sorvik' apply '" + selection({ root + "/docs/b.txt" }) + "' --yes --progress --path '" +
+        "' '" + test::TestPaths::engine().string() + "' apply '" + selection({ root + "/docs/b.txt" }) + "' --yes --progress --path '" +
         root + "' --json";
     FILE *out = ::popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);

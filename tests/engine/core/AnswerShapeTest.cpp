@@ -3,6 +3,7 @@
 // and every key that all examples of an object carry is sent.
 #include "engine/core/CommandTable.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ void checkShape(const Json &example, const Json &answer, const std::string &wher
 
 Json example(const char *name)
 {
-    std::ifstream in(fs::path(SORVIK_FIXTURES_DIR) / "engine" / name);
+    std::ifstream in(test::TestPaths::fixtures() / "engine" / name);
     return Json::parse(in);
 }
 

@@ -1,5 +1,6 @@
 // The engine run by hand: what a person (or an agent) at a terminal reads.
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ ProgramRun runProgram(const fs::path &home, const std::string &args, int columns
     const fs::path errFile = home.parent_path() / "stderr.txt";
     const std::string command = "cd '" + home.string() + "' && HOME='" + home.string() + "' SORVIK_DATA_DIR='" +
         (home.parent_path() / "data").string() + "' COLUMNS=" + std::to_string(columns) +
-        " '" SORVIK_LIBEXEC_DIR "/sorvik' " + args + " 2>'" + errFile.string() + "'";
+        " '" + test::TestPaths::engine().string() + "' " + args + " 2>'" + errFile.string() + "'";
     ProgramRun run;
     if (FILE *p = ::popen(command.c_str(), "r")) {
         std::array<char, 4096> buf {};

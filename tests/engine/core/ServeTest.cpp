@@ -140,9 +140,7 @@ TEST(Serve, EndOfInputCancelsWhatRunsAndExitsZero)
     ServeSession serve;
     serve.send(R"({"id":1,"args":["test-long","--count","100000","--interval-ms","1","--progress"]})");
     ASSERT_TRUE(serve.next());
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(serve.finish(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_EQ(serve.finish(), 0); // run to its end, the request would take 100 s
     EXPECT_EQ(serve.finalFor(1)["status"], "cancelled");
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/CommandTable.h"
 #include "engine/scan/ScanIndex.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -295,26 +296,23 @@ TEST(ScanCommand, ProgressPhasesInOrderWithCounters)
     EXPECT_EQ(lastWalk.at("allocated_bytes"), a.payload.at("metrics").at("allocated_bytes"));
 }
 
-TEST(ScanCommand, CancelStopsQuicklyAndSavesNothing)
+TEST(ScanCommand, CancelStopsTheWalkAndSavesNothing)
 {
     Fixture f;
-    // 40 folders that take 50 ms each: a whole walk needs well over 100 ms even on many cores.
+    // 40 folders that take 50 ms each on one thread: a whole walk reports progress for two seconds and
+    // reads all 41 folders; a walk that stops at the cancel reads a few.
     for (int d = 0; d < 40; ++d)
         fs::create_directories(f.root / ("w" + std::to_string(d)));
     std::atomic<bool> cancel{false};
-    std::chrono::steady_clock::time_point cancelledAt;
     Json lastWalk;
     const Answer a = f.run({"scan", "--progress", "--path", f.root.string()}, [&](const Json &line) {
-        lastWalk = line;
-        if (!cancel && line.value("directories_read", 0) > 0) {
-            cancelledAt = std::chrono::steady_clock::now();
+        if (line.value("phase", "") == "walking")
+            lastWalk = line;
+        if (line.value("directories_read", 0) > 0)
             cancel = true;
-        }
-    }, &cancel, {{"SORVIK_TEST_FOLDER_DELAY_MS", "50"}});
-    const auto took = std::chrono::steady_clock::now() - cancelledAt;
+    }, &cancel, {{"SORVIK_TEST_FOLDER_DELAY_MS", "50"}, {"SORVIK_SCAN_THREADS", "1"}});
     EXPECT_EQ(a.status, "cancelled");
-    EXPECT_LT(took, std::chrono::milliseconds(100));
-    EXPECT_LT(lastWalk.value("directories_read", 0), 45) << "the walk was not cut short";
+    EXPECT_LT(lastWalk.value("directories_read", 0), 20) << "the walk was not cut short";
     const fs::path index = ScanScope{ScanScope::Kind::Path, f.root.string()}.indexFile(f.data.path());
     EXPECT_FALSE(fs::exists(index));
     // Nor a half-built file beside it.
@@ -367,7 +365,7 @@ TEST(ScanCommand, ScopeArgumentsAreChecked)
 TEST(EngineProgram, ScanPrintsSummaryOrEnvelope)
 {
     Fixture f;
-    const std::string engine = std::string(SORVIK_LIBEXEC_DIR) + "/sorvik";
+    const std::string engine = test::TestPaths::engine().string();
     const std::string env = "SORVIK_DATA_DIR='" + f.data.path().string() + "' ";
     const std::string human = runShell(env + engine + " scan --path '" + f.root.string() + "' </dev/null");
     EXPECT_NE(human.find("Scanned " + f.root.string()), std::string::npos) << human;

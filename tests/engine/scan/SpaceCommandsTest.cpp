@@ -1,6 +1,7 @@
 #include "engine/core/CommandTable.h"
 #include "engine/scan/UsageHistory.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,7 @@ TEST(HistoryCommand, RecordKeepsSamplesAndAnswersTheVolume)
     std::ofstream(data / "history/samples.jsonl") << "{not json\n"
                                                    << Json{{"at_unix_ms", 1000}, {"used_bytes", 5}, {"total_bytes", 10}, {"free_bytes", 5}}.dump()
                                                    << "\n";
-    const std::string engine = std::string(SORVIK_LIBEXEC_DIR) + "/sorvik";
+    const std::string engine = test::TestPaths::engine().string();
     const std::string cmd = "SORVIK_DATA_DIR='" + data.path().string() + "' " + engine + " history --record --json";
     std::string out;
     for (int i = 0; i < 2; ++i) {

@@ -6,6 +6,7 @@
 #include "shared/process/ChildLaunch.h"
 #include "tests/support/HelperSandbox.h"
 #include "tests/support/Processes.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ std::string forUs()
 
 struct HelperDaemonTest : ::testing::Test
 {
-    test::HelperSandbox sandbox { SORVIK_HELPER_TESTBUILD };
+    test::HelperSandbox sandbox { test::TestPaths::helperTestBuild().string() };
 
     std::unique_ptr<test::HelperDaemon> start(std::vector<std::string> options = {})
     {
@@ -230,7 +231,7 @@ TEST(HelperDaemonEngineTest, EngineProblemsComeBackAsErrors)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        test::HelperSandbox sandbox(SORVIK_HELPER_TESTBUILD, c.body);
+        test::HelperSandbox sandbox(test::TestPaths::helperTestBuild().string(), c.body);
         if (c.change)
             c.change(sandbox.engine);
         auto daemon = sandbox.start();
@@ -243,7 +244,7 @@ TEST(HelperDaemonEngineTest, EngineProblemsComeBackAsErrors)
 
 TEST(HelperDaemonEngineTest, EngineThatHangsIsStoppedWithItsChildren)
 {
-    test::HelperSandbox sandbox(SORVIK_HELPER_TESTBUILD,
+    test::HelperSandbox sandbox(test::TestPaths::helperTestBuild().string(),
                                 "sleep 1000 &\necho $! > @DIR@/child\necho '{\"partial\":true}'\n"
                                 "while :; do sleep 1; done");
     auto daemon = sandbox.start({ "--run-limit", "2" });
@@ -305,7 +306,7 @@ TEST_F(HelperDaemonTest, TakesItsSocketFromSystemd)
     arguments.insert(arguments.begin(),
                      { "-c",
                        "export LISTEN_PID=$$ LISTEN_FDS=1; exec \"$0\" \"$@\" 3<&" + std::to_string(listening.fd()),
-                       SORVIK_HELPER_TESTBUILD });
+                       test::TestPaths::helperTestBuild().string() });
     const ChildLaunch launch { "sh",          arguments,     std::nullopt, STDIN_FILENO,
                                STDOUT_FILENO, STDERR_FILENO, false,        listening.fd() };
     const auto pid = launch.spawn("/bin/sh");

@@ -1,5 +1,6 @@
 #include "shared/process/BuiltEngine.h"
 #include "shared/process/FileDigest.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +58,11 @@ class PackageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = fs::path(SORVIK_BUILD_DIR).parent_path() / "package-test-XXXXXX";
+        std::string pattern = test::TestPaths::build().parent_path() / "package-test-XXXXXX";
         ASSERT_TRUE(::mkdtemp(pattern.data()));
         m_folder = pattern;
         const auto made = capture(std::string(SORVIK_CPACK) + " -G DEB --config " +
-                                  quoted(fs::path(SORVIK_BUILD_DIR) / "CPackConfig.cmake") + " -B " + quoted(m_folder));
+                                  quoted(test::TestPaths::build() / "CPackConfig.cmake") + " -B " + quoted(m_folder));
         ASSERT_EQ(made.status, 0) << made.output;
         for (const auto &entry : fs::directory_iterator(m_folder)) {
             if (entry.path().extension() == ".deb")
@@ -167,7 +168,7 @@ TEST_F(PackageTest, UnpackedAppStartsTheUnpackedEngine)
     // Standing in for the app: a program that starts the engine beside it as the app does.
     const fs::path app = root / "usr/bin/package-probe";
     fs::create_directories(app.parent_path()); // the app's own folder, until the package holds the app
-    fs::copy_file(SORVIK_PACKAGE_PROBE, app);
+    fs::copy_file(test::TestPaths::packageProbe(), app);
     const auto answer = capture(quoted(app));
     EXPECT_EQ(answer.status, 0) << answer.output;
     EXPECT_NE(answer.output.find("\"status\":\"ok\""), std::string::npos) << answer.output;

@@ -5,6 +5,7 @@
 #include "shared/ipc/UnixSocket.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QLocalSocket>
@@ -40,7 +41,7 @@ protected:
     int launch(const QStringList &urls)
     {
         QProcess peer;
-        peer.start(SORVIK_INSTANCE_PEER, QStringList { folder() } + urls);
+        peer.start(QString::fromStdString(test::TestPaths::instancePeer().string()), QStringList { folder() } + urls);
         EXPECT_TRUE(test::runEventsUntil([&] { return peer.state() == QProcess::NotRunning; }));
         return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
     }
@@ -49,7 +50,7 @@ protected:
     std::unique_ptr<QProcess> startFirst(int holdMs)
     {
         auto peer = std::make_unique<QProcess>();
-        peer->start(SORVIK_INSTANCE_PEER, { folder(), "--hold-ms", QString::number(holdMs) });
+        peer->start(QString::fromStdString(test::TestPaths::instancePeer().string()), { folder(), "--hold-ms", QString::number(holdMs) });
         EXPECT_TRUE(test::runEventsUntil([&] { return peer->canReadLine() || peer->state() == QProcess::NotRunning; }));
         EXPECT_EQ(peer->readLine(), "first\n");
         return peer;

@@ -181,4 +181,9 @@ TEST(DiskActivity, TotalsFreshnessAndUsedSamples)
 
     a.used = std::vector<Used> { std::nullopt, 5, std::nullopt, 7 };
     EXPECT_EQ(a.usedSamples(), (std::vector<UsedSample> { { kTen - minutes(2), 5 }, { kTen, 7 } }));
+
+    // A damaged file may hold any date a file date accepts; the oldest is centuries stale, not fresh.
+    const auto damaged = json::decodeText<DiskActivity>(
+        R"({"schema":1,"updatedAt":-9e9,"lastMinute":-9e9,"read":[1],"written":[1]})");
+    EXPECT_FALSE(damaged.isFresh(kTen));
 }

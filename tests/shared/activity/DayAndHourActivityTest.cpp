@@ -227,6 +227,36 @@ TEST(HourlyActivity, KeepsThe168NewestHours)
     EXPECT_EQ(full.hours.back().read, UINT64_MAX);
 }
 
+// A damaged file may hold dates centuries away (a file date reaches some 285 years either side of 1970):
+// such a reading or boot is never taken to continue into today.
+TEST(DayAndHourActivity, ReadingsFromTheEdgesOfTheDateRangeDoNotContinue)
+{
+    const SystemTime now = local(2025, 3, 5, 9);
+    const auto secondsText = [](SystemTime t) {
+        return std::to_string(duration_cast<seconds>(t.time_since_epoch()).count());
+    };
+    const struct
+    {
+        const char *name;
+        std::string boot;
+        std::string lastDate;
+    } cases[] = {
+        { "a last reading centuries old", secondsText(kBoot), "-9e9" },
+        { "a boot centuries old", "-9e9", secondsText(now - minutes(1)) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string fields =
+            R"("boot":)" + c.boot + R"(,"last":{"date":)" + c.lastDate + R"(,"read":0,"written":0})";
+        auto daily = json::decodeText<DailyActivity>(R"({"schema":1,"days":[],)" + fields + "}");
+        auto hourly = json::decodeText<HourlyActivity>(R"({"schema":1,"hours":[],)" + fields + "}");
+        daily.record({ now, 5000, 5000 }, kBoot, kBerlin);
+        hourly.record({ now, 5000, 5000 }, kBoot, kBerlin);
+        EXPECT_EQ(daily.days, (Days { { "2025-03-05", 0, 0 } }));
+        EXPECT_EQ(hourly.hours, (Hours { { "2025-03-05T09", 0, 0 } }));
+    }
+}
+
 TEST(DayAndHourActivity, JsonForms)
 {
     EXPECT_EQ(toJson(DailyActivity {}).dump(), R"({"schema":1,"days":[]})");

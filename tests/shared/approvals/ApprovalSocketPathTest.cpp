@@ -53,7 +53,11 @@ TEST(UserTempDir, PrefersAPrivateRuntimeFolderElseMakesOne)
 
     EXPECT_EQ(UserTempDir::find({ { "XDG_RUNTIME_DIR", runtime.string() } }, uid, tmp), runtime.string());
 
-    // A runtime folder others can enter is not used; the fallback is created private.
+    // An empty or missing runtime folder falls back; a runtime folder others can enter is not used. The
+    // fallback is created private.
+    EXPECT_EQ(UserTempDir::find({ { "XDG_RUNTIME_DIR", "" } }, uid, tmp), fallback);
+    EXPECT_EQ(UserTempDir::find({ { "XDG_RUNTIME_DIR", (root / "gone").string() } }, uid, tmp), fallback);
+    ASSERT_EQ(::rmdir(fallback.c_str()), 0);
     ::chmod(runtime.c_str(), 0755);
     EXPECT_EQ(UserTempDir::find({ { "XDG_RUNTIME_DIR", runtime.string() } }, uid, tmp), fallback);
     struct stat st = {};
@@ -67,6 +71,10 @@ TEST(UserTempDir, PrefersAPrivateRuntimeFolderElseMakesOne)
     ::rmdir(fallback.c_str());
     ASSERT_EQ(::symlink(runtime.c_str(), fallback.c_str()), 0);
     ::chmod(runtime.c_str(), 0700);
+    EXPECT_EQ(UserTempDir::find({}, uid, tmp), std::nullopt);
+    // A plain file where the fallback folder should be.
+    ::unlink(fallback.c_str());
+    root.write("tmp/sorvik-" + std::to_string(uid), "");
     EXPECT_EQ(UserTempDir::find({}, uid, tmp), std::nullopt);
     // Owned by someone else.
     EXPECT_EQ(UserTempDir::find({ { "XDG_RUNTIME_DIR", runtime.string() } }, uid + 1, tmp + "/missing"), std::nullopt);

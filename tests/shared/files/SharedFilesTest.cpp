@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace sorvik;
 using namespace std::chrono;
@@ -241,6 +243,37 @@ TEST(SharedFiles, FailedWriteKeepsTheOldFile)
     const SharedFiles blocked { other.path() / "blocked" };
     EXPECT_TRUE(blocked.write(MonitorState { 1, true, system_clock::time_point(seconds(5)) }));
     EXPECT_EQ(test::readFile(other.path() / "blocked"), "x");
+}
+
+// A writer puts a good file in place while a reader moves the damaged one aside: only the damaged file
+// may ever end up as "<name>.damaged", never the good one written between the reader's look and its move.
+TEST(SharedFiles, MovingADamagedFileAsideNeverTakesAGoodOneWrittenMeanwhile)
+{
+    test::TempDir dir;
+    const SharedFiles files { dir.path() };
+    const auto path = dir.path() / SharedFiles::monitorName;
+    auto aside = path;
+    aside += ".damaged";
+    std::atomic<bool> done { false };
+    std::thread writer([&] {
+        while (!done)
+            files.write(MonitorState { 1, true, system_clock::time_point(seconds(5)) });
+    });
+    int goodOnesMovedAside = 0;
+    Log::setSink([](LogLevel, std::string_view) {});
+    for (int round = 0; round < 3000; ++round) {
+        const auto planted = dir.write("planted", "not json");
+        std::filesystem::rename(planted, path);
+        files.readMonitorState();
+        if (std::filesystem::exists(aside) && test::readFile(aside) != "not json")
+            ++goodOnesMovedAside;
+        std::filesystem::remove(aside);
+    }
+    Log::setSink({});
+    done = true;
+    writer.join();
+    EXPECT_EQ(goodOnesMovedAside, 0);
+    EXPECT_TRUE(files.readMonitorState()); // the writer's last file is in place
 }
 
 TEST(SharedFiles, HistoryFileNeverHoldsPoints)

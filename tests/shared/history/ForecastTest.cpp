@@ -1,5 +1,6 @@
-#include "shared/history/FillForecast.h"
+#include "shared/activity/DailyActivity.h"
 #include "shared/activity/UsualDay.h"
+#include "shared/history/FillForecast.h"
 #include "shared/history/WeekGrowth.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,29 @@ TEST(UsualDayTest, OnlyTheThirtyMostRecentEarlierDaysCount)
     week.pop_back();
     week.push_back({ "2026-12-17", 5 });
     EXPECT_EQ(UsualDay::compare(5, week, lateEvening, kBerlin), UsualDay::counting());
+}
+
+// Days are stored under the monitor's keys and compared with today's: one key for both, whatever calendar
+// the user's locale brings (a Buddhist year is 543 ahead, a Japanese era restarts its years).
+TEST(UsualDayTest, TodayAndTheStoredDaysShareOneKeyInEveryCalendar)
+{
+    const std::pair<const char *, const char *> calendars[] = { { "th_TH", "Asia/Bangkok" },
+                                                                { "ja_JP@calendar=japanese", "Asia/Tokyo" } };
+    for (const auto &[locale, zone] : calendars) {
+        SCOPED_TRACE(locale);
+        const ActivityCalendar calendar(zone, locale);
+        const FormatContext context { locale, zone, kNow };
+        EXPECT_EQ(DailyActivity::key(kNow, calendar), "2026-12-16");
+        EXPECT_EQ(UsualDay::dayKey(kNow, context), "2026-12-16");
+
+        // Today's own entry, then six and seven earlier days of 10, 20, ... bytes.
+        std::vector<UsualDay::RecordedDay> recorded { { DailyActivity::key(kNow, calendar), 1'000'000 } };
+        for (int back = 1; back <= 6; ++back)
+            recorded.push_back({ DailyActivity::key(kNow - hours(24 * back), calendar), 10u * back });
+        EXPECT_EQ(UsualDay::compare(40, recorded, kNow, context), UsualDay::counting());
+        recorded.push_back({ DailyActivity::key(kNow - hours(24 * 7), calendar), 70 });
+        EXPECT_EQ(UsualDay::compare(40, recorded, kNow, context), UsualDay::about(40));
+    }
 }
 
 } // namespace

@@ -194,6 +194,21 @@ TEST(HistoryLineTest, LineRules)
               "+1.2 GB (+3%) in 7 days");
 }
 
+// A damaged history file may hold any date a file accepts, and a change any 64-bit reference date.
+TEST(HistoryLineTest, DatesAtTheEdgesOfTheRange)
+{
+    const auto ancient = json::decodeText<UsageHistory>(
+        R"({"schema":1,"writtenAt":-9e9,"volume":{"name":"d","uuid":"u","totalBytes":100,"usedBytes":60,"freeBytes":40},)"
+        R"("changes":[{"period":"day","exact":true,"usedBytesThen":1}]})");
+    EXPECT_FALSE(HistoryLine::isCurrent(ancient, ChangePeriod::month, kNow));
+    EXPECT_EQ(HistoryLine::text(&ancient, ChangePeriod::day, 50 * kGB, false, kNow, kEnglish), std::nullopt);
+
+    for (const std::uint64_t since : { std::uint64_t { 0 }, std::uint64_t { 9'300'000'000'000'000 }, UINT64_MAX }) {
+        const auto headline = HistoryLine::headline(50 * kGB, 40 * kGB, false, since, ChangePeriod::week, kNow, kEnglish);
+        EXPECT_TRUE(headline.detail.starts_with("since ")) << since << ": " << headline.detail;
+    }
+}
+
 TEST(UsageTimelineTest, PeriodsAlwaysFourWithAgeRules)
 {
     const auto h =

@@ -112,8 +112,10 @@ TEST(DeepLinkTest, RouterHonoursBackgroundOnlyForTheMonitorsRefresh)
     EXPECT_FALSE(deeplink::route("disksorvik://scan?background=1").staysInBackground);
     EXPECT_FALSE(deeplink::route("disksorvik://overview?background=1&refresh=1").staysInBackground);
 
-    // A path that is not an existing folder refuses the link instead of scanning the whole drive.
-    for (const std::string &bad : { file, dir.path().string() + "/missing", std::string("relative") }) {
+    // A path that is not an existing folder refuses the link instead of scanning the whole drive; so does
+    // one with a control character, which a check of the folder would cut short (%00) or a log line split.
+    for (const std::string &bad : { file, dir.path().string() + "/missing", std::string("relative"),
+                                    folder + "%00/../other", folder + "%0A", folder + "%1B[31m", folder + "%7F" }) {
         const auto refused = deeplink::route("disksorvik://scan?path=" + bad);
         EXPECT_EQ(refused.destination, std::nullopt) << bad;
         EXPECT_EQ(refused.scanPath, std::nullopt) << bad;

@@ -1,6 +1,8 @@
-#include "shared/settings/FileSettingsStore.h"
 #include "shared/core/Log.h"
+#include "shared/settings/FileSettingsStore.h"
+#include "shared/settings/LocalNotificationCenter.h"
 #include "shared/settings/MemorySettingsStore.h"
+#include "shared/settings/SharedSettingsNotices.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,67 @@ TEST(FileSettingsStoreTest, AFileThatCannotBeReadIsNotReplaced)
     ASSERT_EQ(WEXITSTATUS(status), 0);
     ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
     EXPECT_EQ(test::readFile(file), original);
+}
+
+// A write that cannot be made safely fails where the caller sees it: the value, the file and the shared
+// notice all stay as they were. The folder cannot be written by an ordinary user (root runs the store as
+// one), or the lock file cannot be opened.
+TEST(FileSettingsStoreTest, AWriteThatCannotBeMadeSafelyChangesNothing)
+{
+    const std::string original = R"({"DiskSorvikMenuBarHidden": false, "DiskSorvikMenuBarContent": "percent"})";
+    for (const bool lockOpens : { true, false }) {
+        SCOPED_TRACE(lockOpens ? "the folder is read-only" : "the lock cannot be opened");
+        test::TempDir dir;
+        const auto file = dir.write(std::string(kDomain) + ".json", original);
+        const auto lock = dir.path() / (std::string(kDomain) + ".lock");
+        if (lockOpens)
+            dir.write(lock.filename().string(), "");
+        else
+            std::filesystem::create_directory(lock);
+        const bool asRoot = ::geteuid() == 0;
+        const uid_t user = asRoot ? 65534 : ::geteuid();
+        for (const auto &path : { file, lock, dir.path() }) {
+            if (asRoot && (path != dir.path() || !lockOpens)) {
+                ASSERT_EQ(::chown(path.c_str(), user, user), 0);
+            }
+        }
+        ASSERT_EQ(::chmod(dir.path().c_str(), lockOpens ? 0555 : 0700), 0);
+        const pid_t pid = spawn([&] {
+            if (asRoot && (::setgid(user) != 0 || ::setuid(user) != 0))
+                return 2;
+            if (lockOpens && ::access(dir.path().c_str(), W_OK) == 0)
+                return 3; // the situation could not be set up here
+            FileSettingsStore store(dir.path(), kDomain);
+            LocalNotificationCenter center;
+            int posted = 0;
+            center.addObserver(MenuBarSettings::changed, [&](const PropertyDictionary *) { ++posted; });
+            const bool published = SharedSettingsNotices::publishMenuBar({ true, MenuBarContent::free }, store, center);
+            const bool unchanged = MenuBarSettings::read(store) == MenuBarSettings {} && posted == 0;
+            return !published && unchanged ? 0 : 4;
+        });
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::chmod(dir.path().c_str(), 0700);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(test::readFile(file), original);
+    }
+}
+
+TEST(FileSettingsStoreTest, DefaultFolderNeedsAConfigFolderOrAHome)
+{
+    const std::filesystem::path config = "/home/ana/.config/com.qetra.DiskSorvik";
+    const std::pair<Environment, std::optional<std::filesystem::path>> cases[] = {
+        { { { "HOME", "/home/ana" } }, config },
+        { { { "HOME", "/home/ana" }, { "XDG_CONFIG_HOME", "/cfg" } }, "/cfg/com.qetra.DiskSorvik" },
+        { { { "HOME", "/home/ana" }, { "XDG_CONFIG_HOME", "relative" } }, config },
+        { {}, std::nullopt }, // never a folder other users share, such as /tmp
+        { { { "HOME", "" } }, std::nullopt },
+        { { { "XDG_CONFIG_HOME", "relative" } }, std::nullopt },
+    };
+    for (const auto &[environment, folder] : cases)
+        EXPECT_EQ(FileSettingsStore::defaultDirectory(environment), folder);
 }
 
 } // namespace

@@ -163,10 +163,10 @@ public:
         : m_log(log)
     { }
     std::optional<PropertyValue> value(std::string_view key) const override { return m_store.value(key); }
-    void set(std::string_view key, std::optional<PropertyValue> value) override
+    bool set(std::string_view key, std::optional<PropertyValue> value) override
     {
         m_log.push_back("set " + std::string(key));
-        m_store.set(key, std::move(value));
+        return m_store.set(key, std::move(value));
     }
     void synchronize() override { m_log.push_back("synchronize"); }
 

@@ -3,6 +3,7 @@
 #include "shared/volumes/StartupDrive.h"
 
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 // The fixture's desktop: an NVMe disk holding /, /boot/efi and /home; USB disks and the rest elsewhere.
 std::vector<MountedVolumes::MountEntry> desktopMounts()
 {
-    return MountedVolumes::parseMountInfo(test::readFile(SORVIK_FIXTURES_DIR "/shared/mountinfo.txt"));
+    return MountedVolumes::parseMountInfo(test::readFile(test::TestPaths::fixtures() / "shared/mountinfo.txt"));
 }
 
 std::optional<StartupDrive::Disk> desktopDisk(unsigned major, unsigned minor)
@@ -70,7 +71,7 @@ TEST(StartupDrive, CapacityAddsUpItsFileSystems)
 TEST(StartupDrive, CurrentReadsTheSystem)
 {
     test::TempDir dir;
-    dir.write("proc/self/mountinfo", test::readFile(SORVIK_FIXTURES_DIR "/shared/mountinfo.txt"));
+    dir.write("proc/self/mountinfo", test::readFile(test::TestPaths::fixtures() / "shared/mountinfo.txt"));
     dir.write("dev/nvme0n1p2", "");
     dir.mkdir("dev/disk/by-label");
     std::filesystem::create_symlink("../../nvme0n1p2", dir / "dev/disk/by-label/debian-root");

@@ -2,6 +2,7 @@
 #include "shared/volumes/VolumeCapacity.h"
 
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct FakeSystem
 
     FakeSystem()
     {
-        dir.write("proc/self/mountinfo", test::readFile(SORVIK_FIXTURES_DIR "/shared/mountinfo.txt"));
+        dir.write("proc/self/mountinfo", test::readFile(test::TestPaths::fixtures() / "shared/mountinfo.txt"));
         for (const char *node : { "dev/sdb1", "dev/sdc1", "dev/sde1", "dev/sdf1", "dev/nvme0n1p2" })
             dir.write(node, "");
         dir.mkdir("dev/disk/by-label");
@@ -39,10 +40,14 @@ struct FakeSystem
             return VolumeSpace { 2000, 500 };
         };
         system.traits = [](unsigned major, unsigned minor) {
-            if (major == 8 && minor == 17)
-                return VolumeDeviceTraits { true, true }; // USB stick
+            if (major == 8 && (minor == 17 || minor == 97))
+                return VolumeDeviceTraits { true, true }; // USB sticks, one write-protected
             if (major == 8 && (minor == 33 || minor == 81))
                 return VolumeDeviceTraits { false, true }; // USB disk that does not call itself removable
+            if (major == 11)
+                return VolumeDeviceTraits { true, false }; // the optical drive
+            if (major == 7)
+                return VolumeDeviceTraits { false, false, true }; // a disk image attached as a loop device
             return VolumeDeviceTraits {};
         };
     }
@@ -62,17 +67,23 @@ MountedVolumes::Values values(std::string url, std::optional<std::string> name =
 
 } // namespace
 
-TEST(MountedVolumes, MountTableShowsOnlyAttachedWritableLocalVolumes)
+TEST(MountedVolumes, MountTableShowsAttachedLocalVolumesReadOnlyOnesToo)
 {
     FakeSystem fake;
     const auto shown = MountedVolumes::current(fake.system);
-    // Left out: "/", /boot/efi, /home, pseudo file systems, the read-only Archive, NFS and CIFS
-    // shares, the bind mount of a subfolder, the second mount of the photo disk, the snap image.
+    // Left out: "/", /boot/efi, /home, pseudo file systems, NFS and CIFS shares, the bind mount of a
+    // subfolder, the second mount of the photo disk, the snap image. Read-only disks, a write-protected
+    // stick, a DVD and a mounted disk image are listed; the last three can be ejected.
     const std::vector<MountedVolume> expected = {
+        { "/media/ana/Archive", "Archive", 2000, 500, true, false },
         { "/run/media/ana/Backup 2024", "Backup 2024", 2000, 500, false, true },
         { "/data", "data", 2000, 500, true, false },
+        { "/media/ana/debian-12-netinst", "debian-12-netinst", 2000, 500, false, true },
+        { "/media/ana/HOLIDAY_DVD", "HOLIDAY_DVD", 2000, 500, false, true },
         { "/media/ana/My Photos", "My Photos", 2000, 500, false, true },
         { "/media/ana/STICK", "MY STICK", 2000, 500, false, true },
+        { "/media/ana/Windows", "Windows", 2000, 500, true, false },
+        { "/media/ana/WRITE LOCKED", "WRITE LOCKED", 2000, 500, false, true },
     };
     EXPECT_EQ(shown, expected);
 }
