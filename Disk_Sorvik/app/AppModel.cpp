@@ -84,6 +84,7 @@ AppModel::AppModel(AppServices services, QObject *parent)
     , m_overview(*m_client, m_services.main)
     , m_cleanup(*m_client, m_scan, m_services.main)
     , m_largeFiles(*m_client, m_services.defaults, m_services.main, m_services.clock, &m_cleanup)
+    , m_search(*m_client, m_cleanup, m_services.defaults, m_services.main, ScanScope::homeDirectory())
     , m_change(*m_client, m_services.activity, m_services.main, m_services.clock)
     , m_capacity(capacitySource(m_services), m_services.main, m_services.background)
 {
@@ -341,8 +342,10 @@ void AppModel::route(DeepLink destination, const deeplink::Request &request)
     case DeepLink::optimize:
         return select(SidebarItem::optimize);
     case DeepLink::search:
-        // The link's query goes to the search store here, with that store.
-        return select(SidebarItem::search);
+        select(SidebarItem::search);
+        if (request.searchText)
+            m_search.setQuery(SearchQuery::withText(*request.searchText));
+        return;
     case DeepLink::activity:
         return select(SidebarItem::activity);
     case DeepLink::confirm:

@@ -10,6 +10,7 @@
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
+#include "SorvikKit/files/SearchStore.h"
 #include "SorvikKit/overview/CapacityStore.h"
 #include "SorvikKit/overview/ChangeStore.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
@@ -85,6 +86,7 @@ public:
     OverviewStore &overview() { return m_overview; }
     CleanupStore &cleanup() { return m_cleanup; }
     LargeFilesStore &largeFiles() { return m_largeFiles; }
+    SearchStore &search() { return m_search; }
     ChangeStore &change() { return m_change; }
     CapacityStore &capacity() { return m_capacity; }
 
@@ -147,7 +149,7 @@ private:
 
     LargeFilesStore m_largeFiles;
 
-    // SearchStore m_search;
+    SearchStore m_search;
 
     // UpdateStore m_updates;
 

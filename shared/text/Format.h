@@ -45,6 +45,8 @@ public:
     static std::string duration(std::uint64_t milliseconds);
 
     static std::string time(SystemTime date, const FormatContext &context = {});
+    // The date alone, abbreviated ("Mar 21, 2024"), without a time.
+    static std::string date(SystemTime date, const FormatContext &context = {});
     static std::string day(SystemTime date, SystemTime now, const FormatContext &context = {});
     static std::string relative(SystemTime date, const FormatContext &context = {});
     static std::string ago(std::optional<SystemTime> date, const FormatContext &context = {});

@@ -39,6 +39,9 @@ const std::vector<Icons::Entry> &Icons::table()
         { "plus", "list-add-symbolic" },
         // The desktop widget's link that opens the app.
         { "arrow.up.forward", "external-link-symbolic" },
+        // The Search page's field and recent searches.
+        { "xmark.circle.fill", "" },
+        { "clock.arrow.circlepath", "" },
     };
     return entries;
 }

@@ -5,6 +5,7 @@
 
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/shell/MainToolbar.h"
+#include "Disk_Sorvik/shell/PageRegistry.h"
 #include "Disk_Sorvik/shell/PinnedRow.h"
 #include "Disk_Sorvik/shell/ScopeMenu.h"
 #include "Disk_Sorvik/shell/Sidebar.h"
@@ -82,10 +83,16 @@ TEST(Sidebar, RowCanBePickedExactlyWhenItsPageExists)
         else
             EXPECT_EQ(sidebar.model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), exists) << int(item);
     }
-    // The app's own table has no page yet: every row is disabled, and the Overview still marked.
+    // The app's own table: a row is enabled exactly when the app has its page, and the Overview is still
+    // marked whether or not it has one.
     MainWindow bare(rig.pages, "Computer");
-    for (int row = 0; row < bare.sidebar()->model().rowCount(); ++row)
-        EXPECT_FALSE(bare.sidebar()->model().index(row).flags().testFlag(Qt::ItemIsEnabled));
+    EXPECT_TRUE(PageRegistry::has(SidebarItem::search));
+    for (const SidebarItem item : sidebar::allCases) {
+        if (bare.sidebar()->pinnedRow(item))
+            continue;
+        EXPECT_EQ(bare.sidebar()->model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), PageRegistry::has(item))
+            << int(item);
+    }
     EXPECT_EQ(marked(*bare.sidebar()), std::vector<SidebarItem> { SidebarItem::overview });
 }
 

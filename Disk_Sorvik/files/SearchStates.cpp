@@ -1,0 +1,279 @@
+#include "Disk_Sorvik/files/SearchStates.h"
+
+#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/controls/ProminentButton.h"
+#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikKit/channel/EngineStore.h"
+#include "SorvikKit/overview/ScanStore.h"
+#include "shared/text/Format.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace sorvik::search {
+namespace {
+
+class Spinner : public QWidget
+{
+public:
+    Spinner(bool large, QWidget *parent)
+        : QWidget(parent)
+        , m_side(large ? 32 : 16)
+        , m_turn(new QTimer(this))
+    {
+        setFixedSize(m_side, m_side);
+        m_turn->setInterval(80);
+        connect(m_turn, &QTimer::timeout, this, [this] {
+            m_step = (m_step + 1) % 12;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_turn->start(); }
+    void hideEvent(QHideEvent *) override { m_turn->stop(); }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(width() / 2.0, height() / 2.0);
+        const qreal outer = m_side / 2.0 - 1;
+        const qreal inner = outer * 0.45;
+        const QColor ink = Theme::inkSecondary.resolve(this);
+        for (int i = 0; i < 12; ++i) {
+            QColor spoke = ink;
+            spoke.setAlphaF(static_cast<float>(0.2 + 0.8 * ((i - m_step + 12) % 12) / 11.0));
+            painter.setPen(QPen(spoke, m_side / 10.0, Qt::SolidLine, Qt::RoundCap));
+            const qreal angle = i * M_PI / 6;
+            painter.drawLine(QPointF(std::sin(angle) * inner, -std::cos(angle) * inner),
+                             QPointF(std::sin(angle) * outer, -std::cos(angle) * outer));
+        }
+    }
+
+private:
+    int m_side;
+    QTimer *m_turn;
+    int m_step = 0;
+};
+
+QString phaseText(const std::optional<ProgressEvent> &event)
+{
+    if (!event)
+        return QStringLiteral("Reading folders…");
+    switch (event->phase) {
+    case ProgressEvent::Phase::LoadingCache:
+        return QStringLiteral("Loading the last scan…");
+    case ProgressEvent::Phase::ReplayingChanges:
+        return QStringLiteral("Checking changes…");
+    case ProgressEvent::Phase::Summarizing:
+        return QStringLiteral("Summarizing…");
+    case ProgressEvent::Phase::Saving:
+        return QStringLiteral("Saving…");
+    case ProgressEvent::Phase::Hashing:
+        return QStringLiteral("Comparing files…");
+    case ProgressEvent::Phase::Deleting:
+        return QStringLiteral("Deleting…");
+    case ProgressEvent::Phase::Maintaining:
+        return QStringLiteral("Running maintenance…");
+    case ProgressEvent::Phase::Other:
+        return QStringLiteral("Scanning…");
+    default:
+        return QStringLiteral("Reading folders…");
+    }
+}
+
+QString countersText(const std::optional<ProgressEvent> &event)
+{
+    const auto value = [&](std::optional<std::uint64_t> ProgressEvent::*field) {
+        return event ? ((*event).*field).value_or(0) : 0;
+    };
+    return QString::fromStdString(Format::folders(value(&ProgressEvent::directoriesRead)) + " \u00B7 " +
+                                  Format::files(value(&ProgressEvent::filesSeen)) + " \u00B7 " +
+                                  Format::bytes(value(&ProgressEvent::allocatedBytes)) + " found");
+}
+
+// Recolours its widget's text whenever the look it inherits changes.
+class Tone : public QObject
+{
+public:
+    Tone(QWidget *widget, bool secondary)
+        : QObject(widget)
+        , m_secondary(secondary)
+    {
+        widget->installEventFilter(this);
+        apply(widget);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::Polish)
+            apply(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    void apply(QWidget *widget) const
+    {
+        const QColor color = (m_secondary ? Theme::inkSecondary : Theme::ink).resolve(widget);
+        if (widget->palette().color(QPalette::WindowText) == color && widget->palette().color(QPalette::Text) == color)
+            return;
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, color);
+        palette.setColor(QPalette::Text, color);
+        widget->setPalette(palette);
+    }
+
+    bool m_secondary;
+};
+
+QLabel *label(const QString &text, TextStyle style, bool secondary, QWidget *parent)
+{
+    return textLabel(text, style, secondary, parent);
+}
+
+// Keeps the phase and counters labels in step with the scan's progress.
+void follow(ScanStore &scan, QLabel *phase, QLabel *counters)
+{
+    const auto refresh = [&scan, phase, counters] {
+        phase->setText(phaseText(scan.progress().latest()));
+        counters->setText(countersText(scan.progress().latest()));
+    };
+    QObject::connect(&scan.progress(), &ScanProgress::latestChanged, phase, refresh);
+    refresh();
+}
+
+} // namespace
+
+QLabel *textLabel(const QString &text, TextStyle style, bool secondary, QWidget *parent)
+{
+    auto *shown = new QLabel(text, parent);
+    shown->setTextFormat(Qt::PlainText);
+    shown->setFont(Typography::font(style));
+    useTone(shown, secondary);
+    return shown;
+}
+
+void useTone(QWidget *widget, bool secondary)
+{
+    delete widget->findChild<QObject *>(QStringLiteral("searchTone"), Qt::FindDirectChildrenOnly);
+    (new Tone(widget, secondary))->setObjectName(QStringLiteral("searchTone"));
+}
+
+QWidget *messageView(const QString &title, const QString &message, std::initializer_list<QWidget *> actions,
+                     QWidget *parent)
+{
+    auto *view = new QWidget(parent);
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(12);
+    column->addStretch(1);
+    auto *heading = label(title, TextStyle::title2, false, view);
+    QFont font = heading->font();
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    heading->setObjectName(QStringLiteral("messageTitle"));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    auto *text = label(message, TextStyle::body, true, view);
+    text->setObjectName(QStringLiteral("messageText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setVisible(!message.isEmpty());
+    column->addWidget(text);
+    if (actions.size() > 0) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addStretch(1);
+        for (QWidget *action : actions)
+            row->addWidget(action);
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    column->addStretch(1);
+    return view;
+}
+
+QLabel *messageTitle(QWidget *message)
+{
+    return message->findChild<QLabel *>(QStringLiteral("messageTitle"));
+}
+
+QLabel *messageText(QWidget *message)
+{
+    return message->findChild<QLabel *>(QStringLiteral("messageText"));
+}
+
+QWidget *engineStoppedView(EngineStore &engine, const QString &message, QWidget *parent)
+{
+    auto *restart = new QPushButton(QStringLiteral("Restart"));
+    restart->setObjectName(QStringLiteral("restartEngine"));
+    PointerCursor::apply(restart);
+    QObject::connect(restart, &QPushButton::clicked, &engine, [&engine] { engine.retry(); });
+    auto *view =
+        messageView(QStringLiteral("Disk Sorvik stopped working in the background."), message, { restart }, parent);
+    view->setObjectName(QStringLiteral("search.engineStopped"));
+    return view;
+}
+
+QWidget *scanFailedView(ScanStore &scan, const QString &message, QWidget *parent)
+{
+    auto *again = new ProminentButton(QStringLiteral("Try Again"));
+    again->setObjectName(QStringLiteral("tryScanAgain"));
+    QObject::connect(again, &QPushButton::clicked, &scan, [&scan] { scan.scan(); });
+    auto *view = messageView(QStringLiteral("The Scan Failed"), message, { again }, parent);
+    view->setObjectName(QStringLiteral("search.scanFailed"));
+    return view;
+}
+
+QWidget *scanningView(ScanStore &scan, QWidget *parent)
+{
+    auto *view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("search.scanning"));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(20);
+    column->addStretch(1);
+    column->addWidget(spinner(true, view), 0, Qt::AlignHCenter);
+    auto *phase = label({}, TextStyle::title3, false, view);
+    auto *counters = label({}, TextStyle::callout, true, view);
+    column->addWidget(phase, 0, Qt::AlignHCenter);
+    column->addWidget(counters, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    follow(scan, phase, counters);
+    return view;
+}
+
+QWidget *scanProgressLine(ScanStore &scan, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("search.progressLine"));
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(20, 10, 20, 0);
+    row->setSpacing(12);
+    row->addWidget(spinner(false, line));
+    auto *phase = label({}, TextStyle::body, false, line);
+    auto *counters = label({}, TextStyle::callout, true, line);
+    row->addWidget(phase);
+    row->addWidget(counters);
+    row->addStretch(1);
+    follow(scan, phase, counters);
+    return line;
+}
+
+QWidget *spinner(bool large, QWidget *parent)
+{
+    return new Spinner(large, parent);
+}
+
+} // namespace sorvik::search
