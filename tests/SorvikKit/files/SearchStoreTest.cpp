@@ -136,9 +136,11 @@ TEST_F(SearchStoreTest, SupersededAnswersAreDropped)
     ASSERT_NE(first.id, second.id);
     EXPECT_TRUE(engine.requests().front().cancelled) << "the engine is asked to stop the older search";
 
-    engine.answer(first, hits());
+    engine.answer(first, failedWith("failed", std::pair { "bad", "Too late to matter." }));
     run();
     EXPECT_FALSE(store.results());
+    EXPECT_FALSE(store.failure());
+    EXPECT_FALSE(store.resultsQuery());
     EXPECT_TRUE(store.isSearching()) << "the newer search is still out";
 
     engine.answer(second, hitsWithout(0));
