@@ -13,30 +13,36 @@ constexpr qint64 kMaxEntryBytes = 256 * 1024;
 
 QString key(const QString &file, QStringView name)
 {
+    return DesktopEntries::value(file, QLatin1String("Desktop Entry"), name, kMaxEntryBytes);
+}
+
+} // namespace
+
+QString DesktopEntries::value(const QString &file, QLatin1String group, QStringView name, qint64 maxBytes)
+{
     // Any path ending in ".desktop" can get here (file rows ask for their icon): opening a pipe would
     // wait for a writer, and a device may never end.
     const QFileInfo info(file);
-    if (!info.isFile() || info.size() > kMaxEntryBytes)
+    if (!info.isFile() || info.size() > maxBytes)
         return {};
     QFile entry(file);
     if (!entry.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    bool inMainGroup = false;
+    const QString header = QLatin1Char('[') + group + QLatin1Char(']');
+    bool inGroup = false;
     while (!entry.atEnd()) {
         const QString line = QString::fromUtf8(entry.readLine()).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            inGroup = line == header;
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         // Spaces may stand around the "=".
-        if (inMainGroup && equals > 0 && QStringView(line).left(equals).trimmed() == name)
+        if (inGroup && equals > 0 && QStringView(line).left(equals).trimmed() == name)
             return line.mid(equals + 1).trimmed();
     }
     return {};
 }
-
-} // namespace
 
 QStringList DesktopEntries::applicationFolders()
 {
@@ -74,6 +80,11 @@ QString DesktopEntries::iconName(const QString &file)
 QString DesktopEntries::value(const QString &file, const QString &name)
 {
     return key(file, name);
+}
+
+QString DesktopEntries::name(const QString &file)
+{
+    return key(file, u"Name");
 }
 
 } // namespace sorvik::platform

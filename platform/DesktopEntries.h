@@ -21,6 +21,11 @@ public:
     static QString iconName(const QString &file);
     // Any key of the [Desktop Entry] group, as written (escapes left in); empty when absent.
     static QString value(const QString &file, const QString &key);
+    // The Name key of the [Desktop Entry] group (the untranslated name); empty when absent.
+    static QString name(const QString &file);
+    // A key of a group in one of the freedesktop key files (desktop entries, mimeapps.list, mime
+    // caches); empty when absent, or when the file is not a regular file of at most maxBytes.
+    static QString value(const QString &file, QLatin1String group, QStringView key, qint64 maxBytes);
 };
 
 } // namespace sorvik::platform

@@ -15,6 +15,8 @@ public:
 
     // True while one of the app's windows has the focus.
     virtual bool isActive() const = 0;
+    // True while the window with the focus is on the screen (not minimised).
+    virtual bool hasKeyWindow() const { return isActive(); }
     // Shows the main window and asks the desktop to bring it to the front.
     virtual void activate() = 0;
 

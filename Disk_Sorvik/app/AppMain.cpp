@@ -43,6 +43,21 @@ QStringList launchLinks(const QStringList &arguments)
     return links;
 }
 
+// "--replacing=<pid>": this launch replaces the instance with that process id (a relaunch).
+std::optional<pid_t> replacedInstance(const QStringList &arguments)
+{
+    static const QString option = QStringLiteral("--replacing=");
+    for (const QString &argument : arguments) {
+        if (!argument.startsWith(option))
+            continue;
+        bool number = false;
+        const qlonglong pid = argument.mid(option.size()).toLongLong(&number);
+        if (number && pid > 1 && pid != ::getpid())
+            return static_cast<pid_t>(pid);
+    }
+    return std::nullopt;
+}
+
 // A later launch: hand the links to the running app. 0 once it took them.
 int forward(const platform::SingleInstance &instance, const QStringList &links)
 {
@@ -69,7 +84,8 @@ int appMain(int &argc, char **argv)
     std::unique_ptr<platform::SingleInstance> instance;
     if (const auto folder = platform::AppSocket::folder(currentEnvironment(), ::geteuid())) {
         instance = std::make_unique<platform::SingleInstance>(*folder);
-        switch (instance->claim()) {
+        // A relaunch waits for the instance it replaces to be gone before it takes the lock.
+        switch (instance->claim(replacedInstance(QApplication::arguments()))) {
         case platform::SingleInstance::Claim::First:
             break;
         case platform::SingleInstance::Claim::Running:

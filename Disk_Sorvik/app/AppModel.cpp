@@ -1,10 +1,14 @@
 #include "Disk_Sorvik/app/AppModel.h"
 
 #include "Disk_Sorvik/app/AppActivation.h"
+#include "Disk_Sorvik/maintenance/FinishNotice.h"
+#include "SorvikKit/maintenance/HelperClient.h"
+#include "SorvikKit/shell/EngineLocation.h"
 #include "SorvikKit/shell/VerifiedTransport.h"
 #include "shared/core/Log.h"
 #include "shared/links/DeepLink.h"
 #include "shared/process/BuiltEngine.h"
+#include "shared/settings/LocalNotificationCenter.h"
 
 #include <QPointer>
 
@@ -58,6 +62,25 @@ private:
     bool m_sealed = false;
 };
 
+// For a model built without measurements: every reading is absent.
+struct NoActivity final : ActivitySampler
+{
+    std::optional<CounterSample> diskCounters(SystemTime) override { return std::nullopt; }
+    std::vector<ProcessSample> processes() override { return {}; }
+    std::optional<SystemTime> bootTime() override { return std::nullopt; }
+    std::optional<DriveHealth> driveHealth() override { return std::nullopt; }
+};
+
+// A session without login items: the monitor stays off and cannot be switched on.
+class NoLoginItems final : public MonitorService
+{
+public:
+    bool isSupported() const override { return false; }
+    MonitorStatus status() const override { return MonitorStatus::unsupported; }
+    std::optional<std::string> registerItem() override { return std::nullopt; }
+    std::optional<std::string> unregisterItem() override { return std::nullopt; }
+};
+
 } // namespace
 
 struct AppModel::Task
@@ -76,19 +99,38 @@ struct AppModel::Task
 AppModel::AppModel(AppServices services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_activity(activityParts(m_services))
     , m_overviewLayout(m_services.defaults)
+    , m_monitor(loginItemOf(m_services), m_services.defaults, m_services.main,
+                m_services.loginItemThread ? *m_services.loginItemThread : m_services.background)
+    , m_menuBar(m_services.monitorDefaults, noticesOf(m_services))
     , m_client(makeClient(m_services))
     , m_engine(*m_client, m_services.main, m_services.clock, &m_jobs)
     , m_scan(*m_client, m_services.defaults, m_services.main, m_services.clock, &m_jobs)
     , m_access(*m_client, m_services.defaults, m_services.main)
     , m_overview(*m_client, m_services.main)
     , m_cleanup(*m_client, m_scan, m_services.main)
+    , m_ownHelper(m_services.helper ? nullptr : makeHelper(m_services))
+    , m_maintenance(*m_client, m_scan, m_services.helper ? *m_services.helper : *m_ownHelper, m_services.main,
+                    m_services.clock, engineExecutableURL())
     , m_largeFiles(*m_client, m_services.defaults, m_services.main, m_services.clock, &m_cleanup)
     , m_search(*m_client, m_cleanup, m_services.defaults, m_services.main, ScanScope::homeDirectory())
+    , m_updates(*m_client, m_jobs, m_services.defaults, m_services.processId, m_services.terminate, m_services.clock,
+                m_services.main)
     , m_change(*m_client, m_services.activity, m_services.main, m_services.clock)
     , m_capacity(capacitySource(m_services), m_services.main, m_services.background)
+    , m_widgetSync(m_scan, m_overview, m_monitor, *m_client, m_services.sharedFiles, m_services.clock, m_services.main)
 {
-    // The maintenance receipts' subscription (the finished-optimize notice) joins here, last.
+    // The notice of a fix run that ended while nobody looked at the app.
+    if (m_services.notifier) {
+        AppActivation &activation = m_services.activation;
+        m_finishNotice = std::make_unique<FinishNotice>(
+            *m_services.notifier, [&activation] { return activation.isActive() && activation.hasKeyWindow(); });
+    }
+    connect(&m_maintenance, &MaintenanceStore::receiptChanged, this, [this] {
+        if (m_finishNotice && m_maintenance.receipt())
+            m_finishNotice->notifyFixesFinished(*m_maintenance.receipt());
+    });
     connect(&m_engine, &EngineStore::stateChanged, this, [this] {
         const auto &state = m_engine.state();
         if (state.kind == EngineStore::State::Kind::Ready)
@@ -102,6 +144,8 @@ AppModel::~AppModel()
 {
     disconnect(m_launchScan);
     disconnect(m_sheetRescan);
+    if (m_updateTimer)
+        m_services.main.cancel(m_updateTimer);
 }
 
 std::unique_ptr<EngineTransport> AppModel::makeTransport(const std::string &executable)
@@ -116,6 +160,14 @@ std::unique_ptr<EngineClient> AppModel::makeClient(const AppServices &services)
     return std::make_unique<EngineClient>(services.engineTransport);
 }
 
+std::unique_ptr<HelperService> AppModel::makeHelper(const AppServices &services)
+{
+    HelperClient::Setup setup;
+    // An app run from its build tree is never the installed one the helper serves.
+    setup.buildTree = std::string(BuiltEngine::buildTree());
+    return std::make_unique<HelperClient>(std::move(setup), services.main);
+}
+
 CapacityStore::Reader AppModel::capacitySource(const AppServices &services)
 {
     // Decided once, at creation: snapshot mode never shows a startup-disk capacity.
@@ -124,6 +176,33 @@ CapacityStore::Reader AppModel::capacitySource(const AppServices &services)
             return std::optional<VolumeCapacity>();
         };
     return services.startupDisk;
+}
+
+ActivityModel::Parts AppModel::activityParts(AppServices &services)
+{
+    auto sampler = services.activitySampler ? services.activitySampler : std::make_shared<NoActivity>();
+    return ActivityModel::Parts {
+        .main = services.main,
+        .worker = services.activityThread ? *services.activityThread : services.background,
+        .clock = services.clock,
+        .sampler = std::move(sampler),
+        .files = services.container,
+        .defaults = services.defaults,
+    };
+}
+
+MonitorService &AppModel::loginItemOf(const AppServices &services)
+{
+    static NoLoginItems none;
+    return services.loginItem ? *services.loginItem : none;
+}
+
+NotificationCenter &AppModel::noticesOf(const AppServices &services)
+{
+    if (services.notices)
+        return *services.notices;
+    m_ownNotices = std::make_unique<LocalNotificationCenter>();
+    return *m_ownNotices;
 }
 
 bool AppModel::snapshotMode() const
@@ -141,9 +220,25 @@ void AppModel::start(Done done)
     observe();
     QPointer<AppModel> self(this);
     m_engine.start([self, done = std::move(done)]() mutable {
-        // The update store's load and the hourly update check join here, before the work starts.
-        if (self)
+        if (!self)
+            return;
+        self->m_updates.load([self, done = std::move(done)]() mutable {
+            if (!self)
+                return;
+            self->scheduleUpdateCheck();
             self->startWork(std::move(done));
+        });
+    });
+}
+
+void AppModel::scheduleUpdateCheck()
+{
+    QPointer<AppModel> self(this);
+    m_updateTimer = m_services.main.postAfter(kUpdateCheckEvery, [self] {
+        if (!self)
+            return;
+        self->m_updates.checkIfDue(self->m_services.clock.now());
+        self->scheduleUpdateCheck();
     });
 }
 
@@ -152,7 +247,8 @@ void AppModel::startWork(Done done)
     if (m_workStarted)
         return;
     m_workStarted = true;
-    // The monitor login item's registration sync joins here (skipped in snapshot mode).
+    if (!snapshotMode())
+        m_monitor.syncRegistration(m_services.monitorStamp ? m_services.monitorStamp() : std::nullopt);
     QPointer<AppModel> self(this);
     auto join = std::make_shared<Join>([self, done = std::move(done)]() mutable {
         if (self)
@@ -175,8 +271,8 @@ void AppModel::startWork(Done done)
 
 void AppModel::workLoaded(Done done)
 {
-    // Trash and volume watching joins here with the Trash store; then the checkup starts, not awaited,
-    // with the maintenance store.
+    // Trash and volume watching joins here with the Trash store. The checkup is not waited for.
+    m_maintenance.check();
     scanOnLaunch();
     if (done)
         done();

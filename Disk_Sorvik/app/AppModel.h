@@ -5,19 +5,27 @@
 // Draws nothing and publishes nothing of its own. Main thread only.
 
 #include "Disk_Sorvik/app/AppServices.h"
+#include "SorvikKit/activity/ActivityModel.h"
+#include "Disk_Sorvik/app/WidgetSync.h"
 #include "SorvikKit/channel/EngineClient.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/files/SearchStore.h"
+#include "SorvikKit/maintenance/HelperService.h"
+#include "SorvikKit/maintenance/MaintenanceStore.h"
+#include "SorvikKit/monitor/MenuBarStore.h"
+#include "SorvikKit/monitor/MonitorStore.h"
 #include "SorvikKit/overview/CapacityStore.h"
 #include "SorvikKit/overview/ChangeStore.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
 #include "SorvikKit/overview/OverviewStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikKit/shell/FeedbackCenter.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikKit/updates/UpdateStore.h"
 #include "shared/links/DeepLink.h"
 
 #include <QMetaObject>
@@ -32,6 +40,8 @@
 
 namespace sorvik {
 
+class FinishNotice;
+
 class AppModel : public QObject
 {
     Q_OBJECT
@@ -44,6 +54,8 @@ public:
     static constexpr std::chrono::seconds kStaleAfter { 60 };
     // For this long after a link that leads into a task, nothing rescans by itself.
     static constexpr std::chrono::seconds kTaskLinkQuiet { 10 };
+    // How often the automatic update check asks whether it is due; the first time this long after start.
+    static constexpr std::chrono::hours kUpdateCheckEvery { 1 };
 
     using Done = std::function<void()>;
 
@@ -78,17 +90,24 @@ public:
 
     // The stores, in creation order.
     JobCenter &jobs() { return m_jobs; }
+    ActivityModel &activity() { return m_activity; }
     OverviewLayoutStore &overviewLayout() { return m_overviewLayout; }
+    MonitorStore &monitor() { return m_monitor; }
+    MenuBarStore &menuBar() { return m_menuBar; }
     NavigationModel &navigation() { return m_navigation; }
+    FeedbackCenter &feedback() { return m_feedback; }
     EngineStore &engine() { return m_engine; }
     ScanStore &scan() { return m_scan; }
     AccessStore &access() { return m_access; }
     OverviewStore &overview() { return m_overview; }
     CleanupStore &cleanup() { return m_cleanup; }
+    MaintenanceStore &maintenance() { return m_maintenance; }
     LargeFilesStore &largeFiles() { return m_largeFiles; }
     SearchStore &search() { return m_search; }
+    UpdateStore &updates() { return m_updates; }
     ChangeStore &change() { return m_change; }
     CapacityStore &capacity() { return m_capacity; }
+    WidgetSync &widgetSync() { return m_widgetSync; }
 
 private:
     // A started piece of work others may wait for (the activation task).
@@ -96,6 +115,11 @@ private:
 
     static std::unique_ptr<EngineClient> makeClient(const AppServices &services);
     static CapacityStore::Reader capacitySource(const AppServices &services);
+    static ActivityModel::Parts activityParts(AppServices &services);
+    static std::unique_ptr<HelperService> makeHelper(const AppServices &services);
+    static MonitorService &loginItemOf(const AppServices &services);
+    NotificationCenter &noticesOf(const AppServices &services);
+    void scheduleUpdateCheck();
 
     bool snapshotMode() const;
     void startWork(Done done);
@@ -112,21 +136,23 @@ private:
     void routeScan(const deeplink::Request &request);
 
     AppServices m_services;
+    // Announces settings changes within the app when the program gives no centre of its own.
+    std::unique_ptr<NotificationCenter> m_ownNotices;
 
     // The stores are declared, and so created, in this order: later ones are built from earlier ones,
     // and they are destroyed in reverse. A store that joins the app takes its place in this list; the
     // commented lines name the stores still to come, each where it belongs.
     JobCenter m_jobs;
 
-    // ActivityModel m_activity;
+    ActivityModel m_activity;
 
     OverviewLayoutStore m_overviewLayout;
 
-    // MonitorStore m_monitor;
-
-    // MenuBarStore m_menuBar;
-
+    MonitorStore m_monitor;
+    MenuBarStore m_menuBar;
     NavigationModel m_navigation;
+    // The one switch of the feedback sheet, shared by the Help menu and the settings page.
+    FeedbackCenter m_feedback;
     std::unique_ptr<EngineClient> m_client;
     EngineStore m_engine;
     ScanStore m_scan;
@@ -145,18 +171,20 @@ private:
 
     // AppsStore m_apps;
 
-    // MaintenanceStore m_maintenance;
+    // The helper client the model makes when the services bring none.
+    std::unique_ptr<HelperService> m_ownHelper;
+    MaintenanceStore m_maintenance;
 
     LargeFilesStore m_largeFiles;
 
     SearchStore m_search;
 
-    // UpdateStore m_updates;
+    UpdateStore m_updates;
 
     ChangeStore m_change;
     CapacityStore m_capacity;
 
-    // WidgetSync m_widgetSync;
+    WidgetSync m_widgetSync;
 
     bool m_started = false;
     bool m_workStarted = false;
@@ -166,6 +194,8 @@ private:
     std::optional<JobCenter::Job> m_lastJob;
     QMetaObject::Connection m_launchScan;
     QMetaObject::Connection m_sheetRescan;
+    std::unique_ptr<FinishNotice> m_finishNotice;
+    Executor::TimerId m_updateTimer = 0;
 };
 
 } // namespace sorvik

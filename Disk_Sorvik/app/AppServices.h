@@ -3,16 +3,30 @@
 // preferences, how an engine is started, and the readers of the startup disk and the monitor's files.
 // The program passes the real ones; tests pass a manual executor, a fake clock and a scripted engine.
 
+#include "SorvikKit/activity/ActivitySampler.h"
 #include "SorvikKit/channel/EngineClient.h"
 #include "SorvikKit/overview/CapacityStore.h"
 #include "SorvikKit/overview/ChangeStore.h"
+#include "shared/files/SharedFiles.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace sorvik {
 
 class AppActivation;
 class Clock;
 class Executor;
+class HelperService;
+class MonitorService;
+class NotificationCenter;
 class SettingsStore;
+
+namespace platform {
+class DesktopNotifier;
+}
 
 struct AppServices
 {
@@ -29,6 +43,32 @@ struct AppServices
     ChangeStore::ActivityReader activity;
     // The engine client's executor; none gives the client a thread of its own.
     Executor *engineThread = nullptr;
+    // What the Disk activity page measures; none measures nothing.
+    std::shared_ptr<ActivitySampler> activitySampler;
+    // The shared container with the monitor's activity files; none leaves them absent.
+    std::optional<SharedFiles> container;
+    // Where the activity page's reads run; none runs them on background.
+    Executor *activityThread = nullptr;
+    // The privileged helper; none gives the model the real client of the installed helper.
+    HelperService *helper = nullptr;
+    // Where the notice of a finished fix run goes; none posts nothing.
+    platform::DesktopNotifier *notifier = nullptr;
+
+    // The monitor's login item; none where the session has none to offer (previews).
+    MonitorService *loginItem = nullptr;
+    // The monitor program's stamp, read right before the start-up registration.
+    std::function<std::optional<std::string>()> monitorStamp;
+    // Where the login item's calls run, since stopping a monitor may take seconds; none: background.
+    Executor *loginItemThread = nullptr;
+    // The monitor's settings domain, for the status item's settings; none: they are only announced.
+    SettingsStore *monitorDefaults = nullptr;
+    // Where settings changes are announced to the monitor; none: only within the app.
+    NotificationCenter *notices = nullptr;
+    // The shared container's files; none: the program has no container.
+    std::function<std::optional<SharedFiles>()> sharedFiles;
+    // This process, which an installing engine waits for, and how the app quits for the restart.
+    int processId = 0;
+    std::function<void()> terminate;
 };
 
 } // namespace sorvik

@@ -3,15 +3,24 @@
 #include "Disk_Sorvik/app/BuildInfo.h"
 #include "Disk_Sorvik/kit/files/PreviewWindow.h"
 #include "Disk_Sorvik/kit/files/QuickLookPanel.h"
+#include "Disk_Sorvik/settings/AcknowledgementsWindow.h"
+#include "Disk_Sorvik/sheets/AccessSheet.h"
+#include "Disk_Sorvik/sheets/FeedbackSheet.h"
+#include "Disk_Sorvik/shell/AppCommands.h"
 #include "Disk_Sorvik/shell/MainWindow.h"
+#include "SorvikKit/activity/SystemActivitySampler.h"
 #include "SorvikKit/shell/EngineLocation.h"
+#include "shared/core/Environment.h"
 #include "shared/core/Log.h"
 #include "shared/files/SharedFiles.h"
 #include "shared/settings/MenuBarSettings.h"
 #include "shared/volumes/StartupDrive.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace sorvik {
 namespace {
@@ -22,11 +31,19 @@ const Log &log()
     return instance;
 }
 
+std::optional<SharedFiles> sharedFiles()
+{
+    return SharedFiles::current(std::string(BuildInfo::appGroup));
+}
+
 std::optional<DiskActivity> readActivity()
 {
-    const auto files = SharedFiles::current(std::string(BuildInfo::appGroup));
+    const auto files = sharedFiles();
     return files ? files->readActivity() : std::nullopt;
 }
+
+// Where the acknowledgements window's frame is kept between runs.
+constexpr std::string_view kAcknowledgementsFrameKey = "AcknowledgementsFrame";
 
 } // namespace
 
@@ -36,6 +53,8 @@ DiskSorvikApp::DiskSorvikApp(QObject *parent)
     , m_monitorDefaults(FileSettingsStore::defaultDirectory(), std::string(MenuBarSettings::domain))
     , m_look(m_desktop)
     , m_appearance(m_defaults, &m_monitorDefaults, m_notices, m_look)
+    , m_loginItem(LoginItemService::monitorBeside(ownProgramPath()),
+                  LoginItemService::autostartFolderIn(currentEnvironment()), sharedFiles())
     , m_model(services())
 {
     // Closing the window quits only when the lifetime rule says so.
@@ -57,6 +76,19 @@ AppServices DiskSorvikApp::services()
         .engineTransport = [engine] { return AppModel::makeTransport(engine); },
         .startupDisk = [] { return StartupDrive::current(); },
         .activity = readActivity,
+        .activitySampler = std::make_shared<SystemActivitySampler>(),
+        .container = SharedFiles::current(std::string(BuildInfo::appGroup)),
+        .activityThread = &m_activityThread,
+        .notifier = &m_notifier,
+        .loginItem = &m_loginItem,
+        .monitorStamp = [this] { return m_loginItem.bundleStamp(); },
+        .loginItemThread = &m_loginItems,
+        .monitorDefaults = &m_monitorDefaults,
+        .notices = &m_notices,
+        .sharedFiles = sharedFiles,
+        .processId = static_cast<int>(::getpid()),
+        // The installing engine waits for this process to end before it replaces the app.
+        .terminate = [] { QTimer::singleShot(0, qApp, &QApplication::quit); },
     };
 }
 
@@ -67,7 +99,23 @@ void DiskSorvikApp::launch(QStringList links)
     m_appearance.applyAtLaunch();
     m_desktop.start();
 
-    m_window = std::make_unique<MainWindow>(m_pages, ScanScope::startupVolumeName());
+    const std::string volumeName = ScanScope::startupVolumeName();
+    MainWindow::Sheets sheets {
+        .access = [this](QWidget *window) -> QDialog * {
+            return new AccessSheet(
+                m_model.access(), m_pages.desktop, [this] { quitLikeClosing(); }, window);
+        },
+        .feedback = [this](QWidget *window) -> QDialog * {
+            return new FeedbackSheet(FeedbackSheet::versionsLine(), m_pages.desktop, window);
+        },
+    };
+    m_window = std::make_unique<MainWindow>(m_pages, volumeName, PageRegistry::lookup(), std::move(sheets));
+    m_commands = new AppCommands(m_window->menuBar(), m_model, volumeName, PageRegistry::lookup(), m_pages.desktop,
+                                 { [this] { showAcknowledgements(); },
+                                   [this] {
+                                       quitLikeClosing();
+                                   } },
+                                 this);
     m_activation.setWindow(m_window.get());
     connect(m_window.get(), &MainWindow::firstFramePainted, this, &DiskSorvikApp::firstFrame);
     connect(m_window.get(), &MainWindow::shown, &m_lifetime, &AppLifetime::windowShown);
@@ -102,6 +150,28 @@ void DiskSorvikApp::firstFrame()
     m_model.start();
     openLinks(std::exchange(m_launchLinks, {}));
     QuickLookPanel::shared();
+}
+
+void DiskSorvikApp::showAcknowledgements()
+{
+    if (!m_acknowledgements) {
+        const auto saved = m_defaults.string(kAcknowledgementsFrameKey).value_or(std::string());
+        m_acknowledgements = std::make_unique<AcknowledgementsWindow>(
+            QByteArray::fromBase64(QByteArray::fromStdString(saved)), [this](const QByteArray &frame) {
+                m_defaults.set(kAcknowledgementsFrameKey, frame.toBase64().toStdString());
+            });
+    }
+    m_acknowledgements->show();
+    m_acknowledgements->raise();
+    m_acknowledgements->activateWindow();
+}
+
+void DiskSorvikApp::quitLikeClosing()
+{
+    if (m_acknowledgements)
+        m_acknowledgements->close();
+    if (m_window)
+        m_window->close();
 }
 
 void DiskSorvikApp::openLinks(const QStringList &links)

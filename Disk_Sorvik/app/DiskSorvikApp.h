@@ -12,8 +12,10 @@
 #include "Disk_Sorvik/shell/WindowActivation.h"
 #include "SorvikKit/channel/QtExecutor.h"
 #include "SorvikKit/channel/SerialExecutor.h"
+#include "SorvikKit/monitor/LoginItemService.h"
 #include "platform/DBusNotificationCenter.h"
 #include "platform/PortalAppearance.h"
+#include "platform/notifications/FreedesktopNotifier.h"
 #include "shared/core/Clock.h"
 #include "shared/settings/FileSettingsStore.h"
 
@@ -24,6 +26,8 @@
 
 namespace sorvik {
 
+class AcknowledgementsWindow;
+class AppCommands;
 class MainWindow;
 
 class DiskSorvikApp : public QObject
@@ -53,10 +57,15 @@ private:
     AppServices services();
     void showWindow();
     void firstFrame();
+    void showAcknowledgements();
+    // Quits the way closing the window does: a deleting job is not cut off.
+    void quitLikeClosing();
 
     QtExecutor m_main;
     SerialExecutor m_background { "sorvik-capacity" };
     SystemClock m_clock;
+    // Declared after the clock and before the model: its thread ends before either goes.
+    SerialExecutor m_activityThread { "sorvik-activity" };
     FileSettingsStore m_defaults;
     FileSettingsStore m_monitorDefaults;
     platform::DBusNotificationCenter m_notices;
@@ -64,10 +73,19 @@ private:
     AppLook m_look;
     AppAppearance m_appearance;
     WindowActivation m_activation;
+    // Desktop notices of the app itself (a finished fix run); clicking one opens its link here.
+    platform::FreedesktopNotifier m_notifier { [this](const std::string &link) {
+        m_model.open(link);
+    } };
+    LoginItemService m_loginItem;
+    // Declared after the login item, so its queue is done before the login item goes.
+    SerialExecutor m_loginItems { "sorvik-login" };
     AppModel m_model;
-    PageContext m_pages { m_model, m_appearance };
+    PageContext m_pages { m_model, m_appearance, DesktopActions::system() };
     AppLifetime m_lifetime { m_model.jobs() };
     std::unique_ptr<MainWindow> m_window;
+    AppCommands *m_commands = nullptr;
+    std::unique_ptr<AcknowledgementsWindow> m_acknowledgements;
     QStringList m_launchLinks;
     bool m_launched = false;
 };

@@ -45,6 +45,19 @@ MainWindow::MainWindow(PageContext &context, std::string volumeName, PageLookup 
                                          } },
                                        std::move(sheets.access), this);
     connect(&access, &AccessStore::sheetPresentedChanged, m_accessSheet, &SheetPresenter::sync);
+    FeedbackCenter &feedback = model.feedback();
+    m_feedbackSheet = new SheetPresenter(this,
+                                         { [&feedback] { return feedback.isPresented(); },
+                                           [&feedback](bool shown) {
+                                               feedback.setPresented(shown);
+                                           } },
+                                         std::move(sheets.feedback), this);
+    connect(&feedback, &FeedbackCenter::presentedChanged, m_feedbackSheet, &SheetPresenter::sync);
+
+    // Optimize's badge counts the checks worth fixing of the last checkup.
+    MaintenanceStore &maintenance = model.maintenance();
+    connect(&maintenance, &MaintenanceStore::changed, m_sidebar,
+            [this, &maintenance] { m_sidebar->setWorthFixingCount(maintenance.worthFixingCount()); });
 
     ScanStore &scan = model.scan();
     for (auto changed :
@@ -81,6 +94,7 @@ void MainWindow::showEvent(QShowEvent *event)
         windowHandle()->installEventFilter(this);
     }
     m_accessSheet->sync();
+    m_feedbackSheet->sync();
     Q_EMIT shown();
 }
 

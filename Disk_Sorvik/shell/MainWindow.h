@@ -28,6 +28,8 @@ public:
     {
         // The access sheet's content; without one the access flag is lowered as soon as it rises.
         SheetPresenter::MakeSheet access;
+        // The feedback sheet's, the same way for the feedback centre's flag.
+        SheetPresenter::MakeSheet feedback;
     };
 
     // volumeName: the startup disk's name; pages: which pages exist and how each is made.
@@ -38,6 +40,7 @@ public:
     MainToolbar *toolbar() const { return m_toolbar; }
     PageHost *pageHost() const { return m_pageHost; }
     SheetPresenter &accessSheet() { return *m_accessSheet; }
+    SheetPresenter &feedbackSheet() { return *m_feedbackSheet; }
 
     // "Scanning…" while a scan runs, nothing without a report, else "Scanned " and when the shown
     // scan started, relative to now.
@@ -64,6 +67,7 @@ private:
     MainToolbar *m_toolbar;
     PageHost *m_pageHost;
     SheetPresenter *m_accessSheet;
+    SheetPresenter *m_feedbackSheet;
     bool m_watchingFirstFrame = false;
     bool m_firstFrame = false;
 };

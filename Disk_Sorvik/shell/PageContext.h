@@ -1,7 +1,9 @@
 #pragma once
 // What a page is built from: the app model with every store, and the app-wide objects that live
-// beside it (the appearance choice). A page's constructor takes only the stores it reads; its factory
-// picks them from here.
+// beside it (the appearance choice, what the views ask of the desktop). A page's constructor takes only
+// the stores it reads; its factory picks them from here.
+
+#include "Disk_Sorvik/shell/DesktopActions.h"
 
 namespace sorvik {
 
@@ -12,6 +14,8 @@ struct PageContext
 {
     AppModel &model;
     AppAppearance &appearance;
+    // Previews and tests open nothing; the app passes the desktop's own.
+    DesktopActions desktop = DesktopActions::none();
 };
 
 } // namespace sorvik

@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/shell/WindowActivation.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 namespace sorvik {
 
@@ -16,6 +17,12 @@ WindowActivation::WindowActivation(QObject *parent)
 bool WindowActivation::isActive() const
 {
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+bool WindowActivation::hasKeyWindow() const
+{
+    const QWindow *focus = QGuiApplication::focusWindow();
+    return focus && focus->isVisible() && !(focus->windowStates() & Qt::WindowMinimized);
 }
 
 void WindowActivation::activate()

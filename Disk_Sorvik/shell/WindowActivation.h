@@ -18,6 +18,7 @@ public:
     void setWindow(QWidget *window) { m_window = window; }
 
     bool isActive() const override;
+    bool hasKeyWindow() const override;
     void activate() override;
 
 private:

@@ -1,56 +1,116 @@
 #include "SorvikKit/monitor/MonitorStore.h"
 
-namespace sorvik {
+#include <QPointer>
 
-MonitorStore::MonitorStore(MonitorService &service, SettingsStore &settings, QObject *parent)
+namespace sorvik {
+namespace {
+
+void finish(const MonitorStore::Done &done)
+{
+    if (done)
+        done();
+}
+
+} // namespace
+
+MonitorStore::MonitorStore(MonitorService &service, SettingsStore &settings, Executor &mainThread, Executor &worker,
+                           QObject *parent)
     : QObject(parent)
     , m_service(service)
     , m_settings(settings)
+    , m_main(mainThread)
+    , m_worker(worker)
 { }
 
-void MonitorStore::syncRegistration(const std::optional<std::string> &stamp)
+void MonitorStore::ask(Call call, std::function<void(const Outcome &)> apply)
+{
+    QPointer<MonitorStore> self(this);
+    MonitorService *service = &m_service;
+    Executor *main = &m_main;
+    m_worker.post([self, service, main, call = std::move(call), apply = std::move(apply)] {
+        Outcome outcome;
+        if (call)
+            outcome.failure = call(*service);
+        outcome.status = service->status();
+        main->post([self, outcome = std::move(outcome), apply] {
+            if (self)
+                apply(outcome);
+        });
+    });
+}
+
+void MonitorStore::syncRegistration(const std::optional<std::string> &stamp, Done done)
 {
     if (!m_service.isSupported()) {
         setStatus(MonitorStatus::unsupported);
         setIsOn(false);
-        return;
+        return finish(done);
     }
     if (isTurnedOff()) {
         setIsOn(false);
-        setStatus(m_service.status());
-        return;
+        return ask({}, [this, done](const Outcome &outcome) {
+            setStatus(outcome.status);
+            finish(done);
+        });
     }
     // A changed monitor program is registered from scratch, so the session starts the new one.
-    if (stamp && m_settings.string(kBuildKey) != stamp)
-        m_service.unregisterItem();
-    if (auto error = m_service.registerItem()) {
-        setFailure(std::move(error));
-        setStatus(m_service.status());
+    const bool fresh = stamp && m_settings.string(kBuildKey) != stamp;
+    ask(
+        [fresh](MonitorService &service) {
+            if (fresh)
+                service.unregisterItem();
+            return service.registerItem();
+        },
+        [this, stamp, done](const Outcome &outcome) {
+            registered(outcome, stamp);
+            finish(done);
+        });
+}
+
+void MonitorStore::registered(const Outcome &outcome, const std::optional<std::string> &stamp)
+{
+    if (outcome.failure) {
+        setFailure(outcome.failure);
+        setStatus(outcome.status);
         return;
     }
     if (stamp)
         m_settings.set(kBuildKey, *stamp);
     setFailure(std::nullopt);
     setIsOn(true);
-    setStatus(m_service.status());
+    setStatus(outcome.status);
     if (!m_settings.boolean(kNoticeShownKey))
         setShowsNotice(true);
 }
 
-void MonitorStore::setOn(bool on)
+void MonitorStore::setOn(bool on, Done done)
 {
     if (!m_service.isSupported())
-        return;
+        return finish(done);
     m_settings.set(kOffKey, !on);
-    setFailure(on ? m_service.registerItem() : m_service.unregisterItem());
-    refresh();
+    setIsOn(on);
+    ask([on](MonitorService &service) { return on ? service.registerItem() : service.unregisterItem(); },
+        [this, done](const Outcome &outcome) {
+            setFailure(outcome.failure);
+            setIsOn(!isTurnedOff());
+            setStatus(outcome.status);
+            finish(done);
+        });
 }
 
-void MonitorStore::refresh()
+void MonitorStore::refresh(Done done)
 {
     const bool supported = m_service.isSupported();
     setIsOn(supported && !isTurnedOff());
-    setStatus(supported ? m_service.status() : MonitorStatus::unsupported);
+    if (!supported) {
+        setStatus(MonitorStatus::unsupported);
+        return finish(done);
+    }
+    ask({}, [this, done](const Outcome &outcome) {
+        setIsOn(!isTurnedOff());
+        setStatus(outcome.status);
+        finish(done);
+    });
 }
 
 void MonitorStore::dismissNotice()

@@ -64,8 +64,10 @@ std::optional<std::string> FixOutcome::change(const FormatContext &context) cons
         const char *key;
         std::string (*text)(std::uint64_t, const FormatContext &);
     };
+    // "bytes" is what our engine measures of the thumbnail cache.
     static constexpr NumberKey kNumberKeys[] = { { "count", &Format::number },
-                                                 { "index_bytes", &Format::bytes } };
+                                                 { "index_bytes", &Format::bytes },
+                                                 { "bytes", &Format::bytes } };
     for (const auto &[key, text] : kNumberKeys) {
         const JSONValue *a = member(*from, key);
         const JSONValue *b = member(*to, key);

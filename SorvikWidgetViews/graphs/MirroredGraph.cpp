@@ -83,6 +83,18 @@ MirroredGraph::MirroredGraph(std::vector<double> reads, std::vector<double> writ
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+void MirroredGraph::setSeries(std::vector<double> reads, std::vector<double> writes, int slotCount, double floor,
+                              Style style, const WidgetPalette &palette)
+{
+    m_reads = std::move(reads);
+    m_writes = std::move(writes);
+    m_slots = slotCount;
+    m_floor = floor;
+    m_style = style;
+    m_palette = palette;
+    update();
+}
+
 MirroredGraph::Shapes MirroredGraph::shapes(const std::vector<double> &reads, const std::vector<double> &writes,
                                             int slotCount, double floor, Style style, QSizeF size)
 {

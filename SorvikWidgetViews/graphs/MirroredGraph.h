@@ -36,9 +36,14 @@ public:
     MirroredGraph(std::vector<double> reads, std::vector<double> writes, int slotCount, double floor, Style style,
                   const WidgetPalette &palette, QWidget *parent = nullptr);
 
+    // Draws other values from now on: the app's page keeps one graph while its values move on.
+    void setSeries(std::vector<double> reads, std::vector<double> writes, int slotCount, double floor, Style style,
+                   const WidgetPalette &palette);
+
     const std::vector<double> &reads() const { return m_reads; }
     const std::vector<double> &writes() const { return m_writes; }
     Style style() const { return m_style; }
+    int slotCount() const { return m_slots; }
 
     static Shapes shapes(const std::vector<double> &reads, const std::vector<double> &writes, int slotCount,
                          double floor, Style style, QSizeF size);

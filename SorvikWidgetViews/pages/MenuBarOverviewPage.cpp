@@ -1,5 +1,6 @@
 #include "SorvikWidgetViews/pages/MenuBarOverviewPage.h"
 
+#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
 #include "SorvikWidgetViews/panel/CategoryRow.h"
 #include "SorvikWidgetViews/panel/PanelButton.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -67,38 +67,6 @@ private:
     double m_fraction;
     QColor m_fill;
     QColor m_track;
-};
-
-// The eject button's label while the eject runs: a small turning arc.
-class EjectSpinner : public QWidget
-{
-public:
-    EjectSpinner(QColor color, QWidget *parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFixedSize(14, 14);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *turn = new QTimer(this);
-        connect(turn, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 30) % 360;
-            update();
-        });
-        turn->start(80);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(m_color, 1.6, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), (90 - m_angle) * 16, -270 * 16);
-    }
-
-private:
-    QColor m_color;
-    int m_angle = 0;
 };
 
 } // namespace
@@ -355,7 +323,7 @@ QWidget *MenuBarOverviewPage::ejectButton(const MenuBarPanelState &state, const 
     button->setObjectName(QStringLiteral("overview.eject"));
     button->setEnabled(!ejecting);
     if (ejecting) {
-        auto *spinner = new EjectSpinner(m_palette.secondaryText(), button);
+        auto *spinner = new BusyIndicator(14, m_palette.secondaryText(), button);
         spinner->setObjectName(QStringLiteral("overview.eject.spinner"));
         spinner->move((button->sizeHint().width() - spinner->width()) / 2, (button->sizeHint().height() - 14) / 2);
     }

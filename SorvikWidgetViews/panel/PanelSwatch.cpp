@@ -6,10 +6,21 @@
 namespace sorvik {
 
 PanelSwatch::PanelSwatch(const QColor &color, QWidget *parent)
+    : PanelSwatch(color, 8, Shape::square, parent)
+{ }
+
+PanelSwatch::PanelSwatch(const QColor &color, int side, Shape shape, QWidget *parent)
     : QWidget(parent)
     , m_color(color)
+    , m_shape(shape)
 {
-    setFixedSize(8, 8);
+    setFixedSize(side, side);
+}
+
+void PanelSwatch::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
 }
 
 void PanelSwatch::paintEvent(QPaintEvent *)
@@ -17,7 +28,10 @@ void PanelSwatch::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 2, 2);
+    if (m_shape == Shape::circle)
+        shape.addEllipse(QRectF(rect()));
+    else
+        shape.addRoundedRect(QRectF(rect()), 2, 2);
     painter.fillPath(shape, m_color);
 }
 

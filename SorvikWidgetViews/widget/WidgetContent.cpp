@@ -4,6 +4,7 @@
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikWidgetViews/graphs/ActivityGraph.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
+#include "SorvikWidgetViews/panel/PanelSwatch.h"
 #include "SorvikWidgetViews/panel/PanelSymbol.h"
 #include "SorvikWidgetViews/ring/WidgetRing.h"
 #include "SorvikWidgetViews/widget/WidgetLink.h"
@@ -63,31 +64,6 @@ void addFlexibleSpace(QBoxLayout *layout, int minimum)
                                           across ? QSizePolicy::Expanding : QSizePolicy::Minimum,
                                           across ? QSizePolicy::Minimum : QSizePolicy::Expanding));
 }
-
-// The round colour key of a category row.
-class Dot : public QWidget
-{
-public:
-    Dot(QColor color, QWidget *parent)
-        : QWidget(parent)
-        , m_color(std::move(color))
-    {
-        setFixedSize(8, 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_color;
-};
 
 // One line that shows the first of its texts that fits its width, else the last one cut short.
 class ChoiceLabel : public PanelLabel
@@ -440,7 +416,7 @@ QWidget *WidgetContent::categoryRow(const QColor &dot, const QString &label, std
     QWidget *line = box(this, QBoxLayout::LeftToRight, 6, &row);
     line->setObjectName(QStringLiteral("widget.category"));
     const QFont callout = Typography::font(TextStyle::callout);
-    row->addWidget(new Dot(dot, line), 0, Qt::AlignVCenter);
+    row->addWidget(new PanelSwatch(dot, 8, PanelSwatch::Shape::circle, line), 0, Qt::AlignVCenter);
     row->addWidget(new PanelLabel(label, callout, m_palette.primaryText(), line));
     addFlexibleSpace(row, 4);
     auto *amount = new PanelLabel(bytesText(bytes), callout, m_palette.primaryText(), line);

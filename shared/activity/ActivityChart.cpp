@@ -115,7 +115,7 @@ ActivitySeries ActivityChart::series(ActivityRange range, const std::vector<Live
     switch (range) {
     case ActivityRange::minute:
         s.points = minutePoints(rates, now);
-        s.slots = 28;
+        s.slotCount = 28;
         s.style = ActivitySeries::Style::area;
         s.title = "Now";
         s.labels = { "1 min ago", "Now" };
@@ -127,25 +127,25 @@ ActivitySeries ActivityChart::series(ActivityRange range, const std::vector<Live
         return s;
     case ActivityRange::hour:
         s.points = hourPoints(minutes, now);
-        s.slots = 60;
+        s.slotCount = 60;
         s.title = "Last hour";
         s.labels = { "1 hour ago", "45 min", "30 min", "15 min", "Now" };
         break;
     case ActivityRange::day:
         s.points = hourlyPoints(hourly, 24, now, calendar);
-        s.slots = 24;
+        s.slotCount = 24;
         s.title = "Last 24 hours";
         s.labels = datedLabels({ 24, 18, 12, 6 }, true, now, "j", "Now", calendar);
         break;
     case ActivityRange::week:
         s.points = hourlyPoints(hourly, 168, now, calendar);
-        s.slots = 168;
+        s.slotCount = 168;
         s.title = "Last 7 days";
         s.labels = datedLabels({ 6, 5, 4, 3, 2, 1 }, false, now, "EEE", "Today", calendar);
         break;
     case ActivityRange::month:
         s.points = monthPoints(days, now, calendar);
-        s.slots = 30;
+        s.slotCount = 30;
         s.title = "Last 30 days";
         s.labels = datedLabels({ 28, 21, 14, 7 }, false, calendar.startOfDay(now), "MMM d", "Today", calendar);
         break;

@@ -21,7 +21,8 @@ struct ActivitySeries
     };
 
     std::vector<Point> points; // oldest first
-    std::int64_t slots = 0; // positions of the time axis; fewer points take the last ones
+    // Positions of the time axis; fewer points take the last ones. Not "slots", which Qt keeps as a macro.
+    std::int64_t slotCount = 0;
     double floor = 0; // smallest top of the value scale
     Style style = Style::bars;
     std::vector<std::string> labels; // oldest end first

@@ -172,6 +172,11 @@ std::string Format::date(SystemTime date, const FormatContext &context)
     return formatDate(date, icu::DateFormat::kMedium, icu::DateFormat::kNone, context);
 }
 
+std::string Format::dateAndTime(SystemTime date, const FormatContext &context)
+{
+    return formatDate(date, icu::DateFormat::kMedium, icu::DateFormat::kShort, context);
+}
+
 std::string Format::day(SystemTime date, SystemTime now, const FormatContext &context)
 {
     auto calendar = icu_support::calendar(context);

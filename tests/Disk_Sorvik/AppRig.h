@@ -3,7 +3,9 @@
 // an activation the test controls: for the model's tests and the window's.
 
 #include "tests/SorvikKit/EngineFixture.h"
+#include "tests/SorvikKit/maintenance/FakeHelperService.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeDesktopNotifier.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/ScriptedEngine.h"
 
@@ -20,9 +22,11 @@ class FakeActivation final : public AppActivation
 {
 public:
     bool isActive() const override { return active; }
+    bool hasKeyWindow() const override { return active && !minimised; }
     void activate() override { ++activations; }
 
     bool active = false;
+    bool minimised = false;
     int activations = 0;
 };
 
@@ -33,6 +37,24 @@ inline json::Json accessAnswer(const char *status)
     line["results"] = { { "status", status } };
     return line;
 }
+
+// The session's login items, played by the test: every call is recorded.
+struct FakeLoginItems final : MonitorService
+{
+    bool isSupported() const override { return true; }
+    MonitorStatus status() const override { return MonitorStatus::enabled; }
+    std::optional<std::string> registerItem() override
+    {
+        calls.push_back("register");
+        return std::nullopt;
+    }
+    std::optional<std::string> unregisterItem() override
+    {
+        calls.push_back("unregister");
+        return std::nullopt;
+    }
+    std::vector<std::string> calls;
+};
 
 // An engine file that fails its check at every start.
 struct RefusingEngine final : EngineTransport
@@ -49,7 +71,17 @@ struct AppRig
 {
     explicit AppRig(PropertyDictionary preferences = {})
         : settings(std::move(preferences))
-    { }
+    {
+        // The update store's start-up question, answered as an engine that remembers no check.
+        engine.script("version", versionAnswer());
+    }
+
+    static json::Json versionAnswer()
+    {
+        auto line = ScriptedEngine::line("version", "ok");
+        line["results"] = { { "version", "0.1.0" } };
+        return line;
+    }
 
     AppServices services()
     {
@@ -72,6 +104,10 @@ struct AppRig
                 },
             .activity = [] { return std::optional<DiskActivity>(); },
             .engineThread = &executor,
+            .helper = &helper,
+            .notifier = &notifier,
+            .loginItem = &loginItems,
+            .monitorStamp = [this] { return monitorStamp; },
         };
     }
 
@@ -98,8 +134,12 @@ struct AppRig
     FakeClock clock;
     MemorySettingsStore settings;
     FakeActivation activation;
+    FakeHelperService helper;
+    FakeDesktopNotifier notifier;
     std::atomic<int> capacityReads = 0;
     bool engineRefuses = false;
+    FakeLoginItems loginItems;
+    std::optional<std::string> monitorStamp = "monitor|1.0";
     AppModel model { services() };
 };
 

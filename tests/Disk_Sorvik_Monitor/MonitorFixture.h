@@ -6,6 +6,8 @@
 #include "shared/core/Log.h"
 #include "shared/settings/MemorySettingsStore.h"
 #include "tests/support/EngineScript.h"
+#include "tests/support/ExecutorClock.h"
+#include "tests/support/FakeDesktopNotifier.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/TempDir.h"
 
@@ -18,24 +20,6 @@
 #include <vector>
 
 namespace sorvik::test {
-
-// The executor's virtual time as a wall clock, so timers fire at the times the monitor reads.
-class ExecutorClock final : public Clock
-{
-public:
-    // Reads start now, whatever virtual time the executor is at.
-    ExecutorClock(const ManualExecutor &executor, SystemTime start)
-        : m_executor(executor)
-        , m_start(start)
-        , m_origin(executor.now())
-    { }
-    SystemTime now() const override { return m_start + (m_executor.now() - m_origin); }
-
-private:
-    const ManualExecutor &m_executor;
-    SystemTime m_start;
-    ManualExecutor::Duration m_origin;
-};
 
 // Counters that grow at a set rate from the start, space that the test sets.
 struct FakeSampler final : MonitorSampler
@@ -72,20 +56,7 @@ struct FakeSampler final : MonitorSampler
     }
 };
 
-struct FakeDesktop final : platform::DesktopNotifier
-{
-    bool granted = true;
-    std::optional<std::string> permissionError;
-    std::optional<std::string> postError;
-    std::vector<platform::DesktopNotice> posted;
-
-    void requestPermission(PermissionAnswer answer) override { answer(granted, permissionError); }
-    void post(const platform::DesktopNotice &notice, Posted done) override
-    {
-        posted.push_back(notice);
-        done(postError);
-    }
-};
+using FakeDesktop = FakeDesktopNotifier;
 
 // Captures what the log facade writes while alive.
 struct LogCapture

@@ -34,11 +34,13 @@ std::optional<std::pair<qint64, char>> parentAndState(qint64 pid)
 
 } // namespace
 
-AppProcess::AppProcess()
+AppProcess::AppProcess(Monitor monitor)
 {
     for (const char *folder : { "config", "state", "data", "cache", "engine", "container", "runtime" })
         m_home.mkdir(folder);
     ::chmod((m_home / "runtime").c_str(), 0700);
+    if (monitor == Monitor::off)
+        setPreference("DiskSorvikMonitorOff", "true");
     m_process.setProcessEnvironment(environment());
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setStandardOutputFile(QProcess::nullDevice());
@@ -54,7 +56,9 @@ AppProcess::~AppProcess()
 
 QProcessEnvironment AppProcess::environment() const
 {
-    const auto at = [this](const char *name) { return QString::fromStdString((m_home / name).string()); };
+    const auto at = [this](const char *name) {
+        return QString::fromStdString((m_home / name).string());
+    };
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Nothing of the desktop the tests run in may reach the app.
     for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP" })
@@ -122,8 +126,8 @@ std::optional<qint64> AppProcess::enginePid() const
         const qint64 pid = std::stoll(name);
         const auto parent = parentAndState(pid);
         std::error_code error;
-        if (parent && parent->first == this->pid()
-            && std::filesystem::read_symlink(entry.path() / "exe", error).string() == kEngine)
+        if (parent && parent->first == this->pid() &&
+            std::filesystem::read_symlink(entry.path() / "exe", error).string() == kEngine)
             return pid;
     }
     return std::nullopt;
@@ -142,6 +146,16 @@ int AppProcess::launchAgain(const QStringList &links, Duration limit)
         return -1;
     }
     return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
+}
+
+std::unique_ptr<QProcess> AppProcess::startAnother(const QStringList &arguments) const
+{
+    auto another = std::make_unique<QProcess>();
+    another->setProcessEnvironment(environment());
+    another->setStandardOutputFile(QProcess::nullDevice());
+    another->start(kApp, arguments);
+    another->waitForStarted(int(kPatience.count()));
+    return another;
 }
 
 int AppProcess::terminate(Duration limit)

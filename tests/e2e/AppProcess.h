@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,7 +22,11 @@ public:
     using Duration = std::chrono::milliseconds;
     static constexpr Duration kPatience { 30'000 };
 
-    AppProcess();
+    // Whether the app registers the background monitor at launch. By default it does not: a monitor it
+    // started would outlive the test.
+    enum class Monitor { off, runs };
+
+    explicit AppProcess(Monitor monitor = Monitor::off);
     ~AppProcess();
 
     const TempDir &home() const { return m_home; }
@@ -42,6 +47,8 @@ public:
 
     // A later launch with the same home; its exit status (-1 when it did not end in time).
     int launchAgain(const QStringList &links, Duration limit = kPatience);
+    // A later launch with the same home, left running: the test reads its log and ends it.
+    std::unique_ptr<QProcess> startAnother(const QStringList &arguments) const;
 
     // SIGTERM, as a logout sends; the exit status once it has ended (-1 when it did not end in time).
     int terminate(Duration limit = kPatience);

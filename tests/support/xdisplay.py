@@ -1,5 +1,5 @@
-"""An X server of a test's own, pictures of its screen and the end of what ran on it, for the end-to-end
-tests of our windowed programs. Xvfb mirrors its screen into a file (XWD) that is read here without any X client library."""
+"""An X server of a test's own, pictures of its screen, a walk over what assistive technologies see, and the
+end of what ran on it, for the end-to-end tests of our windowed programs. Xvfb mirrors its screen into a file (XWD) that is read here without any X client library."""
 
 import os
 import select
@@ -89,3 +89,16 @@ def save_png(fbdir, path, box=None):
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
                 + chunk(b"IDAT", zlib.compress(b"".join(b"\x00" + row for row in rows))) + chunk(b"IEND", b""))
+
+
+def walk(node, depth=0):
+    """The node and everything below it in the accessibility tree, depth first."""
+    if node is None or depth > 60:
+        return
+    yield node
+    for i in range(node.childCount):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1)

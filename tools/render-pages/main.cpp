@@ -8,7 +8,11 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <unicode/locid.h>
+
 #include <cstdio>
+
+#include <unicode/locid.h>
 
 namespace {
 
@@ -57,6 +61,9 @@ int main(int argc, char *argv[])
     sorvik::render::installWarningCounter();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Numbers and dates formatted by ICU too, whatever LANG the machine has.
+    UErrorCode icuStatus = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US"), icuStatus);
     QApplication::setStyle(QStringLiteral("Fusion"));
     sorvik::Typography::applyToApplication();
     return sorvik::render::renderPages(*options);

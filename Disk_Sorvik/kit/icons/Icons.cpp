@@ -42,6 +42,23 @@ const std::vector<Icons::Entry> &Icons::table()
         // The Search page's field and recent searches.
         { "xmark.circle.fill", "" },
         { "clock.arrow.circlepath", "" },
+        // The activity page's apps card: disclosure chevrons, the remainder row's info button and icon.
+        { "chevron.right", "" },
+        { "chevron.down", "" },
+        { "info.circle", "" },
+        { "desktopcomputer", "computer" },
+        // Where a check or a fix stands on the Optimize page: our own drawings, so the states read
+        // alike whatever the icon theme.
+        { "exclamationmark.circle.fill", "" },
+        { "clock", "" },
+        { "checkmark.circle", "" },
+        { "checkmark.circle.fill", "" },
+        { "minus.circle.fill", "" },
+        { "hand.raised.circle.fill", "" },
+        { "xmark.octagon.fill", "" },
+        { "arrow.clockwise.circle.fill", "" },
+        { "info.circle.fill", "" },
+        { "questionmark.circle", "" },
     };
     return entries;
 }

@@ -28,8 +28,13 @@ public:
     static constexpr ThemeColor attention { 0x9A5B00, 0xFFB547 };
     static constexpr ThemeColor tileFill { 0xFFFFFF, 0x2F2A20 };
     static constexpr ThemeColor muted { 0x8C8577, 0x9A9384 };
+    // What went well, and what failed (run states, outcomes).
+    static constexpr ThemeColor good { 0x1E7A43, 0x5BCB8A };
+    static constexpr ThemeColor bad { 0xB8321F, 0xFF8A75 };
     // Selection, the picked tile's ring and the first arc of a ring; the blue of the first category.
     static constexpr ThemeColor accent { 0x0071ED, 0x248DFF };
+    // The check of a permission that is granted or a helper that is installed.
+    static constexpr ThemeColor green { 0x28A745, 0x30D158 };
 
     static ThemeColor chipText(ChipTone tone);
     static ThemeColor chipFill(ChipTone tone);

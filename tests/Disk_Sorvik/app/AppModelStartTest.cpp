@@ -40,8 +40,9 @@ TEST(AppModelStart, EngineFirstThenSavedScanAndAccessThenTheLaunchScan)
     rig.run();
     EXPECT_EQ(rig.engine.starts(), 1);
     EXPECT_EQ(rig.model.engine().state(), EngineStore::State::ready());
-    // Both asked at once, the saved scan first; the launch scan waits for both answers.
-    EXPECT_EQ(rig.engine.sentArgs(), (Args { { "report", "--scope", "drive" }, { "access" } }));
+    // What the engine remembers of updates first; then both asked at once, the saved scan first; the
+    // launch scan waits for both answers.
+    EXPECT_EQ(rig.engine.sentArgs(), (Args { { "version" }, { "report", "--scope", "drive" }, { "access" } }));
 
     rig.engine.answer(rig.engine.last("access"), test::accessAnswer("granted"));
     rig.run();
@@ -100,7 +101,11 @@ TEST(AppModelStart, ScopePickedWhileTheSavedScanLoadsStillLetsStartUpFinish)
     // The user picks Home before the drive's saved scan came back: that load is dropped.
     rig.model.scan().select(ScanScope::home(), false);
     rig.run();
-    rig.engine.answer(rig.engine.requests().front(), test::engineLine("report.json"));
+    const auto &requests = rig.engine.requests();
+    const auto driveLoad = std::find_if(requests.begin(), requests.end(),
+                                        [](const auto &request) { return request.command() == "report"; });
+    ASSERT_NE(driveLoad, requests.end());
+    rig.engine.answer(*driveLoad, test::engineLine("report.json"));
     rig.run();
     EXPECT_FALSE(finished);
     rig.engine.finish(rig.engine.last("report"), "not_found");
@@ -177,4 +182,49 @@ TEST(AppModelStart, LaunchScanWaitsForTheAccessSheetToClose)
     rig.model.access().setSheetPresented(false);
     rig.run();
     EXPECT_EQ(rig.scans(), 1u);
+}
+
+TEST(AppModelStart, MonitorIsRegisteredAtStartUpExceptInSnapshotMode)
+{
+    struct Case
+    {
+        const char *name;
+        PropertyDictionary preferences;
+        std::vector<std::string> calls;
+        bool isOn;
+    };
+    const Case cases[] = {
+        { "first launch", {}, { "unregister", "register" }, true },
+        { "same monitor as last time",
+          { { std::string(MonitorStore::kBuildKey), std::string("monitor|1.0") } },
+          { "register" },
+          true },
+        { "snapshot", { { std::string(AppModel::kSnapshotKey), std::string("1") } }, {}, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::AppRig rig(c.preferences);
+        rig.startIdle();
+        EXPECT_EQ(rig.loginItems.calls, c.calls);
+        EXPECT_EQ(rig.model.monitor().isOn(), c.isOn);
+    }
+}
+
+TEST(AppModelStart, AutomaticUpdateCheckIsAskedEveryHour)
+{
+    test::AppRig rig({ { std::string(UpdateStore::kAutomaticKey), true } });
+    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(rig.clock.now().time_since_epoch());
+    rig.engine.script("update",
+                      test::with(test::with(test::engineLine("update-check.json"), "/results/available", false),
+                                 "/results/checked_at_ms", nowMs.count()));
+    rig.startIdle();
+    // Never checked before: due at once, while starting.
+    EXPECT_EQ(rig.engine.count("update"), 1u);
+    rig.executor.advance(AppModel::kUpdateCheckEvery);
+    rig.run();
+    EXPECT_EQ(rig.engine.count("update"), 1u);
+    rig.clock.advance(25h);
+    rig.executor.advance(AppModel::kUpdateCheckEvery);
+    rig.run();
+    EXPECT_EQ(rig.engine.count("update"), 2u);
 }

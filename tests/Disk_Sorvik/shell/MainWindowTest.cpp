@@ -1,14 +1,19 @@
 // The main window: its title follows the scan, its smallest size, the page shown for each selection
-// (made afresh every time, none for a page the app does not have), and the access sheet's presenter.
+// (made afresh every time, none for a page the app does not have), and the presenters of its sheets.
 
 #include "tests/Disk_Sorvik/shell/WindowRig.h"
 
+#include "Disk_Sorvik/sheets/FeedbackSheet.h"
 #include "Disk_Sorvik/shell/PageHost.h"
+#include "Disk_Sorvik/shell/Sidebar.h"
+#include "Disk_Sorvik/shell/SidebarModel.h"
 #include "shared/text/FormatContext.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -137,4 +142,44 @@ TEST(MainWindow, AccessFlagWithNoSheetToShowGoesDownAtOnce)
     rig.window->show();
     rig.model.access().setSheetPresented(true);
     EXPECT_FALSE(rig.model.access().isSheetPresented()) << "nothing may wait for a sheet that cannot appear";
+}
+
+TEST(MainWindow, OptimizeCountsTheChecksWorthFixing)
+{
+    test::WindowRig rig;
+    const auto badge = [&] {
+        return rig.window->sidebar()->model().indexOf(SidebarItem::optimize).data(SidebarModel::BadgeRole).toInt();
+    };
+    EXPECT_EQ(badge(), 0);
+    rig.model.engine().start();
+    rig.model.maintenance().check();
+    rig.run();
+    rig.engine.answer(rig.engine.last("optimize"), test::engineLine("optimize-check.json"));
+    rig.run();
+    EXPECT_EQ(badge(), 2);
+}
+
+TEST(MainWindow, FeedbackSheetFollowsTheFeedbackCentreAndStartsAfreshEachTime)
+{
+    QPointer<FeedbackSheet> sheet;
+    test::WindowRig rig({}, { .feedback = [&](QWidget *window) {
+                            sheet =
+                                new FeedbackSheet(QStringLiteral("Disk Sorvik 0.1.0"), DesktopActions::none(), window);
+                            return sheet.data();
+                        } });
+    rig.window->show();
+    FeedbackCenter &feedback = rig.model.feedback();
+
+    feedback.setPresented(true);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    sheet->editor()->setPlainText(QStringLiteral("Half a thought"));
+    sheet->cancelButton()->click();
+    EXPECT_FALSE(feedback.isPresented());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    feedback.setPresented(true);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->editor()->toPlainText().isEmpty()) << "what was typed went with the closed sheet";
 }

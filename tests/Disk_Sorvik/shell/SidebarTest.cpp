@@ -84,14 +84,15 @@ TEST(Sidebar, RowCanBePickedExactlyWhenItsPageExists)
             EXPECT_EQ(sidebar.model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), exists) << int(item);
     }
     // The app's own table: a row is enabled exactly when the app has its page, and the Overview is still
-    // marked whether or not it has one.
+    // marked when it has none.
     MainWindow bare(rig.pages, "Computer");
     EXPECT_TRUE(PageRegistry::has(SidebarItem::search));
     for (const SidebarItem item : sidebar::allCases) {
-        if (bare.sidebar()->pinnedRow(item))
-            continue;
-        EXPECT_EQ(bare.sidebar()->model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), PageRegistry::has(item))
-            << int(item);
+        const bool exists = PageRegistry::has(item);
+        if (PinnedRow *row = bare.sidebar()->pinnedRow(item))
+            EXPECT_EQ(row->isEnabled(), exists) << int(item);
+        else
+            EXPECT_EQ(bare.sidebar()->model().indexOf(item).flags().testFlag(Qt::ItemIsEnabled), exists) << int(item);
     }
     EXPECT_EQ(marked(*bare.sidebar()), std::vector<SidebarItem> { SidebarItem::overview });
 }

@@ -22,11 +22,11 @@ namespace sorvik::test {
 
 struct WindowRig : AppRig
 {
-    explicit WindowRig(PropertyDictionary preferences = {})
+    explicit WindowRig(PropertyDictionary preferences = {}, MainWindow::Sheets sheets = {})
         : AppRig(std::move(preferences))
     {
         ensureQtApplication<QApplication>();
-        window = std::make_unique<MainWindow>(pages, "Computer", lookup());
+        window = std::make_unique<MainWindow>(pages, "Computer", lookup(), std::move(sheets));
     }
 
     ~WindowRig() { window.reset(); }

@@ -14,7 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import save_png, start_xvfb, stop, wait_for  # noqa: E402
+from xdisplay import save_png, start_xvfb, stop, wait_for, walk  # noqa: E402
 
 PLACED_AT = (200, 150)
 REWRITE_LIMIT = 5.0  # seconds from the rewrite to the new text on the widget
@@ -38,18 +38,6 @@ def write_atomically(path, document):
         json.dump(document, f)
     os.chmod(temporary, 0o600)
     os.rename(temporary, path)
-
-
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for i in range(node.childCount):
-        try:
-            child = node.getChildAtIndex(i)
-        except Exception:
-            continue
-        yield from walk(child, depth + 1)
 
 
 def host_app(pyatspi):

@@ -1,37 +1,18 @@
 #include "SorvikKit/monitor/MonitorStore.h"
+#include "SorvikKit/channel/SerialExecutor.h"
 #include "shared/settings/MemorySettingsStore.h"
+#include "tests/support/FakeMonitorService.h"
+#include "tests/support/ManualExecutor.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 using namespace sorvik;
 
-namespace {
-
-struct FakeService final : MonitorService
-{
-    bool supported = true;
-    MonitorStatus reported = MonitorStatus::enabled;
-    std::optional<std::string> registerError;
-    std::optional<std::string> unregisterError;
-    std::vector<std::string> calls;
-
-    bool isSupported() const override { return supported; }
-    MonitorStatus status() const override { return reported; }
-    std::optional<std::string> registerItem() override
-    {
-        calls.push_back("register");
-        return registerError;
-    }
-    std::optional<std::string> unregisterItem() override
-    {
-        calls.push_back("unregister");
-        return unregisterError;
-    }
-};
-
-} // namespace
+using FakeService = sorvik::test::FakeMonitorService;
 
 TEST(MonitorStore, StartUpRegistersAndReRegistersOnlyForAChangedMonitor)
 {
@@ -69,8 +50,10 @@ TEST(MonitorStore, StartUpRegistersAndReRegistersOnlyForAChangedMonitor)
             settings.set(MonitorStore::kBuildKey, *c.storedStamp);
         if (c.turnedOff)
             settings.set(MonitorStore::kOffKey, true);
-        MonitorStore store(service, settings);
+        test::ManualExecutor executor;
+        MonitorStore store(service, settings, executor, executor);
         store.syncRegistration(c.stamp);
+        executor.runUntilIdle();
         EXPECT_EQ(service.calls, c.calls);
         EXPECT_EQ(store.isOn(), c.isOn);
         EXPECT_EQ(store.showsNotice(), c.showsNotice);
@@ -84,30 +67,36 @@ TEST(MonitorStore, SwitchStoresTheChoiceAndReportsFailuresInTheSystemsWords)
 {
     FakeService service;
     MemorySettingsStore settings;
-    MonitorStore store(service, settings);
+    test::ManualExecutor executor;
+    MonitorStore store(service, settings, executor, executor);
     int isOnChanges = 0;
     QObject::connect(&store, &MonitorStore::isOnChanged, [&] { ++isOnChanges; });
 
     store.setOn(true);
     store.setOn(false);
     store.setOn(true);
+    executor.runUntilIdle();
     EXPECT_EQ(service.calls, (std::vector<std::string> { "register", "unregister", "register" }));
     EXPECT_TRUE(store.isOn());
     EXPECT_EQ(isOnChanges, 3); // every change reaches those who follow it
 
     service.unregisterError = "Read-only file system";
     store.setOn(false);
+    executor.runUntilIdle();
     EXPECT_FALSE(store.isOn());
     EXPECT_TRUE(settings.boolean(MonitorStore::kOffKey));
     EXPECT_EQ(store.failure(), "Read-only file system");
     store.setOn(true);
+    executor.runUntilIdle();
     EXPECT_EQ(store.failure(), std::nullopt);
 
     // The switch says on even when the session refused the registration.
     service.registerError = "Permission denied";
     store.syncRegistration(std::nullopt);
+    executor.runUntilIdle();
     EXPECT_EQ(store.failure(), "Permission denied");
     store.refresh();
+    executor.runUntilIdle();
     EXPECT_TRUE(store.isOn());
 }
 
@@ -116,10 +105,12 @@ TEST(MonitorStore, UnsupportedSessionLeavesEverythingOff)
     FakeService service;
     service.supported = false;
     MemorySettingsStore settings;
-    MonitorStore store(service, settings);
+    test::ManualExecutor executor;
+    MonitorStore store(service, settings, executor, executor);
     store.syncRegistration("m|1.0");
     store.setOn(true);
     store.refresh();
+    executor.runUntilIdle();
     EXPECT_EQ(store.status(), MonitorStatus::unsupported);
     EXPECT_FALSE(store.isOn());
     EXPECT_TRUE(service.calls.empty());
@@ -130,16 +121,79 @@ TEST(MonitorStore, NoticeShowsOnceAfterARegistration)
 {
     FakeService service;
     MemorySettingsStore settings;
+    test::ManualExecutor executor;
     {
-        MonitorStore store(service, settings);
+        MonitorStore store(service, settings, executor, executor);
         store.syncRegistration("m|1.0");
+        executor.runUntilIdle();
         ASSERT_TRUE(store.showsNotice());
         store.dismissNotice();
         EXPECT_FALSE(store.showsNotice());
         EXPECT_TRUE(settings.boolean(MonitorStore::kNoticeShownKey));
     }
-    MonitorStore nextLaunch(service, settings);
+    MonitorStore nextLaunch(service, settings, executor, executor);
     nextLaunch.syncRegistration("m|1.0");
+    executor.runUntilIdle();
     EXPECT_TRUE(nextLaunch.isOn());
     EXPECT_FALSE(nextLaunch.showsNotice());
+}
+
+namespace {
+
+// Stopping a running monitor may take seconds: this service holds unregistering until the test lets go.
+struct SlowService final : MonitorService
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    bool entered = false;
+
+    bool isSupported() const override { return true; }
+    MonitorStatus status() const override { return MonitorStatus::notRegistered; }
+    std::optional<std::string> registerItem() override { return std::nullopt; }
+    std::optional<std::string> unregisterItem() override
+    {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+        return "Still running";
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    bool waitEntered()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [this] { return entered; });
+    }
+};
+
+} // namespace
+
+TEST(MonitorStore, TurningOffNeverWaitsOnTheMainThread)
+{
+    SlowService service;
+    MemorySettingsStore settings;
+    test::ManualExecutor main;
+    SerialExecutor worker("test-login");
+    MonitorStore store(service, settings, main, worker);
+    bool done = false;
+
+    store.setOn(false, [&] { done = true; });
+    // The call returned while the service still waits: the switch already shows the choice.
+    ASSERT_TRUE(service.waitEntered());
+    EXPECT_FALSE(store.isOn());
+    EXPECT_TRUE(settings.boolean(MonitorStore::kOffKey));
+    main.runUntilIdle();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(store.failure(), std::nullopt);
+
+    service.release();
+    ASSERT_TRUE(test::waitUntil(main, [&] { return done; }));
+    EXPECT_EQ(store.failure(), "Still running");
+    EXPECT_EQ(store.status(), MonitorStatus::notRegistered);
 }

@@ -67,6 +67,7 @@ TEST(FixOutcome, ChangeText)
         { R"({"count":120})", R"({"count":3})", "120 \u2192 3" },
         { R"({"count":4210.7})", R"({"count":0})", "4,210 \u2192 0" },
         { R"({"count":5,"index_bytes":1000000})", R"({"count":5,"index_bytes":0})", "1 MB \u2192 0 bytes" },
+        { R"({"bytes":412000000})", R"({"bytes":0})", "412 MB \u2192 0 bytes" },
         { R"({"on":true})", R"({"on":false})", "On \u2192 Off" },
         { R"({"on":true,"indexing":false})", R"({"on":true,"indexing":true})", "Off \u2192 On" },
         { R"({"on":true})", R"({"on":true})", std::nullopt },

@@ -44,7 +44,7 @@ TEST(ActivityChart, MinuteShowsLiveRates)
     const auto empty = chart(ActivityRange::minute);
     EXPECT_TRUE(empty.points.empty());
     EXPECT_EQ(empty.read, 0);
-    EXPECT_EQ(empty.slots, 28);
+    EXPECT_EQ(empty.slotCount, 28);
     EXPECT_EQ(empty.labels, (std::vector<std::string> { "1 min ago", "Now" }));
     EXPECT_EQ(empty.floor, ActivityChart::floor);
 }
@@ -102,7 +102,7 @@ TEST(ActivityChart, DayAndWeekFromHours)
     // The day the clocks go back has 25 hours; its repeated hour is drawn once.
     const auto fallBack = chart(ActivityRange::day, {}, std::nullopt, std::nullopt, {}, local(2025, 10, 26, 23));
     EXPECT_EQ(fallBack.points.size(), 23u);
-    EXPECT_EQ(fallBack.slots, 24);
+    EXPECT_EQ(fallBack.slotCount, 24);
 }
 
 TEST(ActivityChart, MonthFromDays)

@@ -2,6 +2,9 @@
 
 #include "shared/core/JsonDecode.h"
 
+#include <sstream>
+#include <vector>
+
 namespace sorvik::render {
 
 std::optional<EngineError> FixtureEngine::start(Handlers handlers)
@@ -15,7 +18,7 @@ std::optional<EngineError> FixtureEngine::start(Handlers handlers)
 std::optional<EngineError> FixtureEngine::send(std::string line)
 {
     std::function<void(std::string)> deliver;
-    std::string answer;
+    std::vector<std::string> answer;
     {
         std::lock_guard lock(m_mutex);
         if (!m_running)
@@ -23,16 +26,25 @@ std::optional<EngineError> FixtureEngine::send(std::string line)
         const json::Json request = json::parse(line);
         if (!request.contains("args"))
             return std::nullopt; // a cancel line
-        const auto found = m_answers.find(request.at("args").at(0).get<std::string>());
+        const json::Json &args = request.at("args");
+        auto found = args.size() > 1
+            ? m_answers.find(args.at(0).get<std::string>() + " " + args.at(1).get<std::string>())
+            : m_answers.end();
+        if (found == m_answers.end())
+            found = m_answers.find(args.at(0).get<std::string>());
         if (found == m_answers.end())
             return std::nullopt;
-        json::Json final = json::parse(found->second);
-        final["id"] = request.at("id");
-        answer = final.dump();
+        std::istringstream lines(found->second);
+        for (std::string text; std::getline(lines, text);) {
+            json::Json each = json::parse(text);
+            each["id"] = request.at("id");
+            answer.push_back(each.dump());
+        }
         deliver = m_handlers.line;
     }
-    if (deliver)
-        deliver(std::move(answer));
+    for (auto &each : answer)
+        if (deliver)
+            deliver(std::move(each));
     return std::nullopt;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// An engine for previews: starts at once, answers each command it has an answer for with that final line
-// (the request's id filled in), and leaves every other request running, as a long scan would.
+// An engine for previews: starts at once, answers each command it has an answer for with those lines
+// (progress lines, then usually the final line; the request's id filled in), and leaves every other
+// request running, as a long scan would. An answer under "<command> <first argument>" is the answer of
+// that form of the command only.
 
 #include "SorvikKit/channel/EngineTransport.h"
 
@@ -14,7 +16,7 @@ namespace sorvik::render {
 class FixtureEngine final : public EngineTransport
 {
 public:
-    // command → its final line as JSON text
+    // command (or command and first argument) → its lines as JSON text, one per line of the text
     using Answers = std::map<std::string, std::string>;
 
     explicit FixtureEngine(Answers answers)

@@ -1,16 +1,9 @@
 #include "tools/render-pages/window/WindowShot.h"
 
-#include "Disk_Sorvik/app/AppActivation.h"
-#include "Disk_Sorvik/app/AppModel.h"
-#include "Disk_Sorvik/kit/appearance/AppAppearance.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/shell/MainWindow.h"
-#include "Disk_Sorvik/shell/PageContext.h"
-#include "SorvikKit/channel/QtExecutor.h"
-#include "SorvikKit/channel/SerialExecutor.h"
-#include "shared/settings/LocalNotificationCenter.h"
-#include "shared/settings/MemorySettingsStore.h"
+#include "tools/render-pages/window/FixtureApp.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -22,62 +15,19 @@ namespace {
 
 constexpr int kTitleBarHeight = 30;
 
-// A preview is never the app in front.
-class StillActivation final : public AppActivation
-{
-public:
-    bool isActive() const override { return false; }
-    void activate() override { }
-};
-
-EngineClient::TransportFactory transports(const WindowScene &scene)
-{
-    return [answers = scene.answers, failure = scene.startFailure]() -> std::unique_ptr<EngineTransport> {
-        if (!failure)
-            return std::make_unique<FixtureEngine>(answers);
-        struct Refusing final : EngineTransport
-        {
-            std::string why;
-            std::optional<EngineError> start(Handlers) override { return EngineError::launchFailed(why); }
-            std::optional<EngineError> send(std::string) override { return EngineError::notRunning(); }
-            void stop() override { }
-        };
-        auto refusing = std::make_unique<Refusing>();
-        refusing->why = *failure;
-        return refusing;
-    };
-}
-
 } // namespace
 
 struct WindowShot::Rig
 {
     Rig(RenderContext &context, const WindowScene &scene)
-        : appearance(settings, nullptr, notices, context.appLook)
-        , model(AppServices { .main = main,
-                              .background = background,
-                              .clock = clock,
-                              .defaults = settings,
-                              .activation = activation,
-                              .engineTransport = transports(scene),
-                              .startupDisk = [] { return std::optional<VolumeCapacity>(); },
-                              .activity =
-                                  [] {
-                                      return std::optional<DiskActivity>();
-                                  } })
-        , window(pages, "Computer")
+        : app(context, scene.answers, scene.startFailure)
+        , window(app.pages, "Computer")
+        , model(app.model)
     { }
 
-    QtExecutor main;
-    SerialExecutor background { "render-disk" };
-    SystemClock clock;
-    MemorySettingsStore settings;
-    LocalNotificationCenter notices;
-    AppAppearance appearance;
-    StillActivation activation;
-    AppModel model;
-    PageContext pages { model, appearance };
+    FixtureApp app;
     MainWindow window;
+    AppModel &model;
 };
 
 WindowShot::WindowShot(RenderContext &context, WindowScene scene)

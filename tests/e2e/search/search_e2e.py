@@ -11,10 +11,9 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdisplay import save_png, start_xvfb, stop, wait_for  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from xdisplay import save_png, start_xvfb, stop, wait_for, walk  # noqa: E402
 
 START_LIMIT = 90.0  # a cold start, the engine, the launch scan and the accessibility bus
 STEP_LIMIT = 20.0  # one search shown after its debounce
@@ -45,7 +44,8 @@ def make_home(root):
     prefs = os.path.join(folders["config"], "com.qetra.DiskSorvik")
     os.makedirs(prefs)
     with open(os.path.join(prefs, "com.qetra.DiskSorvik.json"), "w") as f:
-        json.dump({"DiskSorvikScope": home}, f)
+        # No background monitor: the test owns the session bus and looks only at the app.
+        json.dump({"DiskSorvikScope": home, "DiskSorvikMonitorOff": True}, f)
     return home, folders
 
 
@@ -58,22 +58,6 @@ def environment(display, home, folders):
     for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"):
         env.pop(name, None)
     return env
-
-
-def walk(node, depth=0):
-    if node is None or depth > 60:
-        return
-    yield node
-    try:
-        count = node.childCount
-    except Exception:
-        return
-    for i in range(count):
-        try:
-            child = node.getChildAtIndex(i)
-        except Exception:
-            continue
-        yield from walk(child, depth + 1)
 
 
 class Accessible:
@@ -218,7 +202,6 @@ def main():
         if seen.field_text() != "holiday":
             raise SystemExit(f"the field reads {seen.field_text()!r}")
 
-        time.sleep(0.3)  # let the last frame reach the screen before it is copied
         save_png(fbdir, args.screenshot)
         print("screenshot:", args.screenshot)
     except BaseException:

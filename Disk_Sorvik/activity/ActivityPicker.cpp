@@ -1,0 +1,42 @@
+#include "Disk_Sorvik/activity/ActivityPicker.h"
+
+#include "SorvikWidgetViews/palette/WidgetPalette.h"
+#include "SorvikWidgetViews/panel/PanelFont.h"
+
+#include <QHBoxLayout>
+
+#include <algorithm>
+
+namespace sorvik {
+
+ActivityPicker::ActivityPicker(QHBoxLayout *row, QString accessibleName, QString objectName)
+    : m_row(row)
+    , m_accessibleName(std::move(accessibleName))
+    , m_objectName(std::move(objectName))
+{ }
+
+void ActivityPicker::show(const QStringList &titles, int selected, Look look, std::function<void(int)> pick,
+                          QWidget *parent)
+{
+    if (m_control && m_shows == std::pair { selected, look })
+        return;
+    if (m_control) {
+        m_row->removeWidget(m_control);
+        m_control->hide();
+        m_control->deleteLater();
+    }
+    // Every segment as wide as the widest title needs.
+    const QFontMetrics metrics(panelFont(12, QFont::DemiBold));
+    int widest = 0;
+    for (const QString &title : titles)
+        widest = std::max(widest, metrics.horizontalAdvance(title));
+    const SegmentedControl::Style style { 12, 22, widest + 20 };
+    m_control = new SegmentedControl(titles, selected, WidgetPalette(look), std::move(pick), style, parent);
+    m_control->setObjectName(m_objectName);
+    m_control->setAccessibleName(m_accessibleName);
+    m_row->addWidget(m_control);
+    m_control->show();
+    m_shows = std::pair { selected, look };
+}
+
+} // namespace sorvik

@@ -1,0 +1,15 @@
+#include "Disk_Sorvik/activity/ActivityTileTitle.h"
+
+#include "Disk_Sorvik/kit/theme/Typography.h"
+
+namespace sorvik {
+
+ActivityTileTitle::ActivityTileTitle(const QString &title, QWidget *parent)
+    : QLabel(title, parent)
+{
+    setTextFormat(Qt::PlainText);
+    setFont(Typography::font(TextStyle::headline));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+} // namespace sorvik

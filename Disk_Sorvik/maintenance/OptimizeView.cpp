@@ -1,0 +1,309 @@
+#include "Disk_Sorvik/maintenance/OptimizeView.h"
+
+#include "Disk_Sorvik/app/AppActivation.h"
+#include "Disk_Sorvik/app/AppModel.h"
+#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "Disk_Sorvik/maintenance/CheckGroupCard.h"
+#include "Disk_Sorvik/maintenance/CheckupSummaryCard.h"
+#include "Disk_Sorvik/maintenance/FineCard.h"
+#include "Disk_Sorvik/maintenance/FixBar.h"
+#include "Disk_Sorvik/maintenance/FreeSpaceCard.h"
+#include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "Disk_Sorvik/maintenance/ToolsCard.h"
+#include "Disk_Sorvik/shell/PageContext.h"
+#include "SorvikKit/channel/EngineStore.h"
+#include "SorvikKit/overview/ScanStore.h"
+
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace sorvik {
+namespace {
+
+constexpr int kSlideMs = 300;
+
+std::optional<Checkup::Item> freeSpaceCheck(const Checkup &checkup)
+{
+    const auto found = std::find_if(checkup.checks.begin(), checkup.checks.end(),
+                                    [](const Checkup::Item &item) { return item.id == "free-space"; });
+    if (found == checkup.checks.end() || found->group == Checkup::Item::Group::worthFixing)
+        return std::nullopt;
+    return *found;
+}
+
+} // namespace
+
+OptimizeView::OptimizeView(Stores stores, QWidget *parent)
+    : QWidget(parent)
+    , m_stores(stores)
+{
+    setObjectName(QStringLiteral("optimize"));
+    setAccessibleName(QStringLiteral("Optimize"));
+    m_stack = new QStackedLayout(this);
+    m_stopped = buildStopped();
+    m_page = buildPage();
+    m_stack->addWidget(m_stopped);
+    m_stack->addWidget(m_page);
+
+    MaintenanceStore &store = m_stores.maintenance;
+    connect(&store, &MaintenanceStore::changed, this, &OptimizeView::refresh);
+    connect(&store.jobs(), &JobCenter::runningChanged, this, &OptimizeView::refresh);
+    connect(&store.jobs(), &JobCenter::runningChanged, this, &OptimizeView::triggerChanged);
+    connect(&m_stores.engine, &EngineStore::stateChanged, this, &OptimizeView::refreshEngine);
+    connect(&m_stores.engine, &EngineStore::stateChanged, this, &OptimizeView::triggerChanged);
+    connect(&m_stores.scan, &ScanStore::reportChanged, this, &OptimizeView::refresh);
+    if (m_stores.activation)
+        connect(m_stores.activation, &AppActivation::becameActive, &store, &MaintenanceStore::refreshHelperStatus);
+    refreshEngine();
+    refresh();
+    m_barWanted = !store.selection().empty() || !store.queued().empty();
+    m_dock->setMaximumHeight(m_barWanted ? QWIDGETSIZE_MAX : 0);
+    m_outcomeShown = store.receipt() || store.fixFailure();
+}
+
+OptimizeView::~OptimizeView()
+{
+    cancelRefresh();
+}
+
+QWidget *OptimizeView::buildStopped()
+{
+    auto *stopped = new QWidget;
+    stopped->setObjectName(QStringLiteral("overview.engineStopped"));
+    auto *column = new QVBoxLayout(stopped);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    column->addStretch(1);
+    m_stoppedMessage = &(new ThemedLabel({}, TextStyle::body, Theme::inkSecondary))->wrapping();
+    m_stoppedMessage->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_stoppedMessage);
+    auto *restart = new QPushButton(QStringLiteral("Restart"));
+    PointerCursor::apply(restart);
+    connect(restart, &QPushButton::clicked, this, [this] { m_stores.engine.retry(); });
+    column->addWidget(restart, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return stopped;
+}
+
+QWidget *OptimizeView::buildPage()
+{
+    MaintenanceStore &store = m_stores.maintenance;
+    auto *page = new QWidget;
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("optimize.scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *canvas = new QWidget;
+    canvas->setAutoFillBackground(false);
+    auto *wide = new QHBoxLayout(canvas);
+    wide->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QWidget;
+    column->setMaximumWidth(kMaximumWidth);
+    // Wrapping texts claim their height at the narrowest width as a minimum; the scroll area asks the
+    // column's height for the width it really has instead.
+    column->setMinimumHeight(1);
+    wide->addWidget(column, 1);
+    wide->addStretch(0);
+    auto *cards = new QVBoxLayout(column);
+    cards->setContentsMargins(20, 20, 20, 20);
+    cards->setSpacing(16);
+
+    m_summary = new CheckupSummaryCard(store, m_stores.clock);
+    m_loadFailure = &(new ThemedLabel({}, TextStyle::body, Theme::bad))->wrapping();
+    m_loadFailure->setObjectName(QStringLiteral("optimize.loadFailure"));
+    m_worthFixing = new CheckGroupCard(QStringLiteral("Worth fixing"), store, m_stores.navigation);
+    m_worthFixing->setObjectName(QStringLiteral("optimize.worthFixing"));
+    m_goodToKnow = new CheckGroupCard(QStringLiteral("Good to know"), store, m_stores.navigation);
+    m_goodToKnow->setObjectName(QStringLiteral("optimize.goodToKnow"));
+    m_fine = new FineCard;
+    m_freeSpace = new FreeSpaceCard(store, m_stores.navigation, m_stores.scan);
+    m_tools = new ToolsCard(store, m_stores.clock, column);
+    for (QWidget *card : std::initializer_list<QWidget *> { m_summary, m_loadFailure, m_worthFixing, m_goodToKnow,
+                                                            m_fine, m_freeSpace, m_tools })
+        cards->addWidget(card);
+    cards->addStretch(1);
+    m_scroll->setWidget(canvas);
+    outer->addWidget(m_scroll, 1);
+
+    m_dock = new QWidget;
+    auto *dock = new QHBoxLayout(m_dock);
+    dock->setContentsMargins(20 - 12, 0, 20 - 12, 14 - 12);
+    m_bar = new FixBar(store);
+    m_bar->setMaximumWidth(kMaximumWidth - 40 + 24);
+    dock->addWidget(m_bar, 1);
+    dock->addStretch(0);
+    outer->addWidget(m_dock);
+
+    m_barSlide = new QVariantAnimation(this);
+    m_barSlide->setDuration(kSlideMs);
+    m_barSlide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_barSlide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { m_dock->setMaximumHeight(value.toInt()); });
+    connect(m_barSlide, &QVariantAnimation::finished, this, [this] {
+        if (m_barWanted)
+            m_dock->setMaximumHeight(QWIDGETSIZE_MAX);
+    });
+    return page;
+}
+
+bool OptimizeView::checkupIsDue(std::optional<SystemTime> checkedAt, SystemTime now)
+{
+    return !checkedAt || now - *checkedAt > kCheckupFreshFor;
+}
+
+void OptimizeView::refreshEngine()
+{
+    const auto &state = m_stores.engine.state();
+    const bool stopped = state.kind == EngineStore::State::Kind::Stopped;
+    m_stoppedMessage->showText(QString::fromStdString(state.message));
+    m_stack->setCurrentWidget(stopped ? m_stopped : m_page);
+}
+
+void OptimizeView::refresh()
+{
+    MaintenanceStore &store = m_stores.maintenance;
+    m_summary->refresh();
+    const auto &failure = store.failure();
+    m_loadFailure->setVisible(failure.has_value());
+    m_loadFailure->showText(QString::fromStdString(failure.value_or(std::string())));
+
+    const auto &checkup = store.checkup();
+    const auto group = [&](Checkup::Item::Group g) {
+        return checkup ? checkup->items(g) : std::vector<Checkup::Item> {};
+    };
+    const auto worth = group(Checkup::Item::Group::worthFixing);
+    const auto good = group(Checkup::Item::Group::goodToKnow);
+    auto fine = group(Checkup::Item::Group::fine);
+    std::erase_if(fine, [](const Checkup::Item &item) { return item.id == "free-space"; });
+    const auto unchecked = group(Checkup::Item::Group::notChecked);
+    m_worthFixing->setItems(worth);
+    m_worthFixing->refresh();
+    m_worthFixing->setVisible(!worth.empty());
+    m_goodToKnow->setItems(good);
+    m_goodToKnow->refresh();
+    m_goodToKnow->setVisible(!good.empty());
+    m_fine->setItems(fine, unchecked);
+    m_fine->setVisible(!fine.empty() || !unchecked.empty());
+    const auto freeSpace = checkup ? freeSpaceCheck(*checkup) : std::nullopt;
+    m_freeSpace->setItem(freeSpace);
+    m_freeSpace->refresh();
+    m_freeSpace->setVisible(freeSpace.has_value());
+    m_tools->refresh();
+    m_bar->refresh();
+    refreshBar();
+
+    const bool outcome = store.receipt() || store.fixFailure();
+    if (outcome && !m_outcomeShown)
+        m_scroll->verticalScrollBar()->setValue(0);
+    m_outcomeShown = outcome;
+}
+
+void OptimizeView::refreshBar()
+{
+    const MaintenanceStore &store = m_stores.maintenance;
+    const bool wanted = !store.selection().empty() || !store.queued().empty();
+    if (wanted == m_barWanted)
+        return;
+    m_barWanted = wanted;
+    const int shown = m_dock->sizeHint().height();
+    m_barSlide->stop();
+    if (!isVisible()) {
+        m_dock->setMaximumHeight(wanted ? QWIDGETSIZE_MAX : 0);
+        return;
+    }
+    m_barSlide->setStartValue(std::min(m_dock->height(), shown));
+    m_barSlide->setEndValue(wanted ? shown : 0);
+    m_barSlide->start();
+}
+
+bool OptimizeView::barSettled() const
+{
+    return m_barSlide->state() == QAbstractAnimation::Stopped;
+}
+
+OptimizeView::Trigger OptimizeView::trigger() const
+{
+    return { m_stores.engine.state().kind == EngineStore::State::Kind::Ready,
+             !m_stores.maintenance.jobs().running().has_value() };
+}
+
+void OptimizeView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window restored from the taskbar shows the page again without it having left.
+    if (event->spontaneous() || m_onScreen)
+        return;
+    m_onScreen = true;
+    m_stores.maintenance.refreshHelperStatus();
+    m_trigger = trigger();
+    startRefresh();
+}
+
+void OptimizeView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    m_onScreen = false;
+    cancelRefresh();
+}
+
+void OptimizeView::triggerChanged()
+{
+    const Trigger now = trigger();
+    if (!m_onScreen || now == m_trigger)
+        return;
+    m_trigger = now;
+    startRefresh();
+}
+
+void OptimizeView::startRefresh()
+{
+    cancelRefresh();
+    const std::uint64_t run = m_refreshRun;
+    if (!m_trigger.ready || !m_trigger.free)
+        return;
+    QPointer<OptimizeView> self(this);
+    m_loading = m_stores.maintenance.load([self, run] {
+        if (!self || run != self->m_refreshRun)
+            return;
+        MaintenanceStore &store = self->m_stores.maintenance;
+        // A receipt on the page is never replaced by a new checkup.
+        if (store.receipt() || !checkupIsDue(store.checkedAt(), self->m_stores.clock.now()))
+            return;
+        self->m_checking = store.check();
+    });
+}
+
+void OptimizeView::cancelRefresh()
+{
+    ++m_refreshRun;
+    m_loading.cancel();
+    m_checking.cancel();
+    m_loading = MaintenanceStore::Handle();
+    m_checking = MaintenanceStore::Handle();
+}
+
+QWidget *optimizePage(PageContext &context)
+{
+    AppModel &model = context.model;
+    return new OptimizeView({ model.engine(), model.maintenance(), model.navigation(), model.scan(),
+                              model.services().clock, &model.services().activation });
+}
+
+} // namespace sorvik

@@ -1,0 +1,188 @@
+// The rows of the background monitor, the status item and Full Disk Access: every text, switch and
+// enabled state comes from the stores, and every click goes to them.
+
+#include "tests/Disk_Sorvik/settings/SettingsRig.h"
+#include "tests/support/ManualExecutor.h"
+
+#include "Disk_Sorvik/kit/controls/Spinner.h"
+#include "Disk_Sorvik/kit/controls/SwitchButton.h"
+#include "Disk_Sorvik/kit/controls/TextLabel.h"
+#include "Disk_Sorvik/settings/AccessRow.h"
+#include "Disk_Sorvik/settings/MenuBarRows.h"
+#include "Disk_Sorvik/settings/MonitorRows.h"
+#include "Disk_Sorvik/settings/SettingRow.h"
+#include "Disk_Sorvik/settings/StatusLabel.h"
+#include "SorvikKit/monitor/MenuBarStore.h"
+#include "SorvikKit/monitor/MonitorStore.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace sorvik;
+
+namespace {
+
+struct LoginItems final : MonitorService
+{
+    bool isSupported() const override { return supported; }
+    MonitorStatus status() const override { return reported; }
+    std::optional<std::string> registerItem() override { return failure; }
+    std::optional<std::string> unregisterItem() override { return failure; }
+    bool supported = true;
+    MonitorStatus reported = MonitorStatus::enabled;
+    std::optional<std::string> failure;
+};
+
+// The two row groups over a monitor store and a menu-bar store of their own.
+struct Rows
+{
+    Rows() { test::ensureQtApplication<QApplication>(); }
+
+    void build()
+    {
+        monitor.refresh();
+        executor.runUntilIdle();
+        monitorRows = std::make_unique<MonitorRows>(monitor, actions);
+        menuBarRows = std::make_unique<MenuBarRows>(monitor, menuBar);
+    }
+
+    test::ManualExecutor executor;
+    LoginItems loginItems;
+    MemorySettingsStore settings;
+    MemorySettingsStore domain;
+    LocalNotificationCenter notices;
+    MonitorStore monitor { loginItems, settings, executor, executor };
+    MenuBarStore menuBar { &domain, notices };
+    test::DesktopRecorder desktop;
+    DesktopActions actions = desktop.actions();
+    std::unique_ptr<MonitorRows> monitorRows;
+    std::unique_ptr<MenuBarRows> menuBarRows;
+};
+
+const QString kNeedsHome = "Needs a home folder to start with your session.";
+const QString kKeepsCurrent =
+    "Keeps the widget’s disk activity current and alerts you when the startup disk is under 10% free.";
+
+} // namespace
+
+TEST(SettingRows, MonitorAndMenuBarRowsFollowTheStores)
+{
+    struct Case
+    {
+        const char *name;
+        bool supported;
+        MonitorStatus status;
+        bool turnedOff;
+        bool hidden;
+        QString runSubtitle;
+        bool runOn, runEnabled, approvalShown;
+        QString showSubtitle;
+        bool showEnabled, contentEnabled;
+    };
+    const QString needsMonitor = "Needs the background monitor. Turn on Run in the background above.";
+    const QString glance = "Free space at a glance, with an overview and Clean one click away.";
+    const Case cases[] = {
+        { "unsupported", false, MonitorStatus::enabled, false, false, kNeedsHome, false, false, false, kNeedsHome,
+          false, false },
+        { "turned off", true, MonitorStatus::notRegistered, true, false, kKeepsCurrent, false, true, false,
+          needsMonitor, false, false },
+        { "on, item hidden", true, MonitorStatus::enabled, false, true, kKeepsCurrent, true, true, false, glance, true,
+          false },
+        { "on, item shown", true, MonitorStatus::enabled, false, false, kKeepsCurrent, true, true, false, glance, true,
+          true },
+        { "held off in the startup settings", true, MonitorStatus::requiresApproval, false, false, kKeepsCurrent, true,
+          true, true, glance, true, true },
+        { "entry not found", true, MonitorStatus::notFound, false, false, kKeepsCurrent, true, true, false, glance,
+          true, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows rows;
+        rows.loginItems.supported = c.supported;
+        rows.loginItems.reported = c.status;
+        rows.settings.set(MonitorStore::kOffKey, c.turnedOff);
+        rows.domain.set(MenuBarSettings::hiddenKey, c.hidden);
+        rows.menuBar.reload();
+        rows.build();
+        const MonitorRows &monitor = *rows.monitorRows;
+        const MenuBarRows &menuBar = *rows.menuBarRows;
+        EXPECT_EQ(monitor.findChild<SettingRow *>()->subtitle(), c.runSubtitle);
+        EXPECT_EQ(monitor.runSwitch()->isChecked(), c.runOn);
+        EXPECT_EQ(monitor.runSwitch()->isEnabled(), c.runEnabled);
+        EXPECT_EQ(!monitor.approvalRow()->isHidden(), c.approvalShown);
+        EXPECT_TRUE(monitor.failureText()->isHidden());
+        EXPECT_EQ(menuBar.showRow()->subtitle(), c.showSubtitle);
+        EXPECT_EQ(menuBar.showSwitch()->isChecked(), !c.hidden);
+        EXPECT_EQ(menuBar.showSwitch()->isEnabled(), c.showEnabled);
+        EXPECT_EQ(menuBar.contentPicker()->isEnabled(), c.contentEnabled);
+    }
+}
+
+TEST(SettingRows, ClicksGoToTheStores)
+{
+    Rows rows;
+    rows.build();
+    std::vector<PropertyDictionary> notices;
+    rows.notices.addObserver(MenuBarSettings::changed, [&](const PropertyDictionary *info) {
+        notices.push_back(info ? *info : PropertyDictionary {});
+    });
+
+    QTest::mouseClick(rows.menuBarRows->showSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(rows.menuBar.settings().isShown);
+    EXPECT_EQ(notices.size(), 1u);
+    QTest::mouseClick(rows.menuBarRows->showSwitch(), Qt::LeftButton);
+    QComboBox *content = rows.menuBarRows->contentPicker();
+    ASSERT_EQ(content->count(), 5);
+    EXPECT_EQ(content->itemText(3), "Free space and activity");
+    emit content->activated(3);
+    EXPECT_EQ(rows.menuBar.settings().content, MenuBarContent::freeAndActivity);
+    EXPECT_EQ(content->currentText(), "Free space and activity");
+
+    // Turning the monitor off disables what needs it; a refused change shows the system's words.
+    rows.loginItems.failure = "Read-only file system";
+    QTest::mouseClick(rows.monitorRows->runSwitch(), Qt::LeftButton);
+    rows.executor.runUntilIdle();
+    EXPECT_TRUE(rows.settings.boolean(MonitorStore::kOffKey));
+    EXPECT_FALSE(rows.monitorRows->runSwitch()->isChecked());
+    EXPECT_FALSE(rows.menuBarRows->showSwitch()->isEnabled());
+    EXPECT_FALSE(rows.monitorRows->failureText()->isHidden());
+    EXPECT_EQ(rows.monitorRows->failureText()->text(), "Read-only file system");
+
+    rows.loginItems.reported = MonitorStatus::requiresApproval;
+    rows.loginItems.failure.reset();
+    QTest::mouseClick(rows.monitorRows->runSwitch(), Qt::LeftButton);
+    rows.executor.runUntilIdle();
+    EXPECT_TRUE(rows.monitorRows->failureText()->isHidden());
+    QTest::mouseClick(rows.monitorRows->startupApplicationsButton(), Qt::LeftButton);
+    EXPECT_EQ(rows.desktop.calls, QStringList { "startup applications" });
+}
+
+TEST(SettingRows, FullDiskAccessRowByStatus)
+{
+    test::SettingsRig rig;
+    AccessRow row(rig.model.access(), rig.actions);
+    EXPECT_EQ(row.subtitle(), "Checking…");
+    EXPECT_NE(qobject_cast<Spinner *>(row.trailing()), nullptr);
+
+    rig.engine.scriptOnce("access", test::accessAnswer("not_granted"));
+    rig.model.access().check();
+    rig.run();
+    EXPECT_EQ(row.subtitle(), "Off, so scans skip the folders the system protects and list them as skipped.");
+    auto *open = qobject_cast<QPushButton *>(row.trailing());
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), "Open System Settings");
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(rig.recorder.calls, QStringList { "access settings" });
+    EXPECT_TRUE(rig.model.access().isWaitingForGrant());
+
+    rig.engine.scriptOnce("access", test::accessAnswer("granted"));
+    rig.model.access().check();
+    rig.run();
+    EXPECT_EQ(row.subtitle(), "Scans read every folder on this computer.");
+    auto *on = qobject_cast<StatusLabel *>(row.trailing());
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(on->text(), "On");
+}

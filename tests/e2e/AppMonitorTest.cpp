@@ -1,0 +1,57 @@
+// The app and the background monitor end to end: at launch the app registers the monitor as a login item
+// of the session, the monitor starts, and the widget learns from monitor.json that it is on.
+
+#include "tests/e2e/AppProcess.h"
+
+#include "shared/files/MonitorLock.h"
+#include "shared/files/SharedFiles.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <csignal>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+using namespace sorvik;
+using namespace std::chrono_literals;
+
+namespace {
+
+template<typename Condition> bool eventually(Condition condition, std::chrono::milliseconds limit = 30s)
+{
+    QDeadlineTimer deadline(limit.count());
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(AppEndToEnd, LaunchRegistersTheMonitorWhichStartsAndTheWidgetIsTold)
+{
+    test::AppProcess app(test::AppProcess::Monitor::runs);
+    app.setPreference("DiskSorvikScanOnLaunch", "false");
+    app.start();
+    ASSERT_TRUE(app.waitForLog(QStringLiteral("The engine is ready."))) << app.log().join('\n').toStdString();
+
+    const auto entry = app.home() / "config/autostart/com.qetra.DiskSorvik.Monitor.desktop";
+    const SharedFiles container { app.home() / "container" };
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(entry); })) << "the session starts it at login";
+    EXPECT_TRUE(eventually([&] {
+        const auto state = container.readMonitorState();
+        return state && state->isOn;
+    })) << "monitor.json says it is on";
+    ASSERT_TRUE(eventually([&] { return MonitorLock::holder(container).has_value(); })) << "the monitor runs";
+    const auto monitor = *MonitorLock::holder(container);
+
+    EXPECT_EQ(app.terminate(), 0) << app.log().join('\n').toStdString();
+    // A login item outlives the app; it ends with the session, as here.
+    EXPECT_FALSE(test::processEnded(monitor, 0ms));
+    ::kill(monitor, SIGTERM);
+    EXPECT_TRUE(test::processEnded(monitor, 10s));
+}
