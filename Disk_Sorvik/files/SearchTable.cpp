@@ -19,6 +19,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 namespace sorvik {
 namespace {
@@ -61,6 +64,20 @@ std::optional<Sort> sortOf(int column)
     }
 }
 
+struct Width
+{
+    int column;
+    int minimum;
+    int ideal;
+};
+
+constexpr int kTickWidth = 28;
+constexpr Width kWidths[] = { { Column::name, 180, 300 },
+                              { Column::where, 120, 240 },
+                              { Column::size, 70, 84 },
+                              { Column::modified, 90, 110 },
+                              { Column::kind, 70, 110 } };
+
 } // namespace
 
 SearchTable::Desktop SearchTable::Desktop::system()
@@ -101,12 +118,8 @@ SearchTable::SearchTable(SearchStore &search, JobCenter &jobs, OverviewStore &ov
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(Column::tick, QHeaderView::Fixed);
-    header->setSectionResizeMode(Column::name, QHeaderView::Stretch);
-    header->resizeSection(Column::tick, 28);
-    header->resizeSection(Column::where, 240);
-    header->resizeSection(Column::size, 84);
-    header->resizeSection(Column::modified, 110);
-    header->resizeSection(Column::kind, 110);
+    header->resizeSection(Column::tick, kTickWidth);
+    fitColumns();
     showSortOrder();
 
     connect(header, &QHeaderView::sectionClicked, this, &SearchTable::headerClicked);
@@ -124,6 +137,36 @@ void SearchTable::showEvent(QShowEvent *event)
 {
     showSortOrder();
     QTableView::showEvent(event);
+}
+
+void SearchTable::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+void SearchTable::fitColumns()
+{
+    int minimum = 0;
+    int ideal = 0;
+    for (const Width &width : kWidths) {
+        minimum += width.minimum;
+        ideal += width.ideal;
+    }
+    const int room = viewport()->width() - kTickWidth;
+    const double shrink = room >= ideal ? 1.0 : std::max(0.0, double(room - minimum) / (ideal - minimum));
+    const int spare = std::max(0, room - ideal);
+    int used = 0;
+    for (const Width &width : kWidths) {
+        int size = width.minimum + int((width.ideal - width.minimum) * shrink);
+        if (width.column == Column::name || width.column == Column::where)
+            size += spare * width.ideal / (kWidths[0].ideal + kWidths[1].ideal);
+        horizontalHeader()->resizeSection(width.column, size);
+        used += size;
+    }
+    // What rounding left over goes to the names, so the rows reach the edge.
+    if (room > used)
+        horizontalHeader()->resizeSection(Column::name, horizontalHeader()->sectionSize(Column::name) + room - used);
 }
 
 void SearchTable::showSortOrder()

@@ -46,8 +46,12 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Shares the width between the columns: each at its ideal width when there is room (the rest to Name
+    // and Where), else each shrunk alike towards its minimum.
+    void fitColumns();
     void showSortOrder();
     void headerClicked(int section);
     void rowsReplaced();

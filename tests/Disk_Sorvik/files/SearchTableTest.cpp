@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using namespace sorvik;
 using namespace std::chrono_literals;
 using NameRun = SearchTableDelegate::Run;
@@ -293,4 +295,45 @@ TEST(SearchTable, DeletingOneRowTicksOnlyThatRow)
     const auto apply = rig.engine.last("apply");
     EXPECT_EQ(test::readFile(apply.args.at(1)), SelectionFile::contents({ test::kReceipt }));
     EXPECT_TRUE(rig.search().checked().empty());
+}
+
+TEST(SearchTable, ColumnsShareTheWidthBetweenTheirMinimumsAndIdeals)
+{
+    TableRig rig;
+    SearchTable table(rig.search(), rig.model.jobs(), rig.model.overview(), rig.model.navigation(), rig.clock,
+                      "/home/ann", {});
+    table.show();
+    QHeaderView *header = table.horizontalHeader();
+    const auto widths = [&] {
+        std::vector<int> list;
+        for (int column = 0; column < header->count(); ++column)
+            list.push_back(header->sectionSize(column));
+        return list;
+    };
+    struct Case
+    {
+        int width;
+        std::vector<int> expected; // tick, name, where, size, modified, kind
+    };
+    const Case cases[] = {
+        { 2000, {} }, // wide: the ideals, the rest to Name and Where
+        { 28 + 844, { 28, 300, 240, 84, 110, 110 } }, // the ideals exactly
+        { 28 + 530, { 28, 180, 120, 70, 90, 70 } }, // the minimums exactly
+        { 400, { 28, 180, 120, 70, 90, 70 } }, // never below them
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        table.resize(c.width + table.width() - table.viewport()->width(), 300);
+        QApplication::processEvents();
+        const auto shown = widths();
+        if (c.expected.empty()) {
+            EXPECT_GT(shown[Column::name], 300);
+            EXPECT_GT(shown[Column::where], 240);
+            EXPECT_EQ(shown[Column::size], 84);
+            EXPECT_EQ(std::accumulate(shown.begin(), shown.end(), 0), table.viewport()->width())
+                << "the rows reach the edge";
+        } else {
+            EXPECT_EQ(shown, c.expected);
+        }
+    }
 }
