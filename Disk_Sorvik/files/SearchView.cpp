@@ -8,6 +8,7 @@
 #include "Disk_Sorvik/files/SearchStart.h"
 #include "Disk_Sorvik/files/SearchStates.h"
 #include "Disk_Sorvik/files/SearchSummary.h"
+#include "Disk_Sorvik/kit/controls/Divider.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
@@ -21,7 +22,6 @@
 #include "shared/text/Format.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -30,20 +30,6 @@
 
 namespace sorvik {
 namespace {
-
-// The thin line above the selection bar, in the canvas line colour of the look in force.
-class Divider : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::canvasLine.resolve(this)); }
-};
 
 QPushButton *bordered(const QString &title, const QString &name)
 {

@@ -13,7 +13,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import save_png, start_xvfb, stop, wait_for, walk  # noqa: E402
+from xdisplay import application, save_png, start_xvfb, stop, wait_for, walk  # noqa: E402
 
 START_LIMIT = 90.0  # a cold start, the engine, the launch scan and the accessibility bus
 STEP_LIMIT = 20.0  # one search shown after its debounce
@@ -67,12 +67,7 @@ class Accessible:
         self.pyatspi = pyatspi
 
     def app(self):
-        desktop = self.pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == "disk-sorvik":
-                return app
-        return None
+        return application(self.pyatspi, "disk-sorvik")
 
     def nodes(self):
         app = self.app()

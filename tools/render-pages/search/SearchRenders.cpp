@@ -197,6 +197,18 @@ void addAnswers(RenderList &list)
     add(list, QStringLiteral("filters-open"), filters);
 }
 
+// Ticks three hits and deletes them, once; true when the deletion of search hits is under way.
+bool deletionStarted(AppModel &model)
+{
+    if (model.cleanup().kind() == CleanupStore::Kind::search)
+        return true;
+    const auto &items = model.search().results()->items;
+    for (std::size_t i : { 0u, 2u, 4u })
+        model.search().toggle(items[i].path.display);
+    model.search().deleteChecked();
+    return false;
+}
+
 void addDeletion(RenderList &list)
 {
     const auto tick = [](AppModel &model) {
@@ -220,13 +232,8 @@ void addDeletion(RenderList &list)
     deleting.settled = [](AppModel &model) {
         if (!answered(model))
             return false;
-        if (model.cleanup().kind() != CleanupStore::Kind::search) {
-            const auto &items = model.search().results()->items;
-            for (std::size_t i : { 0u, 2u, 4u })
-                model.search().toggle(items[i].path.display);
-            model.search().deleteChecked();
+        if (!deletionStarted(model))
             return false;
-        }
         if (!model.cleanup().isRunning())
             return false;
         ProgressEvent event;
@@ -252,13 +259,8 @@ void addDeletion(RenderList &list)
     done.settled = [](AppModel &model) {
         if (!answered(model))
             return false;
-        if (model.cleanup().kind() != CleanupStore::Kind::search) {
-            const auto &items = model.search().results()->items;
-            for (std::size_t i : { 0u, 2u, 4u })
-                model.search().toggle(items[i].path.display);
-            model.search().deleteChecked();
+        if (!deletionStarted(model))
             return false;
-        }
         return model.cleanup().state().is == CleanupState::Case::finished ||
             model.cleanup().state().is == CleanupState::Case::failed;
     };
