@@ -1,52 +1,60 @@
 #include "platform/FileManager.h"
 
-#include <QCoreApplication>
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDir>
-#include <QFileInfo>
+#include <QDBusPendingReply>
 #include <QProcess>
 #include <QUrl>
 
 namespace sorvik::platform {
 namespace {
 
-void openFolder(const QString &folder)
-{
-    if (!folder.isEmpty())
-        QProcess::startDetached(QStringLiteral("xdg-open"), { QUrl::fromLocalFile(folder).toString() });
-}
+// A file manager started by the bus for this call may take a while to answer; after this the folder
+// is opened instead.
+constexpr int kCallTimeoutMs = 10'000;
 
 } // namespace
 
-QString FileManager::fallbackFolder(const QStringList &paths)
+FileManager::FileManager(QDBusConnection connection, QString service, OpenFolder openFolder)
+    : m_connection(std::move(connection))
+    , m_service(std::move(service))
+    , m_openFolder(openFolder ? std::move(openFolder) : OpenFolder(&FileManager::openWithDesktop))
+{ }
+
+QString FileManager::folderOf(const QString &path)
 {
-    if (paths.isEmpty())
-        return {};
-    return QFileInfo(QDir::cleanPath(paths.front())).absolutePath();
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    const auto slash = trimmed.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : trimmed.left(slash);
 }
 
-void FileManager::showItems(const QStringList &paths)
+void FileManager::openWithDesktop(const QString &folder)
+{
+    // Started on its own, so a slow opener never holds the app.
+    QProcess::startDetached(QStringLiteral("xdg-open"), { folder });
+}
+
+void FileManager::showItems(const QStringList &paths) const
 {
     if (paths.isEmpty())
         return;
-    const QString folder = fallbackFolder(paths);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return openFolder(folder);
+    const QString folder = folderOf(paths.front());
+    if (!m_connection.isConnected())
+        return m_openFolder(folder);
+
     QStringList uris;
-    for (const QString &path : paths)
+    for (const auto &path : paths)
         uris << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    QDBusMessage call = QDBusMessage::createMethodCall(m_service, QString::fromLatin1(kPath),
+                                                       QString::fromLatin1(kInterface), QStringLiteral("ShowItems"));
     call << uris << QString();
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher *done) {
-        if (done->isError())
+    auto *watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, kCallTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, folder, openFolder = m_openFolder] {
+        if (watcher->isError())
             openFolder(folder);
-        done->deleteLater();
+        watcher->deleteLater();
     });
 }
 

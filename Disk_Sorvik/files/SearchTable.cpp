@@ -3,18 +3,13 @@
 #include "Disk_Sorvik/files/SearchResultsModel.h"
 #include "Disk_Sorvik/files/SearchTableDelegate.h"
 #include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
-#include "Disk_Sorvik/kit/files/PreviewWindow.h"
-#include "Disk_Sorvik/kit/files/QuickLookPanel.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/SearchStore.h"
 #include "SorvikKit/overview/OverviewStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
-#include "platform/FileManager.h"
 #include "shared/text/Format.h"
 
-#include <QClipboard>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -79,14 +74,6 @@ constexpr Width kWidths[] = { { Column::name, 180, 300 },
                               { Column::kind, 70, 110 } };
 
 } // namespace
-
-SearchTable::Desktop SearchTable::Desktop::system()
-{
-    return { [](const QStringList &paths) { platform::FileManager::showItems(paths); },
-             [](const QString &path) {
-                 QuickLookPanel::shared().toggle(path);
-             } };
-}
 
 SearchTable::SearchTable(SearchStore &search, JobCenter &jobs, OverviewStore &overview, NavigationModel &navigation,
                          const Clock &clock, std::string home, Desktop desktop, QWidget *parent)
@@ -248,7 +235,7 @@ QMenu *SearchTable::menuFor(int row)
     menu->addAction(QStringLiteral("Preview"), this, [this, hit] { preview(hit); });
     menu->addAction(QStringLiteral("Show in Overview"), this, [this, hit] { showInOverview(hit); });
     menu->addAction(QStringLiteral("Copy Path"), QKeySequence(QStringLiteral("Ctrl+Alt+C")), this,
-                    [hit] { QGuiApplication::clipboard()->setText(fromStd(hit.path.display)); });
+                    [hit] { FileActions::copy(fromStd(hit.path.display)); });
     if (SearchStore::canBeTicked(hit)) {
         menu->addSeparator();
         QAction *remove =

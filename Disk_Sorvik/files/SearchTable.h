@@ -3,6 +3,7 @@
 // headers that ask the engine for another order, a context menu (Show in Files, Preview, Show in
 // Overview, Copy Path, Delete…), a double-click to show the file, and the space bar to preview it.
 
+#include "Disk_Sorvik/files/FileActions.h"
 #include "shared/core/Clock.h"
 
 #include <QStringList>
@@ -27,15 +28,11 @@ class SearchTable : public QTableView
     Q_OBJECT
 public:
     // What the rows hand to the desktop; the app passes the file manager and the preview window.
-    struct Desktop
-    {
-        std::function<void(const QStringList &paths)> showInFiles;
-        std::function<void(const QString &path)> preview;
-        static Desktop system();
-    };
+    using Desktop = FileActions;
 
     SearchTable(SearchStore &search, JobCenter &jobs, OverviewStore &overview, NavigationModel &navigation,
-                const Clock &clock, std::string home, Desktop desktop = Desktop::system(), QWidget *parent = nullptr);
+                const Clock &clock, std::string home, Desktop desktop = FileActions::desktop(),
+                QWidget *parent = nullptr);
 
     SearchResultsModel *results() const { return m_model; }
     // The context menu of the row, as it would open; null for no row.

@@ -51,7 +51,7 @@ public:
     // What the content area shows.
     enum class State { engineStopped, scanning, scanFailed, noScan, loading, start, failure, results, noMatches };
 
-    SearchView(Stores stores, std::string home, SearchTable::Desktop desktop = SearchTable::Desktop::system(),
+    SearchView(Stores stores, std::string home, SearchTable::Desktop desktop = FileActions::desktop(),
                QWidget *parent = nullptr);
 
     State state() const { return m_state; }

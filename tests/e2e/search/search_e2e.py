@@ -13,7 +13,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import application, save_png, start_xvfb, stop, wait_for, walk  # noqa: E402
+from xdisplay import APP_FOLDERS, app_environment, application, save_png, start_xvfb, stop, wait_for, walk  # noqa: E402
 
 START_LIMIT = 90.0  # a cold start, the engine, the launch scan and the accessibility bus
 STEP_LIMIT = 20.0  # one search shown after its debounce
@@ -38,7 +38,7 @@ def make_home(root):
         with open(full, "wb") as f:
             f.write(b"x" * size)
     folders = {}
-    for name in ("config", "state", "data", "cache", "engine", "container", "runtime"):
+    for name in APP_FOLDERS:
         folders[name] = os.path.join(root, name)
         os.makedirs(folders[name], mode=0o700)
     prefs = os.path.join(folders["config"], "com.qetra.DiskSorvik")
@@ -47,17 +47,6 @@ def make_home(root):
         # No background monitor: the test owns the session bus and looks only at the app.
         json.dump({"DiskSorvikScope": home, "DiskSorvikMonitorOff": True}, f)
     return home, folders
-
-
-def environment(display, home, folders):
-    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=folders["config"],
-               XDG_STATE_HOME=folders["state"], XDG_DATA_HOME=folders["data"], XDG_CACHE_HOME=folders["cache"],
-               XDG_RUNTIME_DIR=folders["runtime"], SORVIK_DATA_DIR=folders["engine"],
-               SORVIK_GROUP_CONTAINER=folders["container"], QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               QT_ACCESSIBILITY="1")
-    for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"):
-        env.pop(name, None)
-    return env
 
 
 class Accessible:
@@ -160,7 +149,7 @@ def main():
     fbdir = os.path.join(root, "fb")
     os.makedirs(fbdir)
     server, display = start_xvfb(fbdir, "1100x720")
-    env = environment(display, home, folders)
+    env = app_environment(folders, home, display)
     os.environ["DISPLAY"] = display
     log_path = os.path.join(root, "app.log")
     log = open(log_path, "w")
