@@ -6,7 +6,6 @@
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/overview/ScanStore.h"
-#include "shared/text/Format.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -65,42 +64,6 @@ private:
     int m_step = 0;
 };
 
-QString phaseText(const std::optional<ProgressEvent> &event)
-{
-    if (!event)
-        return QStringLiteral("Reading folders…");
-    switch (event->phase) {
-    case ProgressEvent::Phase::LoadingCache:
-        return QStringLiteral("Loading the last scan…");
-    case ProgressEvent::Phase::ReplayingChanges:
-        return QStringLiteral("Checking changes…");
-    case ProgressEvent::Phase::Summarizing:
-        return QStringLiteral("Summarizing…");
-    case ProgressEvent::Phase::Saving:
-        return QStringLiteral("Saving…");
-    case ProgressEvent::Phase::Hashing:
-        return QStringLiteral("Comparing files…");
-    case ProgressEvent::Phase::Deleting:
-        return QStringLiteral("Deleting…");
-    case ProgressEvent::Phase::Maintaining:
-        return QStringLiteral("Running maintenance…");
-    case ProgressEvent::Phase::Other:
-        return QStringLiteral("Scanning…");
-    default:
-        return QStringLiteral("Reading folders…");
-    }
-}
-
-QString countersText(const std::optional<ProgressEvent> &event)
-{
-    const auto value = [&](std::optional<std::uint64_t> ProgressEvent::*field) {
-        return event ? ((*event).*field).value_or(0) : 0;
-    };
-    return QString::fromStdString(Format::folders(value(&ProgressEvent::directoriesRead)) + " \u00B7 " +
-                                  Format::files(value(&ProgressEvent::filesSeen)) + " \u00B7 " +
-                                  Format::bytes(value(&ProgressEvent::allocatedBytes)) + " found");
-}
-
 // Recolours its widget's text whenever the look it inherits changes.
 class Tone : public QObject
 {
@@ -139,17 +102,6 @@ private:
 QLabel *label(const QString &text, TextStyle style, bool secondary, QWidget *parent)
 {
     return textLabel(text, style, secondary, parent);
-}
-
-// Keeps the phase and counters labels in step with the scan's progress.
-void follow(ScanStore &scan, QLabel *phase, QLabel *counters)
-{
-    const auto refresh = [&scan, phase, counters] {
-        phase->setText(phaseText(scan.progress().latest()));
-        counters->setText(countersText(scan.progress().latest()));
-    };
-    QObject::connect(&scan.progress(), &ScanProgress::latestChanged, phase, refresh);
-    refresh();
 }
 
 } // namespace
@@ -234,41 +186,6 @@ QWidget *scanFailedView(ScanStore &scan, const QString &message, QWidget *parent
     auto *view = messageView(QStringLiteral("The Scan Failed"), message, { again }, parent);
     view->setObjectName(QStringLiteral("search.scanFailed"));
     return view;
-}
-
-QWidget *scanningView(ScanStore &scan, QWidget *parent)
-{
-    auto *view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("search.scanning"));
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(20);
-    column->addStretch(1);
-    column->addWidget(spinner(true, view), 0, Qt::AlignHCenter);
-    auto *phase = label({}, TextStyle::title3, false, view);
-    auto *counters = label({}, TextStyle::callout, true, view);
-    column->addWidget(phase, 0, Qt::AlignHCenter);
-    column->addWidget(counters, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    follow(scan, phase, counters);
-    return view;
-}
-
-QWidget *scanProgressLine(ScanStore &scan, QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("search.progressLine"));
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(20, 10, 20, 0);
-    row->setSpacing(12);
-    row->addWidget(spinner(false, line));
-    auto *phase = label({}, TextStyle::body, false, line);
-    auto *counters = label({}, TextStyle::callout, true, line);
-    row->addWidget(phase);
-    row->addWidget(counters);
-    row->addStretch(1);
-    follow(scan, phase, counters);
-    return line;
 }
 
 QWidget *spinner(bool large, QWidget *parent)

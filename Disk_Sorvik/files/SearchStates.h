@@ -1,7 +1,7 @@
 #pragma once
 // The Search page's whole-area states besides the search itself: a centred message with its buttons, the
-// engine stopped, a scan running or failed before any report, the one-line progress of a rescan, and the
-// spinning indicator the page and its field show while they wait.
+// engine stopped, a scan failed before any report, and the spinning indicator the page and its field show
+// while they wait. The running scan's views are the file pages' shared ones.
 
 #include "Disk_Sorvik/kit/theme/TextStyle.h"
 
@@ -35,10 +35,6 @@ QLabel *messageText(QWidget *message);
 QWidget *engineStoppedView(EngineStore &engine, const QString &message, QWidget *parent = nullptr);
 // "The Scan Failed" with the scan's sentence and "Try Again".
 QWidget *scanFailedView(ScanStore &scan, const QString &message, QWidget *parent = nullptr);
-// A large spinner with what the running scan does now and what it has found so far.
-QWidget *scanningView(ScanStore &scan, QWidget *parent = nullptr);
-// The same on one line, above the search while a rescan runs.
-QWidget *scanProgressLine(ScanStore &scan, QWidget *parent = nullptr);
 
 // Twelve spokes turning while shown: 16 px (small) or 32 px.
 QWidget *spinner(bool large, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/files/SearchView.h"
 
 #include "Disk_Sorvik/app/AppModel.h"
+#include "Disk_Sorvik/files/ScanStateViews.h"
 #include "Disk_Sorvik/files/SearchBar.h"
 #include "Disk_Sorvik/files/SearchField.h"
 #include "Disk_Sorvik/files/SearchFilters.h"
@@ -63,7 +64,7 @@ std::string joined(const std::vector<std::string> &words)
 SearchView::SearchView(Stores stores, std::string home, SearchTable::Desktop desktop, QWidget *parent)
     : QWidget(parent)
     , m_stores(stores)
-    , m_progressLine(search::scanProgressLine(stores.scan, this))
+    , m_progressLine(ScanStateViews::progressLine(stores.scan))
     , m_header(new QWidget(this))
     , m_field(new SearchField(stores.search, m_header))
     , m_filters(new SearchFilters(stores.search, m_header))
@@ -86,7 +87,7 @@ SearchView::SearchView(Stores stores, std::string home, SearchTable::Desktop des
     header->addWidget(m_filters);
     column->addWidget(m_header);
 
-    m_scanning = search::scanningView(stores.scan);
+    m_scanning = ScanStateViews::scanning(stores.scan);
     m_scanFailed = search::scanFailedView(stores.scan, {});
     m_scanButton = new ProminentButton(QStringLiteral("Scan"));
     m_scanButton->setObjectName(QStringLiteral("search.scan"));
