@@ -1,5 +1,7 @@
 #include "Disk_Sorvik/files/SearchStates.h"
 
+#include "Disk_Sorvik/files/ScanStateViews.h"
+
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
@@ -99,11 +101,6 @@ private:
     bool m_secondary;
 };
 
-QLabel *label(const QString &text, TextStyle style, bool secondary, QWidget *parent)
-{
-    return textLabel(text, style, secondary, parent);
-}
-
 } // namespace
 
 QLabel *textLabel(const QString &text, TextStyle style, bool secondary, QWidget *parent)
@@ -124,46 +121,20 @@ void useTone(QWidget *widget, bool secondary)
 QWidget *messageView(const QString &title, const QString &message, std::initializer_list<QWidget *> actions,
                      QWidget *parent)
 {
-    auto *view = new QWidget(parent);
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(12);
-    column->addStretch(1);
-    auto *heading = label(title, TextStyle::title2, false, view);
-    QFont font = heading->font();
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    heading->setObjectName(QStringLiteral("messageTitle"));
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setWordWrap(true);
-    column->addWidget(heading);
-    auto *text = label(message, TextStyle::body, true, view);
-    text->setObjectName(QStringLiteral("messageText"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    text->setVisible(!message.isEmpty());
-    column->addWidget(text);
-    if (actions.size() > 0) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(10);
-        row->addStretch(1);
-        for (QWidget *action : actions)
-            row->addWidget(action);
-        row->addStretch(1);
-        column->addLayout(row);
-    }
-    column->addStretch(1);
+    QWidget *view = ScanStateViews::message({}, title, message, QList<QWidget *>(actions));
+    if (parent)
+        view->setParent(parent);
     return view;
 }
 
 QLabel *messageTitle(QWidget *message)
 {
-    return message->findChild<QLabel *>(QStringLiteral("messageTitle"));
+    return message->findChild<QLabel *>(QStringLiteral("message.title"));
 }
 
 QLabel *messageText(QWidget *message)
 {
-    return message->findChild<QLabel *>(QStringLiteral("messageText"));
+    return message->findChild<QLabel *>(QStringLiteral("message.text"));
 }
 
 QWidget *engineStoppedView(EngineStore &engine, const QString &message, QWidget *parent)
