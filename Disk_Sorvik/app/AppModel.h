@@ -7,6 +7,7 @@
 #include "Disk_Sorvik/app/AppServices.h"
 #include "SorvikKit/activity/ActivityModel.h"
 #include "Disk_Sorvik/app/WidgetSync.h"
+#include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/channel/EngineClient.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -102,6 +103,7 @@ public:
     AccessStore &access() { return m_access; }
     OverviewStore &overview() { return m_overview; }
     CleanupStore &cleanup() { return m_cleanup; }
+    AppsStore &apps() { return m_apps; }
     DuplicatesStore &duplicates() { return m_duplicates; }
     MaintenanceStore &maintenance() { return m_maintenance; }
     LargeFilesStore &largeFiles() { return m_largeFiles; }
@@ -171,7 +173,7 @@ private:
 
     // AIAgentsStore m_aiAgents;
 
-    // AppsStore m_apps;
+    AppsStore m_apps;
 
     // The helper client the model makes when the services bring none.
     std::unique_ptr<HelperService> m_ownHelper;
