@@ -119,6 +119,7 @@ AppModel::AppModel(AppServices services, QObject *parent)
     , m_maintenance(*m_client, m_scan, m_services.helper ? *m_services.helper : *m_ownHelper, m_services.main,
                     m_services.clock, engineExecutableURL())
     , m_largeFiles(*m_client, m_services.defaults, m_services.main, m_services.clock, &m_cleanup)
+    , m_search(*m_client, m_cleanup, m_services.defaults, m_services.main, ScanScope::homeDirectory())
     , m_updates(*m_client, m_jobs, m_services.defaults, m_services.processId, m_services.terminate, m_services.clock,
                 m_services.main)
     , m_installs(m_services.installs ? nullptr : makeInstalls(m_services))
@@ -450,8 +451,10 @@ void AppModel::route(DeepLink destination, const deeplink::Request &request)
     case DeepLink::optimize:
         return select(SidebarItem::optimize);
     case DeepLink::search:
-        // The link's query goes to the search store here, with that store.
-        return select(SidebarItem::search);
+        select(SidebarItem::search);
+        if (request.searchText)
+            m_search.setQuery(SearchQuery::withText(*request.searchText));
+        return;
     case DeepLink::activity:
         return select(SidebarItem::activity);
     case DeepLink::confirm:

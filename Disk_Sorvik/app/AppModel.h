@@ -17,6 +17,7 @@
 #include "SorvikKit/devdata/InstallProcess.h"
 #include "SorvikKit/files/DuplicatesStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
+#include "SorvikKit/files/SearchStore.h"
 #include "SorvikKit/maintenance/HelperService.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
 #include "SorvikKit/monitor/MenuBarStore.h"
@@ -111,6 +112,7 @@ public:
     AIAgentsStore &aiAgents() { return m_aiAgents; }
     MaintenanceStore &maintenance() { return m_maintenance; }
     LargeFilesStore &largeFiles() { return m_largeFiles; }
+    SearchStore &search() { return m_search; }
     UpdateStore &updates() { return m_updates; }
     // The app's one queue of the engine's install runs (the command-line link, the agents' skills).
     InstallProcess &installs() { return m_installs ? *m_installs : *m_services.installs; }
@@ -187,7 +189,7 @@ private:
 
     LargeFilesStore m_largeFiles;
 
-    // SearchStore m_search;
+    SearchStore m_search;
 
     UpdateStore m_updates;
 

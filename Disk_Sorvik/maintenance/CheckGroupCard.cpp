@@ -1,37 +1,16 @@
 #include "Disk_Sorvik/maintenance/CheckGroupCard.h"
 
+#include "Disk_Sorvik/kit/controls/Divider.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/CheckRow.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace sorvik {
-namespace {
-
-// A hairline between two rows.
-class Divider : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::canvasLine.resolve(this));
-    }
-};
-
-} // namespace
 
 CheckGroupCard::CheckGroupCard(const QString &title, MaintenanceStore &store, NavigationModel &navigation,
                                QWidget *parent)

@@ -167,6 +167,11 @@ std::string Format::time(SystemTime date, const FormatContext &context)
                       context);
 }
 
+std::string Format::date(SystemTime date, const FormatContext &context)
+{
+    return formatDate(date, icu::DateFormat::kMedium, icu::DateFormat::kNone, context);
+}
+
 std::string Format::dateAndTime(SystemTime date, const FormatContext &context)
 {
     return formatDate(date, icu::DateFormat::kMedium, icu::DateFormat::kShort, context);

@@ -45,6 +45,8 @@ public:
     static std::string duration(std::uint64_t milliseconds);
 
     static std::string time(SystemTime date, const FormatContext &context = {});
+    // The date alone, abbreviated ("Mar 21, 2024"), without a time.
+    static std::string date(SystemTime date, const FormatContext &context = {});
     // The date in the locale's abbreviated style and the time in its short one ("Dec 16, 2026, 1:05 PM").
     static std::string dateAndTime(SystemTime date, const FormatContext &context = {});
     static std::string day(SystemTime date, SystemTime now, const FormatContext &context = {});

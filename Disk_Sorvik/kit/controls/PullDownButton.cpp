@@ -46,7 +46,16 @@ void PullDownButton::paintEvent(QPaintEvent *)
     initStyleOption(&option);
     // The frame over the whole button, the style's label at its leading end, our chevron after it.
     option.features &= ~QStyleOptionToolButton::HasMenu;
-    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    if (option.icon.isNull()) {
+        // The style centres a lone title over the whole button: centre it in the room before the chevron.
+        QStyleOptionToolButton frame = option;
+        frame.text.clear();
+        painter.drawComplexControl(QStyle::CC_ToolButton, frame);
+        option.rect.setRight(option.rect.right() - kChevronGap - int(kChevronWidth) - kTrailing);
+        painter.drawControl(QStyle::CE_ToolButtonLabel, option);
+    } else {
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
 
     const QColor ink = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
     const qreal right = width() - kTrailing;

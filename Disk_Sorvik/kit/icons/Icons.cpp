@@ -41,6 +41,9 @@ const std::vector<Icons::Entry> &Icons::table()
         { "arrow.up.forward", "external-link-symbolic" },
         // The overview card's options while the cards are edited.
         { "ellipsis", "view-more-horizontal-symbolic" },
+        // The Search page's field and recent searches.
+        { "xmark.circle.fill", "" },
+        { "clock.arrow.circlepath", "" },
         // The activity page's apps card: disclosure chevrons, the remainder row's info button and icon.
         { "chevron.right", "" },
         { "chevron.down", "" },

@@ -201,3 +201,30 @@ TEST(AppModelLinks, TaskLinkInFrontStartsNoRescanOfItsOwn)
     rig.run();
     EXPECT_EQ(rig.scans(), before);
 }
+
+TEST(AppModelLinks, SearchLinkSetsTheQueryWithItsTextAndDefaultFilters)
+{
+    LinkRig rig;
+    SearchQuery filtered = SearchQuery::withText("old");
+    filtered.size = SearchQuery::Size::over1GB;
+    rig.model.search().setQuery(filtered);
+
+    rig.model.open("disksorvik://search?q=tax%20receipts");
+    rig.run();
+    EXPECT_EQ(rig.model.navigation().selection(), SidebarItem::search);
+    EXPECT_EQ(rig.model.search().query(), SearchQuery::withText("tax receipts"));
+
+    // The page hands the store the scan on show; the link's words are searched in its scope.
+    rig.engine.hold("search");
+    rig.model.search().prepare(rig.model.scan().report(), rig.model.scan().scope());
+    rig.run();
+    EXPECT_EQ(rig.engine.last("search").args,
+              withScope({ "search", "tax", "receipts", "--limit", "500", "--no-save" }, rig.model.scan().scope()));
+
+    // A link without words only shows the page.
+    rig.model.navigation().setSelection(SidebarItem::settings);
+    rig.model.open("disksorvik://search");
+    rig.run();
+    EXPECT_EQ(rig.model.navigation().selection(), SidebarItem::search);
+    EXPECT_EQ(rig.model.search().query(), SearchQuery::withText("tax receipts"));
+}

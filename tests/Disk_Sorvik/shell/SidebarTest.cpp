@@ -86,6 +86,7 @@ TEST(Sidebar, RowCanBePickedExactlyWhenItsPageExists)
     // The app's own table: a row is enabled exactly when the app has its page, and the Overview is still
     // marked when it has none.
     MainWindow bare(rig.pages, "Computer");
+    EXPECT_TRUE(PageRegistry::has(SidebarItem::search));
     for (const SidebarItem item : sidebar::allCases) {
         const bool exists = PageRegistry::has(item);
         if (PinnedRow *row = bare.sidebar()->pinnedRow(item))

@@ -14,7 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import save_png, start_xvfb, stop, wait_for, walk  # noqa: E402
+from xdisplay import application, save_png, start_xvfb, stop, wait_for, walk  # noqa: E402
 
 PLACED_AT = (200, 150)
 REWRITE_LIMIT = 5.0  # seconds from the rewrite to the new text on the widget
@@ -41,12 +41,7 @@ def write_atomically(path, document):
 
 
 def host_app(pyatspi):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "disk-sorvik-widgets":
-            return app
-    return None
+    return application(pyatspi, "disk-sorvik-widgets")
 
 
 def read_widget(pyatspi):

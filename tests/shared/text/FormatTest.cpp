@@ -176,6 +176,8 @@ TEST(FormatTest, DatesFollowTheLocaleAndZone)
     EXPECT_EQ(Format::time(now - hours(48), english), "Dec 14, 2026, 3:30" + kNarrowSpace + "PM");
     EXPECT_EQ(Format::time(now - hours(1), german), "14:30");
     EXPECT_EQ(Format::time(now - hours(48), german), "14.12.2026, 15:30");
+    EXPECT_EQ(Format::date(now - hours(1), english), "Dec 16, 2026") << "a date alone, also today";
+    EXPECT_EQ(Format::date(now - hours(48), german), "14.12.2026");
 
     EXPECT_EQ(Format::day(now - hours(1), now, english), "Today, 2:30" + kNarrowSpace + "PM");
     EXPECT_EQ(Format::day(now - hours(24), now, english), "Yesterday");

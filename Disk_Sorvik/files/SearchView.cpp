@@ -1,0 +1,334 @@
+#include "Disk_Sorvik/files/SearchView.h"
+
+#include "Disk_Sorvik/app/AppModel.h"
+#include "Disk_Sorvik/files/ScanStateViews.h"
+#include "Disk_Sorvik/files/SearchBar.h"
+#include "Disk_Sorvik/files/SearchField.h"
+#include "Disk_Sorvik/files/SearchFilters.h"
+#include "Disk_Sorvik/files/SearchResultsModel.h"
+#include "Disk_Sorvik/files/SearchStart.h"
+#include "Disk_Sorvik/files/SearchStates.h"
+#include "Disk_Sorvik/files/SearchSummary.h"
+#include "Disk_Sorvik/kit/controls/Divider.h"
+#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/controls/ProminentButton.h"
+#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "Disk_Sorvik/shell/PageContext.h"
+#include "SorvikKit/channel/EngineStore.h"
+#include "SorvikKit/channel/JobCenter.h"
+#include "SorvikKit/cleaning/CleanupStore.h"
+#include "SorvikKit/files/SearchStore.h"
+#include "SorvikKit/overview/ScanStore.h"
+#include "SorvikKit/shell/NavigationModel.h"
+#include "shared/text/Format.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace sorvik {
+namespace {
+
+QPushButton *bordered(const QString &title, const QString &name)
+{
+    auto *button = new QPushButton(title);
+    button->setObjectName(name);
+    PointerCursor::apply(button);
+    return button;
+}
+
+QWidget *centredSpinner()
+{
+    auto *area = new QWidget;
+    area->setObjectName(QStringLiteral("search.loading"));
+    auto *column = new QVBoxLayout(area);
+    column->addStretch(1);
+    column->addWidget(search::spinner(false, area), 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return area;
+}
+
+std::string joined(const std::vector<std::string> &words)
+{
+    std::string text;
+    for (const auto &word : words)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+} // namespace
+
+SearchView::SearchView(Stores stores, std::string home, SearchTable::Desktop desktop, QWidget *parent)
+    : QWidget(parent)
+    , m_stores(stores)
+    , m_progressLine(ScanStateViews::progressLine(stores.scan))
+    , m_header(new QWidget(this))
+    , m_field(new SearchField(stores.search, m_header))
+    , m_filters(new SearchFilters(stores.search, m_header))
+    , m_content(new QStackedWidget(this))
+    , m_table(new SearchTable(stores.search, stores.jobs, stores.overview, stores.navigation, stores.clock,
+                              std::move(home), std::move(desktop)))
+    , m_summary(new SearchSummary)
+    , m_bar(new SearchBar(stores.search, stores.cleanup, stores.jobs, this))
+{
+    setObjectName(QStringLiteral("search.page"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_progressLine);
+
+    auto *header = new QVBoxLayout(m_header);
+    header->setContentsMargins(20, 20, 20, 12);
+    header->setSpacing(10);
+    header->addWidget(m_field);
+    header->addWidget(m_filters);
+    column->addWidget(m_header);
+
+    m_scanning = ScanStateViews::scanning(stores.scan);
+    m_scanFailed = search::scanFailedView(stores.scan, {});
+    m_scanButton = new ProminentButton(QStringLiteral("Scan"));
+    m_scanButton->setObjectName(QStringLiteral("search.scan"));
+    connect(m_scanButton, &QPushButton::clicked, this, [this] { m_stores.scan.scan(); });
+    m_noScan = search::messageView(QStringLiteral("Scan to search your files."), {}, { m_scanButton });
+    m_noScan->setObjectName(QStringLiteral("search.noScan"));
+    m_loading = centredSpinner();
+    m_start = new SearchStart(stores.search);
+    for (QWidget *page : { m_scanning, m_scanFailed, m_noScan, m_loading, static_cast<QWidget *>(m_start),
+                           buildResults(), buildMessages() })
+        m_content->addWidget(page);
+    column->addWidget(m_content, 1);
+
+    m_divider = new Divider(this);
+    column->addWidget(m_divider);
+    column->addWidget(m_bar);
+
+    connect(&stores.scan, &ScanStore::reportChanged, this, &SearchView::prepare);
+    for (auto signal : { &ScanStore::jobChanged, &ScanStore::statusChanged, &ScanStore::reportChanged })
+        connect(&stores.scan, signal, this, &SearchView::refresh);
+    connect(&stores.engine, &EngineStore::stateChanged, this, &SearchView::refresh);
+    connect(&stores.jobs, &JobCenter::runningChanged, this, &SearchView::refresh);
+    connect(&stores.search, &SearchStore::changed, this, &SearchView::refresh);
+    connect(&stores.cleanup, &CleanupStore::stateChanged, this, &SearchView::refresh);
+    connect(&stores.cleanup, &CleanupStore::kindChanged, this, &SearchView::refresh);
+    connect(&stores.navigation, &NavigationModel::searchFocusChanged, this, &SearchView::focusWhenShown);
+    refresh();
+}
+
+QWidget *SearchView::buildResults()
+{
+    m_results = new QWidget;
+    m_results->setObjectName(QStringLiteral("search.resultsArea"));
+    auto *column = new QVBoxLayout(m_results);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_table, 1);
+    column->addWidget(m_summary);
+    return m_results;
+}
+
+QWidget *SearchView::buildMessages()
+{
+    m_searchEverywhere = bordered(QStringLiteral("Search Everywhere"), QStringLiteral("search.everywhere"));
+    connect(m_searchEverywhere, &QPushButton::clicked, this, [this] {
+        SearchQuery query = m_stores.search.query();
+        query.location = SearchQuery::Location::everywhere();
+        m_stores.search.setQuery(std::move(query));
+    });
+    m_failure = search::messageView(QStringLiteral("Search Failed"), {}, { m_searchEverywhere });
+    m_failure->setObjectName(QStringLiteral("search.failure"));
+
+    m_clearFilters = bordered(QStringLiteral("Clear Filters"), QStringLiteral("search.clearFilters"));
+    connect(m_clearFilters, &QPushButton::clicked, this,
+            [this] { m_stores.search.setQuery(SearchQuery::withText(m_stores.search.query().text)); });
+    m_showPackages = bordered({}, QStringLiteral("search.showPackages"));
+    connect(m_showPackages, &QPushButton::clicked, this, [this] {
+        SearchQuery query = m_stores.search.query();
+        query.insidePackages = true;
+        m_stores.search.setQuery(std::move(query));
+    });
+    m_noMatches = search::messageView({}, {}, { m_clearFilters, m_showPackages });
+    m_noMatches->setObjectName(QStringLiteral("search.noMatches"));
+
+    auto *both = new QStackedWidget;
+    both->addWidget(m_failure);
+    both->addWidget(m_noMatches);
+    return both;
+}
+
+QString SearchView::noMatchesTitle(const SearchQuery &answered)
+{
+    const auto words = answered.terms();
+    if (words.empty())
+        return QStringLiteral("No matches.");
+    return QStringLiteral("No matches for “%1”.").arg(QString::fromStdString(joined(words)));
+}
+
+bool SearchView::showsBar() const
+{
+    const bool deleting = m_stores.cleanup.kind() == CleanupStore::Kind::search &&
+        m_stores.cleanup.state().is != CleanupState::Case::idle;
+    return !m_stores.search.checked().empty() || deleting;
+}
+
+SearchView::State SearchView::decide() const
+{
+    const auto &report = m_stores.scan.report();
+    const ScanJob &job = m_stores.scan.job();
+    if (m_stores.engine.state().kind == EngineStore::State::Kind::Stopped)
+        return State::engineStopped;
+    if (!report) {
+        if (job.is(ScanJob::Kind::scanning))
+            return State::scanning;
+        if (job.is(ScanJob::Kind::failed))
+            return State::scanFailed;
+        return m_stores.scan.hasLoaded() ? State::noScan : State::loading;
+    }
+    const SearchStore &search = m_stores.search;
+    if (search.query().isEmpty())
+        return State::start;
+    if (search.failure())
+        return State::failure;
+    if (search.results() && search.resultsQuery())
+        return search.results()->items.empty() ? State::noMatches : State::results;
+    return State::loading;
+}
+
+void SearchView::refresh()
+{
+    const bool hasReport = m_stores.scan.report().has_value();
+    m_progressLine->setVisible(hasReport && m_stores.scan.job().is(ScanJob::Kind::scanning));
+    const bool headerAppears = hasReport && m_header->isHidden();
+    m_header->setVisible(hasReport);
+    m_state = decide();
+    refreshMessages();
+    switch (m_state) {
+    case State::engineStopped:
+        m_content->setCurrentWidget(m_engineStopped);
+        break;
+    case State::scanning:
+        m_content->setCurrentWidget(m_scanning);
+        break;
+    case State::scanFailed:
+        m_content->setCurrentWidget(m_scanFailed);
+        break;
+    case State::noScan:
+        m_content->setCurrentWidget(m_noScan);
+        break;
+    case State::loading:
+        m_content->setCurrentWidget(m_loading);
+        break;
+    case State::start:
+        m_content->setCurrentWidget(m_start);
+        break;
+    case State::failure:
+    case State::noMatches:
+        m_content->setCurrentWidget(m_failure->parentWidget());
+        static_cast<QStackedWidget *>(m_failure->parentWidget())
+            ->setCurrentWidget(m_state == State::failure ? m_failure : m_noMatches);
+        break;
+    case State::results:
+        m_content->setCurrentWidget(m_results);
+        m_summary->setAnswer(*m_stores.search.results(), *m_stores.scan.report());
+        break;
+    }
+    const bool bar = showsBar();
+    m_divider->setVisible(bar);
+    m_bar->setVisible(bar);
+    if (headerAppears && m_wantsFocus)
+        focusWhenShown();
+}
+
+void SearchView::refreshMessages()
+{
+    const auto &engine = m_stores.engine.state();
+    if (engine.kind == EngineStore::State::Kind::Stopped &&
+        (!m_engineStopped || engine.message != m_engineMessage.toStdString())) {
+        // The view is made with its message; a new stop brings a new one.
+        m_engineMessage = QString::fromStdString(engine.message);
+        QWidget *stopped = search::engineStoppedView(m_stores.engine, m_engineMessage);
+        if (m_engineStopped)
+            m_engineStopped->deleteLater();
+        m_engineStopped = stopped;
+        m_content->addWidget(m_engineStopped);
+    }
+    search::messageText(m_scanFailed)->setText(QString::fromStdString(m_stores.scan.job().message));
+    m_scanButton->setEnabled(m_stores.jobs.isIdle() && engine.kind == EngineStore::State::Kind::Ready);
+
+    const SearchStore &search = m_stores.search;
+    search::messageText(m_failure)->setText(QString::fromStdString(search.failure().value_or("")));
+    search::messageText(m_failure)->setVisible(search.failure().has_value());
+    m_searchEverywhere->setVisible(search.query().location != SearchQuery::Location::everywhere());
+
+    if (!search.results() || !search.resultsQuery() || !m_stores.scan.report())
+        return;
+    const SearchResults &found = *search.results();
+    const SearchQuery &answered = *search.resultsQuery();
+    search::messageTitle(m_noMatches)->setText(noMatchesTitle(answered));
+    search::messageText(m_noMatches)->setText(SearchSummary::searchedText(found, *m_stores.scan.report()));
+    search::messageText(m_noMatches)->setVisible(true);
+    m_clearFilters->setVisible(answered.hasFilters());
+    m_showPackages->setVisible(found.insidePackages > 0 && !answered.insidePackages);
+    m_showPackages->setText(
+        QString::fromStdString("Show " + Format::number(found.insidePackages) + " inside apps and packages"));
+}
+
+QWidget *SearchView::message() const
+{
+    switch (m_state) {
+    case State::engineStopped:
+        return m_engineStopped;
+    case State::scanFailed:
+        return m_scanFailed;
+    case State::noScan:
+        return m_noScan;
+    case State::failure:
+        return m_failure;
+    case State::noMatches:
+        return m_noMatches;
+    default:
+        return nullptr;
+    }
+}
+
+void SearchView::prepare()
+{
+    m_prepared = true;
+    QPointer<SearchView> self(this);
+    m_stores.search.prepare(m_stores.scan.report(), m_stores.scan.scope(), [self] {
+        if (self)
+            self->m_stores.search.warmUp();
+    });
+}
+
+void SearchView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_prepared)
+        prepare();
+    focusWhenShown();
+}
+
+void SearchView::focusWhenShown()
+{
+    m_wantsFocus = true;
+    // After the show has reached the children; the field exists only with a report.
+    QTimer::singleShot(0, this, [this] {
+        if (m_header->isHidden() || !m_field->isVisible())
+            return;
+        m_field->focusField();
+        m_wantsFocus = false;
+    });
+}
+
+QWidget *searchPage(PageContext &context)
+{
+    AppModel &model = context.model;
+    return new SearchView({ model.scan(), model.engine(), model.jobs(), model.search(), model.cleanup(),
+                            model.navigation(), model.overview(), model.services().clock },
+                          ScanScope::homeDirectory());
+}
+
+} // namespace sorvik
