@@ -4,7 +4,7 @@
 #include "Disk_Sorvik/activity/ActivityTileTitle.h"
 #include "Disk_Sorvik/activity/AppColumns.h"
 #include "Disk_Sorvik/activity/AppRow.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/controls/BorderedButton.h"
 #include "SorvikKit/activity/ActivityModel.h"
 #include "SorvikKit/monitor/MonitorStore.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
@@ -34,7 +34,7 @@ ActivityAppsCard::ActivityAppsCard(ActivityModel &model, const MonitorStore *mon
     , m_message(ActivityInk::label(panelFont(13), this, QStringLiteral("apps.message")))
     , m_list(new QWidget(this))
     , m_rowsBox(new QVBoxLayout)
-    , m_show(new QPushButton(m_list))
+    , m_show(new BorderedButton({}, m_list))
     , m_remainder(new AppRow({}, m_list))
     , m_footnote(ActivityInk::label(panelFont(11), this, QStringLiteral("apps.footnote")))
 {
@@ -66,7 +66,6 @@ ActivityAppsCard::ActivityAppsCard(ActivityModel &model, const MonitorStore *mon
     m_rowsBox->setSpacing(AppRow::kSpacing);
     list->addLayout(m_rowsBox);
     m_show->setObjectName(QStringLiteral("apps.show"));
-    PointerCursor::apply(m_show);
     connect(m_show, &QPushButton::clicked, this, [this] {
         m_showsAll = !m_showsAll;
         refresh();

@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/activity/MonitorOffNotice.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/controls/BorderedButton.h"
 #include "Disk_Sorvik/kit/icons/Icons.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 
@@ -16,7 +16,7 @@ MonitorOffNotice::MonitorOffNotice(std::function<void()> openSettings, QWidget *
     : CardFrame(parent)
     , m_symbol(new QLabel(this))
     , m_text(new QLabel(tr("History and Today need Run in the Background."), this))
-    , m_button(new QPushButton(tr("Open Settings"), this))
+    , m_button(new BorderedButton(tr("Open Settings"), this))
 {
     setObjectName(QStringLiteral("monitorNotice"));
     auto *row = new QHBoxLayout;
@@ -28,7 +28,6 @@ MonitorOffNotice::MonitorOffNotice(std::function<void()> openSettings, QWidget *
     row->addWidget(m_text, 1);
     row->addSpacing(12);
     m_button->setObjectName(QStringLiteral("monitorNotice.open"));
-    PointerCursor::apply(m_button);
     connect(m_button, &QPushButton::clicked, this, [openSettings = std::move(openSettings)] {
         if (openSettings)
             openSettings();

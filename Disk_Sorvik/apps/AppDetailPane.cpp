@@ -3,6 +3,7 @@
 #include "Disk_Sorvik/apps/AppsLabels.h"
 #include "Disk_Sorvik/apps/PathField.h"
 #include "Disk_Sorvik/files/FileActions.h"
+#include "Disk_Sorvik/kit/controls/BorderedButton.h"
 #include "Disk_Sorvik/kit/controls/BusyIndicator.h"
 #include "Disk_Sorvik/kit/controls/CopyButton.h"
 #include "Disk_Sorvik/kit/controls/ElidedLabel.h"
@@ -117,7 +118,7 @@ QWidget *AppDetailPane::buildContent()
     pathRow->addWidget(m_copy, 0, Qt::AlignTop);
     pathRow->addStretch(1);
 
-    m_showInFiles = new QPushButton(tr("Show in Files"), content);
+    m_showInFiles = new BorderedButton(tr("Show in Files"), content);
     m_showInFiles->setObjectName(QStringLiteral("detail.showInFiles"));
     PointerCursor::apply(m_showInFiles);
     connect(m_showInFiles, &QPushButton::clicked, this, &AppDetailPane::revealPath);

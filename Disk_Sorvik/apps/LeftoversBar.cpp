@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
 #include "Disk_Sorvik/files/FileActions.h"
+#include "Disk_Sorvik/kit/controls/BorderedButton.h"
 #include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
@@ -97,7 +98,7 @@ QWidget *LeftoversBar::offerRow()
     m_notice = AppsLabels::make(tr("Finish the running task first."), TextStyle::callout, AppsLabels::Tone::secondary,
                                 row, QStringLiteral("bar.notice"));
     m_notice->hide();
-    m_showInFiles = new QPushButton(tr("Show in Files"), row);
+    m_showInFiles = new BorderedButton(tr("Show in Files"), row);
     m_showInFiles->setObjectName(QStringLiteral("bar.showInFiles"));
     PointerCursor::apply(m_showInFiles);
     connect(m_showInFiles, &QPushButton::clicked, this, &LeftoversBar::reveal);

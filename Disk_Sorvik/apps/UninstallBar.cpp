@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
 #include "Disk_Sorvik/files/DeletingProgress.h"
+#include "Disk_Sorvik/kit/controls/BorderedButton.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
 #include "Disk_Sorvik/kit/controls/QtText.h"
@@ -56,7 +57,7 @@ QWidget *UninstallBar::checkedRow()
                                         QStringLiteral("bar.detailsFailure"));
     m_detailsFailure->setWordWrap(true);
     m_detailsFailure->setMaximumHeight(m_detailsFailure->fontMetrics().lineSpacing() * 2 + 2);
-    m_uncheckAll = new QPushButton(tr("Uncheck All"), row);
+    m_uncheckAll = new BorderedButton(tr("Uncheck All"), row);
     m_uncheckAll->setObjectName(QStringLiteral("bar.uncheckAll"));
     PointerCursor::apply(m_uncheckAll);
     connect(m_uncheckAll, &QPushButton::clicked, this, [this] { m_apps.clearChecked(); });

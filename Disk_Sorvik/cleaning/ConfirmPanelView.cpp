@@ -4,6 +4,7 @@
 #include "Disk_Sorvik/cleaning/ConfirmListView.h"
 #include "Disk_Sorvik/cleaning/ConfirmPanelModel.h"
 #include "Disk_Sorvik/cleaning/RequesterIcon.h"
+#include "Disk_Sorvik/kit/controls/BorderedButton.h"
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
 #include "Disk_Sorvik/kit/controls/Spinner.h"
@@ -143,9 +144,9 @@ QWidget *ConfirmPanelView::footer()
     m_message->setObjectName(QStringLiteral("confirm.message"));
     m_message->setWordWrap(true);
 
-    m_close = new QPushButton(QStringLiteral("Close"), line);
+    m_close = new BorderedButton(QStringLiteral("Close"), line);
     m_close->setObjectName(QStringLiteral("confirm.close"));
-    m_decline = new QPushButton(QStringLiteral("Don't Delete"), line);
+    m_decline = new BorderedButton(QStringLiteral("Don't Delete"), line);
     m_decline->setObjectName(QStringLiteral("confirm.decline"));
     m_decline->setShortcut(QKeySequence(Qt::Key_Escape));
     m_delete = new ProminentButton(QString(), line);

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -77,7 +78,8 @@ void CheckRow::buildLeading(QHBoxLayout *row)
         m_tick = new QCheckBox(this);
         m_tick->setAccessibleName(QStringLiteral("Fix ") + text(m_item.title));
         PointerCursor::apply(m_tick);
-        connect(m_tick, &QCheckBox::clicked, this, [this](bool on) { m_store.setSelected(m_item.id, on); });
+        // Every change of the box counts, not only clicks: assistive technologies toggle it without one.
+        connect(m_tick, &QCheckBox::toggled, this, [this](bool on) { m_store.setSelected(m_item.id, on); });
         row->addWidget(m_tick, 0, Qt::AlignTop);
     } else {
         // An empty square as wide as a tick box keeps symbols and texts of all rows in line.
@@ -166,6 +168,8 @@ void CheckRow::refresh()
     const bool busy = m_store.jobs().running().has_value();
     const RunState state = this->state();
     if (m_tick) {
+        // Showing the store's choice is not the person's choice.
+        const QSignalBlocker quiet(m_tick);
         m_tick->setChecked(m_store.selection().count(m_item.id) > 0);
         m_tick->setEnabled(!busy);
     }

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <map>
@@ -128,7 +129,8 @@ void ToolTile::buildControl(QWidget *row)
         m_tick = new QCheckBox(row);
         m_tick->setAccessibleName(QStringLiteral("Fix with ") + name());
         PointerCursor::apply(m_tick);
-        connect(m_tick, &QCheckBox::clicked, this, [this](bool on) { m_store.setSelected(m_task.id, on); });
+        // Every change of the box counts, not only clicks: assistive technologies toggle it without one.
+        connect(m_tick, &QCheckBox::toggled, this, [this](bool on) { m_store.setSelected(m_task.id, on); });
         layout->addWidget(m_tick, 0, Qt::AlignTop);
         return;
     }
@@ -164,6 +166,8 @@ void ToolTile::refresh(const MaintenanceTask &task, SystemTime now, std::optiona
     m_task = task;
     const bool busy = m_store.jobs().running().has_value();
     if (m_tick) {
+        // Showing the store's choice is not the person's choice.
+        const QSignalBlocker quiet(m_tick);
         m_tick->setChecked(m_store.selection().count(task.id) > 0);
         m_tick->setEnabled(!busy);
     }

@@ -22,6 +22,7 @@
 #include "Disk_Sorvik/maintenance/ToolsCard.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMessageBox>
@@ -276,6 +277,29 @@ TEST(OptimizeView, TicksThenTheBarThenTheConfirmationThenTheRun)
     QTest::mouseClick(view.summary()->receipt()->doneButton(), Qt::LeftButton);
     rig.run();
     EXPECT_EQ(view.summary()->state(), CheckupSummaryCard::State::checked);
+}
+
+TEST(OptimizeView, EveryToggleOfATickChangesWhatGetsFixed)
+{
+    test::OptimizeRig rig;
+    OptimizeView &view = rig.showChecked();
+    QCheckBox *thumbnails = view.worthFixing()->row("thumbnails")->tick();
+    QCheckBox *fonts = view.tools()->tile("fonts")->tick();
+    ASSERT_TRUE(thumbnails && fonts);
+    ASSERT_EQ(rig.store.selection(), (IdSet { "thumbnails" }));
+
+    // A screen reader toggles without a click; the keyboard's Space clicks.
+    for (QCheckBox *box : { thumbnails, fonts }) {
+        QAccessibleInterface *tick = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(tick, nullptr);
+        tick->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    }
+    EXPECT_EQ(rig.store.selection(), (IdSet { "fonts" }));
+    EXPECT_FALSE(thumbnails->isChecked());
+    fonts->setFocus();
+    QTest::keyClick(fonts, Qt::Key_Space);
+    EXPECT_TRUE(rig.store.selection().empty());
+    EXPECT_FALSE(fonts->isChecked());
 }
 
 TEST(OptimizeView, OneCheckFixesWithoutAskingAndAFailedRunSaysWhy)
