@@ -2,6 +2,10 @@
 // The stores the Overview page, its report and its cards read, and the clock their times are taken
 // from. A view takes the ones it needs from here.
 
+#include "shared/files/SharedFiles.h"
+
+#include <optional>
+
 namespace sorvik {
 
 class AccessStore;
@@ -33,6 +37,8 @@ struct OverviewStores
     const Clock &clock;
     // None until the app registers its background monitor; the report then shows no monitor notice.
     MonitorStore *monitor = nullptr;
+    // The shared container with the monitor's activity files; none leaves them absent.
+    std::optional<SharedFiles> container;
 
     static OverviewStores of(AppModel &model);
 };
