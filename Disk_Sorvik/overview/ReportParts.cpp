@@ -9,7 +9,7 @@ ReportParts ReportParts::app()
     ReportParts parts;
     // Each part joins with one line here, when its area lands:
     // parts.trashButton = &trashButton;
-    parts.folderBrowser = &folderBrowser;
+    parts.folderBrowser = &sorvik::folderBrowser;
     return parts;
 }
 
