@@ -18,7 +18,7 @@ OverviewStores OverviewStores::of(AppModel &model)
         .jobs = model.jobs(),
         .navigation = model.navigation(),
         .clock = model.services().clock,
-        .monitor = &model.monitor(),
+        .monitor = model.monitor(),
         .container = model.services().container,
     };
 }

@@ -35,8 +35,7 @@ struct OverviewStores
     JobCenter &jobs;
     NavigationModel &navigation;
     const Clock &clock;
-    // None until the app registers its background monitor; the report then shows no monitor notice.
-    MonitorStore *monitor = nullptr;
+    MonitorStore &monitor;
     // The shared container with the monitor's activity files; none leaves them absent.
     std::optional<SharedFiles> container;
 

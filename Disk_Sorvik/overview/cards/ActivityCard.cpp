@@ -182,11 +182,10 @@ void ActivityCard::changeEvent(QEvent *event)
 
 QWidget *activityCard(CardContext &context)
 {
-    MonitorStore *monitor = context.stores.monitor;
+    MonitorStore &monitor = context.stores.monitor;
     auto *card = new ActivityCard(ActivityCard::container(context.stores.container),
-                                  [monitor] { return monitor && monitor->isOn(); }, context.stores.clock);
-    if (monitor)
-        QObject::connect(monitor, &MonitorStore::isOnChanged, card, &ActivityCard::redraw);
+                                  [&monitor] { return monitor.isOn(); }, context.stores.clock);
+    QObject::connect(&monitor, &MonitorStore::isOnChanged, card, &ActivityCard::redraw);
     return card;
 }
 
