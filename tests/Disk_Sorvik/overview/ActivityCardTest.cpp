@@ -40,16 +40,19 @@ DiskActivity minutes(SystemTime updatedAt, std::size_t count)
     return activity;
 }
 
-struct Card
+struct QtFirst
+{
+    QtFirst() { test::ensureQtApplication<QApplication>(); }
+};
+
+struct Card : QtFirst
 {
     explicit Card(ActivityCard::Source source = {}, bool monitorOn = false)
         : clock(kNow)
         , card(source ? std::move(source) : [] { return ActivityCard::Files {}; }, [this] { return on; }, clock,
                ActivityCalendar("UTC", "en_GB"))
         , on(monitorOn)
-    {
-        test::ensureQtApplication<QApplication>();
-    }
+    { }
 
     test::FakeClock clock;
     ActivityCard card;
@@ -62,11 +65,12 @@ TEST(ActivityCard, TheHoursSumsAndGraphFromAFreshMinuteFile)
 {
     Card c;
     c.card.setFiles({ minutes(kNow - 180s, 90), {} });
-    EXPECT_EQ(c.card.hourLine()->text(), "90 MB read · 180 MB written in the last hour");
+    // The sums are the last hour's; the graph takes the last 60 minutes too.
+    EXPECT_EQ(c.card.hourLine()->text().toStdString(), "60 MB read · 120 MB written in the last hour");
     EXPECT_FALSE(c.card.graph()->isHidden());
-    // The graph takes the last 60 minutes; the slots stay 60 for a short series too.
+    // A short series keeps its 60 slots.
     EXPECT_EQ(c.card.graph()->reads().size(), 60u);
-    EXPECT_EQ(c.card.graph()->accessibleName(), "Last hour, 90 MB read, 180 MB written");
+    EXPECT_EQ(c.card.graph()->accessibleName(), "Last hour, 60 MB read, 120 MB written");
     c.card.setFiles({ minutes(kNow - 10s, 5), {} });
     EXPECT_EQ(c.card.graph()->reads().size(), 5u);
     EXPECT_EQ(c.card.graph()->slotCount(), 60);
@@ -103,12 +107,15 @@ TEST(ActivityCard, TheWeeksWritesFromTheDailyFile)
     // Yesterday and three days ago; nothing counted today yet.
     c.card.setFiles({ std::nullopt, { { "2026-03-09", 0, 4'000'000'000 }, { "2026-03-11", 0, 1'000'000'000 } } });
     EXPECT_FALSE(c.card.weekLine()->parentWidget()->isHidden());
-    EXPECT_EQ(c.card.weekLine()->text(), "0 bytes today · 5 GB this week");
+    EXPECT_EQ(c.card.weekLine()->text().toStdString(), "0 bytes today · 5 GB this week");
     ASSERT_NE(c.card.dayBars(), nullptr);
     EXPECT_EQ(c.card.dayBars()->columns().size(), 7);
 
-    // Only days older than the week: no week part.
+    // Counting began long before the week: its days count as 0.
     c.card.setFiles({ std::nullopt, { { "2026-02-01", 0, 4'000'000'000 } } });
+    EXPECT_EQ(c.card.weekLine()->text().toStdString(), "0 bytes today · 0 bytes this week");
+    // No daily file: no week part.
+    c.card.setFiles({ std::nullopt, {} });
     EXPECT_TRUE(c.card.weekLine()->parentWidget()->isHidden());
 
     // Sums saturate at the largest byte count.

@@ -236,7 +236,7 @@ TEST(ChangeGraph, HoverNamesThePointOrBarUnderThePointer)
     EXPECT_TRUE(graph.bars().back().inProgress);
     // Fewer than eight bars carry labels.
     EXPECT_EQ(ChangeGraph::barsLabelled(graph.bars()), graph.bars().size() < 8);
-    graph.hoverAt(399);
+    graph.hoverAt(340);
     lines = graph.hoverLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1], ChangeGraph::signedSize(graph.bars().back().changeBytes));

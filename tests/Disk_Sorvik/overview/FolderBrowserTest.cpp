@@ -47,6 +47,8 @@ struct Browser : test::OverviewRig
     {
         engine.script("ls", test::engineLine("ls.json"));
         loadDriveReport();
+        model.overview().refresh(model.scan().report(), model.scan().scope());
+        run();
         model.overview().browse();
         run();
         browser = std::make_unique<FolderBrowser>(
@@ -208,7 +210,7 @@ TEST(FolderBrowser, ThePathBarGoesBackAndADriveScanLeavesForTheCategories)
 
     bar.buttons()[0]->click();
     b.run();
-    EXPECT_EQ(b.model.overview().trail(), std::vector<std::string>({ "/home/ana" }));
+    EXPECT_EQ(b.model.overview().trail(), std::vector<std::string>({ "/" }));
     EXPECT_EQ(bar.crumbs().size(), 1u);
     EXPECT_TRUE(bar.buttons().isEmpty());
     EXPECT_EQ(bar.chevrons(), 0);

@@ -60,8 +60,10 @@ TEST(LargestCard, ShowsThePreviewAsRows)
 TEST(LargestCard, FailureAndEmptyTextsReplaceTheRows)
 {
     Card c;
-    c.engine.script("large", test::ScriptedEngine::line("large", "failed", "The scan index is damaged."));
     c.loadPreview();
+    c.engine.script("large", test::ScriptedEngine::line("large", "failed", "The scan index is damaged."));
+    c.model.largeFiles().loadPreview(c.model.scan().report(), c.model.scan().scope());
+    c.run();
     EXPECT_TRUE(c.card.rows().isEmpty());
     EXPECT_EQ(c.card.message()->text(), "The scan index is damaged.");
 

@@ -95,7 +95,8 @@ std::string large(bool folders, bool empty)
           R"({"path":{"display":"/home/ana/Music/live-set.flac","lossy":false},"kind":"file","allocated_bytes":104857600})";
     return "{" + kHead + R"(,"command":"large","results":{"items":[)" + items +
         R"(],"total":{"count":5,"allocated_bytes":1},"truncated":0,"filters":{"folders":)" + (folders ? "true" : "false") +
-        R"(,"min_size":0},"places":[]}})";
+        R"(,"min_size_bytes":0,"not_opened_days":null,"not_modified_days":null},"places":[],)"
+        R"("folder_opened_dates":"unavailable"}})";
 }
 
 const std::string kListing = "{" + kHead +
