@@ -11,6 +11,7 @@
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
+#include "SorvikKit/files/DuplicatesStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/maintenance/HelperService.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
@@ -100,6 +101,7 @@ public:
     AccessStore &access() { return m_access; }
     OverviewStore &overview() { return m_overview; }
     CleanupStore &cleanup() { return m_cleanup; }
+    DuplicatesStore &duplicates() { return m_duplicates; }
     MaintenanceStore &maintenance() { return m_maintenance; }
     LargeFilesStore &largeFiles() { return m_largeFiles; }
     UpdateStore &updates() { return m_updates; }
@@ -161,7 +163,7 @@ private:
 
     // TrashStore m_trash;
 
-    // DuplicatesStore m_duplicates;
+    DuplicatesStore m_duplicates;
 
     // DeveloperStore m_developer;
 
