@@ -89,8 +89,8 @@ void PathBar::setCrumbs(std::vector<Crumb> crumbs)
     for (const Crumb &crumb : m_crumbs) {
         if (crumb.depth != m_crumbs.front().depth) {
             auto *chevron = new QLabel(this);
-            chevron->setPixmap(Icons::tintedIcon("chevron.right", Theme::muted.resolve(this), QSize(10, 10))
-                                   .pixmap(10, 10));
+            chevron->setPixmap(
+                Icons::tintedIcon("chevron.right", Theme::muted.resolve(this), QSize(10, 10)).pixmap(10, 10));
             m_row->addWidget(chevron);
             ++m_chevrons;
         }

@@ -183,8 +183,8 @@ void ActivityCard::changeEvent(QEvent *event)
 QWidget *activityCard(CardContext &context)
 {
     MonitorStore &monitor = context.stores.monitor;
-    auto *card = new ActivityCard(ActivityCard::container(context.stores.container),
-                                  [&monitor] { return monitor.isOn(); }, context.stores.clock);
+    auto *card = new ActivityCard(
+        ActivityCard::container(context.stores.container), [&monitor] { return monitor.isOn(); }, context.stores.clock);
     QObject::connect(&monitor, &MonitorStore::isOnChanged, card, &ActivityCard::redraw);
     return card;
 }

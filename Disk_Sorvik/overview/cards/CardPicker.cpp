@@ -30,7 +30,8 @@ void CardPicker::setSelected(int selected)
 
 void CardPicker::rebuild()
 {
-    m_picker.show(m_titles, m_selected, lookOf(this), [this](int picked) { m_pick(picked); }, this);
+    m_picker.show(
+        m_titles, m_selected, lookOf(this), [this](int picked) { m_pick(picked); }, this);
 }
 
 void CardPicker::changeEvent(QEvent *event)

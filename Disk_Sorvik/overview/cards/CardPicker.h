@@ -18,8 +18,8 @@ class CardPicker : public QWidget
 {
     Q_OBJECT
 public:
-    CardPicker(QStringList titles, const QString &accessibleName, const QString &objectName,
-               const EditingFlag &editing, std::function<void(int)> pick, QWidget *parent = nullptr);
+    CardPicker(QStringList titles, const QString &accessibleName, const QString &objectName, const EditingFlag &editing,
+               std::function<void(int)> pick, QWidget *parent = nullptr);
 
     void setSelected(int selected);
     int selected() const { return m_selected; }

@@ -83,14 +83,15 @@ ChangeCard::ChangeCard(ChangeStore &change, ScanStore &scan, const Clock &clock,
     , m_clock(clock)
     , m_settings(std::move(settings))
     , m_calendar(std::move(calendar))
-    , m_picker(new CardPicker({ tr("Hour"), tr("Day"), tr("Week"), tr("Month") }, tr("Period"),
-                              QStringLiteral("overview.change.period"), editing,
-                              [this](int position) {
-                                  m_settings.setPeriod(kPeriods[std::size_t(position)]);
-                                  followPeriod();
-                                  redraw();
-                              },
-                              this))
+    , m_picker(new CardPicker(
+          { tr("Hour"), tr("Day"), tr("Week"), tr("Month") }, tr("Period"), QStringLiteral("overview.change.period"),
+          editing,
+          [this](int position) {
+              m_settings.setPeriod(kPeriods[std::size_t(position)]);
+              followPeriod();
+              redraw();
+          },
+          this))
     , m_notEnough(TextLabel::make(tr("Not enough history yet"), TextStyle::body, TextLabel::Tone::secondary, this))
     , m_headline(new QWidget(this))
     , m_amount(new QLabel(m_headline))
@@ -178,9 +179,9 @@ void ChangeCard::redraw()
         HistoryLine::headline(usedNow, baseline->usedThen, baseline->exact, baseline->sinceUnixMs, period, now);
     m_amount->setText(qText(line.amount));
     QPalette palette = m_amount->palette();
-    const QColor color = line.direction == ChangeHeadline::Direction::grew     ? ChartPalette::grew.resolve(this)
-                         : line.direction == ChangeHeadline::Direction::shrank ? ChartPalette::shrank.resolve(this)
-                                                                               : Theme::ink.resolve(this);
+    const QColor color = line.direction == ChangeHeadline::Direction::grew ? ChartPalette::grew.resolve(this)
+        : line.direction == ChangeHeadline::Direction::shrank              ? ChartPalette::shrank.resolve(this)
+                                                                           : Theme::ink.resolve(this);
     palette.setColor(QPalette::WindowText, color);
     m_amount->setPalette(palette);
     m_detail->setText(qText(line.detail));
@@ -210,9 +211,8 @@ void ChangeCard::fillCategories(const UsageHistory &history, ChangePeriod period
         delete item;
     }
     const UsageHistory::Change *change = history.change(period);
-    const auto rows = ChangeCategories::rows(change && change->categories ? *change->categories
-                                                                          : std::vector<UsageHistory::CategoryChange>(),
-                                             fullWidth);
+    const auto rows = ChangeCategories::rows(
+        change && change->categories ? *change->categories : std::vector<UsageHistory::CategoryChange>(), fullWidth);
     m_categories->setVisible(!rows.empty());
     double largest = 0;
     for (const auto &row : rows)
@@ -228,7 +228,8 @@ void ChangeCard::fillCategories(const UsageHistory &history, ChangePeriod period
         line->addStretch(1);
         line->addSpacing(8);
         if (fullWidth)
-            line->addWidget(new CenteredBar(std::abs(double(row.changeBytes)) / largest, row.changeBytes > 0, m_categories));
+            line->addWidget(
+                new CenteredBar(std::abs(double(row.changeBytes)) / largest, row.changeBytes > 0, m_categories));
         auto *amount = new QLabel(amountText(row.changeBytes), m_categories);
         amount->setObjectName(QStringLiteral("overview.change.categoryAmount"));
         amount->setTextFormat(Qt::PlainText);

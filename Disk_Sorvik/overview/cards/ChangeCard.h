@@ -48,8 +48,8 @@ public:
     static constexpr std::chrono::seconds kMinutesEvery { 60 };
     static constexpr int kBarWidth = 160;
 
-    ChangeCard(ChangeStore &change, ScanStore &scan, const Clock &clock, const EditingFlag &editing,
-               Settings settings, ActivityCalendar calendar = ActivityCalendar(), QWidget *parent = nullptr);
+    ChangeCard(ChangeStore &change, ScanStore &scan, const Clock &clock, const EditingFlag &editing, Settings settings,
+               ActivityCalendar calendar = ActivityCalendar(), QWidget *parent = nullptr);
 
     // Draws again from the stores and the settings.
     void redraw();

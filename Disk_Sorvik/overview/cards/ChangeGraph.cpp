@@ -296,9 +296,8 @@ void ChangeGraph::paintAxes(QPainter &painter, const Frame &f) const
         const double y = f.y(value);
         painter.setPen(QPen(secondary(this, 0.18), 1));
         painter.drawLine(QPointF(f.plot.left(), y), QPointF(f.plot.right(), y));
-        const QString label = m_style == ChangeChart::bars
-            ? signedSize(std::int64_t(std::llround(value)))
-            : qText(Format::bytes(std::uint64_t(std::max(value, 0.0))));
+        const QString label = m_style == ChangeChart::bars ? signedSize(std::int64_t(std::llround(value)))
+                                                           : qText(Format::bytes(std::uint64_t(std::max(value, 0.0))));
         painter.setPen(secondary(this, 1));
         painter.drawText(QRectF(f.plot.right() + 6, y - metrics.height() / 2, kAxisWidth - 6, metrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, label);
@@ -323,9 +322,9 @@ void ChangeGraph::paintLine(QPainter &painter, const Frame &f) const
     painter.drawLine(QPointF(f.plot.left(), start), QPointF(f.plot.right(), start));
 
     for (const ChangeSegment &segment : ChangeChartData::segments(m_points, m_baseline)) {
-        QColor color = segment.side == ChangeSegment::Side::grew     ? ChartPalette::lineGrew.resolve(look)
-                       : segment.side == ChangeSegment::Side::shrank ? ChartPalette::lineShrank.resolve(look)
-                                                                     : Theme::inkSecondary.resolve(look);
+        QColor color = segment.side == ChangeSegment::Side::grew ? ChartPalette::lineGrew.resolve(look)
+            : segment.side == ChangeSegment::Side::shrank        ? ChartPalette::lineShrank.resolve(look)
+                                                                 : Theme::inkSecondary.resolve(look);
         QPainterPath line;
         QPainterPath band;
         for (std::size_t i = 0; i < segment.points.size(); ++i) {
@@ -378,7 +377,8 @@ void ChangeGraph::paintBars(QPainter &painter, const Frame &f) const
             continue;
         const QString label = signedSize(bar.changeBytes, true);
         const double w = metrics.horizontalAdvance(label);
-        const double y = bar.changeBytes < 0 ? std::max(top, zero) + 2 + metrics.ascent() : std::min(top, zero) - 2 - metrics.descent();
+        const double y = bar.changeBytes < 0 ? std::max(top, zero) + 2 + metrics.ascent()
+                                             : std::min(top, zero) - 2 - metrics.descent();
         painter.setPen(secondary(this, 1));
         painter.drawText(QPointF((left + right) / 2 - w / 2, y), label);
     }

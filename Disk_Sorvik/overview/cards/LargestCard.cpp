@@ -27,8 +27,9 @@ LargestCard::LargestCard(LargeFilesStore &store, NavigationModel &navigation, co
     , m_store(store)
     , m_navigation(navigation)
     , m_home(std::move(home))
-    , m_picker(new CardPicker({ tr("Files"), tr("Folders") }, tr("Largest"), QStringLiteral("overview.largest.kind"),
-                              editing, [this](int position) { pick(position); }, this))
+    , m_picker(new CardPicker(
+          { tr("Files"), tr("Folders") }, tr("Largest"), QStringLiteral("overview.largest.kind"), editing,
+          [this](int position) { pick(position); }, this))
     , m_message(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::secondary, this))
     , m_spinner(new BusyIndicator(16, Theme::inkSecondary.resolve(this), this))
     , m_rowsLayout(new QVBoxLayout)

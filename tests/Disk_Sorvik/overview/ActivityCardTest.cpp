@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const SystemTime kNow = SystemTime(std::chrono::sys_days(std::chrono::year_month_day(
-                                       std::chrono::year(2026), std::chrono::month(3), std::chrono::day(12)))) +
+                            std::chrono::year(2026), std::chrono::month(3), std::chrono::day(12)))) +
     15h;
 
 DiskActivity minutes(SystemTime updatedAt, std::size_t count)
@@ -49,8 +49,9 @@ struct Card : QtFirst
 {
     explicit Card(ActivityCard::Source source = {}, bool monitorOn = false)
         : clock(kNow)
-        , card(source ? std::move(source) : [] { return ActivityCard::Files {}; }, [this] { return on; }, clock,
-               ActivityCalendar("UTC", "en_GB"))
+        , card(
+              source ? std::move(source) : [] { return ActivityCard::Files {}; }, [this] { return on; }, clock,
+              ActivityCalendar("UTC", "en_GB"))
         , on(monitorOn)
     { }
 

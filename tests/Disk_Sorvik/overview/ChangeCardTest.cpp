@@ -50,8 +50,10 @@ json::Json history(std::uint64_t usedNow, std::uint64_t usedThen, json::Json cat
                                                { "categories", std::move(categories) } } });
     json::Json points = json::Json::array();
     for (double days : daysAgo)
-        points.push_back({ { "at_unix_ms", ms(kNow - std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                             std::chrono::duration<double>(days * 86400))) },
+        points.push_back({ { "at_unix_ms",
+                             ms(kNow -
+                                std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::duration<double>(days * 86400))) },
                            { "used_bytes", usedThen + kGB / 2 } });
     results["points"] = std::move(points);
     return line;
@@ -62,7 +64,8 @@ struct Card : test::OverviewRig
     Card()
     {
         clock.set(kNow);
-        model.overviewLayout().update([](const OverviewLayout &layout) { return layout.setPeriod(ChangePeriod::week); });
+        model.overviewLayout().update(
+            [](const OverviewLayout &layout) { return layout.setPeriod(ChangePeriod::week); });
         OverviewLayoutStore &layout = model.overviewLayout();
         card = std::make_unique<ChangeCard>(
             model.change(), model.scan(), clock, editing,
@@ -143,10 +146,10 @@ TEST(ChangeCard, NotEnoughHistoryWithoutAHistoryOrABaseline)
 TEST(ChangeCard, CategoryRowsFollowTheWidthAndTheNumberStyleDrawsNoChart)
 {
     Card c;
-    const json::Json categories = json::Json::array({ category("Developer", 3 * kGB), category("Media", 2 * kGB),
-                                                      category("Apps", kGB), category("Mail", 500'000'000),
-                                                      category("Docs", 1), category("Downloads", -2 * std::int64_t(kGB)),
-                                                      category("Trash", -100), category("Same", 0) });
+    const json::Json categories = json::Json::array(
+        { category("Developer", 3 * kGB), category("Media", 2 * kGB), category("Apps", kGB),
+          category("Mail", 500'000'000), category("Docs", 1), category("Downloads", -2 * std::int64_t(kGB)),
+          category("Trash", -100), category("Same", 0) });
     c.answer(history(104 * kGB, 100 * kGB, categories, { 3 }));
     using Rows = QList<QPair<QString, QString>>;
     EXPECT_EQ(c.card->categoryRows(),
@@ -157,8 +160,12 @@ TEST(ChangeCard, CategoryRowsFollowTheWidthAndTheNumberStyleDrawsNoChart)
     c.style = ChangeChart::number;
     c.card->redraw();
     EXPECT_EQ(c.card->categoryRows(),
-              Rows({ { "Developer", "+3 GB" }, { "Media", "+2 GB" }, { "Apps", "+1 GB" }, { "Mail", "+500 MB" },
-                     { "Trash", "\u2212100 bytes" }, { "Downloads", "\u22122 GB" } }));
+              Rows({ { "Developer", "+3 GB" },
+                     { "Media", "+2 GB" },
+                     { "Apps", "+1 GB" },
+                     { "Mail", "+500 MB" },
+                     { "Trash", "\u2212100 bytes" },
+                     { "Downloads", "\u22122 GB" } }));
     EXPECT_EQ(c.card->centredBars(), 6);
     EXPECT_TRUE(c.card->graph()->isHidden());
     EXPECT_FALSE(c.card->headline()->isHidden());

@@ -58,7 +58,9 @@ struct Browser : test::OverviewRig
             },
             [this] { model.overview().goBack(0); },
             FileActions { [this](const QStringList &paths) { shown.append(paths); },
-                          [this](const QString &path) { previewed.append(path); } });
+                          [this](const QString &path) {
+                              previewed.append(path);
+                          } });
     }
 
     QStringList names() const
@@ -103,9 +105,10 @@ struct Browser : test::OverviewRig
 TEST(FolderBrowser, RowsInTheEnginesOrderWithTheirReadStatesAndShares)
 {
     Browser b;
-    EXPECT_EQ(b.names(), QStringList({ "Videos", "Projects", ".cache", "debian-12.5.0-amd64-DVD-1.iso", ".local",
-                                       QString::fromUtf8("Caf\xEF\xBF\xBD notes"), "lost+found", "current-project",
-                                       "mpd.socket" }));
+    EXPECT_EQ(
+        b.names(),
+        QStringList({ "Videos", "Projects", ".cache", "debian-12.5.0-amd64-DVD-1.iso", ".local",
+                      QString::fromUtf8("Caf\xEF\xBF\xBD notes"), "lost+found", "current-project", "mpd.socket" }));
     EXPECT_EQ(b.data(0, FolderRowModel::noteRole), "");
     EXPECT_EQ(b.data(1, FolderRowModel::noteRole), "Partly read");
     EXPECT_EQ(b.data(4, FolderRowModel::noteRole), "Not scanned");
@@ -164,8 +167,9 @@ TEST(FolderBrowser, ReadFoldersOpenInTheBrowserEverythingElseInThePreview)
     b.browser->open("gone");
     b.run();
     EXPECT_EQ(b.engine.count("ls"), lists);
-    EXPECT_EQ(b.previewed, QStringList({ "/home/ana/.local", "/home/ana/lost+found", "/home/ana/current-project",
-                                         "/home/ana/debian-12.5.0-amd64-DVD-1.iso" }));
+    EXPECT_EQ(b.previewed,
+              QStringList({ "/home/ana/.local", "/home/ana/lost+found", "/home/ana/current-project",
+                            "/home/ana/debian-12.5.0-amd64-DVD-1.iso" }));
 }
 
 TEST(FolderBrowser, TheRowMenuSpaceAndCopyPath)
@@ -220,6 +224,6 @@ TEST(FolderBrowser, ThePathBarGoesBackAndADriveScanLeavesForTheCategories)
     EXPECT_TRUE(b.model.overview().trail().empty());
 
     // A folder scan offers no way out of its root.
-    PathBar folderBar([](int) { }, {});
+    PathBar folderBar([](int) {}, {});
     EXPECT_EQ(folderBar.categories(), nullptr);
 }

@@ -7,24 +7,22 @@ double-clicks a subfolder's row where the accessibility bus says it is, sees the
 import argparse
 import json
 import os
-import signal
 import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "optimize"))
-from xdisplay import start_xvfb, wait_for  # noqa: E402
-from optimize_e2e import App, Desktop  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "duplicates"))
+from xdisplay import APP_FOLDERS, app_environment, start_xvfb, stop, wait_for, walk  # noqa: E402
+from duplicates_e2e import App  # noqa: E402
 
 START_LIMIT = 90.0  # a cold start of the app, its engine, the accessibility bus and the scan
 STEP_LIMIT = 60.0
 
 
 def make_home(root):
-    folders = {name: os.path.join(root, name)
-               for name in ("config", "state", "data", "cache", "engine", "container", "runtime", "fb", "home")}
+    folders = {name: os.path.join(root, name) for name in APP_FOLDERS + ("fb", "home")}
     for path in folders.values():
         os.makedirs(path, mode=0o700)
     scanned = os.path.join(folders["home"], "Documents")
@@ -42,13 +40,21 @@ def make_home(root):
 
 
 def row(app, name):
-    """The browser's row of that name, on screen."""
-    return app.find(name, "list item") or app.find(name, "table cell")
+    """The browser's row of that name, on screen: its accessible text is the name, then the size."""
+    return app.find(name + ", ", prefix=True)
 
 
-def double_click(pyatspi, node):
-    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    pyatspi.Registry.generateMouseEvent(extents.x + extents.width // 3, extents.y + extents.height // 2, "b1d")
+def crumb(app, name):
+    """The lowest button of that name on screen: the path bar's, below the toolbar's scope button."""
+    found = []
+    for node in walk(app.root()):
+        try:
+            if node.name == name and node.getRoleName() == "push button" and \
+                    node.getState().contains(app.pyatspi.STATE_SHOWING):
+                found.append((node.queryComponent().getExtents(app.pyatspi.DESKTOP_COORDS).y, node))
+        except Exception:
+            continue
+    return max(found, key=lambda pair: pair[0])[1] if len(found) > 1 else None
 
 
 def main():
@@ -59,29 +65,22 @@ def main():
     root = tempfile.mkdtemp(prefix="browser-e2e-")
     folders = make_home(root)
     server, display = start_xvfb(folders["fb"], "1280x900")
-    env = dict(os.environ, DISPLAY=display, HOME=folders["home"], XDG_CONFIG_HOME=folders["config"],
-               XDG_STATE_HOME=folders["state"], XDG_DATA_HOME=folders["data"], XDG_CACHE_HOME=folders["cache"],
-               XDG_RUNTIME_DIR=folders["runtime"], SORVIK_DATA_DIR=folders["engine"],
-               SORVIK_GROUP_CONTAINER=folders["container"], QT_QPA_PLATFORM="xcb",
-               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-    for name in ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"):
-        env.pop(name, None)
+    env = app_environment(folders, folders["home"], display)
     os.environ["DISPLAY"] = display
     log_path = os.path.join(root, "app.log")
     log = open(log_path, "w")
     process = subprocess.Popen([args.app], env=env, stdout=subprocess.DEVNULL, stderr=log)
     failed = True
+    app = None
     try:
         import pyatspi
 
-        app = App(pyatspi, process)
-        desktop = Desktop(display)
-        window = wait_for("the app's window", START_LIMIT, lambda: desktop.main_window(process.pid))
-        desktop.focus(window)
-
+        app = App(pyatspi, process.pid, display)
         reports = wait_for('the row "Reports" of the scanned folder', START_LIMIT, lambda: row(app, "Reports"))
         wait_for('the row "Photos" beside it', STEP_LIMIT, lambda: row(app, "Photos"))
-        double_click(pyatspi, reports)
+        # Selected with a click, opened with Return.
+        app.click(reports)
+        app.key("Return")
         wait_for('the files of "Reports"', STEP_LIMIT,
                  lambda: row(app, "2024.pdf") is not None and row(app, "2025.pdf") is not None)
         if row(app, "Photos") is not None:
@@ -90,8 +89,8 @@ def main():
                  lambda: app.find("Reports", "label"))
         print("opened Reports")
 
-        # The scanned folder's crumb goes back to it.
-        app.press("Documents")
+        # The scanned folder's crumb goes back to it (the toolbar's scope button has the same name, higher up).
+        app.click(wait_for('the crumb "Documents"', STEP_LIMIT, lambda: crumb(app, "Documents")))
         wait_for('the rows of "Documents" again', STEP_LIMIT,
                  lambda: row(app, "Reports") is not None and row(app, "Photos") is not None)
         if row(app, "2024.pdf") is not None:
@@ -99,17 +98,17 @@ def main():
         print("back at Documents")
         failed = False
     finally:
-        process.send_signal(signal.SIGTERM)
-        try:
-            process.wait(20)
-        except subprocess.TimeoutExpired:
-            process.kill()
+        if failed and app is not None:
+            try:
+                sys.stderr.write("---- what the app shows ----\n" + app.describe() + "\n")
+            except Exception:
+                pass
+        stop(process, 20)
         log.close()
         if failed:
             with open(log_path) as f:
                 sys.stderr.write("---- the app's log ----\n" + f.read())
-        server.terminate()
-        server.wait(10)
+        stop(server)
         subprocess.run(["rm", "-rf", root])
 
 

@@ -58,16 +58,19 @@ std::string weekHistory()
 {
     std::string points;
     const std::uint64_t then = 222'900'000'000;
-    const long long steps[] = { 0, -900'000'000, -1'400'000'000, 600'000'000, 2'100'000'000, 1'800'000'000, 4'900'000'000 };
+    const long long steps[] = {
+        0, -900'000'000, -1'400'000'000, 600'000'000, 2'100'000'000, 1'800'000'000, 4'900'000'000
+    };
     for (int day = 0; day < 7; ++day) {
         if (day > 0)
             points += ",";
         points += R"({"at_unix_ms":)" + msAgo(std::chrono::hours(24 * (7 - day) - 2)) + R"(,"used_bytes":)" +
             std::to_string(then + steps[day]) + "}";
     }
-    return "{" + kHead + R"(,"command":"history","results":{"volume":{"name":"debian-root","uuid":"0b5c",)"
-                         R"("total_bytes":510770802688,"used_bytes":229312061440,"free_bytes":281458741248},)"
-                         R"("changes":[{"period":"week","since_unix_ms":)" +
+    return "{" + kHead +
+        R"(,"command":"history","results":{"volume":{"name":"debian-root","uuid":"0b5c",)"
+        R"("total_bytes":510770802688,"used_bytes":229312061440,"free_bytes":281458741248},)"
+        R"("changes":[{"period":"week","since_unix_ms":)" +
         msAgo(7 * 86400s) + R"(,"exact":true,"used_bytes_then":)" + std::to_string(then) +
         R"(,"change_bytes":6412061440,"change_ratio":0.0288,"categories":[)"
         R"({"bucket":"developer","label":"Developer","change_bytes":4100000000},)"
@@ -83,18 +86,19 @@ std::string large(bool folders, bool empty)
 {
     const std::string items = empty ? std::string()
         : folders
-        ? R"({"path":{"display":"/home/ana/Videos","lossy":false},"kind":"folder","allocated_bytes":64424509440},)"
-          R"({"path":{"display":"/home/ana/Projects/shop/node_modules","lossy":false},"kind":"folder","allocated_bytes":9663676416},)"
-          R"({"path":{"display":"/home/ana/.cache","lossy":false},"kind":"folder","allocated_bytes":6442450944},)"
-          R"({"path":{"display":"/var/lib/flatpak","lossy":false},"kind":"folder","allocated_bytes":5368709120},)"
-          R"({"path":{"display":"/home/ana/.local/share/Steam","lossy":false},"kind":"folder","allocated_bytes":4294967296})"
-        : R"({"path":{"display":"/home/ana/Videos/2023/wedding-full-ceremony-and-reception-4k.mkv","lossy":false},"kind":"file","allocated_bytes":18253611008},)"
-          R"({"path":{"display":"/home/ana/Downloads/debian-12.5.0-amd64-DVD-1.iso","lossy":false},"kind":"file","allocated_bytes":3992977408},)"
-          R"({"path":{"display":"/home/ana/VMs/windows-11.qcow2","lossy":false},"kind":"file","allocated_bytes":3221225472},)"
-          R"({"path":{"display":"/home/ana/.cache/pip/wheels.bin","lossy":false},"kind":"file","allocated_bytes":157286400},)"
-          R"({"path":{"display":"/home/ana/Music/live-set.flac","lossy":false},"kind":"file","allocated_bytes":104857600})";
+        ? R"({"path":{"display":"/home/ana/Videos","lossy":false},"kind":"folder","allocated_bytes":64424509440,"selectable":true},)"
+          R"({"path":{"display":"/home/ana/Projects/shop/node_modules","lossy":false},"kind":"folder","allocated_bytes":9663676416,"selectable":true},)"
+          R"({"path":{"display":"/home/ana/.cache","lossy":false},"kind":"folder","allocated_bytes":6442450944,"selectable":true},)"
+          R"({"path":{"display":"/var/lib/flatpak","lossy":false},"kind":"folder","allocated_bytes":5368709120,"selectable":true},)"
+          R"({"path":{"display":"/home/ana/.local/share/Steam","lossy":false},"kind":"folder","allocated_bytes":4294967296,"selectable":true})"
+        : R"({"path":{"display":"/home/ana/Videos/2023/wedding-full-ceremony-and-reception-4k.mkv","lossy":false},"kind":"file","allocated_bytes":18253611008,"selectable":true},)"
+          R"({"path":{"display":"/home/ana/Downloads/debian-12.5.0-amd64-DVD-1.iso","lossy":false},"kind":"file","allocated_bytes":3992977408,"selectable":true},)"
+          R"({"path":{"display":"/home/ana/VMs/windows-11.qcow2","lossy":false},"kind":"file","allocated_bytes":3221225472,"selectable":true},)"
+          R"({"path":{"display":"/home/ana/.cache/pip/wheels.bin","lossy":false},"kind":"file","allocated_bytes":157286400,"selectable":true},)"
+          R"({"path":{"display":"/home/ana/Music/live-set.flac","lossy":false},"kind":"file","allocated_bytes":104857600,"selectable":true})";
     return "{" + kHead + R"(,"command":"large","results":{"items":[)" + items +
-        R"(],"total":{"count":5,"allocated_bytes":1},"truncated":0,"filters":{"folders":)" + (folders ? "true" : "false") +
+        R"(],"total":{"count":5,"allocated_bytes":1},"truncated":0,"filters":{"folders":)" +
+        (folders ? "true" : "false") +
         R"(,"min_size_bytes":0,"not_opened_days":null,"not_modified_days":null},"places":[],)"
         R"("folder_opened_dates":"unavailable"}})";
 }
@@ -124,6 +128,10 @@ WindowScene cards(bool withHistory = true, bool folders = false, bool emptyLarge
     scene.answers["large"] = large(folders, emptyLarge);
     if (withHistory)
         scene.answers["history"] = weekHistory();
+    scene.prepare = [](AppModel &model, MainWindow &) {
+        model.scan().loadSaved();
+        model.change().refresh();
+    };
     scene.settled = [withHistory](AppModel &model) {
         return WindowScenes::engineReady(model) && model.overview().breakdown() && model.largeFiles().preview() &&
             (!withHistory || model.change().history());
@@ -141,6 +149,7 @@ void layout(WindowScene &scene, std::function<OverviewLayout(const OverviewLayou
             model.largeFiles().setFilters(filters);
         }
         model.scan().loadSaved();
+        model.change().refresh();
     };
 }
 
@@ -215,12 +224,13 @@ ActivityCard::Files activityFiles()
     for (int minute = 0; minute < 60; ++minute) {
         const double wave = 0.5 + 0.5 * std::sin(minute / 5.0);
         activity.read.push_back(std::uint64_t(2'000'000 + wave * 38'000'000 + (minute % 7 == 0 ? 90'000'000 : 0)));
-        activity.written.push_back(std::uint64_t(1'000'000 + (1 - wave) * 21'000'000 + (minute == 41 ? 160'000'000 : 0)));
+        activity.written.push_back(
+            std::uint64_t(1'000'000 + (1 - wave) * 21'000'000 + (minute == 41 ? 160'000'000 : 0)));
     }
     files.activity = activity;
     const ActivityCalendar calendar;
-    const std::uint64_t written[] = { 6'200'000'000, 4'100'000'000, 9'800'000'000, 3'000'000'000, 5'500'000'000,
-                                      12'400'000'000, 2'300'000'000 };
+    const std::uint64_t written[] = { 6'200'000'000, 4'100'000'000,  9'800'000'000, 3'000'000'000,
+                                      5'500'000'000, 12'400'000'000, 2'300'000'000 };
     for (int day = 0; day < 7; ++day)
         files.days.push_back({ calendar.dayKey(clock.now() - std::chrono::hours(24 * (6 - day))), 0, written[day] });
     return files;
@@ -233,8 +243,9 @@ void addActivity(RenderList &list)
             kView, withFiles ? QStringLiteral("card-activity") : QStringLiteral("card-activity-off"),
             [withFiles](RenderContext &) {
                 static const NowClock clock;
-                auto *card = new ActivityCard([withFiles] { return withFiles ? activityFiles() : ActivityCard::Files {}; },
-                                              [] { return false; }, clock);
+                auto *card =
+                    new ActivityCard([withFiles] { return withFiles ? activityFiles() : ActivityCard::Files {}; },
+                                     [] { return false; }, clock);
                 card->setFixedWidth(440);
                 return stage(card);
             },
