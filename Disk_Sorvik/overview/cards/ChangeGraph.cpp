@@ -36,12 +36,12 @@ std::int64_t capped(std::uint64_t bytes)
     return std::int64_t(std::min<std::uint64_t>(bytes, std::uint64_t(std::numeric_limits<std::int64_t>::max())));
 }
 
-// A step of 1, 2 or 5 times a power of ten that cuts the span into about three parts.
+// A step of 1, 2 or 5 times a power of ten that leaves about three marks in the span.
 double niceStep(double span)
 {
     if (span <= 0)
         return 1;
-    const double raw = span / 3;
+    const double raw = span / 4;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
     for (double factor : { 1.0, 2.0, 5.0, 10.0 }) {
         if (factor * power >= raw)
@@ -201,7 +201,8 @@ std::vector<SystemTime> ChangeGraph::timeMarks() const
     SystemTime at = m_calendar.startOfDay(from);
     if (at < from)
         at = m_calendar.startOfDay(at + 30h);
-    while (at <= to && marks.size() < 64) {
+    // A day that starts where the chart ends has nothing drawn after its label.
+    while (at < to && marks.size() < 64) {
         marks.push_back(at);
         for (int i = 0; i < everyDays; ++i)
             at = m_calendar.startOfDay(at + 30h);
