@@ -7,6 +7,7 @@
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace sorvik {
@@ -16,14 +17,15 @@ constexpr int kBannerWidth = 560;
 
 } // namespace
 
-NoScanView::NoScanView(ScanStore &scan, AccessStore &access, bool stopped, QWidget *parent)
+NoScanView::NoScanView(ScanStore &scan, AccessStore &access, std::function<bool()> openSettings, bool stopped,
+                       QWidget *parent)
     : QWidget(parent)
     , m_scan(scan)
     , m_access(access)
     , m_stopped(stopped)
     , m_scanButton(new ProminentButton(tr("Scan")))
     , m_message(new MessageView(tr("No Scan Yet"), QString(), true, { m_scanButton }, this))
-    , m_banner(new WarningBanner(OverviewWarning::accessOff(), this))
+    , m_banner(new WarningBanner(OverviewWarning::accessOff(), access, std::move(openSettings), this))
 {
     setObjectName(QStringLiteral("overview.noScan"));
     m_scanButton->setObjectName(QStringLiteral("overview.noScan.scan"));
@@ -31,9 +33,12 @@ NoScanView::NoScanView(ScanStore &scan, AccessStore &access, bool stopped, QWidg
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bannerRow = new QVBoxLayout;
+    // Centred, as wide as its line needs up to its most.
+    auto *bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(20, 20, 20, 0);
-    bannerRow->addWidget(m_banner, 0, Qt::AlignHCenter);
+    bannerRow->addStretch(0);
+    bannerRow->addWidget(m_banner, 1);
+    bannerRow->addStretch(0);
     column->addLayout(bannerRow);
     column->addWidget(m_message, 1);
 

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
 
 namespace sorvik {
@@ -17,7 +19,9 @@ class NoScanView : public QWidget
 {
     Q_OBJECT
 public:
-    NoScanView(ScanStore &scan, AccessStore &access, bool stopped, QWidget *parent = nullptr);
+    // openSettings: opens the desktop's settings for reading files, from the access warning.
+    NoScanView(ScanStore &scan, AccessStore &access, std::function<bool()> openSettings, bool stopped,
+               QWidget *parent = nullptr);
 
     void setStopped(bool stopped);
     MessageView *message() const { return m_message; }

@@ -8,7 +8,9 @@ namespace sorvik {
 
 QWidget *overviewPage(PageContext &context)
 {
-    return new OverviewView(OverviewStores::of(context.model));
+    OverviewStores stores = OverviewStores::of(context.model);
+    stores.openAccessSettings = context.desktop.openAccessSettings;
+    return new OverviewView(stores);
 }
 
 } // namespace sorvik

@@ -1,9 +1,11 @@
 #pragma once
-// The stores the Overview page, its report and its cards read, and the clock their times are taken
-// from. A view takes the ones it needs from here.
+// The stores the Overview page, its report and its cards read, the clock their times are taken from,
+// the desktop's settings for reading files and the shared container. A view takes the ones it needs
+// from here.
 
 #include "shared/files/SharedFiles.h"
 
+#include <functional>
 #include <optional>
 
 namespace sorvik {
@@ -38,6 +40,8 @@ struct OverviewStores
     MonitorStore &monitor;
     // The shared container with the monitor's activity files; none leaves them absent.
     std::optional<SharedFiles> container;
+    // Opens the desktop's settings where apps are allowed to read files; answers whether they opened.
+    std::function<bool()> openAccessSettings = {};
 
     static OverviewStores of(AppModel &model);
 };

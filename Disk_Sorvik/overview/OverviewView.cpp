@@ -65,7 +65,7 @@ QWidget *OverviewView::makeView(const OverviewContent &content)
     case OverviewContent::Kind::failed:
         return new FailedView(s.scan, qText(content.message), this);
     case OverviewContent::Kind::noScan:
-        return new NoScanView(s.scan, s.access, content.stopped, this);
+        return new NoScanView(s.scan, s.access, s.openAccessSettings, content.stopped, this);
     case OverviewContent::Kind::report:
         return new ReportView(s, *s.scan.report(), std::nullopt, std::nullopt, m_parts, m_cards, this);
     case OverviewContent::Kind::loading:

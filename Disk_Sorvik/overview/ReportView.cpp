@@ -55,7 +55,8 @@ ReportView::ReportView(OverviewStores &stores, ScanReport report, std::optional<
     , m_shown(m_report)
     , m_progress(new ScanProgressLine(stores.scan, stores.clock, this))
     , m_notice(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::secondary, this))
-    , m_warning(new WarningBanner(warning.value_or(OverviewWarning::accessOff()), this))
+    , m_warning(new WarningBanner(warning.value_or(OverviewWarning::accessOff()), stores.access,
+                                  stores.openAccessSettings, this))
     , m_drive(new DriveSummary(m_shown.hovered(), this))
     , m_folder(new FolderSummary(this))
     , m_failure(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::secondary, this))

@@ -1,19 +1,26 @@
 #include "Disk_Sorvik/overview/WarningBanner.h"
 
+#include "Disk_Sorvik/kit/controls/BorderedButton.h"
+#include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/icons/Icons.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/TextLabel.h"
+#include "SorvikKit/shell/AccessStore.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 
 namespace sorvik {
 
-WarningBanner::WarningBanner(OverviewWarning warning, QWidget *parent)
+WarningBanner::WarningBanner(OverviewWarning warning, AccessStore &access, std::function<bool()> openSettings,
+                             QWidget *parent)
     : QWidget(parent)
     , m_warning(warning)
+    , m_access(access)
+    , m_openSettings(std::move(openSettings))
     , m_symbol(new QLabel(this))
     , m_text(TextLabel::make(qText(warning.text()), TextStyle::body, TextLabel::Tone::primary, this))
+    , m_settings(new BorderedButton(tr("Open System Settings"), this))
 {
     setObjectName(QStringLiteral("overview.warning"));
     m_text->setObjectName(QStringLiteral("overview.warning.text"));
@@ -24,6 +31,17 @@ WarningBanner::WarningBanner(OverviewWarning warning, QWidget *parent)
     row->setSpacing(10);
     row->addWidget(m_symbol, 0, Qt::AlignTop);
     row->addWidget(m_text, 1);
+    row->addSpacing(12);
+    row->addWidget(m_settings, 0, Qt::AlignTop);
+    m_settings->setObjectName(QStringLiteral("overview.warning.settings"));
+    PointerCursor::apply(m_settings);
+    connect(m_settings, &QPushButton::clicked, this, [this] {
+        // Whether the settings opened or not, the user went to grant access.
+        if (m_openSettings)
+            m_openSettings();
+        m_access.expectGrant();
+    });
+    m_settings->setVisible(warning.kind == OverviewWarning::Kind::accessOff);
     paintSymbol();
 }
 
@@ -31,6 +49,7 @@ void WarningBanner::setWarning(const OverviewWarning &warning)
 {
     m_warning = warning;
     m_text->setText(qText(warning.text()));
+    m_settings->setVisible(warning.kind == OverviewWarning::Kind::accessOff);
 }
 
 void WarningBanner::changeEvent(QEvent *event)

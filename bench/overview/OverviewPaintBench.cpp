@@ -1,6 +1,7 @@
 // The main window on the Overview while our engine scans a folder: every frame's paint time (the
-// window's update request, which paints every changed widget and flushes), the event loop's longest
-// delay, and the number of frames, during the scan and for the report after it.
+// window's update request, which paints every changed widget and flushes), by the wall clock and by the
+// main thread's processor time, the event loop's longest delay, and the number of frames, during the
+// scan and for the report after it.
 //   bench_overview_paint FOLDER   (with SORVIK_DATA_DIR set to a folder of its own)
 
 #include "Disk_Sorvik/app/AppActivation.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace sorvik;
@@ -36,6 +38,14 @@ public:
     bool isActive() const override { return true; }
     void activate() override { }
 };
+
+// The main thread's own processor time, which a busy machine does not inflate as it does the wall clock.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // Times the window's update requests: each one paints what changed and puts it on screen.
 class TimedApplication : public QApplication
@@ -50,12 +60,15 @@ public:
             return QApplication::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = threadCpuMs();
         const bool handled = QApplication::notify(receiver, event);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const double cpu = threadCpuMs() - cpuBefore;
         (scanning ? duringScan : afterScan).push_back(ms);
+        (scanning ? duringScanCpu : afterScanCpu).push_back(cpu);
         if (ms > 8 && clock)
-            std::printf("a %.1f ms frame at %.2f s (%s)\n", ms, double(clock->elapsed()) / 1000.0,
-                        scanning ? "scanning" : "not scanning");
+            std::printf("a %.1f ms frame (%.1f ms on the processor) at %.2f s (%s)\n", ms, cpu,
+                        double(clock->elapsed()) / 1000.0, scanning ? "scanning" : "not scanning");
         return handled;
     }
 
@@ -64,9 +77,11 @@ public:
     bool scanning = false;
     std::vector<double> duringScan;
     std::vector<double> afterScan;
+    std::vector<double> duringScanCpu;
+    std::vector<double> afterScanCpu;
 };
 
-void report(const char *name, std::vector<double> frames)
+void report(const char *name, const char *what, std::vector<double> frames)
 {
     if (frames.empty()) {
         std::printf("%-12s no frames\n", name);
@@ -76,7 +91,7 @@ void report(const char *name, std::vector<double> frames)
     const auto at = [&](double share) {
         return frames[std::min(frames.size() - 1, std::size_t(share * frames.size()))];
     };
-    std::printf("%-12s %5zu frames, paint ms: median %.2f, p95 %.2f, p99 %.2f, max %.2f\n", name, frames.size(),
+    std::printf("%-12s %5zu frames, %s ms: median %.2f, p95 %.2f, p99 %.2f, max %.2f\n", name, frames.size(), what,
                 at(0.5), at(0.95), at(0.99), frames.back());
 }
 
@@ -159,8 +174,10 @@ int main(int argc, char *argv[])
     model.engine().start([&] { model.scan().select(ScanScope::forFolder(folder), true); });
     app.exec();
 
-    report("during scan", app.duringScan);
-    report("after scan", app.afterScan);
+    report("during scan", "paint", app.duringScan);
+    report("during scan", "processor", app.duringScanCpu);
+    report("after scan", "paint", app.afterScan);
+    report("after scan", "processor", app.afterScanCpu);
     std::printf("event loop: longest delay %.1f ms during the scan; %d progress events\n", worstLag, events);
     return 0;
 }

@@ -55,7 +55,18 @@ struct Page : test::OverviewRig
         run();
     }
 
-    OverviewView view { stores };
+    int settingsOpened = 0;
+    OverviewView view { withSettings(stores, settingsOpened) };
+
+private:
+    static OverviewStores withSettings(OverviewStores stores, int &opened)
+    {
+        stores.openAccessSettings = [&opened] {
+            ++opened;
+            return true;
+        };
+        return stores;
+    }
 };
 
 TEST(OverviewPage, ShowsTheOneViewTheEngineAndTheScanCallFor)
@@ -222,6 +233,11 @@ TEST(OverviewPage, AccessWarningsAboveTheMessageAndTheReport)
     EXPECT_TRUE(page.shows(noScan->banner()));
     EXPECT_EQ(noScan->banner()->text()->text(),
               QStringLiteral("Full Disk Access is off, so some folders are skipped."));
+    // Its button opens the desktop's settings, and access is checked again on the way back.
+    ASSERT_TRUE(page.shows(noScan->banner()->settingsButton()));
+    noScan->banner()->settingsButton()->click();
+    EXPECT_EQ(page.settingsOpened, 1);
+    EXPECT_TRUE(page.model.access().isWaitingForGrant());
 
     page.engine.script("access", test::accessAnswer("granted"));
     page.model.access().check();
@@ -234,6 +250,7 @@ TEST(OverviewPage, AccessWarningsAboveTheMessageAndTheReport)
     ASSERT_TRUE(report);
     EXPECT_TRUE(page.shows(report->warningBanner()));
     EXPECT_EQ(report->warningBanner()->text()->text(), QStringLiteral("3 folders couldn't be read."));
+    EXPECT_FALSE(page.shows(report->warningBanner()->settingsButton())) << "unreadable folders offer no button";
 }
 
 TEST(OverviewPage, WarningRule)

@@ -6,6 +6,7 @@
 #include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/overview/ReportView.h"
 #include "Disk_Sorvik/shell/MainWindow.h"
+#include "SorvikKit/shell/AccessStore.h"
 #include "SorvikKit/shell/VerifiedTransport.h"
 #include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/window/WindowScenes.h"
@@ -33,6 +34,10 @@ const std::string kFindings = "{" + kHead +
     R"(,"command":"findings","results":{"findings":[],"totals":{"safe":{"allocated_bytes":4328521728,"count":4},)"
     R"("excluded":{"allocated_bytes":1073741824,"count":1},"review":{"allocated_bytes":10435428352,"count":2},)"
     R"("keep":{"allocated_bytes":268435456,"count":1}},"truncated":0}})";
+
+// The engine's answer to a scan the user stopped.
+const std::string kStoppedScan = R"({"schema_version":5,"command":"scan","status":"cancelled","exit_code":130,)"
+                                 R"("errors":[],"warnings":[]})";
 
 std::string startedMinutesAgo(int minutes)
 {
@@ -116,6 +121,19 @@ void addMessages(RenderList &list)
 {
     add(list, QStringLiteral("noscan"), noReport());
 
+    // An engine that reports it may not read every folder.
+    WindowScene noAccess = noReport();
+    noAccess.answers["access"] = R"({"schema_version":5,"command":"access","status":"ok","exit_code":0,"errors":[],)"
+                                 R"("warnings":[],"results":{"status":"not_granted"}})";
+    noAccess.prepare = [](AppModel &model, MainWindow &) {
+        model.access().check();
+        model.scan().loadSaved();
+    };
+    noAccess.settled = [](AppModel &model) {
+        return engineReady(model) && model.scan().hasLoaded() && model.access().status() == AccessStatus::notGranted;
+    };
+    add(list, QStringLiteral("noscan-access"), noAccess);
+
     WindowScene failed = noReport();
     failed.answers["scan"] = R"({"schema_version":5,"command":"scan","status":"failed","exit_code":1,)"
                              R"("errors":[{"code":"scan_failed","message":"The folder /home/ana/Projects )"
@@ -152,6 +170,28 @@ void addScans(RenderList &list)
         return engineReady(model) && model.overview().breakdown() && model.scan().job().is(ScanJob::Kind::scanning);
     };
     add(list, QStringLiteral("rescanning"), rescan);
+
+    // The user stopped a rescan: the older report with its notice.
+    WindowScene stoppedRescan = report();
+    stoppedRescan.answers["scan"] = kStoppedScan;
+    stoppedRescan.prepare = [](AppModel &model, MainWindow &) {
+        model.scan().loadSaved([&model] { model.scan().scan(); });
+    };
+    stoppedRescan.settled = [](AppModel &model) {
+        return engineReady(model) && model.overview().breakdown() && model.scan().job().is(ScanJob::Kind::stopped);
+    };
+    add(list, QStringLiteral("stopped"), stoppedRescan);
+
+    // The user stopped the first scan.
+    WindowScene stoppedFirst = noReport();
+    stoppedFirst.answers["scan"] = kStoppedScan;
+    stoppedFirst.prepare = [](AppModel &model, MainWindow &) {
+        model.scan().loadSaved([&model] { model.scan().scan(); });
+    };
+    stoppedFirst.settled = [](AppModel &model) {
+        return engineReady(model) && model.scan().job().is(ScanJob::Kind::stopped);
+    };
+    add(list, QStringLiteral("noscan-stopped"), stoppedFirst);
 }
 
 void addReports(RenderList &list)
