@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/app/AppActivation.h"
 #include "Disk_Sorvik/maintenance/FinishNotice.h"
+#include "SorvikKit/devdata/CLIAndAgentsModel.h"
 #include "SorvikKit/maintenance/HelperClient.h"
 #include "SorvikKit/shell/EngineLocation.h"
 #include "SorvikKit/shell/VerifiedTransport.h"
@@ -111,12 +112,16 @@ AppModel::AppModel(AppServices services, QObject *parent)
     , m_overview(*m_client, m_services.main)
     , m_cleanup(*m_client, m_scan, m_services.main)
     , m_duplicates(*m_client, m_scan, m_cleanup, m_services.defaults, m_services.main)
+    , m_developer(*m_client, m_scan, m_cleanup, m_services.main)
+    , m_aiAgents(*m_client, m_scan, m_cleanup, m_services.main)
+    , m_apps(*m_client, m_cleanup, m_services.main)
     , m_ownHelper(m_services.helper ? nullptr : makeHelper(m_services))
     , m_maintenance(*m_client, m_scan, m_services.helper ? *m_services.helper : *m_ownHelper, m_services.main,
                     m_services.clock, engineExecutableURL())
     , m_largeFiles(*m_client, m_services.defaults, m_services.main, m_services.clock, &m_cleanup)
     , m_updates(*m_client, m_jobs, m_services.defaults, m_services.processId, m_services.terminate, m_services.clock,
                 m_services.main)
+    , m_installs(m_services.installs ? nullptr : makeInstalls(m_services))
     , m_change(*m_client, m_services.activity, m_services.main, m_services.clock)
     , m_capacity(capacitySource(m_services), m_services.main, m_services.background)
     , m_widgetSync(m_scan, m_overview, m_monitor, *m_client, m_services.sharedFiles, m_services.clock, m_services.main)
@@ -166,6 +171,12 @@ std::unique_ptr<HelperService> AppModel::makeHelper(const AppServices &services)
     // An app run from its build tree is never the installed one the helper serves.
     setup.buildTree = std::string(BuiltEngine::buildTree());
     return std::make_unique<HelperClient>(std::move(setup), services.main);
+}
+
+std::unique_ptr<InstallProcess> AppModel::makeInstalls(const AppServices &services)
+{
+    const std::string engine = engineExecutableURL();
+    return std::make_unique<InstallProcess>(engine, BuiltEngine::rulesFor(engine), services.main);
 }
 
 CapacityStore::Reader AppModel::capacitySource(const AppServices &services)
@@ -254,7 +265,8 @@ void AppModel::startWork(Done done)
         if (self)
             self->workLoaded(std::move(done));
     });
-    // The command-line link's launch refresh joins here, started before the other two.
+    // Only a link the user asked for is refreshed; the queue keeps it from racing the page's own runs.
+    CLIAndAgentsModel::relinkIfWanted(ownProgramPath(), m_services.defaults, installs().runner(), Join::part(join));
     auto loaded = Join::part(join);
     m_scan.loadSaved(loaded);
     // A load dropped for a newer one (a scope picked meanwhile) counts once the newer one has loaded.

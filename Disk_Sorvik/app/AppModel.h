@@ -7,10 +7,14 @@
 #include "Disk_Sorvik/app/AppServices.h"
 #include "SorvikKit/activity/ActivityModel.h"
 #include "Disk_Sorvik/app/WidgetSync.h"
+#include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/channel/EngineClient.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
+#include "SorvikKit/devdata/AIAgentsStore.h"
+#include "SorvikKit/devdata/DeveloperStore.h"
+#include "SorvikKit/devdata/InstallProcess.h"
 #include "SorvikKit/files/DuplicatesStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/maintenance/HelperService.h"
@@ -101,10 +105,15 @@ public:
     AccessStore &access() { return m_access; }
     OverviewStore &overview() { return m_overview; }
     CleanupStore &cleanup() { return m_cleanup; }
+    AppsStore &apps() { return m_apps; }
     DuplicatesStore &duplicates() { return m_duplicates; }
+    DeveloperStore &developer() { return m_developer; }
+    AIAgentsStore &aiAgents() { return m_aiAgents; }
     MaintenanceStore &maintenance() { return m_maintenance; }
     LargeFilesStore &largeFiles() { return m_largeFiles; }
     UpdateStore &updates() { return m_updates; }
+    // The app's one queue of the engine's install runs (the command-line link, the agents' skills).
+    InstallProcess &installs() { return m_installs ? *m_installs : *m_services.installs; }
     ChangeStore &change() { return m_change; }
     CapacityStore &capacity() { return m_capacity; }
     WidgetSync &widgetSync() { return m_widgetSync; }
@@ -118,6 +127,7 @@ private:
     static ActivityModel::Parts activityParts(AppServices &services);
     static std::unique_ptr<HelperService> makeHelper(const AppServices &services);
     static MonitorService &loginItemOf(const AppServices &services);
+    static std::unique_ptr<InstallProcess> makeInstalls(const AppServices &services);
     NotificationCenter &noticesOf(const AppServices &services);
     void scheduleUpdateCheck();
 
@@ -165,11 +175,11 @@ private:
 
     DuplicatesStore m_duplicates;
 
-    // DeveloperStore m_developer;
+    DeveloperStore m_developer;
 
-    // AIAgentsStore m_aiAgents;
+    AIAgentsStore m_aiAgents;
 
-    // AppsStore m_apps;
+    AppsStore m_apps;
 
     // The helper client the model makes when the services bring none.
     std::unique_ptr<HelperService> m_ownHelper;
@@ -180,6 +190,9 @@ private:
     // SearchStore m_search;
 
     UpdateStore m_updates;
+
+    // The install queue the model makes when the services bring none.
+    std::unique_ptr<InstallProcess> m_installs;
 
     ChangeStore m_change;
     CapacityStore m_capacity;

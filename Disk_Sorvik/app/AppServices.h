@@ -20,6 +20,7 @@ class AppActivation;
 class Clock;
 class Executor;
 class HelperService;
+class InstallProcess;
 class MonitorService;
 class NotificationCenter;
 class SettingsStore;
@@ -51,6 +52,8 @@ struct AppServices
     Executor *activityThread = nullptr;
     // The privileged helper; none gives the model the real client of the installed helper.
     HelperService *helper = nullptr;
+    // The queue of the engine's install runs; none: the model runs the engine beside this program.
+    InstallProcess *installs = nullptr;
     // Where the notice of a finished fix run goes; none posts nothing.
     platform::DesktopNotifier *notifier = nullptr;
 

@@ -38,6 +38,12 @@ QIcon typeIcon(const QString &ext)
     return Icons::icon("doc");
 }
 
+QHash<QString, QIcon> &iconCache()
+{
+    static QHash<QString, QIcon> cache;
+    return cache;
+}
+
 QIcon makeIcon(const QString &key, const QString &path)
 {
     if (key.startsWith(kAppPrefix)) {
@@ -63,13 +69,22 @@ QString fileIconKey(const QString &path, bool isFile)
 
 QIcon fileIcon(const QString &path, bool isFile)
 {
-    static QHash<QString, QIcon> cache;
     const QString key = fileIconKey(path, isFile);
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
+    if (const auto found = iconCache().constFind(key); found != iconCache().constEnd())
         return *found;
     const QIcon icon = makeIcon(key, path);
-    cache.insert(key, icon);
+    iconCache().insert(key, icon);
     return icon;
+}
+
+QIcon cachedIcon(const QString &key)
+{
+    return iconCache().value(key);
+}
+
+void cacheIcon(const QString &key, const QIcon &icon)
+{
+    iconCache().insert(key, icon);
 }
 
 } // namespace sorvik

@@ -11,5 +11,8 @@ namespace sorvik {
 QString fileIconKey(const QString &path, bool isFile);
 // Never null: an unknown type gets the generic document icon, an app without an icon the generic app.
 QIcon fileIcon(const QString &path, bool isFile);
+// The cached icon of a key, null when none is cached; and caching one (for icons found elsewhere).
+QIcon cachedIcon(const QString &key);
+void cacheIcon(const QString &key, const QIcon &icon);
 
 } // namespace sorvik

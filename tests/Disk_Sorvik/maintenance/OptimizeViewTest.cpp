@@ -3,6 +3,7 @@
 // with and without the helper, and when the page refreshes the store.
 
 #include "tests/Disk_Sorvik/maintenance/OptimizeRig.h"
+#include "tests/support/OpenAlert.h"
 
 #include "Disk_Sorvik/kit/controls/CopyButton.h"
 #include "Disk_Sorvik/maintenance/AdminCommandButton.h"
@@ -51,24 +52,8 @@ QString actionText(const CheckRow *row)
     return button ? button->text() : QString();
 }
 
-// The confirmation the fix bar put up, once it shows.
-QMessageBox *openAlert()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
-            return box;
-    }
-    return nullptr;
-}
-
-QAbstractButton *alertButton(QMessageBox *box, const QString &text)
-{
-    for (QAbstractButton *button : box->buttons()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
+using test::alertButton;
+using test::openAlert;
 
 } // namespace
 

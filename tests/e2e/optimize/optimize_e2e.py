@@ -21,7 +21,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import app_environment, start_xvfb, wait_for, walk  # noqa: E402
+from accessible import AccessibleApp  # noqa: E402
+from xdisplay import app_environment, start_xvfb, wait_for  # noqa: E402
 
 START_LIMIT = 60.0  # a cold start of the app, its engine and the accessibility bus
 STEP_LIMIT = 60.0  # a fix run, its reload and its new checkup
@@ -245,70 +246,6 @@ class NotificationServer:
         self.loop.quit()
 
 
-# ---- the app as assistive technologies see it ---------------------------------------------------
-
-class App:
-    def __init__(self, pyatspi, process):
-        self.pyatspi = pyatspi
-        self.process = process
-
-    def root(self):
-        desktop = self.pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            try:
-                if app is not None and (app.get_process_id() == self.process.pid or app.name == "disk-sorvik"):
-                    return app
-            except Exception:
-                continue
-        return None
-
-    def nodes(self):
-        app = self.root()
-        if app is None:
-            return []
-        app.clearCache()
-        return list(walk(app))
-
-    def find(self, name, role=None, showing=True):
-        for node in self.nodes():
-            try:
-                if node.name != name or (role and node.getRoleName() != role):
-                    continue
-                states = node.getState()
-                if showing and not states.contains(self.pyatspi.STATE_SHOWING):
-                    continue
-                return node
-            except Exception:
-                continue
-        return None
-
-    def texts(self):
-        found = []
-        for node in self.nodes():
-            try:
-                if node.getRoleName() == "label" and node.name:
-                    found.append(node.name)
-            except Exception:
-                continue
-        return found
-
-    def window_active(self):
-        for node in self.nodes():
-            try:
-                if node.getRoleName() == "frame":
-                    return node.getState().contains(self.pyatspi.STATE_ACTIVE)
-            except Exception:
-                continue
-        return False
-
-    def press(self, name):
-        button = wait_for(f'the "{name}" button, enabled', STEP_LIMIT, lambda: (
-            lambda b: b if b is not None and b.getState().contains(self.pyatspi.STATE_ENABLED) else None)(
-                self.find(name, "push button")))
-        button.queryAction().doAction(0)
-
-
 # ---- the runs -----------------------------------------------------------------------------------
 
 def run_fix(app, cache):
@@ -341,7 +278,7 @@ def main():
     try:
         import pyatspi
 
-        app = App(pyatspi, process)
+        app = AccessibleApp(pyatspi, process, limit=STEP_LIMIT)
         desktop = Desktop(display)
         window = wait_for("the app's window", START_LIMIT, lambda: desktop.main_window(process.pid))
         desktop.focus(window)

@@ -1,0 +1,32 @@
+#pragma once
+// A running scan on one line above the Apps page's list: a small turning indicator, what the scan does
+// and what it has found so far. Reads the scan store only.
+
+#include <QWidget>
+
+class QLabel;
+
+namespace sorvik {
+
+class BusyIndicator;
+class ScanStore;
+
+class AppsScanLine : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AppsScanLine(ScanStore &scan, QWidget *parent = nullptr);
+
+    QLabel *text() const { return m_text; }
+    // The line's words for the scan's latest progress.
+    QString words() const;
+
+private:
+    void refresh();
+
+    ScanStore &m_scan;
+    BusyIndicator *m_busy;
+    QLabel *m_text;
+};
+
+} // namespace sorvik

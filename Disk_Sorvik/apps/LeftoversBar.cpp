@@ -1,0 +1,227 @@
+#include "Disk_Sorvik/apps/LeftoversBar.h"
+
+#include "Disk_Sorvik/apps/AppsLabels.h"
+#include "Disk_Sorvik/files/FileActions.h"
+#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
+#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/controls/ProminentButton.h"
+#include "Disk_Sorvik/kit/controls/QtText.h"
+#include "SorvikKit/apps/AppsStore.h"
+#include "SorvikKit/channel/JobCenter.h"
+#include "SorvikKit/cleaning/CleanupStore.h"
+#include "shared/core/SaturatingSum.h"
+#include "shared/text/Format.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace sorvik {
+namespace {
+
+constexpr std::size_t kNamedGroups = 5;
+
+QString appsCount(std::uint64_t count)
+{
+    return (count == 1 ? LeftoversBar::tr("%1 app") : LeftoversBar::tr("%1 apps")).arg(qtText(Format::number(count)));
+}
+
+QHBoxLayout *rowLayout(QWidget *row)
+{
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    return layout;
+}
+
+} // namespace
+
+LeftoversBar::LeftoversBar(AppsStore &apps, CleanupStore &cleanup, JobCenter &jobs, QWidget *parent)
+    : QWidget(parent)
+    , m_apps(apps)
+    , m_cleanup(cleanup)
+    , m_jobs(jobs)
+    , m_rows(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("leftovers.bar"));
+    setAccessibleName(tr("Delete leftovers"));
+    m_rows->addWidget(offerRow());
+    m_rows->addWidget(progressRow());
+    m_rows->addWidget(resultRow());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 12, 20, 12);
+    layout->addWidget(m_rows);
+
+    connect(&m_apps, &AppsStore::leftoversChanged, this, &LeftoversBar::refresh);
+    connect(&m_apps, &AppsStore::checkedLeftoversChanged, this, &LeftoversBar::refresh);
+    connect(&m_cleanup, &CleanupStore::stateChanged, this, &LeftoversBar::refresh);
+    connect(&m_cleanup, &CleanupStore::kindChanged, this, &LeftoversBar::refresh);
+    connect(&m_jobs, &JobCenter::runningChanged, this, [this] {
+        // A refusal's notice is news only until the job that caused it ends.
+        if (m_jobs.isIdle())
+            m_notice->hide();
+        refresh();
+    });
+    refresh();
+}
+
+bool LeftoversBar::isWanted(const AppsStore &apps, const CleanupStore &cleanup)
+{
+    return !apps.checkedLeftovers().empty() ||
+        (cleanup.kind() == CleanupStore::Kind::leftovers && cleanup.state().is != CleanupState::Case::idle);
+}
+
+LeftoversBar::Row LeftoversBar::row() const
+{
+    if (m_cleanup.kind() != CleanupStore::Kind::leftovers)
+        return Row::offer;
+    switch (m_cleanup.state().is) {
+    case CleanupState::Case::running:
+        return Row::progress;
+    case CleanupState::Case::finished:
+    case CleanupState::Case::failed:
+        return Row::result;
+    default:
+        return Row::offer;
+    }
+}
+
+QWidget *LeftoversBar::offerRow()
+{
+    auto *row = new QWidget(m_rows);
+    m_summary = AppsLabels::make({}, TextStyle::body, AppsLabels::Tone::secondary, row, QStringLiteral("bar.summary"));
+    m_notice = AppsLabels::make(tr("Finish the running task first."), TextStyle::callout, AppsLabels::Tone::secondary,
+                                row, QStringLiteral("bar.notice"));
+    m_notice->hide();
+    m_showInFiles = new QPushButton(tr("Show in Files"), row);
+    m_showInFiles->setObjectName(QStringLiteral("bar.showInFiles"));
+    PointerCursor::apply(m_showInFiles);
+    connect(m_showInFiles, &QPushButton::clicked, this, &LeftoversBar::reveal);
+    m_delete = new ProminentButton(tr("Delete…"), row);
+    m_delete->setObjectName(QStringLiteral("bar.delete"));
+    connect(m_delete, &QPushButton::clicked, this, &LeftoversBar::confirmDelete);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    lines->addWidget(m_summary);
+    lines->addWidget(m_notice);
+    QHBoxLayout *layout = rowLayout(row);
+    layout->addLayout(lines, 1);
+    layout->addWidget(m_showInFiles);
+    layout->addWidget(m_delete);
+    return row;
+}
+
+QWidget *LeftoversBar::progressRow()
+{
+    auto *row = new QWidget(m_rows);
+    auto *bar = new QProgressBar(row);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumWidth(240);
+    m_stop = new QPushButton(tr("Stop"), row);
+    m_stop->setObjectName(QStringLiteral("bar.stop"));
+    PointerCursor::apply(m_stop);
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_cleanup.stop(); });
+    QHBoxLayout *layout = rowLayout(row);
+    layout->addWidget(AppsLabels::make(tr("Deleting…"), TextStyle::body, AppsLabels::Tone::primary, row,
+                                       QStringLiteral("bar.deleting")));
+    layout->addWidget(bar, 1);
+    layout->addStretch(0);
+    layout->addWidget(m_stop);
+    return row;
+}
+
+QWidget *LeftoversBar::resultRow()
+{
+    auto *row = new QWidget(m_rows);
+    m_title = AppsLabels::make({}, TextStyle::headline, AppsLabels::Tone::primary, row, QStringLiteral("bar.title"));
+    m_title->setFont(AppsLabels::font(TextStyle::headline, QFont::DemiBold));
+    m_message = AppsLabels::make({}, TextStyle::body, AppsLabels::Tone::secondary, row, QStringLiteral("bar.message"));
+    m_message->setWordWrap(true);
+    m_done = new QPushButton(tr("Done"), row);
+    m_done->setObjectName(QStringLiteral("bar.done"));
+    PointerCursor::apply(m_done);
+    connect(m_done, &QPushButton::clicked, this, [this] { m_cleanup.dismissResult(); });
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    lines->addWidget(m_title);
+    lines->addWidget(m_message);
+    QHBoxLayout *layout = rowLayout(row);
+    layout->addLayout(lines, 1);
+    layout->addWidget(m_done);
+    return row;
+}
+
+void LeftoversBar::refresh()
+{
+    const Row shown = row();
+    m_rows->setCurrentIndex(int(shown));
+    if (shown == Row::result) {
+        const CleanupState &state = m_cleanup.state();
+        const bool finished = state.is == CleanupState::Case::finished && state.result;
+        m_title->setText(finished ? qtText(state.result->summary()) : tr("Delete Failed"));
+        const auto note =
+            finished ? state.result->inUseNote("delete again") : std::optional<std::string>(state.message);
+        m_message->setText(note ? qtText(*note) : QString());
+        m_message->setVisible(!m_message->text().isEmpty());
+        return;
+    }
+    const auto groups = m_apps.checkedLeftoverGroups();
+    std::uint64_t bytes = 0;
+    for (const auto &group : groups)
+        bytes = saturatingAdd(bytes, group.offeredBytes());
+    m_summary->setText(tr("%1 checked · %2").arg(appsCount(groups.size()), qtText(Format::bytes(bytes))));
+    const bool enabled = !groups.empty() && m_jobs.isIdle();
+    m_showInFiles->setEnabled(enabled);
+    m_delete->setEnabled(enabled);
+}
+
+QString LeftoversBar::confirmationTitle(std::size_t groups, std::uint64_t bytes)
+{
+    return tr("Delete the leftovers of %1 (%2)?").arg(appsCount(groups), qtText(Format::bytes(bytes)));
+}
+
+QString LeftoversBar::confirmationMessage(const std::vector<DeletedAppLeftovers::Group> &groups)
+{
+    QStringList lines;
+    for (std::size_t i = 0; i < groups.size() && i < kNamedGroups; ++i)
+        lines << qtText(groups[i].bundleId);
+    if (groups.size() > kNamedGroups)
+        lines << tr("and %1 others").arg(qtText(Format::number(groups.size() - kNamedGroups)));
+    lines << tr("Disk Sorvik checks each again before deleting. They won’t go to the Trash. This can’t be undone.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+QMessageBox *LeftoversBar::confirmDelete()
+{
+    // What the confirmation names is what gets deleted, whatever a reload changes while it is open.
+    const auto groups = m_apps.checkedLeftoverGroups();
+    if (groups.empty())
+        return nullptr;
+    // The alert belongs to the window and may outlive this bar; the store outlives both.
+    return ConfirmAlert::present(this, confirmationTitle(groups.size(), m_apps.checkedLeftoverBytes()),
+                                 confirmationMessage(groups), tr("Delete"),
+                                 [bar = QPointer<LeftoversBar>(this), &apps = m_apps, groups] {
+                                     const bool started = apps.deleteLeftovers(groups);
+                                     // A list that could not be written shows as a failed deletion;
+                                     // anything else was a job in the way.
+                                     if (!started && bar && bar->row() != Row::result)
+                                         bar->m_notice->show();
+                                 });
+}
+
+void LeftoversBar::reveal() const
+{
+    QStringList paths;
+    for (const auto &group : m_apps.checkedLeftoverGroups()) {
+        for (const auto &item : group.offeredItems())
+            paths << qtText(item.path.display);
+    }
+    FileActions::desktop().showInFiles(paths);
+}
+
+} // namespace sorvik

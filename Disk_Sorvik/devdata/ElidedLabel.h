@@ -1,0 +1,30 @@
+#pragma once
+// One line of text shortened in the middle to the width it is given, so both ends of a path stay
+// readable; the whole text is its tooltip and what assistive technologies read.
+
+#include "Disk_Sorvik/maintenance/ThemedLabel.h"
+
+namespace sorvik {
+
+class ElidedLabel : public ThemedLabel
+{
+    Q_OBJECT
+public:
+    ElidedLabel(const QString &text, TextStyle style, ThemeColor color, QWidget *parent = nullptr);
+
+    void setFullText(const QString &text);
+    const QString &fullText() const { return m_full; }
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void elide();
+
+    QString m_full;
+};
+
+} // namespace sorvik

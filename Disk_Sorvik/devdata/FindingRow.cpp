@@ -1,0 +1,66 @@
+#include "Disk_Sorvik/devdata/FindingRow.h"
+
+#include "shared/text/Format.h"
+
+#include <QStandardItem>
+
+namespace sorvik {
+
+QString FindingRow::explanation(const Finding &finding)
+{
+    QStringList parts;
+    if (!finding.explanation.empty())
+        parts << QString::fromStdString(finding.explanation);
+    if (finding.regenerates)
+        parts << QString::fromStdString(*finding.regenerates);
+    return parts.join(QLatin1Char(' '));
+}
+
+std::optional<FindingRow::Badge> FindingRow::badge(const Finding &finding)
+{
+    switch (finding.safety) {
+    case Safety::review:
+        return Badge { QStringLiteral("Review"), explanation(finding) };
+    case Safety::keep:
+        return Badge { QStringLiteral("Keep"), explanation(finding) };
+    default:
+        break;
+    }
+    if (finding.excluded)
+        return Badge { QStringLiteral("Excluded"), QStringLiteral("Excluded from cleaning in Overview.") };
+    return std::nullopt;
+}
+
+QList<QStandardItem *> FindingRow::items(const Finding &finding, const FindingSelection &selection, bool enabled)
+{
+    const QString path = QString::fromStdString(finding.path.display);
+    auto *title = new QStandardItem(QString::fromStdString(finding.title));
+    title->setEditable(false);
+    title->setToolTip(QString::fromStdString(finding.title));
+    // A row that cannot be ticked keeps an empty box's room through the view's indentation of its text.
+    if (FindingSelection::canTick(finding)) {
+        title->setCheckable(true);
+        title->setCheckState(selection.isTicked(finding) ? Qt::Checked : Qt::Unchecked);
+        title->setEnabled(enabled);
+        title->setData(QString::fromStdString(finding.title), Qt::AccessibleTextRole);
+    }
+    auto *badgeItem = new QStandardItem;
+    if (const auto shown = badge(finding)) {
+        badgeItem->setText(shown->label);
+        badgeItem->setToolTip(shown->help);
+    }
+    auto *pathItem = new QStandardItem(path);
+    pathItem->setToolTip(path);
+    auto *size = new QStandardItem(QString::fromStdString(Format::bytes(finding.allocatedBytes)));
+    size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QList<QStandardItem *> row { title, badgeItem, pathItem, size };
+    for (QStandardItem *item : row) {
+        item->setEditable(false);
+        // Lossy paths are never handed to the file manager or copied: the row carries no path to act on.
+        if (!finding.path.lossy)
+            item->setData(path, kPathRole);
+    }
+    return row;
+}
+
+} // namespace sorvik

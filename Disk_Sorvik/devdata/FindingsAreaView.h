@@ -1,0 +1,109 @@
+#pragma once
+// The Developer and AI Agents pages: the findings of one area as sections with ticks, a header of the
+// area's size and what is safe to clean, the space no finding lists, and the clean bar at the foot.
+// Before there is anything to list it tells where things stand (engine stopped, scanning, no scan,
+// loading, load failed, nothing found). While shown it loads the area again whenever the scan, the scope,
+// the engine or the running job changes.
+
+#include "Disk_Sorvik/devdata/FindingsAreaCopy.h"
+#include "Disk_Sorvik/devdata/ShowInFiles.h"
+#include "SorvikKit/devdata/FindingsAreaStore.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QStackedLayout;
+
+namespace sorvik {
+
+class EngineStore;
+class FindingsCleanBar;
+class FindingsList;
+class FindingsMessage;
+class JobCenter;
+class ScanStore;
+class ThemedLabel;
+class UnlistedRow;
+struct PageContext;
+
+class FindingsAreaView : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Stores
+    {
+        FindingsAreaStore &area;
+        ScanStore &scan;
+        EngineStore &engine;
+        JobCenter &jobs;
+    };
+
+    enum class Content { engineStopped, scanning, scanFailed, noScan, waiting, loading, failed, list, none };
+
+    FindingsAreaView(Stores stores, FindingsAreaCopy copy, ShowInFiles showInFiles, QWidget *parent = nullptr);
+    ~FindingsAreaView() override;
+
+    Content content() const;
+    bool showsCleanBar() const;
+    // The scope's words in the nothing-found message.
+    static QString scopeText(const ScanScope &scope);
+
+    FindingsList *list() const { return m_list; }
+    FindingsMessage *message() const { return m_message; }
+    FindingsCleanBar *cleanBar() const { return m_bar; }
+    UnlistedRow *unlistedRow() const { return m_unlisted; }
+    ThemedLabel *headerSize() const { return m_bucket; }
+    ThemedLabel *headerSafe() const { return m_safe; }
+    bool isLoading() const { return m_loading; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    struct Trigger
+    {
+        std::optional<std::string> scan;
+        ScanScope scope;
+        bool free = false;
+        bool operator==(const Trigger &) const = default;
+    };
+
+    QWidget *buildList();
+    QWidget *buildProgressLine();
+    Trigger trigger() const;
+    bool isFree() const;
+    void triggerChanged();
+    void startLoad();
+    void refresh();
+    void showMessage(Content content);
+    void messagePressed();
+
+    Stores m_stores;
+    FindingsAreaCopy m_copy;
+    QWidget *m_progressLine;
+    QStackedLayout *m_stack;
+    FindingsMessage *m_message;
+    QWidget *m_listPage;
+    ThemedLabel *m_bucket;
+    ThemedLabel *m_safe;
+    FindingsList *m_list;
+    UnlistedRow *m_unlisted;
+    QWidget *m_divider;
+    FindingsCleanBar *m_bar;
+
+    bool m_onScreen = false;
+    bool m_loading = false;
+    std::optional<Trigger> m_trigger;
+    std::uint64_t m_run = 0;
+    FindingsAreaStore::Handle m_handle;
+    // The report the shown failure was drawn for: "Try Again" loads it again.
+    std::optional<ScanReport> m_failedFor;
+};
+
+// The pages' factories for the page table.
+QWidget *devToolsPage(PageContext &context);
+QWidget *aiAgentsPage(PageContext &context);
+
+} // namespace sorvik

@@ -1,0 +1,179 @@
+#!/usr/bin/python3
+"""Uninstalling an app end to end: the real app and engine in a home of their own, on their own X server
+and (through dbus-run-session) their own session bus, driven the way assistive technologies do. The home
+holds an AppImage with its menu entry, its settings, cache and state, and files of nobody's. The test
+starts the AppImage, opens the Apps page, selects the app and its Uninstall…; the sheet warns that the
+app is open until Quit ends it; the state is unticked and the rest uninstalled. Afterwards exactly the
+AppImage, its entry, its settings and its cache are gone: every other file of the home is still there."""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from accessible import AccessibleApp  # noqa: E402
+from xdisplay import app_environment, start_xvfb, stop, wait_for  # noqa: E402
+
+START_LIMIT = 60.0  # a cold start of the app, its engine and the accessibility bus
+STEP_LIMIT = 60.0  # a load, a look at the processes, an uninstall
+
+
+# ---- the fixture home ---------------------------------------------------------------------------
+
+def make_home(root):
+    folders = {"config": ".config", "data": ".local/share", "cache": ".cache", "state": ".local/state",
+               "engine": "engine", "container": "container", "runtime": "runtime", "fb": "fb"}
+    folders = {name: os.path.join(root, path) for name, path in folders.items()}
+    for path in folders.values():
+        os.makedirs(path, mode=0o700)
+    preferences = os.path.join(folders["config"], "com.qetra.DiskSorvik")
+    os.makedirs(preferences)
+    # The drive is scanned before the app starts; no background monitor outliving the test.
+    with open(os.path.join(preferences, "com.qetra.DiskSorvik.json"), "w") as f:
+        json.dump({"DiskSorvikScanOnLaunch": False, "DiskSorvikMonitorOff": True}, f)
+    return folders
+
+
+def write(path, size=4096):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(b"n" * size)
+
+
+def install_notely(root, folders):
+    """An AppImage (a program that waits, so it can run) with its menu entry and its data; returns the
+    paths the uninstall may remove and the app's data that is to stay."""
+    app = os.path.join(root, "Applications", "Notely.AppImage")
+    os.makedirs(os.path.dirname(app))
+    shutil.copy("/bin/sleep", app)
+    os.chmod(app, 0o755)
+    entry = os.path.join(folders["data"], "applications", "notely.desktop")
+    os.makedirs(os.path.dirname(entry))
+    with open(entry, "w") as f:
+        f.write(f"[Desktop Entry]\nType=Application\nName=Notely\nExec={app} %F\nIcon=notely\n")
+    write(os.path.join(folders["config"], "notely", "settings.json"), 512)
+    write(os.path.join(folders["cache"], "notely", "index", "pages.bin"), 64 * 1024)
+    write(os.path.join(folders["state"], "notely", "history.log"), 2048)
+    removed = {app, entry, os.path.join(folders["config"], "notely", "settings.json"),
+               os.path.join(folders["cache"], "notely", "index", "pages.bin")}
+    # Files of other apps and of the person, next to Notely's.
+    write(os.path.join(folders["config"], "notely-sync", "account.conf"), 256)
+    write(os.path.join(folders["cache"], "other-app", "blob.bin"))
+    write(os.path.join(root, "Documents", "notely export.txt"))
+    return app, removed
+
+
+def files_under(root):
+    found = set()
+    for folder, _, files in os.walk(root):
+        found |= {os.path.join(folder, name) for name in files}
+    return found
+
+
+# ---- the steps ----------------------------------------------------------------------------------
+
+def checked(app, node):
+    return node.getState().contains(app.pyatspi.STATE_CHECKED)
+
+
+def sheet_button(app):
+    """The sheet's own Uninstall button: its name carries the size it frees."""
+    for node in app.nodes():
+        try:
+            if node.getRoleName() == "push button" and node.name.startswith("Uninstall Notely ("):
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def open_sheet(app):
+    # View ▸ Apps, as its menu item does.
+    wait_for("the View menu's Apps item", START_LIMIT, lambda: app.find("Apps", "menu item", showing=False))
+    app.find("Apps", "menu item", showing=False).queryAction().doAction(0)
+    cell = wait_for("Notely in the apps table", STEP_LIMIT, lambda: app.find("Notely", "table cell"))
+    cell.queryAction().doAction(0)  # selects its row
+    wait_for("Notely's details", STEP_LIMIT, lambda: "Notely" in app.texts() and app.enabled(
+        app.find("Uninstall…", "push button")))
+    app.press("Uninstall…")
+    wait_for("the uninstall sheet", STEP_LIMIT, lambda: sheet_button(app))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--engine", required=True)
+    args = parser.parse_args()
+
+    root = tempfile.mkdtemp(prefix="apps-e2e-")
+    folders = make_home(root)
+    appimage, removed = install_notely(root, folders)
+    before = files_under(root)
+    server, display = start_xvfb(folders["fb"], "1280x900")
+    env = app_environment(folders, root, display)
+    os.environ["DISPLAY"] = display
+    # The Apps page lists apps once the drive has a saved scan.
+    subprocess.run([args.engine, "scan", "--scope", "drive", "--json"], env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+    log_path = os.path.join(root, "app.log")
+    log = open(log_path, "w")
+    notely = subprocess.Popen([appimage, "600"], env=env)
+    process = subprocess.Popen([args.app], env=env, stdout=subprocess.DEVNULL, stderr=log)
+    failed = True
+    try:
+        import pyatspi
+
+        app = AccessibleApp(pyatspi, process, limit=STEP_LIMIT)
+        open_sheet(app)
+
+        # Notely runs: the sheet says so and holds the uninstall until it has quit.
+        wait_for("the warning that Notely is open", STEP_LIMIT, lambda: app.find("Notely is open.", "label"))
+        if app.enabled(sheet_button(app)):
+            raise SystemExit("the sheet offers the uninstall while Notely runs")
+        app.press("Quit Notely")
+        wait_for("Notely to quit", STEP_LIMIT, lambda: notely.poll() is not None)
+        if notely.returncode != -signal.SIGTERM:
+            raise SystemExit(f"Notely was not asked to quit but ended with {notely.returncode}")
+        wait_for("the warning to go", STEP_LIMIT, lambda: app.find("Notely is open.", "label") is None)
+
+        # Everything named after the app is ticked; the state is left behind.
+        for name in ("Menu entry (~/.local/share/applications)", "Settings (~/.config)", "Cache (~/.cache)",
+                     "State (~/.local/state)"):
+            box = wait_for(f'the "{name}" box', STEP_LIMIT, lambda: app.find(name, "check box"))
+            if not checked(app, box):
+                raise SystemExit(f'"{name}" is not ticked to begin with')
+        app.find("State (~/.local/state)", "check box").queryAction().doAction(0)
+        wait_for("the state unticked", STEP_LIMIT,
+                 lambda: not checked(app, app.find("State (~/.local/state)", "check box")))
+
+        wait_for("the sheet's Uninstall, enabled", STEP_LIMIT, lambda: app.enabled(sheet_button(app)))
+        sheet_button(app).queryAction().doAction(0)
+        wait_for("the uninstall's outcome", STEP_LIMIT, lambda: app.find("Done", "push button"))
+        wait_for("the removed files gone", STEP_LIMIT, lambda: not (removed & files_under(root)))
+
+        gone = before - files_under(root)
+        if gone != removed:
+            raise SystemExit(f"removed {sorted(gone)}, expected exactly {sorted(removed)}")
+        print("removed:", sorted(os.path.relpath(p, root) for p in gone))
+        failed = False
+    finally:
+        if notely.poll() is None:
+            notely.kill()
+            notely.wait()
+        stop(process, 20)
+        log.close()
+        if failed:
+            with open(log_path) as f:
+                sys.stderr.write("---- the app's log ----\n" + f.read())
+        server.terminate()
+        server.wait(10)
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
