@@ -83,10 +83,14 @@ void EditOverlay::setActive(bool active)
 
 void EditOverlay::refreshSnapshots()
 {
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
     m_retakeSoon = false;
     m_snapshots.clear();
     for (CardChrome *chrome : m_grid.chromes())
         m_snapshots[chrome] = chrome->grab();
+    m_refreshing = false;
     update();
 }
 

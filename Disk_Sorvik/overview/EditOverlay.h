@@ -57,6 +57,8 @@ private:
     bool m_pressedBeside = false;
     QPointer<CardChrome> m_entered;
     mutable bool m_retakeSoon = false;
+    // A snapshot's grab delivers the card's pending resize, which asks for snapshots again.
+    bool m_refreshing = false;
 };
 
 } // namespace sorvik

@@ -19,6 +19,7 @@ OverviewStores OverviewStores::of(AppModel &model)
         .navigation = model.navigation(),
         .clock = model.services().clock,
         .monitor = model.monitor(),
+        .container = model.services().container,
     };
 }
 

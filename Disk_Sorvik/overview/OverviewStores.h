@@ -1,8 +1,12 @@
 #pragma once
 // The stores the Overview page, its report and its cards read, the clock their times are taken from,
-// and the desktop's settings for reading files. A view takes the ones it needs from here.
+// the desktop's settings for reading files and the shared container. A view takes the ones it needs
+// from here.
+
+#include "shared/files/SharedFiles.h"
 
 #include <functional>
+#include <optional>
 
 namespace sorvik {
 
@@ -34,6 +38,8 @@ struct OverviewStores
     NavigationModel &navigation;
     const Clock &clock;
     MonitorStore &monitor;
+    // The shared container with the monitor's activity files; none leaves them absent.
+    std::optional<SharedFiles> container;
     // Opens the desktop's settings where apps are allowed to read files; answers whether they opened.
     std::function<bool()> openAccessSettings = {};
 

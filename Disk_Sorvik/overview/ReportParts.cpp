@@ -2,12 +2,14 @@
 
 namespace sorvik {
 
+QWidget *folderBrowser(FolderBrowserInputs &inputs);
+
 ReportParts ReportParts::app()
 {
     ReportParts parts;
     // Each part joins with one line here, when its area lands:
     // parts.trashButton = &trashButton;
-    // parts.folderBrowser = &folderBrowser;
+    parts.folderBrowser = &sorvik::folderBrowser;
     return parts;
 }
 

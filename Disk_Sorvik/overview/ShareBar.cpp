@@ -28,15 +28,23 @@ void ShareBar::setShare(double fraction, QColor color)
 void ShareBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    draw(painter, QRectF(rect()), m_fraction, m_color, lookOf(this));
+}
+
+void ShareBar::draw(QPainter &painter, const QRectF &rect, double fraction, const QColor &color, Look look)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const double radius = height() / 2.0;
-    painter.setBrush(Theme::canvasLine.resolve(this));
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    if (m_fraction <= 0)
-        return;
-    painter.setBrush(m_color);
-    painter.drawRoundedRect(QRectF(0, 0, width() * m_fraction, height()), radius, radius);
+    const double radius = rect.height() / 2.0;
+    painter.setBrush(Theme::canvasLine.resolve(look));
+    painter.drawRoundedRect(rect, radius, radius);
+    if (fraction > 0) {
+        painter.setBrush(color);
+        painter.drawRoundedRect(QRectF(rect.left(), rect.top(), rect.width() * std::min(fraction, 1.0), rect.height()),
+                                radius, radius);
+    }
+    painter.restore();
 }
 
 } // namespace sorvik

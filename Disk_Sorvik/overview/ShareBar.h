@@ -2,8 +2,12 @@
 // A thin capsule that fills one share of its width in a colour, over the line colour. Decorative: the
 // row it sits in says the share in words.
 
+#include "Disk_Sorvik/kit/theme/Look.h"
+
 #include <QColor>
 #include <QWidget>
+
+class QPainter;
 
 namespace sorvik {
 
@@ -16,6 +20,8 @@ public:
     ShareBar(double fraction, QColor color, QWidget *parent = nullptr);
 
     void setShare(double fraction, QColor color);
+    // Draws a bar into rect, for views that paint their rows themselves.
+    static void draw(QPainter &painter, const QRectF &rect, double fraction, const QColor &color, Look look);
     double fraction() const { return m_fraction; }
 
 protected:

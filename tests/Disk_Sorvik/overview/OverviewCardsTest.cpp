@@ -86,7 +86,8 @@ TEST(OverviewCards, ShowsTheVisibleCardsTheAppHasInLayoutOrder)
 
 TEST(OverviewCards, HidingAndAddingAreKeptAndResetRestoresTheDefault)
 {
-    Grid g(CardRegistry::lookup());
+    // A grid whose only card is Used Space: hiding it empties the grid.
+    Grid g(cardsOf({ usedSpace }));
     g.layout().beginEditing(false);
     HideBadge *badge = g.grid.badge(usedSpace);
     ASSERT_TRUE(badge);

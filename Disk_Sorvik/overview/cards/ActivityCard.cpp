@@ -1,0 +1,192 @@
+#include "Disk_Sorvik/overview/cards/ActivityCard.h"
+
+#include "Disk_Sorvik/overview/OverviewStores.h"
+#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/cards/CardContext.h"
+#include "Disk_Sorvik/overview/cards/CardDivider.h"
+#include "SorvikKit/monitor/MonitorStore.h"
+#include "SorvikWidgetViews/graphs/DayBars.h"
+#include "SorvikWidgetViews/graphs/MirroredGraph.h"
+#include "shared/text/Format.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace sorvik {
+
+ActivityCard::ActivityCard(Source source, std::function<bool()> monitorOn, const Clock &clock,
+                           ActivityCalendar calendar, QWidget *parent)
+    : CardFrame(parent)
+    , m_source(std::move(source))
+    , m_monitorOn(std::move(monitorOn))
+    , m_clock(clock)
+    , m_calendar(std::move(calendar))
+    , m_hourLine(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::secondary, this))
+    , m_graph(new MirroredGraph({}, {}, kSlots, kFloor, MirroredGraph::Style::bars, WidgetPalette(lookOf(this)), this))
+    , m_week(new QWidget(this))
+    , m_weekLine(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::secondary, m_week))
+{
+    setObjectName(QStringLiteral("overview.activity"));
+    setAccessibleName(tr("Disk Activity"));
+    content()->setSpacing(12);
+    content()->addWidget(TextLabel::make(tr("Disk Activity"), TextStyle::headline, TextLabel::Tone::primary, this));
+    m_hourLine->setObjectName(QStringLiteral("overview.activity.hour"));
+    m_hourLine->setWordWrap(true);
+    content()->addWidget(m_hourLine);
+    m_graph->setFixedHeight(64);
+    m_graph->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    content()->addWidget(m_graph);
+
+    auto *week = new QVBoxLayout(m_week);
+    week->setContentsMargins(0, 0, 0, 0);
+    week->setSpacing(12);
+    week->addWidget(new CardDivider(m_week));
+    QLabel *caption = TextLabel::make(tr("Written per day"), TextStyle::caption, TextLabel::Tone::secondary, m_week);
+    caption->setFont(TextLabel::semibold(TextStyle::caption));
+    week->addWidget(caption);
+    m_weekLine->setObjectName(QStringLiteral("overview.activity.week"));
+    week->addWidget(m_weekLine);
+    content()->addWidget(m_week);
+    redraw();
+}
+
+bool ActivityCard::isFresh(const DiskActivity &activity, SystemTime now)
+{
+    return now - activity.updatedAt <= kFreshFor;
+}
+
+std::vector<double> ActivityCard::lastValues(const std::vector<std::uint64_t> &values, std::size_t count)
+{
+    const std::size_t skip = values.size() > count ? values.size() - count : 0;
+    std::vector<double> out;
+    for (std::size_t i = skip; i < values.size(); ++i)
+        out.push_back(double(values[i]));
+    return out;
+}
+
+std::pair<std::uint64_t, std::uint64_t> ActivityCard::weekTotals(const std::vector<DailyActivity::Bar> &bars)
+{
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t sum = 0;
+    for (const auto &bar : bars) {
+        if (bar.written)
+            sum = *bar.written > kMax - sum ? kMax : sum + *bar.written;
+    }
+    const std::uint64_t today = bars.empty() ? 0 : bars.back().written.value_or(0);
+    return { today, sum };
+}
+
+ActivityCard::Source ActivityCard::container(std::optional<SharedFiles> files)
+{
+    return [files = std::move(files)] {
+        if (!files)
+            return Files {};
+        auto daily = files->readDailyActivity();
+        return Files { files->readActivity(), daily ? daily->days : std::vector<DailyActivity::Day>() };
+    };
+}
+
+void ActivityCard::setFiles(Files files)
+{
+    m_files = std::move(files);
+    redraw();
+}
+
+void ActivityCard::redraw()
+{
+    const SystemTime now = m_clock.now();
+    const WidgetPalette palette(lookOf(this));
+    const auto &activity = m_files.activity;
+    const bool shown = activity && isFresh(*activity, now);
+    if (shown) {
+        const QString read = qText(Format::bytes(activity->readTotal()));
+        const QString written = qText(Format::bytes(activity->writtenTotal()));
+        m_hourLine->setText(tr("%1 read · %2 written in the last hour").arg(read, written));
+        m_graph->setSeries(lastValues(activity->read, kSlots), lastValues(activity->written, kSlots), kSlots, kFloor,
+                           MirroredGraph::Style::bars, palette);
+        m_graph->setAccessibleName(tr("Last hour, %1 read, %2 written").arg(read, written));
+    } else {
+        m_hourLine->setText(m_monitorOn && m_monitorOn()
+                                ? tr("Disk activity unavailable")
+                                : tr("Turn on Run in the background in Settings to see disk activity."));
+    }
+    m_graph->setVisible(shown);
+
+    const auto bars = DailyActivity::bars(m_files.days, 7, now, m_calendar);
+    const bool anyWritten = std::any_of(bars.begin(), bars.end(), [](const auto &bar) { return bar.written; });
+    m_week->setVisible(anyWritten);
+    delete m_dayBars;
+    m_dayBars = nullptr;
+    if (!anyWritten)
+        return;
+    const auto [today, sum] = weekTotals(bars);
+    m_weekLine->setText(tr("%1 today · %2 this week").arg(qText(Format::bytes(today)), qText(Format::bytes(sum))));
+    m_dayBars = new DayBars(bars, palette, 48, m_calendar, m_week);
+    m_week->layout()->addWidget(m_dayBars);
+}
+
+void ActivityCard::read()
+{
+    const std::uint64_t visit = m_visit;
+    QPointer<ActivityCard> self(this);
+    QThreadPool::globalInstance()->start([self, visit, source = m_source] {
+        Files files = source();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, visit, files = std::move(files)]() mutable {
+                if (!self || self->m_visit != visit)
+                    return;
+                ++self->m_reads;
+                self->setFiles(std::move(files));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ActivityCard::showEvent(QShowEvent *event)
+{
+    CardFrame::showEvent(event);
+    if (m_timer.isActive())
+        return;
+    read();
+    m_timer.start(std::chrono::milliseconds(kReadEvery).count(), this);
+}
+
+void ActivityCard::hideEvent(QHideEvent *event)
+{
+    CardFrame::hideEvent(event);
+    m_timer.stop();
+    ++m_visit;
+}
+
+void ActivityCard::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timer.timerId())
+        return CardFrame::timerEvent(event);
+    read();
+}
+
+void ActivityCard::changeEvent(QEvent *event)
+{
+    CardFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        redraw();
+}
+
+QWidget *activityCard(CardContext &context)
+{
+    MonitorStore &monitor = context.stores.monitor;
+    auto *card = new ActivityCard(
+        ActivityCard::container(context.stores.container), [&monitor] { return monitor.isOn(); }, context.stores.clock);
+    QObject::connect(&monitor, &MonitorStore::isOnChanged, card, &ActivityCard::redraw);
+    return card;
+}
+
+} // namespace sorvik

@@ -1,0 +1,21 @@
+#include "Disk_Sorvik/overview/cards/CardDivider.h"
+
+#include "Disk_Sorvik/kit/theme/Theme.h"
+
+#include <QPainter>
+
+namespace sorvik {
+
+CardDivider::CardDivider(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void CardDivider::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Theme::canvasLine.resolve(this));
+}
+
+} // namespace sorvik

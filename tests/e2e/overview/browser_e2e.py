@@ -1,0 +1,116 @@
+#!/usr/bin/python3
+"""The folder browser end to end: the real app and engine in a home of their own, on their own X server and
+session bus. The app scans a folder at launch; its report opens the folder browser at that folder. The test
+double-clicks a subfolder's row where the accessibility bus says it is, sees the browser list that folder
+(its own files, and its name as the current crumb of the path bar), and presses the root's crumb to go back."""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "duplicates"))
+from xdisplay import APP_FOLDERS, app_environment, start_xvfb, stop, wait_for, walk  # noqa: E402
+from duplicates_e2e import App  # noqa: E402
+
+START_LIMIT = 90.0  # a cold start of the app, its engine, the accessibility bus and the scan
+STEP_LIMIT = 60.0
+
+
+def make_home(root):
+    folders = {name: os.path.join(root, name) for name in APP_FOLDERS + ("fb", "home")}
+    for path in folders.values():
+        os.makedirs(path, mode=0o700)
+    scanned = os.path.join(folders["home"], "Documents")
+    for relative, size in (("notes.txt", 1200), ("Reports/2024.pdf", 250_000), ("Reports/2025.pdf", 90_000),
+                           ("Photos/beach.jpg", 1_300_000)):
+        path = os.path.join(scanned, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(b"x" * size)
+    preferences = os.path.join(folders["config"], "com.qetra.DiskSorvik")
+    os.makedirs(preferences)
+    with open(os.path.join(preferences, "com.qetra.DiskSorvik.json"), "w") as f:
+        json.dump({"DiskSorvikScope": scanned, "DiskSorvikMonitorOff": True}, f)
+    return folders
+
+
+def row(app, name):
+    """The browser's row of that name, on screen: its accessible text is the name, then the size."""
+    return app.find(name + ", ", prefix=True)
+
+
+def crumb(app, name):
+    """The lowest button of that name on screen: the path bar's, below the toolbar's scope button."""
+    found = []
+    for node in walk(app.root()):
+        try:
+            if node.name == name and node.getRoleName() == "push button" and \
+                    node.getState().contains(app.pyatspi.STATE_SHOWING):
+                found.append((node.queryComponent().getExtents(app.pyatspi.DESKTOP_COORDS).y, node))
+        except Exception:
+            continue
+    return max(found, key=lambda pair: pair[0])[1] if len(found) > 1 else None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    args = parser.parse_args()
+
+    root = tempfile.mkdtemp(prefix="browser-e2e-")
+    folders = make_home(root)
+    server, display = start_xvfb(folders["fb"], "1280x900")
+    env = app_environment(folders, folders["home"], display)
+    os.environ["DISPLAY"] = display
+    log_path = os.path.join(root, "app.log")
+    log = open(log_path, "w")
+    process = subprocess.Popen([args.app], env=env, stdout=subprocess.DEVNULL, stderr=log)
+    failed = True
+    app = None
+    try:
+        import pyatspi
+
+        app = App(pyatspi, process.pid, display)
+        reports = wait_for('the row "Reports" of the scanned folder', START_LIMIT, lambda: row(app, "Reports"))
+        wait_for('the row "Photos" beside it', STEP_LIMIT, lambda: row(app, "Photos"))
+        # Selected with a click, opened with Return.
+        app.click(reports)
+        app.key("Return")
+        wait_for('the files of "Reports"', STEP_LIMIT,
+                 lambda: row(app, "2024.pdf") is not None and row(app, "2025.pdf") is not None)
+        if row(app, "Photos") is not None:
+            raise SystemExit('"Reports" is listed, but the rows of its parent are still there')
+        wait_for('"Reports" as the current folder of the path bar', STEP_LIMIT,
+                 lambda: app.find("Reports", "label"))
+        print("opened Reports")
+
+        # The scanned folder's crumb goes back to it (the toolbar's scope button has the same name, higher up).
+        app.click(wait_for('the crumb "Documents"', STEP_LIMIT, lambda: crumb(app, "Documents")))
+        wait_for('the rows of "Documents" again', STEP_LIMIT,
+                 lambda: row(app, "Reports") is not None and row(app, "Photos") is not None)
+        if row(app, "2024.pdf") is not None:
+            raise SystemExit('back at "Documents", the rows of "Reports" are still there')
+        print("back at Documents")
+        failed = False
+    finally:
+        if failed and app is not None:
+            try:
+                sys.stderr.write("---- what the app shows ----\n" + app.describe() + "\n")
+            except Exception:
+                pass
+        stop(process, 20)
+        log.close()
+        if failed:
+            with open(log_path) as f:
+                sys.stderr.write("---- the app's log ----\n" + f.read())
+        stop(server)
+        subprocess.run(["rm", "-rf", root])
+
+
+if __name__ == "__main__":
+    sys.exit(main())
