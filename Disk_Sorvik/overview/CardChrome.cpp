@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/overview/CardChrome.h"
 
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
 

@@ -6,7 +6,7 @@
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/CategoryListRow.h"
 #include "Disk_Sorvik/overview/HiddenWhileEditing.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/StorageArea.h"
 #include "SorvikKit/shell/NavigationModel.h"
 
@@ -68,7 +68,7 @@ CategoriesView::CategoriesView(NavigationModel &navigation, HoveredSegment &hove
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(CategoryListRow::kReach, 0, CategoryListRow::kReach, 0);
-    header->addWidget(TextLabel::make(tr("Used Space"), TextStyle::headline, TextLabel::Tone::primary, this));
+    header->addWidget(OverviewText::make(tr("Used Space"), TextStyle::headline, OverviewText::Tone::primary, this));
     header->addStretch(1);
     if (browse) {
         m_browse = new QPushButton(tr("Browse Folders"), this);

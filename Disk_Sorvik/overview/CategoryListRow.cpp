@@ -5,7 +5,7 @@
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/overview/HoveredSegment.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "shared/text/Format.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/overview/DriveSummary.h"
 
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/UsageRing.h"
 #include "shared/text/Format.h"
 
@@ -12,12 +12,12 @@ namespace sorvik {
 DriveSummary::DriveSummary(HoveredSegment &hovered, QWidget *parent)
     : QWidget(parent)
     , m_ring(new UsageRing(hovered, this))
-    , m_name(TextLabel::make(QString(), TextStyle::title2, TextLabel::Tone::primary, this))
-    , m_used(TextLabel::make(QString(), TextStyle::title3, TextLabel::Tone::primary, this))
-    , m_free(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::secondary, this))
+    , m_name(OverviewText::make(QString(), TextStyle::title2, OverviewText::Tone::primary, this))
+    , m_used(OverviewText::make(QString(), TextStyle::title3, OverviewText::Tone::primary, this))
+    , m_free(OverviewText::make(QString(), TextStyle::body, OverviewText::Tone::secondary, this))
 {
     setObjectName(QStringLiteral("overview.driveSummary"));
-    m_name->setFont(TextLabel::semibold(TextStyle::title2));
+    m_name->setFont(OverviewText::semibold(TextStyle::title2));
     m_name->setObjectName(QStringLiteral("overview.summary.name"));
     m_used->setObjectName(QStringLiteral("overview.summary.used"));
     m_free->setObjectName(QStringLiteral("overview.summary.free"));

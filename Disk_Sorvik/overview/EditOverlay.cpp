@@ -4,7 +4,7 @@
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/CardChrome.h"
 #include "Disk_Sorvik/overview/OverviewCards.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/overview/FolderSummary.h"
 
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 
 #include <QVBoxLayout>
 
@@ -8,11 +8,11 @@ namespace sorvik {
 
 FolderSummary::FolderSummary(QWidget *parent)
     : QWidget(parent)
-    , m_title(TextLabel::make(QString(), TextStyle::title2, TextLabel::Tone::primary, this))
-    , m_size(TextLabel::make(QString(), TextStyle::title3, TextLabel::Tone::primary, this))
+    , m_title(OverviewText::make(QString(), TextStyle::title2, OverviewText::Tone::primary, this))
+    , m_size(OverviewText::make(QString(), TextStyle::title3, OverviewText::Tone::primary, this))
 {
     setObjectName(QStringLiteral("overview.folderSummary"));
-    m_title->setFont(TextLabel::semibold(TextStyle::title2));
+    m_title->setFont(OverviewText::semibold(TextStyle::title2));
     m_title->setObjectName(QStringLiteral("overview.summary.name"));
     m_size->setObjectName(QStringLiteral("overview.summary.size"));
     auto *column = new QVBoxLayout(this);

@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/overview/MessageView.h"
 
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -35,10 +35,10 @@ QLabel *iconLabel(QWidget *parent)
 MessageView::MessageView(const QString &title, const QString &message, bool showsIcon,
                          std::initializer_list<QWidget *> actions, QWidget *parent)
     : QWidget(parent)
-    , m_title(TextLabel::make(title, TextStyle::title2, TextLabel::Tone::primary, this))
-    , m_message(TextLabel::make(message, TextStyle::body, TextLabel::Tone::secondary, this))
+    , m_title(OverviewText::make(title, TextStyle::title2, OverviewText::Tone::primary, this))
+    , m_message(OverviewText::make(message, TextStyle::body, OverviewText::Tone::secondary, this))
 {
-    m_title->setFont(TextLabel::semibold(TextStyle::title2));
+    m_title->setFont(OverviewText::semibold(TextStyle::title2));
     m_title->setObjectName(QStringLiteral("message.title"));
     m_title->setAlignment(Qt::AlignHCenter);
     m_message->setObjectName(QStringLiteral("message.text"));

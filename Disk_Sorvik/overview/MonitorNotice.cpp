@@ -3,7 +3,7 @@
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/icons/Icons.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 
 #include "SorvikKit/monitor/MonitorStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
@@ -22,9 +22,9 @@ MonitorNotice::MonitorNotice(MonitorStore &monitor, NavigationModel &navigation,
     , m_ok(new QPushButton(tr("OK"), this))
 {
     setObjectName(QStringLiteral("overview.monitorNotice"));
-    auto *text = TextLabel::make(tr("Disk Sorvik runs a small monitor in the background for the menu bar, the "
+    auto *text = OverviewText::make(tr("Disk Sorvik runs a small monitor in the background for the menu bar, the "
                                     "widget's disk activity, and low-space alerts."),
-                                 TextStyle::body, TextLabel::Tone::primary, this);
+                                 TextStyle::body, OverviewText::Tone::primary, this);
     text->setWordWrap(true);
     m_symbol->setFixedSize(14, 14);
     for (QPushButton *button : { m_settings, m_ok })

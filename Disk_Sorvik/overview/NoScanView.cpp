@@ -2,7 +2,7 @@
 
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
 #include "Disk_Sorvik/overview/MessageView.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/WarningBanner.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"

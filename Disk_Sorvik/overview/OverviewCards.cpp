@@ -9,7 +9,7 @@
 #include "Disk_Sorvik/overview/HideBadge.h"
 #include "Disk_Sorvik/overview/MasonryLayout.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
 
@@ -86,10 +86,10 @@ QWidget *OverviewCards::makeEmptyState()
     auto *column = new QVBoxLayout(empty);
     column->setContentsMargins(0, kEmptySpace, 0, kEmptySpace);
     column->setSpacing(10);
-    column->addWidget(TextLabel::make(tr("All cards are hidden."), TextStyle::body, TextLabel::Tone::secondary, empty),
+    column->addWidget(OverviewText::make(tr("All cards are hidden."), TextStyle::body, OverviewText::Tone::secondary, empty),
                       0, Qt::AlignHCenter);
-    m_emptyHint = TextLabel::make(tr("Add one with Add Card, or choose Reset to Default."), TextStyle::callout,
-                                  TextLabel::Tone::secondary, empty);
+    m_emptyHint = OverviewText::make(tr("Add one with Add Card, or choose Reset to Default."), TextStyle::callout,
+                                  OverviewText::Tone::secondary, empty);
     column->addWidget(m_emptyHint, 0, Qt::AlignHCenter);
     m_emptyEdit = new QPushButton(tr("Edit Overview"), empty);
     m_emptyEdit->setObjectName(QStringLiteral("overview.cards.edit"));

@@ -6,7 +6,7 @@
 #include "Disk_Sorvik/overview/NoScanView.h"
 #include "Disk_Sorvik/overview/ReportView.h"
 #include "Disk_Sorvik/overview/ScanningView.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/overview/OverviewStore.h"

@@ -6,7 +6,7 @@
 #include "Disk_Sorvik/overview/OverviewCards.h"
 #include "Disk_Sorvik/overview/ReportCrumbs.h"
 #include "Disk_Sorvik/overview/ScanProgressLine.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/WarningBanner.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
 #include "SorvikKit/monitor/MonitorStore.h"
@@ -54,14 +54,14 @@ ReportView::ReportView(OverviewStores &stores, ScanReport report, std::optional<
     , m_cardLookup(std::move(cards))
     , m_shown(m_report)
     , m_progress(new ScanProgressLine(stores.scan, stores.clock, this))
-    , m_notice(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::secondary, this))
+    , m_notice(OverviewText::make(QString(), TextStyle::body, OverviewText::Tone::secondary, this))
     , m_warning(new WarningBanner(warning.value_or(OverviewWarning::accessOff()), stores.access,
                                   stores.openAccessSettings, this))
     , m_drive(new DriveSummary(m_shown.hovered(), this))
     , m_folder(new FolderSummary(this))
-    , m_failure(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::secondary, this))
+    , m_failure(OverviewText::make(QString(), TextStyle::body, OverviewText::Tone::secondary, this))
     , m_main(new QVBoxLayout)
-    , m_footer(TextLabel::make(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))
+    , m_footer(OverviewText::make(QString(), TextStyle::callout, OverviewText::Tone::secondary, this))
     , m_home(ScanScope::homeDirectory())
     , m_volumeName(ScanScope::startupVolumeName())
 {

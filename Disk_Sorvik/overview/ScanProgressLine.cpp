@@ -3,7 +3,7 @@
 #include "Disk_Sorvik/kit/controls/Spinner.h"
 #include "Disk_Sorvik/overview/ProgressTicker.h"
 #include "Disk_Sorvik/overview/ScanTexts.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/ScanStore.h"
 
 #include <QHBoxLayout>
@@ -15,9 +15,9 @@ ScanProgressLine::ScanProgressLine(ScanStore &scan, const Clock &clock, QWidget 
     , m_scan(scan)
     , m_clock(clock)
     , m_shownSince(clock.now())
-    , m_phase(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::primary, this))
-    , m_counters(TextLabel::make(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))
-    , m_elapsed(TextLabel::make(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))
+    , m_phase(OverviewText::make(QString(), TextStyle::body, OverviewText::Tone::primary, this))
+    , m_counters(OverviewText::make(QString(), TextStyle::callout, OverviewText::Tone::secondary, this))
+    , m_elapsed(OverviewText::make(QString(), TextStyle::callout, OverviewText::Tone::secondary, this))
 {
     setObjectName(QStringLiteral("overview.scanning"));
     m_phase->setObjectName(QStringLiteral("overview.scanning.phase"));

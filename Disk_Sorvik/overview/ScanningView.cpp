@@ -3,7 +3,7 @@
 #include "Disk_Sorvik/kit/controls/Spinner.h"
 #include "Disk_Sorvik/overview/ProgressTicker.h"
 #include "Disk_Sorvik/overview/ScanTexts.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/ScanStore.h"
 
 #include <QVBoxLayout>
@@ -15,10 +15,10 @@ ScanningView::ScanningView(ScanStore &scan, const Clock &clock, std::optional<Sc
     , m_scan(scan)
     , m_clock(clock)
     , m_shownSince(clock.now())
-    , m_phase(TextLabel::make(QString(), TextStyle::title3, TextLabel::Tone::primary, this))
-    , m_line(TextLabel::make(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))
-    , m_lastScan(TextLabel::make(previous ? qText(ScanTexts::lastScan(*previous)) : QString(), TextStyle::callout,
-                                 TextLabel::Tone::secondary, this))
+    , m_phase(OverviewText::make(QString(), TextStyle::title3, OverviewText::Tone::primary, this))
+    , m_line(OverviewText::make(QString(), TextStyle::callout, OverviewText::Tone::secondary, this))
+    , m_lastScan(OverviewText::make(previous ? qText(ScanTexts::lastScan(*previous)) : QString(), TextStyle::callout,
+                                 OverviewText::Tone::secondary, this))
 {
     setObjectName(QStringLiteral("overview.scanning"));
     m_phase->setObjectName(QStringLiteral("overview.scanning.phase"));

@@ -2,7 +2,7 @@
 
 #include "Disk_Sorvik/kit/theme/ChartPalette.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "shared/text/Format.h"
 
 #include <QPainter>

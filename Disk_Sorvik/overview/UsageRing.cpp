@@ -5,7 +5,7 @@
 #include "Disk_Sorvik/kit/theme/RingStroke.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/UsageSegments.h"
 #include "shared/text/Format.h"
 
@@ -279,7 +279,7 @@ void UsageRing::paintCentre(QPainter &painter) const
     const auto [value, caption] = centreTexts();
     const bool hovering = hoveredSegment() != nullptr;
     const double room = m_metrics.diameter - 2 * m_metrics.lineWidth - 12;
-    QFont valueFont = TextLabel::semibold(hovering ? TextStyle::title2 : TextStyle::title);
+    QFont valueFont = OverviewText::semibold(hovering ? TextStyle::title2 : TextStyle::title);
     const QString valueText = fitted(valueFont, value, room);
 
     QFont captionFont = Typography::font(TextStyle::callout);

@@ -4,7 +4,7 @@
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/kit/icons/Icons.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/shell/AccessStore.h"
 
 #include <QEvent>
@@ -19,7 +19,7 @@ WarningBanner::WarningBanner(OverviewWarning warning, AccessStore &access, std::
     , m_access(access)
     , m_openSettings(std::move(openSettings))
     , m_symbol(new QLabel(this))
-    , m_text(TextLabel::make(qText(warning.text()), TextStyle::body, TextLabel::Tone::primary, this))
+    , m_text(OverviewText::make(qText(warning.text()), TextStyle::body, OverviewText::Tone::primary, this))
     , m_settings(new BorderedButton(tr("Open System Settings"), this))
 {
     setObjectName(QStringLiteral("overview.warning"));

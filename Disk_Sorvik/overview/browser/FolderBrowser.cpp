@@ -3,7 +3,7 @@
 #include "Disk_Sorvik/overview/OverviewStores.h"
 #include "Disk_Sorvik/overview/ReportParts.h"
 #include "Disk_Sorvik/overview/SegmentBar.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/browser/FolderRowDelegate.h"
 #include "Disk_Sorvik/overview/browser/FolderRowModel.h"
 #include "Disk_Sorvik/overview/browser/PathBar.h"
@@ -29,7 +29,7 @@ FolderBrowser::FolderBrowser(OverviewStore &overview, std::function<std::vector<
     , m_segments(new SegmentBar(14, this))
     , m_model(new FolderRowModel(this))
     , m_list(new QListView(this))
-    , m_truncated(TextLabel::make(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))
+    , m_truncated(OverviewText::make(QString(), TextStyle::callout, OverviewText::Tone::secondary, this))
 {
     setObjectName(QStringLiteral("overview.folder"));
     setAccessibleName(tr("Folder"));

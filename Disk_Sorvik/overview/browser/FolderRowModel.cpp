@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/overview/browser/FolderRowModel.h"
 
 #include "Disk_Sorvik/kit/theme/ChartPalette.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/UsageSegments.h"
 #include "shared/text/Format.h"
 

@@ -6,7 +6,7 @@
 #include "Disk_Sorvik/kit/icons/Icons.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,8 +68,8 @@ QWidget *PathBar::crumbLabel(const Crumb &crumb, bool current)
     auto *image = new QLabel(label);
     image->setPixmap(icon.pixmap(kIconSide, kIconSide));
     row->addWidget(image);
-    QLabel *title = TextLabel::make(qText(crumb.title), TextStyle::body, TextLabel::Tone::primary, label);
-    title->setFont(TextLabel::semibold(TextStyle::body));
+    QLabel *title = OverviewText::make(qText(crumb.title), TextStyle::body, OverviewText::Tone::primary, label);
+    title->setFont(OverviewText::semibold(TextStyle::body));
     row->addWidget(title);
     return label;
 }

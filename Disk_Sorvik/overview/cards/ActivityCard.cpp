@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/overview/cards/ActivityCard.h"
 
 #include "Disk_Sorvik/overview/OverviewStores.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
 #include "Disk_Sorvik/overview/cards/CardDivider.h"
 #include "SorvikKit/monitor/MonitorStore.h"
@@ -28,15 +28,15 @@ ActivityCard::ActivityCard(Source source, std::function<bool()> monitorOn, const
     , m_monitorOn(std::move(monitorOn))
     , m_clock(clock)
     , m_calendar(std::move(calendar))
-    , m_hourLine(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::secondary, this))
+    , m_hourLine(OverviewText::make(QString(), TextStyle::body, OverviewText::Tone::secondary, this))
     , m_graph(new MirroredGraph({}, {}, kSlots, kFloor, MirroredGraph::Style::bars, WidgetPalette(lookOf(this)), this))
     , m_week(new QWidget(this))
-    , m_weekLine(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::secondary, m_week))
+    , m_weekLine(OverviewText::make(QString(), TextStyle::body, OverviewText::Tone::secondary, m_week))
 {
     setObjectName(QStringLiteral("overview.activity"));
     setAccessibleName(tr("Disk Activity"));
     content()->setSpacing(12);
-    content()->addWidget(TextLabel::make(tr("Disk Activity"), TextStyle::headline, TextLabel::Tone::primary, this));
+    content()->addWidget(OverviewText::make(tr("Disk Activity"), TextStyle::headline, OverviewText::Tone::primary, this));
     m_hourLine->setObjectName(QStringLiteral("overview.activity.hour"));
     m_hourLine->setWordWrap(true);
     content()->addWidget(m_hourLine);
@@ -48,8 +48,8 @@ ActivityCard::ActivityCard(Source source, std::function<bool()> monitorOn, const
     week->setContentsMargins(0, 0, 0, 0);
     week->setSpacing(12);
     week->addWidget(new CardDivider(m_week));
-    QLabel *caption = TextLabel::make(tr("Written per day"), TextStyle::caption, TextLabel::Tone::secondary, m_week);
-    caption->setFont(TextLabel::semibold(TextStyle::caption));
+    QLabel *caption = OverviewText::make(tr("Written per day"), TextStyle::caption, OverviewText::Tone::secondary, m_week);
+    caption->setFont(OverviewText::semibold(TextStyle::caption));
     week->addWidget(caption);
     m_weekLine->setObjectName(QStringLiteral("overview.activity.week"));
     week->addWidget(m_weekLine);

@@ -4,7 +4,7 @@
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
 #include "Disk_Sorvik/overview/cards/CardDivider.h"
 #include "Disk_Sorvik/overview/cards/CardPicker.h"
@@ -92,10 +92,10 @@ ChangeCard::ChangeCard(ChangeStore &change, ScanStore &scan, const Clock &clock,
               redraw();
           },
           this))
-    , m_notEnough(TextLabel::make(tr("Not enough history yet"), TextStyle::body, TextLabel::Tone::secondary, this))
+    , m_notEnough(OverviewText::make(tr("Not enough history yet"), TextStyle::body, OverviewText::Tone::secondary, this))
     , m_headline(new QWidget(this))
     , m_amount(new QLabel(m_headline))
-    , m_detail(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::secondary, m_headline))
+    , m_detail(OverviewText::make(QString(), TextStyle::body, OverviewText::Tone::secondary, m_headline))
     , m_graph(new ChangeGraph(this))
     , m_categories(new QWidget(this))
     , m_rows(new QVBoxLayout)
@@ -105,7 +105,7 @@ ChangeCard::ChangeCard(ChangeStore &change, ScanStore &scan, const Clock &clock,
     content()->setSpacing(12);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(TextLabel::make(tr("Change"), TextStyle::headline, TextLabel::Tone::primary, this));
+    header->addWidget(OverviewText::make(tr("Change"), TextStyle::headline, OverviewText::Tone::primary, this));
     header->addStretch(1);
     header->addSpacing(8);
     header->addWidget(m_picker);
@@ -116,7 +116,7 @@ ChangeCard::ChangeCard(ChangeStore &change, ScanStore &scan, const Clock &clock,
     m_headline->setObjectName(QStringLiteral("overview.change.headline"));
     m_amount->setObjectName(QStringLiteral("overview.change.amount"));
     m_amount->setTextFormat(Qt::PlainText);
-    m_amount->setFont(TextLabel::semibold(TextStyle::title));
+    m_amount->setFont(OverviewText::semibold(TextStyle::title));
     m_detail->setObjectName(QStringLiteral("overview.change.detail"));
     auto *headline = new QHBoxLayout(m_headline);
     headline->setContentsMargins(0, 0, 0, 0);
@@ -132,8 +132,8 @@ ChangeCard::ChangeCard(ChangeStore &change, ScanStore &scan, const Clock &clock,
     section->setSpacing(12);
     section->addWidget(new CardDivider(m_categories));
     m_rows->setSpacing(6);
-    QLabel *caption = TextLabel::make(tr("By category"), TextStyle::caption, TextLabel::Tone::secondary, m_categories);
-    caption->setFont(TextLabel::semibold(TextStyle::caption));
+    QLabel *caption = OverviewText::make(tr("By category"), TextStyle::caption, OverviewText::Tone::secondary, m_categories);
+    caption->setFont(OverviewText::semibold(TextStyle::caption));
     m_rows->addWidget(caption);
     section->addLayout(m_rows);
     content()->addWidget(m_categories);
@@ -222,7 +222,7 @@ void ChangeCard::fillCategories(const UsageHistory &history, ChangePeriod period
     for (const auto &row : rows) {
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
-        QLabel *label = TextLabel::make(row.label, TextStyle::body, TextLabel::Tone::primary, m_categories);
+        QLabel *label = OverviewText::make(row.label, TextStyle::body, OverviewText::Tone::primary, m_categories);
         label->setObjectName(QStringLiteral("overview.change.category"));
         line->addWidget(label);
         line->addStretch(1);

@@ -3,7 +3,7 @@
 #include "Disk_Sorvik/kit/theme/ChartPalette.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "shared/files/WidgetFormat.h"
 #include "shared/text/Format.h"
 #include "shared/text/IcuSupport.h"
@@ -406,7 +406,7 @@ void ChangeGraph::paintHover(QPainter &painter, const Frame &f) const
     painter.drawLine(QPointF(x, f.plot.top()), QPointF(x, f.plot.bottom()));
 
     const QFont caption = Typography::font(TextStyle::caption);
-    const QFont bold = TextLabel::semibold(TextStyle::caption);
+    const QFont bold = OverviewText::semibold(TextStyle::caption);
     const QFontMetricsF metrics(caption);
     double w = 0;
     for (const QString &line : lines)

@@ -6,7 +6,7 @@
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/HiddenWhileEditing.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
 #include "Disk_Sorvik/overview/cards/CardDivider.h"
 #include "Disk_Sorvik/overview/cards/CardPicker.h"
@@ -30,7 +30,7 @@ LargestCard::LargestCard(LargeFilesStore &store, NavigationModel &navigation, co
     , m_picker(new CardPicker(
           { tr("Files"), tr("Folders") }, tr("Largest"), QStringLiteral("overview.largest.kind"), editing,
           [this](int position) { pick(position); }, this))
-    , m_message(TextLabel::make(QString(), TextStyle::body, TextLabel::Tone::secondary, this))
+    , m_message(OverviewText::make(QString(), TextStyle::body, OverviewText::Tone::secondary, this))
     , m_spinner(new BusyIndicator(16, Theme::inkSecondary.resolve(this), this))
     , m_rowsLayout(new QVBoxLayout)
     , m_showAll(new BorderedButton(tr("Show All"), this))
@@ -40,7 +40,7 @@ LargestCard::LargestCard(LargeFilesStore &store, NavigationModel &navigation, co
     content()->setSpacing(12);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(TextLabel::make(tr("Largest"), TextStyle::headline, TextLabel::Tone::primary, this));
+    header->addWidget(OverviewText::make(tr("Largest"), TextStyle::headline, OverviewText::Tone::primary, this));
     header->addStretch(1);
     header->addSpacing(8);
     header->addWidget(m_picker);

@@ -4,7 +4,7 @@
 #include "Disk_Sorvik/kit/files/FileIcons.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "shared/text/Format.h"
 
 #include <QPainter>

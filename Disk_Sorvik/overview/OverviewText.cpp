@@ -1,10 +1,10 @@
-#include "Disk_Sorvik/overview/TextLabel.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 
 #include "Disk_Sorvik/kit/theme/Typography.h"
 
 namespace sorvik {
 
-QLabel *TextLabel::make(const QString &text, TextStyle style, Tone tone, QWidget *parent)
+QLabel *OverviewText::make(const QString &text, TextStyle style, Tone tone, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -14,12 +14,12 @@ QLabel *TextLabel::make(const QString &text, TextStyle style, Tone tone, QWidget
     return label;
 }
 
-QLabel *TextLabel::make(std::string_view text, TextStyle style, Tone tone, QWidget *parent)
+QLabel *OverviewText::make(std::string_view text, TextStyle style, Tone tone, QWidget *parent)
 {
     return make(qText(text), style, tone, parent);
 }
 
-QFont TextLabel::semibold(TextStyle style)
+QFont OverviewText::semibold(TextStyle style)
 {
     QFont font = Typography::font(style);
     font.setWeight(QFont::DemiBold);

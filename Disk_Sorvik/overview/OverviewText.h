@@ -11,10 +11,10 @@
 
 namespace sorvik {
 
-class TextLabel
+class OverviewText
 {
 public:
-    TextLabel() = delete;
+    OverviewText() = delete;
 
     enum class Tone { primary, secondary };
 
