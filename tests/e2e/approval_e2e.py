@@ -14,7 +14,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../support"))
-from xdisplay import application, start_xvfb, wait_for, walk  # noqa: E402
+from xdisplay import application, own_accessibility_bus, start_xvfb, wait_for, walk  # noqa: E402
 
 PATIENCE = 60.0  # seconds for anything the app or the engine does here
 
@@ -140,6 +140,7 @@ def main():
     fbdir = os.path.join(root, "fb")
     os.makedirs(fbdir)
     server, display = start_xvfb(fbdir)
+    own_accessibility_bus(env["XDG_RUNTIME_DIR"])
     os.environ["DISPLAY"] = display
     app_env = dict(env, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1")

@@ -117,6 +117,19 @@ def application(pyatspi, name):
 APP_FOLDERS = ("config", "state", "data", "cache", "engine", "container", "runtime")
 
 
+def own_accessibility_bus(runtime):
+    """Gives the accessibility bus of this test's session bus its socket in the folder runtime. Without a
+    runtime folder the bus launcher falls back to one path in the home for every session, so tests running at
+    once replaced each other's bus socket and their programs went missing from the bus. Call it before
+    anything reaches the accessibility bus: the launcher starts on first use."""
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                  "UpdateActivationEnvironment", GLib.Variant("(a{ss})", ({"XDG_RUNTIME_DIR": runtime},)),
+                  None, Gio.DBusCallFlags.NONE, -1, None)
+    os.environ["XDG_RUNTIME_DIR"] = runtime
+
+
 def app_environment(folders, home, display):
     """The environment of one of our programs on the test's own display, in folders of its own (a dict
     from the names in APP_FOLDERS to paths), with assistive technologies able to read its windows."""

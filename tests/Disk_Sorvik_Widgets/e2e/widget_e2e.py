@@ -14,7 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import application, save_png, start_xvfb, stop, wait_for, walk  # noqa: E402
+from xdisplay import application, own_accessibility_bus, save_png, start_xvfb, stop, wait_for, walk  # noqa: E402
 
 PLACED_AT = (200, 150)
 REWRITE_LIMIT = 5.0  # seconds from the rewrite to the new text on the widget
@@ -91,6 +91,7 @@ def main():
         json.dump({"Placements": json.dumps(placement)}, f)
 
     server, display = start_xvfb(fbdir)
+    own_accessibility_bus(runtime)
     env = dict(os.environ, DISPLAY=display, HOME=root, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime,
                XDG_STATE_HOME=os.path.join(root, "state"), SORVIK_GROUP_CONTAINER=container,
                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",

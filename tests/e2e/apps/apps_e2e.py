@@ -17,7 +17,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from accessible import AccessibleApp  # noqa: E402
-from xdisplay import app_environment, start_xvfb, stop, wait_for  # noqa: E402
+from xdisplay import app_environment, own_accessibility_bus, start_xvfb, stop, wait_for  # noqa: E402
 
 START_LIMIT = 60.0  # a cold start of the app, its engine and the accessibility bus
 STEP_LIMIT = 60.0  # a load, a look at the processes, an uninstall
@@ -115,6 +115,7 @@ def main():
     appimage, removed = install_notely(root, folders)
     before = files_under(root)
     server, display = start_xvfb(folders["fb"], "1280x900")
+    own_accessibility_bus(folders["runtime"])
     env = app_environment(folders, root, display)
     os.environ["DISPLAY"] = display
     # The Apps page lists apps once the drive has a saved scan.

@@ -14,7 +14,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import APP_FOLDERS, app_environment, save_png, start_xvfb, stop, wait_for, walk  # noqa: E402
+from xdisplay import (APP_FOLDERS, app_environment, own_accessibility_bus, save_png, start_xvfb, stop,  # noqa: E402
+                      wait_for, walk)
 
 from Xlib import X, XK  # noqa: E402
 from Xlib import display as xlib_display  # noqa: E402
@@ -175,8 +176,9 @@ def main():
     os.makedirs(fbdir)
     server, display = start_xvfb(fbdir, "1280x800")
     log = open(os.path.join(root, "app.log"), "w+")
-    app_process = subprocess.Popen([args.app], env=environment(root, home, display), stdout=subprocess.DEVNULL,
-                                   stderr=log)
+    app_env = environment(root, home, display)
+    own_accessibility_bus(app_env["XDG_RUNTIME_DIR"])
+    app_process = subprocess.Popen([args.app], env=app_env, stdout=subprocess.DEVNULL, stderr=log)
     os.environ["DISPLAY"] = display
     try:
         import pyatspi

@@ -22,7 +22,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from accessible import AccessibleApp  # noqa: E402
-from xdisplay import app_environment, start_xvfb, wait_for  # noqa: E402
+from xdisplay import app_environment, own_accessibility_bus, start_xvfb, wait_for  # noqa: E402
 
 START_LIMIT = 60.0  # a cold start of the app, its engine and the accessibility bus
 STEP_LIMIT = 60.0  # a fix run, its reload and its new checkup
@@ -268,6 +268,7 @@ def main():
     folders = make_home(root)
     fill_thumbnails(folders["cache"])
     server, display = start_xvfb(folders["fb"], "1280x900")
+    own_accessibility_bus(folders["runtime"])
     notices = NotificationServer()
     env = app_environment(folders, root, display)
     os.environ["DISPLAY"] = display

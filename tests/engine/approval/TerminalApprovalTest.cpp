@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace sorvik;
 using namespace sorvik::engine;
@@ -32,10 +34,10 @@ protected:
                   "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + app.string() + "\n");
         settings = dir.write("home/.config/viewer/settings.ini", "x");
         cache = dir.write("home/.cache/viewer/blob", std::string(20000, 'c'));
-        environment = {{"HOME", home.string()},
-                       {"XDG_RUNTIME_DIR", runtime.string()},
-                       {"XDG_DATA_DIRS", (dir / "none").string()},
-                       {"SORVIK_DATA_DIR", (dir / "data").string()}};
+        environment = { { "HOME", home.string() },
+                        { "XDG_RUNTIME_DIR", runtime.string() },
+                        { "XDG_DATA_DIRS", (dir / "none").string() },
+                        { "SORVIK_DATA_DIR", (dir / "data").string() } };
     }
 
     Answer uninstall(std::function<std::optional<bool>(const std::string &)> confirm = {})
@@ -43,8 +45,12 @@ protected:
         CommandContext ctx;
         ctx.environment = environment;
         ctx.confirm = std::move(confirm);
-        ctx.args = {"--progress", "--", "Viewer", app.string(), (home / ".config/viewer").string(),
-                    (home / ".cache/viewer").string()};
+        ctx.args = { "--progress",
+                     "--",
+                     "Viewer",
+                     app.string(),
+                     (home / ".config/viewer").string(),
+                     (home / ".cache/viewer").string() };
         return runCommand(ctx, "uninstall");
     }
 
@@ -54,23 +60,36 @@ protected:
 };
 
 // The app's approval panels for one conversation: approves the given rows, then collects the ask and the
-// engine's done report.
+// engine's done report. The conversation is read on a thread of the panels' own, so nothing is left
+// reading or posting once they are gone.
 class ApprovingPanels
 {
 public:
     ApprovingPanels(const std::string &socket, std::vector<std::int64_t> rows)
-        : m_server(socket, m_panels)
     {
-        m_started = m_server.start([this, rows](std::shared_ptr<ApprovalConnection> connection) {
+        m_server.emplace(socket, *m_panels);
+        m_started = m_server->start([this, rows](std::shared_ptr<ApprovalConnection> connection) {
             m_asked.set_value(connection->request());
             connection->reply(ApprovalMessage::answer(rows, {}));
-            connection->watch(m_panels, [this, connection](const ApprovalConnection::Event &event) {
-                if (event.kind == ApprovalConnection::Event::Kind::outcome)
-                    m_reported.set_value(event.outcome);
+            m_connection = connection;
+            m_reader = std::thread([this, connection] {
+                connection->readEvents([this](const ApprovalConnection::Event &event) {
+                    if (event.kind == ApprovalConnection::Event::Kind::outcome)
+                        m_reported.set_value(event.outcome);
+                });
             });
         });
     }
-    ~ApprovingPanels() { m_server.stop(); }
+    ~ApprovingPanels()
+    {
+        // The server first, so no connection is handed over any more, then the thread it hands them to.
+        m_server.reset();
+        m_panels.reset();
+        if (m_connection) {
+            m_connection->close();
+            m_reader.join();
+        }
+    }
 
     bool started() const { return m_started; }
     // None when nothing arrived within 5 s.
@@ -78,19 +97,19 @@ public:
     std::optional<ApprovalOutcome> outcome() { return within5s(m_reported.get_future()); }
 
 private:
-    template<typename T>
-    static std::optional<T> within5s(std::future<T> future)
+    template<typename T> static std::optional<T> within5s(std::future<T> future)
     {
         if (future.wait_for(5s) != std::future_status::ready)
             return std::nullopt;
         return future.get();
     }
 
-    // Declared first so they outlive the panels' thread, which may still be setting them.
     std::promise<ApprovalRequest> m_asked;
     std::promise<ApprovalOutcome> m_reported;
-    SerialExecutor m_panels{"test-panels"};
-    ApprovalServer m_server;
+    std::optional<SerialExecutor> m_panels { std::in_place, "test-panels" };
+    std::optional<ApprovalServer> m_server;
+    std::shared_ptr<ApprovalConnection> m_connection;
+    std::thread m_reader;
     bool m_started = false;
 };
 
@@ -101,7 +120,7 @@ TEST_F(TerminalApprovalTest, DeletesExactlyWhatTheAppApprovesAndReportsDone)
     const auto socket = ApprovalServer::socketPath((dir / "data").string(), environment);
     ASSERT_TRUE(socket);
     // The user keeps the settings and lets the cache go: rows 0 (the app, fixed) and 2.
-    ApprovingPanels panels(*socket, {0, 2});
+    ApprovingPanels panels(*socket, { 0, 2 });
     ASSERT_TRUE(panels.started());
 
     const Answer answer = uninstall();
@@ -162,13 +181,13 @@ TEST(TerminalClean, DeletesOnlyTheRowTheAppApproves)
     const std::string sorvik = "'" + test::TestPaths::engine().string() + "' ";
     ASSERT_EQ(std::system((env + sorvik + "scan --path '" + home.string() + "' --json >/dev/null").c_str()), 0);
 
-    const auto socket = ApprovalServer::socketPath(data.string(), {{"XDG_RUNTIME_DIR", runtime.string()}});
+    const auto socket = ApprovalServer::socketPath(data.string(), { { "XDG_RUNTIME_DIR", runtime.string() } });
     ASSERT_TRUE(socket);
-    ApprovingPanels panels(*socket, {1});
+    ApprovingPanels panels(*socket, { 1 });
     ASSERT_TRUE(panels.started());
 
-    const std::string command = env + sorvik + "clean --path '" + home.string() + "' --json -- '"
-                                + (home / ".cache/pip").string() + "' '" + (home / "notes").string() + "' </dev/null";
+    const std::string command = env + sorvik + "clean --path '" + home.string() + "' --json -- '" +
+        (home / ".cache/pip").string() + "' '" + (home / "notes").string() + "' </dev/null";
     std::string output;
     FILE *pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
