@@ -14,7 +14,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "duplicates"))
-from xdisplay import APP_FOLDERS, app_environment, start_xvfb, stop, wait_for, walk  # noqa: E402
+from xdisplay import APP_FOLDERS, app_environment, own_accessibility_bus, start_xvfb, stop, wait_for, walk  # noqa: E402
 from duplicates_e2e import App  # noqa: E402
 
 START_LIMIT = 90.0  # a cold start of the app, its engine, the accessibility bus and the scan
@@ -66,6 +66,7 @@ def main():
     folders = make_home(root)
     server, display = start_xvfb(folders["fb"], "1280x900")
     env = app_environment(folders, folders["home"], display)
+    own_accessibility_bus(env["XDG_RUNTIME_DIR"])
     os.environ["DISPLAY"] = display
     log_path = os.path.join(root, "app.log")
     log = open(log_path, "w")

@@ -13,7 +13,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import APP_FOLDERS, app_environment, application, save_png, start_xvfb, stop, wait_for, walk  # noqa: E402
+from xdisplay import (APP_FOLDERS, app_environment, application, own_accessibility_bus, save_png,  # noqa: E402
+                      start_xvfb, stop, wait_for, walk)
 
 START_LIMIT = 90.0  # a cold start, the engine, the launch scan and the accessibility bus
 STEP_LIMIT = 20.0  # one search shown after its debounce
@@ -150,6 +151,7 @@ def main():
     os.makedirs(fbdir)
     server, display = start_xvfb(fbdir, "1100x720")
     env = app_environment(folders, home, display)
+    own_accessibility_bus(env["XDG_RUNTIME_DIR"])
     os.environ["DISPLAY"] = display
     log_path = os.path.join(root, "app.log")
     log = open(log_path, "w")
