@@ -54,7 +54,10 @@ void CheckGroupCard::setItems(const std::vector<Checkup::Item> &items)
     }
     auto *list = m_list->layout();
     while (QLayoutItem *old = list->takeAt(0)) {
-        delete old->widget();
+        if (QWidget *row = old->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
         delete old;
     }
     m_rows.clear();

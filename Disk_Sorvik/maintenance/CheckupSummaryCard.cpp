@@ -234,7 +234,12 @@ void CheckupSummaryCard::refresh()
     // The receipt view is made for the receipt it shows.
     std::optional<OptimizeResult> receipt = m_state == State::receipt ? m_store.receipt() : std::nullopt;
     if (receipt != m_receiptShown) {
-        delete m_receipt;
+        // Dismissed from its own Done button, and maybe being read by assistive technologies right now:
+        // the old view goes once the event under way has ended.
+        if (m_receipt) {
+            m_receipt->hide();
+            m_receipt->deleteLater();
+        }
         m_receipt = nullptr;
         if (receipt) {
             m_receipt = new ReceiptView(*receipt, m_store, FormatContext { .now = m_clock.now() });

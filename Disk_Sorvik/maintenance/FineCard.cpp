@@ -57,7 +57,10 @@ void FineCard::setItems(const std::vector<Checkup::Item> &fine, const std::vecto
         return;
     m_cells = cells;
     while (QLayoutItem *old = m_grid->takeAt(0)) {
-        delete old->widget();
+        if (QWidget *row = old->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
         delete old;
     }
     for (int i = 0; i < cells.size(); ++i) {
