@@ -8,7 +8,7 @@ PACKAGES := g++ cmake ninja-build pkg-config ccache \
 	nlohmann-json3-dev libicu-dev libssl-dev libxxhash-dev \
 	libgtest-dev libgmock-dev \
 	xvfb xauth dbus dbus-x11 desktop-file-utils fonts-inter trayer \
-	dpkg-dev lintian at-spi2-core python3-pyatspi python3-xlib
+	dpkg-dev lintian at-spi2-core python3-pyatspi python3-xlib libxcb1-dev
 
 .PHONY: all deps configure build test run clean format package install
 

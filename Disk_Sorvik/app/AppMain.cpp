@@ -108,7 +108,6 @@ int appMain(int &argc, char **argv)
         QObject::connect(instance.get(), &platform::SingleInstance::reopenRequested, &app, &DiskSorvikApp::reopen);
     }
     app.launch(links);
-    // The approval server stops here, at termination, with the approval panels.
     return QApplication::exec();
 }
 

@@ -60,6 +60,10 @@ DiskSorvikApp::DiskSorvikApp(QObject *parent)
     // Closing the window quits only when the lifetime rule says so.
     QApplication::setQuitOnLastWindowClosed(false);
     connect(&m_lifetime, &AppLifetime::quitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
+    // An approval shown or waiting keeps the app; the socket closes when the app quits.
+    m_lifetime.setApprovalsPending([this] { return m_approvals.isBusy(); });
+    connect(&m_approvals, &ConfirmPanels::busyChanged, &m_lifetime, &AppLifetime::reconsider);
+    connect(qApp, &QCoreApplication::aboutToQuit, &m_approvals, &ConfirmPanels::stop);
 }
 
 DiskSorvikApp::~DiskSorvikApp() = default;
@@ -120,9 +124,6 @@ void DiskSorvikApp::launch(QStringList links)
     connect(m_window.get(), &MainWindow::firstFramePainted, this, &DiskSorvikApp::firstFrame);
     connect(m_window.get(), &MainWindow::shown, &m_lifetime, &AppLifetime::windowShown);
     connect(m_window.get(), &MainWindow::closed, &m_lifetime, &AppLifetime::windowClosed);
-    // The approval panels start here (opening the approval socket once) unless "DiskSorvikSnapshotArea"
-    // is set, and tell m_lifetime whether an approval is shown or waiting.
-
     // Following the desktop's scheme, wait a moment for a running portal to tell it, rather than flash
     // the light look at a dark desktop. A portal that first has to be started is not waited for.
     if (m_appearance.current() == AppAppearance::Choice::automatic && m_desktop.isServiceRunning()) {
@@ -148,6 +149,7 @@ void DiskSorvikApp::firstFrame()
     log().info("The main window is shown.");
     // Everything that can wait for the first frame starts now: the engine, the saved scan, the checks.
     m_model.start();
+    m_approvals.startUnlessSnapshotting(m_defaults);
     openLinks(std::exchange(m_launchLinks, {}));
     QuickLookPanel::shared();
 }

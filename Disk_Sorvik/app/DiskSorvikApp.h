@@ -1,11 +1,13 @@
 #pragma once
 // The app as the desktop sees it: puts the stored appearance in force before any window shows, builds
-// the model and the main window, begins the start-up sequence once the window's first frame is on the
-// screen, opens the links it is handed, brings the window back when a later launch asks, and quits when
-// the window closes unless something still needs the app.
+// the model and the main window, begins the start-up sequence and answers approval requests once the
+// window's first frame is on the screen, opens the links it is handed, brings the window back when a
+// later launch asks, and quits when the window closes unless something still needs the app (a deletion
+// under way, an approval panel shown or waiting).
 
 #include "Disk_Sorvik/app/AppLifetime.h"
 #include "Disk_Sorvik/app/AppModel.h"
+#include "Disk_Sorvik/cleaning/ConfirmPanels.h"
 #include "Disk_Sorvik/kit/appearance/AppAppearance.h"
 #include "Disk_Sorvik/kit/appearance/AppLook.h"
 #include "Disk_Sorvik/shell/PageContext.h"
@@ -51,6 +53,7 @@ public:
 
     AppModel &model() { return m_model; }
     AppLifetime &lifetime() { return m_lifetime; }
+    ConfirmPanels &approvals() { return m_approvals; }
     MainWindow *window() const { return m_window.get(); }
 
 private:
@@ -83,6 +86,9 @@ private:
     AppModel m_model;
     PageContext m_pages { m_model, m_appearance, DesktopActions::system() };
     AppLifetime m_lifetime { m_model.jobs() };
+    // Names who asks for an approval, reading /proc and desktop entries.
+    SerialExecutor m_askers { "sorvik-askers" };
+    ConfirmPanels m_approvals { { m_main, m_askers } };
     std::unique_ptr<MainWindow> m_window;
     AppCommands *m_commands = nullptr;
     std::unique_ptr<AcknowledgementsWindow> m_acknowledgements;

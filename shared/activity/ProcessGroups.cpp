@@ -152,6 +152,18 @@ std::string displayName(const ProcessGroups::AppIdentity &app)
     return dot == std::string::npos || dot + 1 == app.key.size() ? app.key : app.key.substr(dot + 1);
 }
 
+ProcessGroup appGroup(const ProcessGroups::AppIdentity &app, const ProcessGroups::AppNames &names)
+{
+    std::optional<std::string> name = names ? names(app.key) : std::nullopt;
+    ProcessGroup g;
+    g.id = "app:" + app.key;
+    g.name = name && !name->empty() ? *name : displayName(app);
+    g.kind = ProcessGroup::Kind::app;
+    if (!app.isSnap)
+        g.bundlePath = app.key + ".desktop";
+    return g;
+}
+
 class Grouper
 {
 public:
@@ -203,34 +215,11 @@ private:
         return it == m_index.end() ? nullptr : it->second;
     }
 
-    ProcessGroup appGroup(const ProcessGroups::AppIdentity &app) const
-    {
-        std::optional<std::string> name = m_names ? m_names(app.key) : std::nullopt;
-        ProcessGroup g;
-        g.id = "app:" + app.key;
-        g.name = name && !name->empty() ? *name : displayName(app);
-        g.kind = ProcessGroup::Kind::app;
-        if (!app.isSnap)
-            g.bundlePath = app.key + ".desktop";
-        return g;
-    }
-
     // The app this very process stands for: an executable inside an app installation, or the top
     // process of an app's cgroup.
     std::optional<ProcessGroup> bundleApp(const ProcessSample &s) const
     {
-        if (s.script)
-            return std::nullopt;
-        if (auto app = ProcessGroups::appFromPath(s.path))
-            return appGroup(*app);
-        const auto app = ProcessGroups::appFromCgroup(s.cgroup);
-        if (!app)
-            return std::nullopt;
-        if (s.parentPID > 1) {
-            if (const auto *parent = lookup(s.parentPID); parent && ProcessGroups::appFromCgroup(parent->cgroup) == app)
-                return std::nullopt;
-        }
-        return appGroup(*app);
+        return ProcessGroups::ownApp(s, s.parentPID > 1 ? lookup(s.parentPID) : nullptr, m_names);
     }
 
     static bool isShell(const ProcessSample &s)
@@ -349,6 +338,19 @@ std::optional<ProcessGroups::AppIdentity> ProcessGroups::appFromCgroup(std::stri
             return AppIdentity { *id, false };
     }
     return std::nullopt;
+}
+
+std::optional<ProcessGroup> ProcessGroups::ownApp(const ProcessSample &sample, const ProcessSample *parent,
+                                                  const AppNames &names)
+{
+    if (sample.script)
+        return std::nullopt;
+    if (auto app = appFromPath(sample.path))
+        return appGroup(*app, names);
+    const auto app = appFromCgroup(sample.cgroup);
+    if (!app || (parent && appFromCgroup(parent->cgroup) == app))
+        return std::nullopt;
+    return appGroup(*app, names);
 }
 
 std::optional<ProcessGroups::AppIdentity> ProcessGroups::appFromPath(std::string_view path)

@@ -59,6 +59,11 @@ struct ProcessGroups
     };
     static std::optional<AppIdentity> appFromCgroup(std::string_view cgroup);
     static std::optional<AppIdentity> appFromPath(std::string_view path);
+    // The app this very process stands for: an executable inside an app installation, or the top
+    // process of an app's cgroup (its parent, when known, has another identity). Interpreters running
+    // a script stand for the script, never for an app.
+    static std::optional<ProcessGroup> ownApp(const ProcessSample &sample, const ProcessSample *parent,
+                                              const AppNames &names = {});
     // The unit of a system service ("cups" for /system.slice/cups.service), or none.
     static std::optional<std::string> systemUnit(std::string_view cgroup);
 };

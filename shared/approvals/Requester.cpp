@@ -1,13 +1,7 @@
 #include "shared/approvals/Requester.h"
 
-#include "shared/text/PathText.h"
-
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <map>
-#include <set>
 
 namespace sorvik {
 namespace {
@@ -68,40 +62,6 @@ std::string lower(std::string_view text)
     return out;
 }
 
-std::string_view withoutTrailingSlashes(std::string_view path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    return path;
-}
-
-std::string_view withoutLastComponent(std::string_view path)
-{
-    path = withoutTrailingSlashes(path);
-    const auto slash = path.rfind('/');
-    if (slash == std::string_view::npos)
-        return {};
-    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-}
-
-// Digits (of any script), "." and "-" only, and not empty: 2.0.14, 20-1.
-bool isVersionLike(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    const auto *bytes = reinterpret_cast<const uint8_t *>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c == '.' || c == '-')
-            continue;
-        if (c < 0 || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) == U_NT_NONE)
-            return false;
-    }
-    return true;
-}
-
 const Requester *agentNamed(std::string_view candidate, Requester &out)
 {
     const auto &agents = knownAgents();
@@ -118,43 +78,33 @@ const Requester Requester::unknown { "A command", std::nullopt, std::nullopt };
 
 std::string Requester::toolName(const Process &process)
 {
-    static const std::set<std::string, std::less<>> kInnerFolders { "versions", "bin",      "libexec",
-                                                                    "current",  "contents", "macos" };
-    if (process.path.empty())
-        return process.name;
-    const std::string_view name = PathText::lastComponent(process.path);
-    if (!isVersionLike(name))
-        return std::string(name);
-    std::string_view folder = withoutLastComponent(process.path);
-    while (true) {
-        if (folder.size() < 2)
-            return std::string(name);
-        const std::string_view component = PathText::lastComponent(folder);
-        if (!kInnerFolders.contains(lower(component)) && !isVersionLike(component))
-            return std::string(component);
-        folder = withoutLastComponent(folder);
-    }
+    ProcessSample sample;
+    sample.path = process.path;
+    sample.name = process.name;
+    return ProcessGroups::toolName(sample);
 }
 
 std::string Requester::scriptToolName(std::string_view script)
 {
-    static const std::set<std::string, std::less<>> kScriptExtensions { "js",  "mjs", "cjs", "ts",
-                                                                        "mts", "py",  "rb",  "jar" };
-    static const std::set<std::string, std::less<>> kEntryNames { "index", "main", "cli", "__main__" };
-    static const std::set<std::string, std::less<>> kBuildFolders { "dist", "build", "lib", "src", "bin", "out" };
+    return ProcessGroups::scriptToolName(std::string(script));
+}
 
-    std::string name(PathText::lastComponent(script));
-    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0 &&
-        kScriptExtensions.contains(lower(std::string_view(name).substr(dot + 1))))
-        name.erase(dot);
-    if (!kEntryNames.contains(lower(name)))
-        return name;
-
-    std::string_view folder = withoutLastComponent(script);
-    while (!folder.empty() && folder != "/" && kBuildFolders.contains(lower(PathText::lastComponent(folder))))
-        folder = withoutLastComponent(folder);
-    const std::string_view package = PathText::lastComponent(folder);
-    return package.empty() || package == "/" ? name : std::string(package);
+std::vector<Requester::Process> Requester::chain(const std::vector<ProcessSample> &ancestry,
+                                                 const ProcessGroups::AppNames &names)
+{
+    std::vector<Process> out;
+    out.reserve(ancestry.size());
+    for (std::size_t i = 0; i < ancestry.size(); ++i) {
+        const ProcessSample &sample = ancestry[i];
+        const bool parentKnown = i + 1 < ancestry.size() && ancestry[i + 1].pid == sample.parentPID;
+        Process process { sample.path, sample.name, sample.script, std::nullopt, std::nullopt };
+        if (auto app = ProcessGroups::ownApp(sample, parentKnown ? &ancestry[i + 1] : nullptr, names)) {
+            process.appName = app->name;
+            process.appPath = app->bundlePath;
+        }
+        out.push_back(std::move(process));
+    }
+    return out;
 }
 
 Requester Requester::of(const std::vector<Process> &chain)

@@ -102,3 +102,13 @@ def walk(node, depth=0):
         except Exception:
             continue
         yield from walk(child, depth + 1)
+
+
+def application(pyatspi, name):
+    """The running program called name on the accessibility bus, or None."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == name:
+            return app
+    return None

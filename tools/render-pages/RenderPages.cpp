@@ -28,7 +28,9 @@ QString g_current;
 // the platform, not of a view.
 bool isOffscreenNotice(const QString &message)
 {
-    return message == QLatin1String("This plugin does not support propagateSizeHints()");
+    // Windows that stay above others are raised when shown, which the offscreen platform cannot do.
+    return message == QLatin1String("This plugin does not support propagateSizeHints()") ||
+        message == QLatin1String("This plugin does not support raise()");
 }
 
 void countWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)

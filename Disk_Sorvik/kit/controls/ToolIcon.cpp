@@ -59,17 +59,22 @@ QIcon ToolIcon::appIcon(const QString &tool)
     return {};
 }
 
+ToolIcon::Image ToolIcon::image(const QString &tool)
+{
+    if (const QString own = ownImage(tool); !own.isEmpty()) {
+        const QIcon icon(own);
+        const QSize natural = icon.actualSize(QSize(1024, 1024));
+        return { icon, natural.isEmpty() ? kImageBox : natural.scaled(kImageBox, Qt::KeepAspectRatio) };
+    }
+    return { appIcon(tool), QSize(kAppIconSide, kAppIconSide) };
+}
+
 ToolIcon::ToolIcon(const QString &tool, QWidget *parent)
     : QWidget(parent)
 {
-    if (const QString image = ownImage(tool); !image.isEmpty()) {
-        m_icon = QIcon(image);
-        const QSize natural = m_icon.actualSize(QSize(1024, 1024));
-        m_box = natural.isEmpty() ? kImageBox : natural.scaled(kImageBox, Qt::KeepAspectRatio);
-    } else {
-        m_icon = appIcon(tool);
-        m_box = QSize(kAppIconSide, kAppIconSide);
-    }
+    const Image drawn = image(tool);
+    m_icon = drawn.icon;
+    m_box = drawn.box;
     setFixedSize(m_icon.isNull() ? QSize(0, 0) : m_box);
 }
 

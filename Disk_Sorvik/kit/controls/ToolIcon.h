@@ -24,6 +24,15 @@ public:
     // The installed app's icon, or a null icon.
     static QIcon appIcon(const QString &tool);
 
+    // What the view draws, for painters that draw it themselves: the icon (null when there is none)
+    // and the box it fills.
+    struct Image
+    {
+        QIcon icon;
+        QSize box;
+    };
+    static Image image(const QString &tool);
+
     bool isEmpty() const { return m_icon.isNull(); }
 
 protected:

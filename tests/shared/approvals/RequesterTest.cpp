@@ -76,6 +76,8 @@ TEST(RequesterTest, ToolAndScriptNames)
         { "/opt/tool/Contents/MacOS/1.2-3", "tool" },
         { "/1.2", "1.2" },
         { "/usr/bin/rg", "rg" },
+        // The activity views' rule: only ASCII digits make a version, so both name this process alike.
+        { "/opt/tool/versions/\u0663.\u0664", "\u0663.\u0664" },
         { "/opt/node/bin/", "bin" },
     };
     for (const auto &[path, name] : tools)
@@ -98,3 +100,87 @@ TEST(RequesterTest, ToolAndScriptNames)
 }
 
 } // namespace
+
+namespace {
+
+const std::string kUser = "/user.slice/user-1000.slice/user@1000.service";
+const std::string kTab = kUser + "/app.slice/app-org.gnome.Terminal.slice/vte-spawn-1a2b.scope";
+const std::string kTerminal = kUser + "/app.slice/app-org.gnome.Terminal.slice/gnome-terminal-server.service";
+const std::string kCode = kUser + "/app.slice/app-gnome-code-4000.scope";
+
+ProcessSample ancestor(std::int32_t pid, std::int32_t parent, std::string path, std::string cgroup,
+                       std::optional<std::string> script = std::nullopt)
+{
+    ProcessSample s;
+    s.pid = pid;
+    s.parentPID = parent;
+    s.responsiblePID = pid;
+    s.name = path.substr(path.rfind('/') + 1);
+    s.path = std::move(path);
+    s.cgroup = std::move(cgroup);
+    s.script = std::move(script);
+    return s;
+}
+
+std::optional<std::string> desktopNames(const std::string &key)
+{
+    if (key == "org.gnome.Terminal")
+        return "Terminal";
+    if (key == "code")
+        return "Visual Studio Code";
+    if (key == "cursor")
+        return "Cursor";
+    return std::nullopt;
+}
+
+} // namespace
+
+// Everything a terminal or an editor starts runs in that app's scope; only the app's own top process
+// stands for the app, so an agent started there is named after itself.
+TEST(RequesterTest, NamesTheAskerFromItsAncestry)
+{
+    const ProcessSample user = ancestor(900, 1, "/usr/lib/systemd/systemd", kUser + "/init.scope");
+    const ProcessSample terminal = ancestor(1000, 900, "/usr/libexec/gnome-terminal-server", kTerminal);
+    const ProcessSample shell = ancestor(1010, 1000, "/usr/bin/bash", kTab);
+    struct Case
+    {
+        const char *name;
+        std::vector<ProcessSample> ancestry;
+        Requester requester;
+    };
+    const Case cases[] = {
+        { "native agent in a terminal tab",
+          { ancestor(1060, 1050, "/usr/bin/bash", kTab),
+            ancestor(1050, 1010, "/home/u/.local/share/claude/versions/2.0.14", kTab), shell, terminal, user },
+          { "Claude Code", "claude", std::nullopt } },
+        { "a command typed into a terminal",
+          { shell, terminal, user },
+          { "Terminal", std::nullopt, "org.gnome.Terminal.desktop" } },
+        { "script agent in an editor's terminal",
+          { ancestor(4050, 4020, "/usr/bin/node", kCode, "/home/u/.npm-global/bin/claude"),
+            ancestor(4020, 4010, "/usr/bin/zsh", kCode), ancestor(4010, 4000, "/usr/share/code/code", kCode),
+            ancestor(4000, 900, "/usr/share/code/code", kCode), user },
+          { "Claude Code", "claude", std::nullopt } },
+        { "the editor itself",
+          { ancestor(4020, 4010, "/usr/bin/zsh", kCode), ancestor(4010, 4000, "/usr/share/code/code", kCode),
+            ancestor(4000, 900, "/usr/share/code/code", kCode), user },
+          { "VS Code", std::nullopt, "code.desktop" } },
+        { "an agent host",
+          { ancestor(5010, 5000, "/usr/bin/bash", kUser + "/app.slice/app-gnome-cursor-5000.scope"),
+            ancestor(5000, 900, "/opt/Cursor/cursor", kUser + "/app.slice/app-gnome-cursor-5000.scope"), user },
+          { "Cursor", "cursor", "cursor.desktop" } },
+        { "a Flatpak app started from a terminal",
+          { ancestor(3100, 1010, "/var/lib/flatpak/app/org.gimp.GIMP/x86_64/stable/abc/files/bin/gimp", kTab), shell,
+            terminal, user },
+          { "GIMP", std::nullopt, "org.gimp.GIMP.desktop" } },
+        { "a Snap app has no desktop entry",
+          { ancestor(3000, 900, "/snap/foot/80/usr/bin/foot", kUser + "/app.slice/snap.foot.foot-4f1e.scope"), user },
+          { "foot", std::nullopt, std::nullopt } },
+        { "the walk stopped before the parent", { shell }, { "Terminal", std::nullopt, "org.gnome.Terminal.desktop" } },
+        { "no scope at all",
+          { ancestor(1210, 1200, "/usr/bin/bash", ""), ancestor(1200, 1, "/usr/bin/xterm", "") },
+          Requester::unknown },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Requester::of(Requester::chain(c.ancestry, desktopNames)), c.requester) << c.name;
+}

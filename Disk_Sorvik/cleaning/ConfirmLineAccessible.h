@@ -1,0 +1,43 @@
+#pragma once
+// One line of the approval panel's list as assistive technologies see it: its words, its role (a tick
+// box for headers, rows and tasks), its state, and the press and toggle actions of a click.
+
+#include <QAccessible>
+#include <QPointer>
+
+namespace sorvik {
+
+class ConfirmListView;
+
+class ConfirmLineAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    ConfirmLineAccessible(ConfirmListView *view, int row);
+
+    int row() const { return m_row; }
+
+    bool isValid() const override;
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override;
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text type) const override;
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override;
+    QAccessible::Role role() const override;
+    QAccessible::State state() const override;
+    void *interface_cast(QAccessible::InterfaceType type) override;
+
+    QStringList actionNames() const override;
+    void doAction(const QString &actionName) override;
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<ConfirmListView> m_view;
+    int m_row;
+};
+
+} // namespace sorvik
