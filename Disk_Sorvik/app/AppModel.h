@@ -11,6 +11,7 @@
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
+#include "SorvikKit/cleaning/TrashStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/maintenance/HelperService.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
@@ -40,6 +41,9 @@
 namespace sorvik {
 
 class FinishNotice;
+namespace platform {
+class MountWatcher;
+}
 
 class AppModel : public QObject
 {
@@ -100,6 +104,7 @@ public:
     AccessStore &access() { return m_access; }
     OverviewStore &overview() { return m_overview; }
     CleanupStore &cleanup() { return m_cleanup; }
+    TrashStore &trash() { return m_trash; }
     MaintenanceStore &maintenance() { return m_maintenance; }
     LargeFilesStore &largeFiles() { return m_largeFiles; }
     UpdateStore &updates() { return m_updates; }
@@ -123,6 +128,7 @@ private:
     void startWork(Done done);
     void workLoaded(Done done);
     void observe();
+    void watchTrash();
     void scanOnLaunch();
     void onceSheetCloses(QMetaObject::Connection &slot, std::function<void()> action);
     bool isBusy() const;
@@ -159,7 +165,9 @@ private:
 
     CleanupStore m_cleanup;
 
-    // TrashStore m_trash;
+    TrashStore m_trash;
+    // Mounts and unmounts change the Trash folders to watch.
+    std::unique_ptr<platform::MountWatcher> m_mounts;
 
     // DuplicatesStore m_duplicates;
 
