@@ -14,6 +14,7 @@
 #include "SorvikKit/overview/OverviewLayoutStore.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -145,10 +146,12 @@ void OverviewCards::makeCard(OverviewCard card)
     edit->setIcon(Icons::tintedIcon("ellipsis", Theme::ink.resolve(this)));
     edit->setAccessibleName(tr("%1 Options").arg(chrome->title()));
     edit->setToolTip(edit->accessibleName());
+    edit->setAccessibleDescription(tr("Alt and an arrow key move the card."));
     edit->setPopupMode(QToolButton::InstantPopup);
     edit->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     edit->setMenu(new QMenu(edit));
     PointerCursor::apply(edit);
+    edit->installEventFilter(this);
     // Built as it opens, so it shows the card's settings of that moment.
     connect(edit->menu(), &QMenu::aboutToShow, chrome, [edit, chrome] { chrome->fillEditMenu(edit->menu()); });
     m_shown[card] = Card { chrome, badge, edit };
@@ -272,9 +275,33 @@ void OverviewCards::placeOverlay()
     m_overlay->setGeometry(m_grid->geometry());
 }
 
+// Alt with an arrow on a card's options button moves the card, so the order can be changed without a
+// pointer; the button keeps the focus as its card moves.
+bool OverviewCards::moveByKey(QObject *watched, QKeyEvent *event)
+{
+    if (!(event->modifiers() & Qt::AltModifier))
+        return false;
+    const bool earlier = event->key() == Qt::Key_Left || event->key() == Qt::Key_Up;
+    const bool later = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
+    if (!earlier && !later)
+        return false;
+    for (const auto &[card, shown] : m_shown) {
+        if (shown.edit != watched)
+            continue;
+        if (earlier)
+            shown.chrome->moveEarlier();
+        else
+            shown.chrome->moveLater();
+        return true;
+    }
+    return false;
+}
+
 bool OverviewCards::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
+    if (type == QEvent::KeyPress && moveByKey(watched, static_cast<QKeyEvent *>(event)))
+        return true;
     if (type != QEvent::Move && type != QEvent::Resize)
         return QWidget::eventFilter(watched, event);
     if (watched == m_grid) {

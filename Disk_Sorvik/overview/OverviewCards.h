@@ -3,7 +3,8 @@
 // layout, each made by its card's factory (a card the app has no view for is left out). It runs the
 // editing of the layout: a long press beside the cards (or "Edit Overview") starts it; while it lasts
 // every card wobbles, can be dragged into another's place, hidden with its badge or changed from its
-// edit menu; Escape, a tap beside the cards, a starting scan or leaving the page ends it.
+// edit menu (Alt with an arrow on its options button moves it); Escape, a tap beside the cards, a
+// starting scan or leaving the page ends it.
 
 #include "Disk_Sorvik/overview/EditingFlag.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
@@ -17,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QShortcut;
@@ -94,6 +96,7 @@ private:
     void placeChrome(OverviewCard card);
     void placeOverlay();
     bool busy() const;
+    bool moveByKey(QObject *watched, QKeyEvent *event);
     QWidget *makeEmptyState();
 
     OverviewStores &m_stores;

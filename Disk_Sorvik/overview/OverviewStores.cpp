@@ -21,7 +21,7 @@ OverviewStores OverviewStores::of(AppModel &model)
         .jobs = model.jobs(),
         .navigation = model.navigation(),
         .clock = model.services().clock,
-        // .monitor = &model.monitor(), once the app model holds the monitor store.
+        .monitor = model.monitor(),
     };
 }
 

@@ -37,8 +37,7 @@ struct OverviewStores
     JobCenter &jobs;
     NavigationModel &navigation;
     const Clock &clock;
-    // None until the app registers its background monitor; the report then shows no monitor notice.
-    MonitorStore *monitor = nullptr;
+    MonitorStore &monitor;
 
     static OverviewStores of(AppModel &model);
 };

@@ -70,8 +70,7 @@ ReportView::ReportView(OverviewStores &stores, ScanReport report, std::optional<
     m_footer->setObjectName(QStringLiteral("overview.footer"));
     for (QLabel *label : { m_notice, m_failure })
         label->setWordWrap(true);
-    if (stores.monitor)
-        m_monitorNotice = new MonitorNotice(*stores.monitor, stores.navigation, this);
+    m_monitorNotice = new MonitorNotice(stores.monitor, stores.navigation, this);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(16);
@@ -87,8 +86,7 @@ ReportView::ReportView(OverviewStores &stores, ScanReport report, std::optional<
     column->addWidget(m_progress);
     column->addWidget(m_notice);
     column->addWidget(m_warning);
-    if (m_monitorNotice)
-        column->addWidget(m_monitorNotice);
+    column->addWidget(m_monitorNotice);
     column->addLayout(header);
     column->addWidget(m_failure);
     m_main->setContentsMargins(0, 0, 0, 0);
@@ -99,8 +97,7 @@ ReportView::ReportView(OverviewStores &stores, ScanReport report, std::optional<
     connect(&stores.scan, &ScanStore::jobChanged, this, &ReportView::refreshRows);
     connect(&stores.overview, &OverviewStore::changed, this, &ReportView::refresh);
     connect(&stores.capacity, &CapacityStore::startupDiskChanged, this, &ReportView::refresh);
-    if (stores.monitor)
-        connect(stores.monitor, &MonitorStore::showsNoticeChanged, this, &ReportView::refreshRows);
+    connect(&stores.monitor, &MonitorStore::showsNoticeChanged, this, &ReportView::refreshRows);
     setNotice(std::move(notice));
     setWarning(warning);
     refresh();
@@ -164,8 +161,7 @@ void ReportView::refreshShown()
 void ReportView::refreshRows()
 {
     m_progress->setVisible(m_stores.scan.job().is(ScanJob::Kind::scanning));
-    if (m_monitorNotice)
-        m_monitorNotice->setVisible(m_stores.monitor->showsNotice());
+    m_monitorNotice->setVisible(m_stores.monitor.showsNotice());
     const auto &failure = m_stores.overview.failure();
     m_failure->setText(failure ? qText(*failure) : QString());
     m_failure->setVisible(failure.has_value());

@@ -267,19 +267,11 @@ void UsageRing::paintUsed(QPainter &painter, const Shape &shape) const
     }
     if (!shape.mask)
         return;
-    const qreal ratio = devicePixelRatioF();
-    QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    QPainter on(&layer);
-    on.setRenderHint(QPainter::Antialiasing);
+    std::vector<RingStroke::Piece> pieces;
     for (const Arc &arc : shape.arcs)
-        stroke(on, circle, Trim { arc.from, arc.to, false, false }, colorOf(arc.id, opacityOf(arc.id)),
-               m_metrics.lineWidth);
-    on.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    stroke(on, circle, *shape.mask, Qt::black, m_metrics.lineWidth);
-    on.end();
-    painter.drawImage(QPointF(0, 0), layer);
+        pieces.push_back({ arc.from, arc.to, colorOf(arc.id, opacityOf(arc.id)) });
+    RingStroke::drawJoined(painter, size(), devicePixelRatioF(), circle, pieces, shape.mask->from, shape.mask->to,
+                           m_metrics.lineWidth);
 }
 
 void UsageRing::paintCentre(QPainter &painter) const

@@ -3,7 +3,6 @@
 #include "Disk_Sorvik/kit/theme/RingStroke.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 
-#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -127,20 +126,13 @@ void WidgetRing::paintEvent(QPaintEvent *)
 // the butt-capped arcs with one round-capped stroke.
 void WidgetRing::paintUsed(QPainter &painter, const Geometry &g) const
 {
-    const qreal ratio = devicePixelRatioF();
-    QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    QPainter on(&layer);
-    on.setRenderHint(QPainter::Antialiasing);
     const double inset = m_options.lineWidth / 2;
     const QRectF circle = QRectF(0, 0, m_options.diameter, m_options.diameter).adjusted(inset, inset, -inset, -inset);
+    std::vector<RingStroke::Piece> pieces;
     for (const Arc &arc : g.arcs)
-        stroke(on, circle, Trim { arc.from, arc.to, false, false }, arc.color, m_options.lineWidth);
-    on.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    stroke(on, circle, *g.mask, Qt::black, m_options.lineWidth);
-    on.end();
-    painter.drawImage(QPointF(0, 0), layer);
+        pieces.push_back({ arc.from, arc.to, arc.color });
+    RingStroke::drawJoined(painter, size(), devicePixelRatioF(), circle, pieces, g.mask->from, g.mask->to,
+                           m_options.lineWidth);
 }
 
 void WidgetRing::paintCentre(QPainter &painter) const

@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/kit/theme/RingStroke.h"
 
+#include <QImage>
 #include <QPainter>
 
 namespace sorvik {
@@ -23,6 +24,22 @@ void RingStroke::draw(QPainter &painter, const QRectF &circle, double from, doub
         painter.drawEllipse(circle);
     else
         painter.drawPath(path(circle, from, to));
+}
+
+void RingStroke::drawJoined(QPainter &painter, QSize size, qreal pixelRatio, const QRectF &circle,
+                            const std::vector<Piece> &pieces, double from, double to, double width)
+{
+    QImage layer(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(pixelRatio);
+    layer.fill(Qt::transparent);
+    QPainter on(&layer);
+    on.setRenderHint(QPainter::Antialiasing);
+    for (const Piece &piece : pieces)
+        draw(on, circle, piece.from, piece.to, false, false, piece.color, width);
+    on.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    draw(on, circle, from, to, true, false, Qt::black, width);
+    on.end();
+    painter.drawImage(QPointF(0, 0), layer);
 }
 
 } // namespace sorvik

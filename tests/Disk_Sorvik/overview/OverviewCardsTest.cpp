@@ -204,6 +204,28 @@ TEST(OverviewCards, AssistiveTechnologiesMoveWidenAndHideCardsOnlyWhileEditing)
     EXPECT_EQ(g.layout().layout().hiddenCards(), std::vector { usedSpace });
 }
 
+TEST(OverviewCards, TheKeyboardReachesEachCardsOptionsAndMovesTheCard)
+{
+    Grid g;
+    g.layout().beginEditing(false);
+    QToolButton *options = g.grid.editButton(usedSpace);
+    ASSERT_TRUE(options && options->isVisible());
+    EXPECT_TRUE(options->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(options->accessibleName(), QStringLiteral("Used Space Options"));
+
+    QTest::keyClick(options, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(g.grid.shownCards().at(1), usedSpace);
+    QTest::keyClick(options, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(g.grid.shownCards().at(2), usedSpace);
+    QTest::keyClick(options, Qt::Key_Up, Qt::AltModifier);
+    QTest::keyClick(options, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(options, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(g.grid.shownCards().front(), usedSpace) << "the first card stays first";
+    EXPECT_EQ(g.saved().cards().front(), usedSpace);
+    QTest::keyClick(options, Qt::Key_Right);
+    EXPECT_EQ(g.grid.shownCards().front(), usedSpace) << "an arrow alone does not move the card";
+}
+
 QStringList texts(QMenu &menu)
 {
     QStringList out;

@@ -3,7 +3,6 @@
 // monitor's one-time note.
 
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
-#include "tests/support/FakeMonitorService.h"
 
 #include "Disk_Sorvik/overview/DriveSummary.h"
 #include "Disk_Sorvik/overview/FolderSummary.h"
@@ -145,11 +144,10 @@ TEST(ReportView, MonitorNoteShowsOnceAndEitherButtonDismissesIt)
     for (const bool toSettings : { false, true }) {
         SCOPED_TRACE(toSettings ? "Settings…" : "OK");
         Report r;
-        test::FakeMonitorService service;
-        MonitorStore monitor(service, r.settings);
+        MonitorStore &monitor = r.model.monitor();
         monitor.syncRegistration(std::string("monitor|1"));
+        r.run();
         ASSERT_TRUE(monitor.showsNotice());
-        r.stores.monitor = &monitor;
         r.loadDriveReport();
         r.model.navigation().setSelection(SidebarItem::overview);
         auto view = r.show();
@@ -162,10 +160,13 @@ TEST(ReportView, MonitorNoteShowsOnceAndEitherButtonDismissesIt)
         EXPECT_TRUE(r.settings.boolean(MonitorStore::kNoticeShownKey));
         EXPECT_EQ(r.model.navigation().selection(), toSettings ? SidebarItem::settings : SidebarItem::overview);
     }
-    // Without a monitor store there is no note.
+    // Once dismissed, a later registration does not bring it back.
     Report r;
+    r.settings.set(MonitorStore::kNoticeShownKey, true);
+    r.model.monitor().syncRegistration(std::string("monitor|1"));
     r.loadDriveReport();
-    EXPECT_EQ(r.show()->monitorNotice(), nullptr);
+    auto view = r.show();
+    EXPECT_FALSE(view->monitorNotice()->isVisibleTo(view.get()));
 }
 
 } // namespace

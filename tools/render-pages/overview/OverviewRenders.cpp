@@ -34,6 +34,10 @@ const std::string kFindings = "{" + kHead +
     R"("excluded":{"allocated_bytes":1073741824,"count":1},"review":{"allocated_bytes":10435428352,"count":2},)"
     R"("keep":{"allocated_bytes":268435456,"count":1}},"truncated":0}})";
 
+// The engine's answer to a scan the user stopped.
+const std::string kStoppedScan = R"({"schema_version":5,"command":"scan","status":"cancelled","exit_code":130,)"
+                                 R"("errors":[],"warnings":[]})";
+
 std::string startedMinutesAgo(int minutes)
 {
     const auto started = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -152,6 +156,28 @@ void addScans(RenderList &list)
         return engineReady(model) && model.overview().breakdown() && model.scan().job().is(ScanJob::Kind::scanning);
     };
     add(list, QStringLiteral("rescanning"), rescan);
+
+    // The user stopped a rescan: the older report with its notice.
+    WindowScene stoppedRescan = report();
+    stoppedRescan.answers["scan"] = kStoppedScan;
+    stoppedRescan.prepare = [](AppModel &model, MainWindow &) {
+        model.scan().loadSaved([&model] { model.scan().scan(); });
+    };
+    stoppedRescan.settled = [](AppModel &model) {
+        return engineReady(model) && model.overview().breakdown() && model.scan().job().is(ScanJob::Kind::stopped);
+    };
+    add(list, QStringLiteral("stopped"), stoppedRescan);
+
+    // The user stopped the first scan.
+    WindowScene stoppedFirst = noReport();
+    stoppedFirst.answers["scan"] = kStoppedScan;
+    stoppedFirst.prepare = [](AppModel &model, MainWindow &) {
+        model.scan().loadSaved([&model] { model.scan().scan(); });
+    };
+    stoppedFirst.settled = [](AppModel &model) {
+        return engineReady(model) && model.scan().job().is(ScanJob::Kind::stopped);
+    };
+    add(list, QStringLiteral("noscan-stopped"), stoppedFirst);
 }
 
 void addReports(RenderList &list)
