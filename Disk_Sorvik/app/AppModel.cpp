@@ -112,6 +112,7 @@ AppModel::AppModel(AppServices services, QObject *parent)
     , m_overview(*m_client, m_services.main)
     , m_cleanup(*m_client, m_scan, m_services.main)
     , m_trash(*m_client, m_services.main)
+    , m_duplicates(*m_client, m_scan, m_cleanup, m_services.defaults, m_services.main)
     , m_ownHelper(m_services.helper ? nullptr : makeHelper(m_services))
     , m_maintenance(*m_client, m_scan, m_services.helper ? *m_services.helper : *m_ownHelper, m_services.main,
                     m_services.clock, engineExecutableURL())

@@ -12,6 +12,7 @@
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/cleaning/TrashStore.h"
+#include "SorvikKit/files/DuplicatesStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/maintenance/HelperService.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
@@ -105,6 +106,7 @@ public:
     OverviewStore &overview() { return m_overview; }
     CleanupStore &cleanup() { return m_cleanup; }
     TrashStore &trash() { return m_trash; }
+    DuplicatesStore &duplicates() { return m_duplicates; }
     MaintenanceStore &maintenance() { return m_maintenance; }
     LargeFilesStore &largeFiles() { return m_largeFiles; }
     UpdateStore &updates() { return m_updates; }
@@ -169,7 +171,7 @@ private:
     // Mounts and unmounts change the Trash folders to watch.
     std::unique_ptr<platform::MountWatcher> m_mounts;
 
-    // DuplicatesStore m_duplicates;
+    DuplicatesStore m_duplicates;
 
     // DeveloperStore m_developer;
 

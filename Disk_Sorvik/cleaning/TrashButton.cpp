@@ -7,17 +7,16 @@
 #include "Disk_Sorvik/kit/icons/Icons.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
-#include "Disk_Sorvik/shell/DesktopActions.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/cleaning/TrashStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "platform/FileManager.h"
 #include "shared/text/Format.h"
 
 #include <QEvent>
-#include <QUrl>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QTimer>
@@ -281,7 +280,7 @@ QWidget *trashButton(OverviewStores &stores)
     TrashButton::Stores parts { stores.trash,  stores.cleanup, stores.engine,   stores.jobs,
                                 stores.scan,   stores.access,  stores.defaults, stores.clock };
     return new TrashButton(parts, [](const std::string &folder) {
-        DesktopActions::system().openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+        platform::FileManager::openWithDesktop(QString::fromStdString(folder));
     });
 }
 

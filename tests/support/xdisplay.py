@@ -112,3 +112,19 @@ def application(pyatspi, name):
         if app is not None and app.name == name:
             return app
     return None
+
+
+APP_FOLDERS = ("config", "state", "data", "cache", "engine", "container", "runtime")
+
+
+def app_environment(folders, home, display):
+    """The environment of one of our programs on the test's own display, in folders of its own (a dict
+    from the names in APP_FOLDERS to paths), with assistive technologies able to read its windows."""
+    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=folders["config"],
+               XDG_STATE_HOME=folders["state"], XDG_DATA_HOME=folders["data"], XDG_CACHE_HOME=folders["cache"],
+               XDG_RUNTIME_DIR=folders["runtime"], SORVIK_DATA_DIR=folders["engine"],
+               SORVIK_GROUP_CONTAINER=folders["container"], QT_QPA_PLATFORM="xcb",
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    for name in ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"):
+        env.pop(name, None)
+    return env

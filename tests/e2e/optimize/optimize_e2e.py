@@ -21,7 +21,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import start_xvfb, wait_for, walk  # noqa: E402
+from xdisplay import app_environment, start_xvfb, wait_for, walk  # noqa: E402
 
 START_LIMIT = 60.0  # a cold start of the app, its engine and the accessibility bus
 STEP_LIMIT = 60.0  # a fix run, its reload and its new checkup
@@ -332,13 +332,7 @@ def main():
     fill_thumbnails(folders["cache"])
     server, display = start_xvfb(folders["fb"], "1280x900")
     notices = NotificationServer()
-    env = dict(os.environ, DISPLAY=display, HOME=root, XDG_CONFIG_HOME=folders["config"],
-               XDG_STATE_HOME=folders["state"], XDG_DATA_HOME=folders["data"], XDG_CACHE_HOME=folders["cache"],
-               XDG_RUNTIME_DIR=folders["runtime"], SORVIK_DATA_DIR=folders["engine"],
-               SORVIK_GROUP_CONTAINER=folders["container"], QT_QPA_PLATFORM="xcb",
-               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-    for name in ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"):
-        env.pop(name, None)
+    env = app_environment(folders, root, display)
     os.environ["DISPLAY"] = display
     log_path = os.path.join(root, "app.log")
     log = open(log_path, "w")

@@ -1,0 +1,51 @@
+#include "Disk_Sorvik/files/DeleteOutcome.h"
+
+#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/theme/Typography.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorvik {
+
+DeleteOutcome::DeleteOutcome(std::function<void()> done, QWidget *parent)
+    : QWidget(parent)
+    , m_title(new QLabel(this))
+    , m_note(new QLabel(this))
+    , m_done(new QPushButton(tr("Done"), this))
+{
+    m_title->setObjectName(QStringLiteral("outcome.title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(Typography::font(TextStyle::headline));
+    m_note->setObjectName(QStringLiteral("outcome.note"));
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setWordWrap(true);
+    m_note->setForegroundRole(QPalette::PlaceholderText);
+    m_done->setObjectName(QStringLiteral("outcome.done"));
+    PointerCursor::apply(m_done);
+    connect(m_done, &QPushButton::clicked, this, [done = std::move(done)] {
+        if (done)
+            done();
+    });
+
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    lines->addWidget(m_title);
+    lines->addWidget(m_note);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addLayout(lines, 1);
+    row->addWidget(m_done);
+}
+
+void DeleteOutcome::setOutcome(const QString &title, const QString &note)
+{
+    m_title->setText(title);
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+}
+
+} // namespace sorvik

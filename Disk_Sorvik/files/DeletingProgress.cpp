@@ -1,0 +1,70 @@
+#include "Disk_Sorvik/files/DeletingProgress.h"
+
+#include "Disk_Sorvik/files/ProgressFollower.h"
+#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikKit/overview/ScanProgress.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
+#include <limits>
+
+namespace sorvik {
+
+DeletingProgress::DeletingProgress(ScanProgress &progress, QString waiting, std::function<void()> stop, QWidget *parent)
+    : QWidget(parent)
+    , m_progress(progress)
+    , m_waiting(std::move(waiting))
+    , m_status(new QLabel(this))
+    , m_bar(new QProgressBar(this))
+    , m_stop(new QPushButton(tr("Stop"), this))
+{
+    m_status->setObjectName(QStringLiteral("deleting.status"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setFont(Typography::font(TextStyle::body));
+    m_bar->setObjectName(QStringLiteral("deleting.bar"));
+    m_bar->setMaximumWidth(kBarWidth);
+    m_bar->setTextVisible(false);
+    m_stop->setObjectName(QStringLiteral("deleting.stop"));
+    PointerCursor::apply(m_stop);
+    connect(m_stop, &QPushButton::clicked, this, [stop = std::move(stop)] {
+        if (stop)
+            stop();
+    });
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(m_status);
+    // The bar grows up to its width; what is left stands between it and Stop.
+    row->addWidget(m_bar, 1);
+    row->addStretch(1);
+    row->addWidget(m_stop);
+
+    new ProgressFollower(
+        progress, [this] { refresh(); }, this);
+    refresh();
+}
+
+void DeletingProgress::refresh()
+{
+    const auto &latest = m_progress.latest();
+    const bool deleting = latest && latest->phase == ProgressEvent::Phase::Deleting;
+    const std::uint64_t done = deleting ? latest->itemsDone.value_or(0) : 0;
+    const std::uint64_t total = deleting ? latest->itemsTotal.value_or(0) : 0;
+    m_status->setText(deleting ? tr("Deleting… %1 of %2").arg(done).arg(total) : m_waiting);
+    if (deleting && total > 0) {
+        // QProgressBar counts in int: large counts are scaled down to keep their ratio.
+        const std::uint64_t scale = std::max<std::uint64_t>(1, total / std::numeric_limits<int>::max() + 1);
+        m_bar->setRange(0, static_cast<int>(total / scale));
+        m_bar->setValue(static_cast<int>(std::min(done, total) / scale));
+    } else {
+        m_bar->setRange(0, 0);
+    }
+}
+
+} // namespace sorvik

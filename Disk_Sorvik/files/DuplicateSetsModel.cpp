@@ -1,0 +1,71 @@
+#include "Disk_Sorvik/files/DuplicateSetsModel.h"
+
+#include "shared/text/Format.h"
+
+namespace sorvik {
+namespace {
+
+QString text(const std::string &value)
+{
+    return QString::fromStdString(value);
+}
+
+} // namespace
+
+DuplicateSetsModel::DuplicateSetsModel(QObject *parent)
+    : QAbstractListModel(parent)
+{ }
+
+void DuplicateSetsModel::setGroups(const std::vector<DuplicatesResult::Group> &groups)
+{
+    if (groups == m_groups)
+        return;
+    beginResetModel();
+    m_groups = groups;
+    endResetModel();
+}
+
+std::optional<int> DuplicateSetsModel::rowOf(const std::string &sha256) const
+{
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        if (m_groups[i].sha256 == sha256)
+            return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+int DuplicateSetsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_groups.size());
+}
+
+QString DuplicateSetsModel::subtitle(const DuplicatesResult::Group &group)
+{
+    return tr("%1 of %2").arg(text(Format::copies(group.members.size())), text(Format::bytes(group.sizeBytes)));
+}
+
+QVariant DuplicateSetsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const auto &group = m_groups[static_cast<std::size_t>(index.row())];
+    const QString reclaim = text(Format::bytes(group.reclaimableBytes));
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(group.name());
+    case SubtitleRole:
+        return subtitle(group);
+    case ReclaimRole:
+        return reclaim;
+    case ShaRole:
+        return text(group.sha256);
+    case Qt::ToolTipRole:
+        return tr("Deleting every copy but one frees %1.").arg(reclaim);
+    case Qt::AccessibleTextRole:
+        return tr("%1, %2, %3").arg(text(group.name()), subtitle(group), reclaim);
+    default:
+        return {};
+    }
+}
+
+} // namespace sorvik

@@ -1,0 +1,181 @@
+#include "Disk_Sorvik/files/LargeFilesBar.h"
+
+#include "Disk_Sorvik/files/DeleteOutcome.h"
+#include "Disk_Sorvik/files/DeletingProgress.h"
+#include "Disk_Sorvik/files/LargeFilesTableModel.h"
+#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
+#include "Disk_Sorvik/kit/controls/CopyButton.h"
+#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "Disk_Sorvik/kit/controls/ProminentButton.h"
+#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikKit/channel/JobCenter.h"
+#include "SorvikKit/cleaning/CleanupStore.h"
+#include "SorvikKit/files/LargeFilesStore.h"
+#include "shared/text/Format.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+
+namespace sorvik {
+namespace {
+
+constexpr std::size_t kNamesShown = 5;
+
+QString text(const std::string &value)
+{
+    return QString::fromStdString(value);
+}
+
+QString number(std::uint64_t count)
+{
+    return text(Format::number(count));
+}
+
+QStringList pathsOf(const std::vector<LargeItem> &items)
+{
+    QStringList paths;
+    for (const auto &item : items)
+        paths << text(item.path.display);
+    return paths;
+}
+
+} // namespace
+
+LargeFilesBar::LargeFilesBar(LargeFilesStore &large, CleanupStore &cleanup, JobCenter &jobs, FileActions actions,
+                             QWidget *parent)
+    : QWidget(parent)
+    , m_large(large)
+    , m_cleanup(cleanup)
+    , m_jobs(jobs)
+    , m_actions(std::move(actions))
+    , m_faces(new QStackedLayout)
+    , m_summary(new QLabel)
+    , m_copy(new CopyButton(tr("Copy Paths"), QString()))
+    , m_show(new QPushButton(tr("Show in Files")))
+    , m_delete(new ProminentButton)
+    , m_progress(new DeletingProgress(cleanup.progress(), tr("Checking the items…"), [&cleanup] { cleanup.stop(); }))
+    , m_outcome(new DeleteOutcome([&cleanup] { cleanup.dismissResult(); }))
+{
+    setObjectName(QStringLiteral("largeFiles.bar"));
+    setAccessibleName(tr("Checked items"));
+
+    m_summary->setObjectName(QStringLiteral("largeFiles.bar.summary"));
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setFont(Typography::font(TextStyle::body));
+    m_summary->setForegroundRole(QPalette::PlaceholderText);
+    m_copy->setObjectName(QStringLiteral("largeFiles.bar.copy"));
+    m_show->setObjectName(QStringLiteral("largeFiles.bar.show"));
+    PointerCursor::apply(m_show);
+    connect(m_show, &QPushButton::clicked, this, [this] { m_actions.showInFiles(pathsOf(m_large.checkedItems())); });
+    m_delete->setObjectName(QStringLiteral("largeFiles.bar.delete"));
+    connect(m_delete, &QPushButton::clicked, this, &LargeFilesBar::confirmDelete);
+
+    auto *checked = new QWidget;
+    auto *row = new QHBoxLayout(checked);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(m_summary);
+    row->addWidget(m_copy);
+    row->addStretch(1);
+    row->addWidget(m_show);
+    row->addWidget(m_delete);
+
+    m_faces->addWidget(checked);
+    m_faces->addWidget(m_progress);
+    m_faces->addWidget(m_outcome);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(20, 12, 20, 12);
+    frame->addLayout(m_faces);
+
+    const auto changed = [this] {
+        m_refused = false;
+        refresh();
+    };
+    connect(&large, &LargeFilesStore::changed, this, changed);
+    connect(&cleanup, &CleanupStore::stateChanged, this, changed);
+    connect(&cleanup, &CleanupStore::kindChanged, this, changed);
+    connect(&jobs, &JobCenter::runningChanged, this, changed);
+    refresh();
+}
+
+void LargeFilesBar::showFace(Face face)
+{
+    m_face = face;
+    m_faces->setCurrentIndex(static_cast<int>(face));
+}
+
+void LargeFilesBar::refresh()
+{
+    const auto &state = m_cleanup.state();
+    if (m_cleanup.kind() != CleanupStore::Kind::large || state.is == CleanupState::Case::idle) {
+        refreshChecked();
+        return showFace(Face::checked);
+    }
+    if (state.is == CleanupState::Case::running) {
+        m_progress->refresh();
+        return showFace(Face::progress);
+    }
+    if (state.is == CleanupState::Case::finished && state.result) {
+        const auto note = state.result->inUseNote("delete again");
+        m_outcome->setOutcome(text(state.result->summary()), note ? text(*note) : QString());
+    } else {
+        m_outcome->setOutcome(tr("Delete Failed"), text(state.message));
+    }
+    showFace(Face::outcome);
+}
+
+void LargeFilesBar::refreshChecked()
+{
+    const auto items = m_large.checkedItems();
+    const std::size_t count = items.size();
+    m_summary->setText(m_refused
+                           ? tr("Finish the running task first.")
+                           : tr("%1 checked · %2").arg(number(count), text(Format::bytes(m_large.checkedBytes()))));
+    m_copy->setValue(pathsOf(items).join(QLatin1Char('\n')));
+    m_delete->setText(tr("Delete %1 Item%2…").arg(number(count), count == 1 ? QString() : QStringLiteral("s")));
+    const bool enabled = count > 0 && m_jobs.isIdle();
+    for (QWidget *control : std::initializer_list<QWidget *> { m_copy, m_show, m_delete })
+        control->setEnabled(enabled);
+}
+
+QString LargeFilesBar::confirmationTitle(std::size_t count, std::uint64_t bytes)
+{
+    return tr("Delete %1 item%2 (%3)?")
+        .arg(number(count), count == 1 ? QString() : QStringLiteral("s"), text(Format::bytes(bytes)));
+}
+
+QString LargeFilesBar::confirmationText(const std::vector<LargeItem> &items)
+{
+    QStringList lines;
+    for (std::size_t i = 0; i < std::min(items.size(), kNamesShown); ++i)
+        lines << LargeFilesTableModel::name(items[i]);
+    if (items.size() > kNamesShown)
+        lines << tr("and %1 others").arg(number(items.size() - kNamesShown));
+    lines << tr("They won’t go to the Trash. This can’t be undone.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void LargeFilesBar::confirmDelete()
+{
+    const auto items = m_large.checkedItems();
+    QPointer<LargeFilesBar> self(this);
+    ConfirmAlert::present(this, confirmationTitle(items.size(), m_large.checkedBytes()), confirmationText(items),
+                          tr("Delete"), [self] {
+                              if (self)
+                                  self->deleteConfirmed();
+                          });
+}
+
+void LargeFilesBar::deleteConfirmed()
+{
+    // Another task may have started while the alert was up: the ticks stay and the bar says why.
+    if (m_large.deleteChecked() || m_cleanup.canStart())
+        return;
+    m_refused = true;
+    refresh();
+}
+
+} // namespace sorvik
