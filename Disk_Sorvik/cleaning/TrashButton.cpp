@@ -69,6 +69,7 @@ TrashButton::TrashButton(Stores stores, std::function<void(const std::string &)>
     connect(&m_stores.cleanup, &CleanupStore::kindChanged, this, &TrashButton::refresh);
     connect(&m_stores.engine, &EngineStore::stateChanged, this, &TrashButton::triggerChanged);
     connect(&m_stores.jobs, &JobCenter::runningChanged, this, &TrashButton::triggerChanged);
+    connect(&m_stores.jobs, &JobCenter::runningChanged, this, &TrashButton::refresh);
     connect(&m_stores.scan, &ScanStore::reportChanged, this, &TrashButton::triggerChanged);
     // The Trash folders follow the mounted volumes; something may have been trashed meanwhile.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -137,8 +138,17 @@ void TrashButton::refresh()
         setAccessibleName(filled ? tr("Trash, %1, %2").arg(size, qtText(Format::items(std::uint64_t(listing->count))))
                                  : tr("Trash"));
     }
-    setVisible(isShown());
+    // Never shown as a window of its own before it has a place in the report.
+    if (parentWidget())
+        setVisible(isShown());
     showReview();
+}
+
+void TrashButton::changeEvent(QEvent *event)
+{
+    BorderedButton::changeEvent(event);
+    if (event->type() == QEvent::ParentChange)
+        refresh();
 }
 
 void TrashButton::triggerChanged()
@@ -157,7 +167,8 @@ void TrashButton::showReview()
 {
     if (!m_review)
         return;
-    TrashReview::Values values { m_stores.trash.listing(), m_stores.trash.failure(), CleanupState::idle() };
+    TrashReview::Values values { m_stores.trash.listing(), m_stores.trash.failure(), CleanupState::idle(),
+                                 m_stores.jobs.isIdle() };
     if (m_stores.cleanup.kind() == CleanupStore::Kind::trash)
         values.cleanup = m_stores.cleanup.state();
     m_review->show(std::move(values));

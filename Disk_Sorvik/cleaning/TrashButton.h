@@ -58,6 +58,9 @@ public:
     TrashReview *review() const { return m_review; }
     TrashReviewSheet *sheet() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     struct Trigger
     {

@@ -156,6 +156,7 @@ QWidget *TrashReview::contents(const TrashListing &listing)
     column->addWidget(list);
     auto *empty = new ProminentButton(tr("Empty Trash…"), content);
     empty->setObjectName(QStringLiteral("trash.popover.empty"));
+    empty->setEnabled(m_values.canEmpty);
     connect(empty, &QPushButton::clicked, this, [this] {
         if (m_actions.empty)
             m_actions.empty();

@@ -40,6 +40,8 @@ public:
         std::optional<TrashListing> listing;
         std::optional<std::string> failure;
         CleanupState cleanup;
+        // "Empty Trash…" is off while a long job runs: the deletion could not start.
+        bool canEmpty = true;
     };
 
     TrashReview(ScanProgress &progress, Actions actions, QWidget *parent = nullptr);

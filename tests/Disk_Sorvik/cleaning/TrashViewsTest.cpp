@@ -220,6 +220,12 @@ TEST(TrashReview, EachStateShowsItsContent)
         if (c.button)
             EXPECT_TRUE(review.findChild<QPushButton *>(c.button));
     }
+    // While a long job runs, "Empty Trash…" is off.
+    TrashReview busy(progress, {});
+    busy.show({ kListing, std::nullopt, CleanupState::idle(), false });
+    ASSERT_TRUE(busy.findChild<QPushButton *>("trash.popover.empty"));
+    EXPECT_FALSE(busy.findChild<QPushButton *>("trash.popover.empty")->isEnabled());
+
     // A determinate bar only with the engine's own total.
     TrashReview review(progress, {});
     ProgressEvent event;
