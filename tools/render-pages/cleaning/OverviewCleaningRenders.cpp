@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/cleaning/CleanReviewSheet.h"
+#include "Disk_Sorvik/cleaning/TrashReview.h"
 #include "Disk_Sorvik/cleaning/TrashReviewSheet.h"
 #include "Disk_Sorvik/shell/MainWindow.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -124,13 +125,38 @@ void addCard(RenderList &list)
 
 void addTrash(RenderList &list)
 {
-    WindowScenes::add(list, kView, QStringLiteral("trash-popover"),
-                      then(
-                          scene(4, 1), [](AppModel &model) { model.trash().setReviewing(true); },
-                          [](AppModel &model) { return model.trash().isReviewing(); }));
+    // The popover's content on its own: a window grab does not take in the popup above the window.
+    const auto popover = [](CleanupState state, std::optional<std::string> failure, bool progressed) {
+        static ScanProgress progress;
+        ProgressEvent event;
+        event.phase = ProgressEvent::Phase::Deleting;
+        event.itemsDone = 2;
+        event.itemsTotal = 4;
+        event.bytesFreed = 1288490188;
+        progress.setLatest(progressed ? std::optional(event) : std::nullopt);
+        auto listing = json::decode<Results<TrashListing>>(json::Json::parse(trashListing())).results;
+        auto *review = new TrashReview(progress, {});
+        review->show({ listing, std::move(failure), std::move(state) });
+        return review;
+    };
+    CleanupResult freed = json::decode<Results<CleanupResult>>(json::Json::parse(kCleaned)).results;
+    list.add(kView, QStringLiteral("trashpopover-contents"),
+             [popover](RenderContext &) { return popover(CleanupState::idle(), std::nullopt, false); });
+    list.add(kView, QStringLiteral("trashpopover-emptying"),
+             [popover](RenderContext &) { return popover(CleanupState::running(), std::nullopt, true); });
+    list.add(kView, QStringLiteral("trashpopover-outcome"),
+             [popover, freed](RenderContext &) { return popover(CleanupState::finished(freed), std::nullopt, false); });
+    list.add(kView, QStringLiteral("trashpopover-failed"), [popover](RenderContext &) {
+        return popover(CleanupState::idle(),
+                       "Can't read /home/ana/.local/share/Trash: permission denied. Full Disk Access may help.",
+                       false);
+    });
+    // The deletion runs on: its answer never comes.
+    WindowScene emptying = scene(4, 1);
+    emptying.answers["empty-trash --yes"] = "";
     WindowScenes::add(list, kView, QStringLiteral("trash-emptying"),
                       then(
-                          scene(4, 1),
+                          emptying,
                           [](AppModel &model) {
                               model.cleanup().emptyTrash({ "/home/ana/.local/share/Trash/files/old-notes.txt" });
                               model.trash().setReviewing(true);
