@@ -259,8 +259,8 @@ void CleanCard::present(std::set<std::string> skipping, std::optional<std::strin
         cleanup.applyReview(std::move(paths), std::move(exclude), std::move(include));
     };
     CleanReviewSheet::Scope scope { std::move(skipping), std::move(onlyCategory), std::move(onlyTitle) };
-    m_sheet = new CleanReviewSheet(m_stores.jobs, std::move(scope), std::move(load), std::move(clean), m_home,
-                                   window());
+    m_sheet =
+        new CleanReviewSheet(m_stores.jobs, std::move(scope), std::move(load), std::move(clean), m_home, window());
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet->open();
 }

@@ -58,9 +58,9 @@ CleanReviewSheet::CleanReviewSheet(JobCenter &jobs, Scope scope, Load load, Clea
     m_content = new QStackedWidget(this);
     m_content->insertWidget(loadingPage, centred(new Spinner(Spinner::kSmall, this), this));
     m_content->insertWidget(failedPage, failedView());
-    m_content->insertWidget(emptyPage, centred(new TextLabel(tr("Nothing safe to clean."), TextStyle::body,
-                                                             TextLabel::Tone::secondary, this),
-                                               this));
+    m_content->insertWidget(
+        emptyPage,
+        centred(new TextLabel(tr("Nothing safe to clean."), TextStyle::body, TextLabel::Tone::secondary, this), this));
     m_content->insertWidget(listPage, m_list);
 
     auto *column = new QVBoxLayout(this);
@@ -88,7 +88,8 @@ QWidget *CleanReviewSheet::header()
     auto *column = new QVBoxLayout(bar);
     column->setContentsMargins(20, 14, 20, 14);
     column->setSpacing(4);
-    column->addWidget((new TextLabel(tr("Safe to Clean"), TextStyle::title3, TextLabel::Tone::primary, bar))->semibold());
+    column->addWidget(
+        (new TextLabel(tr("Safe to Clean"), TextStyle::title3, TextLabel::Tone::primary, bar))->semibold());
     column->addWidget((new TextLabel(tr("They rebuild on their own and won’t go to the Trash."), TextStyle::callout,
                                      TextLabel::Tone::secondary, bar))
                           ->wrapping());
@@ -220,7 +221,7 @@ void CleanReviewSheet::refresh()
 {
     const CleanReview &shown = review();
     const bool loaded = m_phase == Phase::loaded;
-    m_content->setCurrentIndex(m_phase == Phase::loading ? loadingPage
+    m_content->setCurrentIndex(m_phase == Phase::loading      ? loadingPage
                                    : m_phase == Phase::failed ? failedPage
                                    : shown.sections().empty() ? emptyPage
                                                               : listPage);
@@ -252,10 +253,25 @@ void CleanReviewSheet::apply()
         m_onClean(std::move(clean), std::move(changes.exclude), std::move(changes.include));
 }
 
-QString CleanReviewSheet::skipNote() const { return m_skipNote->isHidden() ? QString() : m_skipNote->text(); }
-QString CleanReviewSheet::warning() const { return m_warningLabel->isHidden() ? QString() : m_warningLabel->text(); }
-QString CleanReviewSheet::summary() const { return m_summary->isHidden() ? QString() : m_summary->text(); }
-QString CleanReviewSheet::excludeNote() const { return m_excludeNote->isHidden() ? QString() : m_excludeNote->text(); }
-QString CleanReviewSheet::message() const { return m_failure->text(); }
+QString CleanReviewSheet::skipNote() const
+{
+    return m_skipNote->isHidden() ? QString() : m_skipNote->text();
+}
+QString CleanReviewSheet::warning() const
+{
+    return m_warningLabel->isHidden() ? QString() : m_warningLabel->text();
+}
+QString CleanReviewSheet::summary() const
+{
+    return m_summary->isHidden() ? QString() : m_summary->text();
+}
+QString CleanReviewSheet::excludeNote() const
+{
+    return m_excludeNote->isHidden() ? QString() : m_excludeNote->text();
+}
+QString CleanReviewSheet::message() const
+{
+    return m_failure->text();
+}
 
 } // namespace sorvik

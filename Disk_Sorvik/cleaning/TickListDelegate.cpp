@@ -51,9 +51,9 @@ void drawShowButton(QPainter &painter, const QRect &area, const QWidget *widget)
     painter.setBrush(Theme::canvasRaised.resolve(widget));
     painter.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
     painter.restore();
-    ConfirmRowStyle::drawLine(painter, area.adjusted(0, (area.height() - ConfirmRowStyle::lineHeight(TextStyle::callout)) / 2, 0, 0),
-                              TextStyle::callout, ConfirmRowStyle::primary(widget), QObject::tr("Show"),
-                              Qt::ElideRight, Qt::AlignHCenter);
+    ConfirmRowStyle::drawLine(
+        painter, area.adjusted(0, (area.height() - ConfirmRowStyle::lineHeight(TextStyle::callout)) / 2, 0, 0),
+        TextStyle::callout, ConfirmRowStyle::primary(widget), QObject::tr("Show"), Qt::ElideRight, Qt::AlignHCenter);
 }
 
 } // namespace
@@ -72,8 +72,9 @@ int TickListDelegate::height(const TickRow &row)
     case TickRow::Kind::group:
         return 30;
     case TickRow::Kind::item:
-        return row.detail.isEmpty() ? 30 : 10 + ConfirmRowStyle::lineHeight(TextStyle::body) + 2 +
-                ConfirmRowStyle::lineHeight(TextStyle::callout);
+        return row.detail.isEmpty()
+            ? 30
+            : 10 + ConfirmRowStyle::lineHeight(TextStyle::body) + 2 + ConfirmRowStyle::lineHeight(TextStyle::callout);
     }
     return 30;
 }
@@ -141,17 +142,20 @@ void TickListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QColor primary = ConfirmRowStyle::primary(widget);
     const QColor secondary = ConfirmRowStyle::secondary(widget);
     if (row.day) {
-        ConfirmRowStyle::drawLine(*painter,
-                                  QRect(right - kDayWidth, rect.top() + (rect.height() - ConfirmRowStyle::lineHeight(TextStyle::callout)) / 2,
-                                        kDayWidth, rect.height()),
-                                  TextStyle::callout, secondary, *row.day, Qt::ElideRight, Qt::AlignRight);
+        ConfirmRowStyle::drawLine(
+            *painter,
+            QRect(right - kDayWidth, rect.top() + (rect.height() - ConfirmRowStyle::lineHeight(TextStyle::callout)) / 2,
+                  kDayWidth, rect.height()),
+            TextStyle::callout, secondary, *row.day, Qt::ElideRight, Qt::AlignRight);
         right -= kDayWidth + kSpacing;
     }
     if (!row.size.isEmpty()) {
         const bool column = row.kind == TickRow::Kind::item;
-        const int width = column ? kSizeWidth : QFontMetrics(ConfirmRowStyle::font(TextStyle::body)).horizontalAdvance(row.size) + 2;
+        const int width =
+            column ? kSizeWidth : QFontMetrics(ConfirmRowStyle::font(TextStyle::body)).horizontalAdvance(row.size) + 2;
         ConfirmRowStyle::drawLine(*painter,
-                                  QRect(right - width, rect.top() + (rect.height() - ConfirmRowStyle::lineHeight(TextStyle::body)) / 2,
+                                  QRect(right - width,
+                                        rect.top() + (rect.height() - ConfirmRowStyle::lineHeight(TextStyle::body)) / 2,
                                         width, rect.height()),
                                   TextStyle::body, secondary, row.size, Qt::ElideRight, Qt::AlignRight);
         right -= width + 12;

@@ -106,7 +106,8 @@ bool TrashButton::isEmptying() const
 
 bool TrashButton::outcomePending() const
 {
-    return m_stores.cleanup.kind() == CleanupStore::Kind::trash && m_stores.cleanup.state().is != CleanupState::Case::idle;
+    return m_stores.cleanup.kind() == CleanupStore::Kind::trash &&
+        m_stores.cleanup.state().is != CleanupState::Case::idle;
 }
 
 bool TrashButton::isShown() const
@@ -133,8 +134,10 @@ void TrashButton::refresh()
     } else {
         setIcon(Icons::icon("trash"));
         setText(size);
-        setToolTip(listing ? tr("Trash: %1").arg(qtText(Format::items(std::uint64_t(std::max<std::int64_t>(0, listing->count)))))
-                           : tr("Trash"));
+        setToolTip(
+            listing
+                ? tr("Trash: %1").arg(qtText(Format::items(std::uint64_t(std::max<std::int64_t>(0, listing->count)))))
+                : tr("Trash"));
         setAccessibleName(filled ? tr("Trash, %1, %2").arg(size, qtText(Format::items(std::uint64_t(listing->count))))
                                  : tr("Trash"));
     }
@@ -267,7 +270,8 @@ void TrashButton::openSheet()
         if (!cleanup.emptyTrash(std::move(paths)))
             return false;
         trash.setChoosing(false);
-        trash.setReviewing(true);
+        // The popover opens once the sheet has gone, so closing the sheet does not close it again.
+        QTimer::singleShot(0, &trash, [&trash] { trash.setReviewing(true); });
         return true;
     };
     m_sheet = new TrashReviewSheet(listing, TrashSelection(listing), m_stores.defaults, m_stores.jobs,
@@ -288,8 +292,8 @@ namespace sorvik {
 
 QWidget *trashButton(OverviewStores &stores)
 {
-    TrashButton::Stores parts { stores.trash,  stores.cleanup, stores.engine,   stores.jobs,
-                                stores.scan,   stores.access,  stores.defaults, stores.clock };
+    TrashButton::Stores parts { stores.trash, stores.cleanup, stores.engine,   stores.jobs,
+                                stores.scan,  stores.access,  stores.defaults, stores.clock };
     return new TrashButton(parts, [](const std::string &folder) {
         platform::FileManager::openWithDesktop(QString::fromStdString(folder));
     });

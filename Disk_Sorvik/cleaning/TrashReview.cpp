@@ -67,8 +67,7 @@ QString TrashReview::problemTitle(const std::string &message, bool reading)
 
 void TrashReview::rebuild()
 {
-    if (m_content)
-    {
+    if (m_content) {
         m_column->removeWidget(m_content);
         m_content->hide();
         m_content->deleteLater();

@@ -122,7 +122,8 @@ TickRow TrashReviewModel::line(int row) const
     shown.accessibleLabel = shown.title + QStringLiteral(", ") + shown.size;
     if (!shown.day->isEmpty())
         shown.accessibleLabel += QStringLiteral(", trashed ") + *shown.day;
-    shown.accessibleLabel += shown.state == CleanReview::State::on ? QStringLiteral(", ticked") : QStringLiteral(", not ticked");
+    shown.accessibleLabel +=
+        shown.state == CleanReview::State::on ? QStringLiteral(", ticked") : QStringLiteral(", not ticked");
     shown.toolTip = qtText(item.path.display);
     return shown;
 }

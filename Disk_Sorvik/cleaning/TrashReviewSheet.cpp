@@ -160,8 +160,8 @@ void TrashReviewSheet::refresh()
         total += trash.items.size();
     const std::size_t ticked = selection.tickedItemCount(listing);
     const std::uint64_t bytes = selection.tickedBytes(listing);
-    m_summary->setText(qtText(Format::number(ticked) + " of " + Format::number(total) + " items · " +
-                              Format::bytes(bytes)));
+    m_summary->setText(
+        qtText(Format::number(ticked) + " of " + Format::number(total) + " items · " + Format::bytes(bytes)));
     m_delete->setText(tr("Delete %1…").arg(countAndSize(ticked, bytes)));
     m_delete->setEnabled(ticked > 0 && m_jobs.isIdle());
     if (m_jobs.isIdle() && m_note->text() == tr(kBusy))

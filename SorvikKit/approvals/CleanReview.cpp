@@ -55,8 +55,8 @@ std::string itemCount(std::size_t count)
 std::string CleanReview::title(const std::string &category)
 {
     static const std::map<std::string, std::string> titles = {
-        { "developer", "Developer" },   { "ai_agents", "AI agents" },           { "app_cache", "App caches" },
-        { "logs", "Logs" },             { "installers", "Installers" },         { "device_backups", "Device backups" },
+        { "developer", "Developer" }, { "ai_agents", "AI agents" },   { "app_cache", "App caches" },
+        { "logs", "Logs" },           { "installers", "Installers" }, { "device_backups", "Device backups" },
         { "trash", "Trash" },
     };
     if (const auto found = titles.find(category); found != titles.end())

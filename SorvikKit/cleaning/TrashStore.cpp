@@ -18,13 +18,17 @@ namespace {
 // A real folder (never a link) owned by the user.
 bool isOwnFolder(const std::filesystem::path &path, unsigned uid)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid;
 }
 
 bool isStickyFolder(const std::filesystem::path &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
 }
 

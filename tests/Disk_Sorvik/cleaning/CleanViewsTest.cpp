@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "shared/text/Format.h"
+
 #include <gtest/gtest.h>
 
 using namespace sorvik;
@@ -35,9 +37,12 @@ struct Card
         rig.model.engine().start();
         rig.model.scan().loadSaved();
         rig.run();
-        card = std::make_unique<CleanCard>(CleanCard::Stores { rig.model.cleanup(), rig.model.overview(),
-                                                               rig.model.jobs(), rig.model.navigation() },
-                                           editing, "/home/ana");
+        // The report view asks the overview store for the totals of the report on screen.
+        rig.model.overview().refresh(rig.model.scan().report(), rig.model.scan().scope());
+        rig.run();
+        card = std::make_unique<CleanCard>(
+            CleanCard::Stores { rig.model.cleanup(), rig.model.overview(), rig.model.jobs(), rig.model.navigation() },
+            editing, "/home/ana");
         card->show();
         rig.run();
     }
@@ -186,8 +191,9 @@ TEST(CleanReviewSheet, TicksTotalsAndTheListsHandedOn)
     EXPECT_EQ(sheet.model().line(sheet.model().rowOf("developer")).state, CleanReview::State::mixed);
     sheet.apply();
     ASSERT_EQ(shown.handed.size(), 1u);
-    EXPECT_EQ(shown.handed[0][0], (Paths { "/home/ana/.npm/_logs", "/home/ana/.npm/old", "/home/ana/.cache/pip",
-                                           "/home/ana/.local/state/a.log", "/home/ana/.local/state/b.log" }));
+    EXPECT_EQ(shown.handed[0][0],
+              (Paths { "/home/ana/.npm/_logs", "/home/ana/.npm/old", "/home/ana/.cache/pip",
+                       "/home/ana/.local/state/a.log", "/home/ana/.local/state/b.log" }));
     EXPECT_EQ(shown.handed[0][1], Paths { "/home/ana/.npm/_cacache" });
     EXPECT_EQ(shown.handed[0][2], Paths { "/home/ana/.npm/old" });
     EXPECT_FALSE(sheet.isVisible());

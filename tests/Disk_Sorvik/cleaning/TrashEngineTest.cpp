@@ -6,10 +6,10 @@
 #include "tests/support/QtApplication.h"
 #include "tests/support/TempDir.h"
 
+#include "Disk_Sorvik/cleaning/TickListView.h"
 #include "Disk_Sorvik/cleaning/TrashButton.h"
 #include "Disk_Sorvik/cleaning/TrashReviewModel.h"
 #include "Disk_Sorvik/cleaning/TrashReviewSheet.h"
-#include "Disk_Sorvik/cleaning/TickListView.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/QtExecutor.h"
 #include "SorvikKit/channel/StdioTransport.h"
@@ -22,6 +22,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+
+#include "shared/text/Format.h"
 
 #include <gtest/gtest.h>
 

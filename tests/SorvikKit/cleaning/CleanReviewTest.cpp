@@ -12,8 +12,8 @@ using Kind = CleanReview::PrimaryAction::Kind;
 
 namespace {
 
-Finding finding(std::string path, std::string category, std::string title, std::uint64_t bytes,
-                bool excluded = false, Safety safety = Safety::safe, bool lossy = false)
+Finding finding(std::string path, std::string category, std::string title, std::uint64_t bytes, bool excluded = false,
+                Safety safety = Safety::safe, bool lossy = false)
 {
     Finding shown;
     shown.path = { std::move(path), lossy };
@@ -50,7 +50,8 @@ TEST(CleanReview, BuildsSectionsAndTicksWhatIsNeitherExcludedNorSkipped)
     EXPECT_EQ(developer.groups[0].id, "developer:npm cache");
     // Excluded findings go last in their group.
     EXPECT_EQ(developer.groups[0].findings.back().id(), "/h/.cache/old");
-    EXPECT_EQ(review.tickedPaths(), (Paths { "/h/.npm/_cacache", "/h/.npm/_logs", "/h/.cache/pip", "/h/.local/state/app.log" }));
+    EXPECT_EQ(review.tickedPaths(),
+              (Paths { "/h/.npm/_cacache", "/h/.npm/_logs", "/h/.cache/pip", "/h/.local/state/app.log" }));
     EXPECT_EQ(review.tickedBytes(), 940u);
     EXPECT_EQ(review.state(developer), State::mixed);
     EXPECT_TRUE(review.hasUnticked());

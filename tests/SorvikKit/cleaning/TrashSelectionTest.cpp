@@ -48,8 +48,8 @@ Paths names(const std::vector<Item> &items)
 
 TEST(TrashSelection, TicksCountOnlyListedItemsInListingOrder)
 {
-    const auto all = listing({ { item("/t0/b", 10), item("/t0/a", 20), item("/t0/lossy", 5, {}, true) },
-                               { item("/t1/c", 30) } });
+    const auto all =
+        listing({ { item("/t0/b", 10), item("/t0/a", 20), item("/t0/lossy", 5, {}, true) }, { item("/t1/c", 30) } });
     TrashSelection selection(all);
     // A lossy path is never ticked: deleting it could name another file.
     EXPECT_EQ(selection.tickedPaths(all), (Paths { "/t0/b", "/t0/a", "/t1/c" }));

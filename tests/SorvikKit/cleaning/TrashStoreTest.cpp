@@ -169,8 +169,8 @@ TEST(TrashStore, TrashFoldersAreRealFoldersOfTheUser)
     const fs::path linked = root.path() / "linked";
     const unsigned uid = ::getuid();
     const std::string user = std::to_string(uid);
-    for (const auto &folder : { data / "Trash", usb / (".Trash-" + user), shared / ".Trash" / user,
-                                loose / ".Trash" / user, linked })
+    for (const auto &folder :
+         { data / "Trash", usb / (".Trash-" + user), shared / ".Trash" / user, loose / ".Trash" / user, linked })
         fs::create_directories(folder);
     ::chmod((shared / ".Trash").c_str(), 01777);
     ::chmod((loose / ".Trash").c_str(), 0777); // not sticky: anyone could swap the user's folder

@@ -44,15 +44,18 @@ std::string totals(std::uint64_t safe, std::uint64_t excluded)
 
 std::string trashItem(const std::string &path, const char *kind, std::uint64_t bytes, int daysAgo)
 {
-    return R"({"path":{"display":")" + path + R"(","lossy":false},"kind":")" + kind +
-        R"(","allocated_bytes":)" + std::to_string(bytes) + R"(,"trashed_unix_ms":)" + nowMs(daysAgo * 24 * 60) + "}";
+    return R"({"path":{"display":")" + path + R"(","lossy":false},"kind":")" + kind + R"(","allocated_bytes":)" +
+        std::to_string(bytes) + R"(,"trashed_unix_ms":)" + nowMs(daysAgo * 24 * 60) + "}";
 }
 
 std::string trashListing()
 {
     const std::string home = "/home/ana/.local/share/Trash";
-    return "{" + kHead + R"(,"command":"empty-trash","results":{"count":4,"allocated_bytes":2437393408,"trashes":[)"
-        R"({"name":"This Computer","path":{"display":")" + home + R"(","lossy":false},"count":3,)"
+    return "{" + kHead +
+        R"(,"command":"empty-trash","results":{"count":4,"allocated_bytes":2437393408,"trashes":[)"
+        R"({"name":"This Computer","path":{"display":")" +
+        home +
+        R"(","lossy":false},"count":3,)"
         R"("allocated_bytes":1913105408,"items":[)" +
         trashItem(home + "/files/screenshots", "folder", 1288477900, 3) + "," +
         trashItem(home + "/files/old-notes.txt", "file", 12288, 0) + "," +
@@ -77,7 +80,9 @@ WindowScene scene(std::uint64_t safe, std::uint64_t excluded)
     shown.answers["report"] = homeReport();
     shown.answers["findings"] = totals(safe, excluded);
     shown.answers["empty-trash"] = trashListing();
-    shown.prepare = [](AppModel &model, MainWindow &) { model.scan().loadSaved(); };
+    shown.prepare = [](AppModel &model, MainWindow &) {
+        model.scan().loadSaved();
+    };
     shown.settled = [](AppModel &model) {
         return WindowScenes::engineReady(model) && model.overview().safe() && model.trash().listing();
     };
@@ -85,8 +90,7 @@ WindowScene scene(std::uint64_t safe, std::uint64_t excluded)
 }
 
 // Once the totals and the Trash are in, does this (once).
-WindowScene then(WindowScene shown, std::function<void(AppModel &)> action,
-                 std::function<bool(AppModel &)> done)
+WindowScene then(WindowScene shown, std::function<void(AppModel &)> action, std::function<bool(AppModel &)> done)
 {
     shown.prepare = [action](AppModel &model, MainWindow &window) {
         auto fired = std::make_shared<bool>(false);
@@ -100,7 +104,9 @@ WindowScene then(WindowScene shown, std::function<void(AppModel &)> action,
         QObject::connect(&model.trash(), &TrashStore::listingChanged, &window, fire);
         model.scan().loadSaved();
     };
-    shown.settled = [done](AppModel &model) { return WindowScenes::engineReady(model) && done(model); };
+    shown.settled = [done](AppModel &model) {
+        return WindowScenes::engineReady(model) && done(model);
+    };
     return shown;
 }
 
@@ -117,8 +123,7 @@ void addCard(RenderList &list)
                       then(scene(4, 1), reviewed, [](AppModel &model) { return model.cleanup().isRunning(); }));
     WindowScene finished = scene(4, 1);
     finished.answers["clean"] = kCleaned;
-    WindowScenes::add(list, kView, QStringLiteral("clean-outcome"),
-                      then(finished, reviewed, [](AppModel &model) {
+    WindowScenes::add(list, kView, QStringLiteral("clean-outcome"), then(finished, reviewed, [](AppModel &model) {
                           return model.cleanup().state().is == CleanupState::Case::finished;
                       }));
 }
@@ -148,8 +153,7 @@ void addTrash(RenderList &list)
              [popover, freed](RenderContext &) { return popover(CleanupState::finished(freed), std::nullopt, false); });
     list.add(kView, QStringLiteral("trashpopover-failed"), [popover](RenderContext &) {
         return popover(CleanupState::idle(),
-                       "Can't read /home/ana/.local/share/Trash: permission denied. Full Disk Access may help.",
-                       false);
+                       "Can't read /home/ana/.local/share/Trash: permission denied. Full Disk Access may help.", false);
     });
     // The deletion runs on: its answer never comes.
     WindowScene emptying = scene(4, 1);
@@ -211,16 +215,19 @@ QWidget *reviewSheet(CleanReviewSheet::Scope scope, bool fails)
 
 void addSheets(RenderList &list)
 {
-    list.add(kView, QStringLiteral("cleanreview-loaded"),
-             [](RenderContext &) { return reviewSheet({}, false); },
-             [](QWidget *shown) {
-                 return static_cast<CleanReviewSheet *>(shown)->phase() == CleanReviewSheet::Phase::loaded;
-             });
-    list.add(kView, QStringLiteral("cleanreview-only"),
-             [](RenderContext &) { return reviewSheet({ {}, std::string("logs"), std::string("Logs") }, false); },
-             [](QWidget *shown) {
-                 return static_cast<CleanReviewSheet *>(shown)->phase() == CleanReviewSheet::Phase::loaded;
-             });
+    list.add(
+        kView, QStringLiteral("cleanreview-loaded"), [](RenderContext &) { return reviewSheet({}, false); },
+        [](QWidget *shown) {
+            return static_cast<CleanReviewSheet *>(shown)->phase() == CleanReviewSheet::Phase::loaded;
+        });
+    list.add(
+        kView, QStringLiteral("cleanreview-only"),
+        [](RenderContext &) {
+            return reviewSheet({ {}, std::string("logs"), std::string("Logs") }, false);
+        },
+        [](QWidget *shown) {
+            return static_cast<CleanReviewSheet *>(shown)->phase() == CleanReviewSheet::Phase::loaded;
+        });
     list.add(kView, QStringLiteral("cleanreview-failed"), [](RenderContext &) { return reviewSheet({}, true); });
 
     static MemorySettingsStore settings;
