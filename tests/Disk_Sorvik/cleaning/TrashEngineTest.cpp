@@ -92,10 +92,13 @@ TEST(TrashEngine, TheSheetDeletesExactlyTheTickedItemsAndTheButtonFollows)
     store.setChoosing(true);
     ASSERT_TRUE(test::runEventsUntil([&] { return button.sheet() != nullptr; }));
     TrashReviewSheet &sheet = *button.sheet();
+    // As for a user: each window is up and active before it is answered.
+    ASSERT_TRUE(test::runEventsUntil([&] { return QApplication::activeWindow() == &sheet; }));
     const std::string kept = (bin / "files" / "keep.txt").string();
     sheet.list()->press(sheet.model().rowOf(kept), int(TickRow::Part::row));
     sheet.askToDelete();
     ASSERT_TRUE(sheet.question());
+    ASSERT_TRUE(test::runEventsUntil([&] { return QApplication::activeWindow() == sheet.question(); }));
     for (QAbstractButton *choice : sheet.question()->buttons())
         if (choice->text() == "Delete")
             choice->click();
