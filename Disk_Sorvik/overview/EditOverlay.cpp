@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 
 #include <cmath>
 #include <numbers>
@@ -83,6 +84,11 @@ void EditOverlay::setActive(bool active)
 
 void EditOverlay::refreshSnapshots()
 {
+    // Grabbing a card that was never shown delivers its pending resize first, which asks for new
+    // snapshots again; Qt clears the pending flag only after that event, so it would never end.
+    if (m_grabbing)
+        return;
+    QScopedValueRollback grabbing(m_grabbing, true);
     m_retakeSoon = false;
     m_snapshots.clear();
     for (CardChrome *chrome : m_grid.chromes())

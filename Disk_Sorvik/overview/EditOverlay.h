@@ -57,6 +57,7 @@ private:
     bool m_pressedBeside = false;
     QPointer<CardChrome> m_entered;
     mutable bool m_retakeSoon = false;
+    bool m_grabbing = false;
 };
 
 } // namespace sorvik
