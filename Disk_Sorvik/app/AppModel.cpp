@@ -3,6 +3,7 @@
 #include "Disk_Sorvik/app/AppActivation.h"
 #include "Disk_Sorvik/maintenance/FinishNotice.h"
 #include "SorvikKit/devdata/CLIAndAgentsModel.h"
+#include "platform/volumes/MountWatcher.h"
 #include "SorvikKit/maintenance/HelperClient.h"
 #include "SorvikKit/shell/EngineLocation.h"
 #include "SorvikKit/shell/VerifiedTransport.h"
@@ -111,6 +112,7 @@ AppModel::AppModel(AppServices services, QObject *parent)
     , m_access(*m_client, m_services.defaults, m_services.main)
     , m_overview(*m_client, m_services.main)
     , m_cleanup(*m_client, m_scan, m_services.main)
+    , m_trash(*m_client, m_services.main)
     , m_duplicates(*m_client, m_scan, m_cleanup, m_services.defaults, m_services.main)
     , m_developer(*m_client, m_scan, m_cleanup, m_services.main)
     , m_aiAgents(*m_client, m_scan, m_cleanup, m_services.main)
@@ -133,6 +135,7 @@ AppModel::AppModel(AppServices services, QObject *parent)
         m_finishNotice = std::make_unique<FinishNotice>(
             *m_services.notifier, [&activation] { return activation.isActive() && activation.hasKeyWindow(); });
     }
+    connect(&m_trash, &TrashStore::listingChanged, this, [this] { m_widgetSync.trashChanged(m_trash.listing()); });
     connect(&m_maintenance, &MaintenanceStore::receiptChanged, this, [this] {
         if (m_finishNotice && m_maintenance.receipt())
             m_finishNotice->notifyFixesFinished(*m_maintenance.receipt());
@@ -284,11 +287,23 @@ void AppModel::startWork(Done done)
 
 void AppModel::workLoaded(Done done)
 {
-    // Trash and volume watching joins here with the Trash store. The checkup is not waited for.
+    // The checkup is not waited for.
+    watchTrash();
     m_maintenance.check();
     scanOnLaunch();
     if (done)
         done();
+}
+
+void AppModel::watchTrash()
+{
+    m_trash.follow(m_cleanup);
+    m_trash.watchTrashes();
+    m_mounts = std::make_unique<platform::MountWatcher>();
+    connect(m_mounts.get(), &platform::MountWatcher::changed, this, [this] {
+        m_trash.watchTrashes();
+        m_trash.reload();
+    });
 }
 
 void AppModel::observe()
@@ -383,8 +398,7 @@ bool AppModel::taskLinkIsRecent() const
 
 bool AppModel::isBusy() const
 {
-    // The Trash review and the Trash choice join this test with the Trash store.
-    return !m_jobs.isIdle() || m_scan.job().is(ScanJob::Kind::scanning) ||
+    return m_trash.isReviewing() || m_trash.isChoosing() || !m_jobs.isIdle() || m_scan.job().is(ScanJob::Kind::scanning) ||
         m_engine.state().kind != EngineStore::State::Kind::Ready || taskLinkIsRecent() || m_navigation.pendingClean();
 }
 
@@ -445,8 +459,9 @@ void AppModel::route(DeepLink destination, const deeplink::Request &request)
     case DeepLink::settings:
         return select(SidebarItem::settings);
     case DeepLink::trash:
-        // The Trash review opens here, when no long job runs and a report exists, with the Trash store.
         select(SidebarItem::overview);
+        if (m_jobs.isIdle() && m_scan.report())
+            m_trash.setReviewing(true);
         return stampTaskLink();
     case DeepLink::optimize:
         return select(SidebarItem::optimize);

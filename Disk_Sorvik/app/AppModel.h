@@ -15,6 +15,7 @@
 #include "SorvikKit/devdata/AIAgentsStore.h"
 #include "SorvikKit/devdata/DeveloperStore.h"
 #include "SorvikKit/devdata/InstallProcess.h"
+#include "SorvikKit/cleaning/TrashStore.h"
 #include "SorvikKit/files/DuplicatesStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/files/SearchStore.h"
@@ -46,6 +47,9 @@
 namespace sorvik {
 
 class FinishNotice;
+namespace platform {
+class MountWatcher;
+}
 
 class AppModel : public QObject
 {
@@ -107,6 +111,7 @@ public:
     OverviewStore &overview() { return m_overview; }
     CleanupStore &cleanup() { return m_cleanup; }
     AppsStore &apps() { return m_apps; }
+    TrashStore &trash() { return m_trash; }
     DuplicatesStore &duplicates() { return m_duplicates; }
     DeveloperStore &developer() { return m_developer; }
     AIAgentsStore &aiAgents() { return m_aiAgents; }
@@ -137,6 +142,7 @@ private:
     void startWork(Done done);
     void workLoaded(Done done);
     void observe();
+    void watchTrash();
     void scanOnLaunch();
     void onceSheetCloses(QMetaObject::Connection &slot, std::function<void()> action);
     bool isBusy() const;
@@ -173,7 +179,9 @@ private:
 
     CleanupStore m_cleanup;
 
-    // TrashStore m_trash;
+    TrashStore m_trash;
+    // Mounts and unmounts change the Trash folders to watch.
+    std::unique_ptr<platform::MountWatcher> m_mounts;
 
     DuplicatesStore m_duplicates;
 

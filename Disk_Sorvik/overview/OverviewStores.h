@@ -14,6 +14,7 @@ class AccessStore;
 class AppModel;
 class CapacityStore;
 class ChangeStore;
+class CleanupStore;
 class Clock;
 class EngineStore;
 class JobCenter;
@@ -23,6 +24,8 @@ class NavigationModel;
 class OverviewLayoutStore;
 class OverviewStore;
 class ScanStore;
+class SettingsStore;
+class TrashStore;
 
 struct OverviewStores
 {
@@ -34,6 +37,9 @@ struct OverviewStores
     LargeFilesStore &largeFiles;
     CapacityStore &capacity;
     ChangeStore &change;
+    CleanupStore &cleanup;
+    TrashStore &trash;
+    SettingsStore &defaults;
     JobCenter &jobs;
     NavigationModel &navigation;
     const Clock &clock;

@@ -1,5 +1,7 @@
 #include "Disk_Sorvik/overview/ReportParts.h"
 
+#include "Disk_Sorvik/cleaning/TrashButton.h"
+
 namespace sorvik {
 
 QWidget *folderBrowser(FolderBrowserInputs &inputs);
@@ -8,7 +10,7 @@ ReportParts ReportParts::app()
 {
     ReportParts parts;
     // Each part joins with one line here, when its area lands:
-    // parts.trashButton = &trashButton;
+    parts.trashButton = &sorvik::trashButton;
     parts.folderBrowser = &sorvik::folderBrowser;
     return parts;
 }

@@ -86,8 +86,10 @@ void AppCommands::buildAppMenu(QMenuBar *bar)
     });
     add(m_appMenu, tr("Full Disk Access…"), [this] { m_model.access().setSheetPresented(true); });
     add(m_appMenu, tr("Desktop Widget…"), [this] { m_desktop.showWidgets(); });
-    // The Trash store opens its review here: the Overview page, then its isReviewing flag.
-    add(m_appMenu, tr("Empty Trash…"), [this] { select(SidebarItem::overview); });
+    add(m_appMenu, tr("Empty Trash…"), [this] {
+        select(SidebarItem::overview);
+        m_model.trash().setReviewing(true);
+    });
     m_appMenu->addSeparator();
     add(
         m_appMenu, tr("Settings…"), [this] { select(SidebarItem::settings); }, ctrl(Qt::Key_Comma));
@@ -166,6 +168,7 @@ void AppCommands::observe()
     connect(&m.navigation(), &NavigationModel::selectionChanged, this, &AppCommands::refresh);
     connect(&m.updates(), &UpdateStore::changed, this, &AppCommands::refresh);
     connect(&m.overviewLayout(), &OverviewLayoutStore::editingChanged, this, &AppCommands::refresh);
+    connect(&m.trash(), &TrashStore::listingChanged, this, &AppCommands::refresh);
 }
 
 void AppCommands::refresh()
@@ -179,8 +182,8 @@ void AppCommands::refresh()
         std::holds_alternative<UpdateState::ReadyToRestart>(update.value);
 
     action(tr("Check for Updates…"))->setEnabled(!updateBusy && hasPage(SidebarItem::settings));
-    // Stays off until the Trash store joins: then no job, a report, and a listing that is not empty.
-    action(tr("Empty Trash…"))->setEnabled(false);
+    const auto &trash = m_model.trash().listing();
+    action(tr("Empty Trash…"))->setEnabled(idle && report && trash && !trash->isEmpty());
     action(tr("Settings…"))->setEnabled(hasPage(SidebarItem::settings));
     action(tr("Search"))->setEnabled(hasPage(SidebarItem::search));
     for (const auto &[item, pageAction] : m_pageActions)

@@ -28,9 +28,11 @@ QString g_current;
 // the platform, not of a view.
 bool isOffscreenNotice(const QString &message)
 {
-    // Windows that stay above others are raised when shown, which the offscreen platform cannot do.
+    // Windows that stay above others are raised when shown, and popovers take the keyboard, which the
+    // offscreen platform cannot do.
     return message == QLatin1String("This plugin does not support propagateSizeHints()") ||
-        message == QLatin1String("This plugin does not support raise()");
+        message == QLatin1String("This plugin does not support raise()") ||
+        message == QLatin1String("This plugin does not support grabbing the keyboard");
 }
 
 void countWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)

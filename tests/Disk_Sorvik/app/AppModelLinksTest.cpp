@@ -228,3 +228,27 @@ TEST(AppModelLinks, SearchLinkSetsTheQueryWithItsTextAndDefaultFilters)
     EXPECT_EQ(rig.model.navigation().selection(), SidebarItem::search);
     EXPECT_EQ(rig.model.search().query(), SearchQuery::withText("tax receipts"));
 }
+
+TEST(AppModelLinks, TrashLinkOpensTheTrashReviewOnlyWhenIdleWithAReport)
+{
+    LinkRig rig;
+    ASSERT_TRUE(rig.model.scan().report());
+    rig.model.open("disksorvik://trash");
+    rig.run();
+    EXPECT_EQ(rig.model.navigation().selection(), SidebarItem::overview);
+    EXPECT_TRUE(rig.model.trash().isReviewing());
+    // While the review shows, nothing rescans by itself, even after the link's quiet time.
+    rig.clock.advance(11s);
+    EXPECT_TRUE(rig.stamped());
+    rig.model.trash().setReviewing(false);
+    EXPECT_FALSE(rig.stamped());
+
+    LinkRig busy;
+    busy.engine.hold("scan");
+    busy.model.scan().scan();
+    busy.run();
+    busy.model.open("disksorvik://trash");
+    busy.run();
+    EXPECT_EQ(busy.model.navigation().selection(), SidebarItem::overview);
+    EXPECT_FALSE(busy.model.trash().isReviewing());
+}

@@ -67,6 +67,20 @@ struct Grid : test::OverviewRig
     OverviewCards grid;
 };
 
+namespace {
+
+// The cards the app has a view for, in the default order.
+std::vector<OverviewCard> registeredCards()
+{
+    std::vector<OverviewCard> existing;
+    for (const OverviewCard card : overviewcard::allCases)
+        if (CardRegistry::has(card))
+            existing.push_back(card);
+    return existing;
+}
+
+} // namespace
+
 TEST(OverviewCards, ShowsTheVisibleCardsTheAppHasInLayoutOrder)
 {
     Grid some(cardsOf({ usedSpace, change, largest }));
@@ -76,37 +90,40 @@ TEST(OverviewCards, ShowsTheVisibleCardsTheAppHasInLayoutOrder)
 
     // The app's own table: only the cards it has a view for.
     Grid app(CardRegistry::lookup());
-    std::vector<OverviewCard> existing;
-    for (const OverviewCard card : overviewcard::allCases)
-        if (CardRegistry::has(card))
-            existing.push_back(card);
-    EXPECT_EQ(app.grid.shownCards(), existing);
+    EXPECT_EQ(app.grid.shownCards(), registeredCards());
     EXPECT_TRUE(CardRegistry::has(usedSpace));
 }
 
 TEST(OverviewCards, HidingAndAddingAreKeptAndResetRestoresTheDefault)
 {
-    // A grid whose only card is Used Space: hiding it empties the grid.
-    Grid g(cardsOf({ usedSpace }));
+    // Hiding every card empties the grid.
+    Grid g;
+    std::vector<OverviewCard> existing;
+    for (const OverviewCard card : overviewcard::allCases)
+        if (kAll.count(card))
+            existing.push_back(card);
     g.layout().beginEditing(false);
     HideBadge *badge = g.grid.badge(usedSpace);
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->toolTip(), QStringLiteral("Hide Used Space"));
-    badge->click();
+    for (const OverviewCard card : existing) {
+        ASSERT_TRUE(g.grid.badge(card));
+        g.grid.badge(card)->click();
+    }
     EXPECT_TRUE(g.grid.shownCards().empty());
-    EXPECT_EQ(g.saved().hiddenCards(), std::vector { usedSpace }) << "kept in the preferences at once";
+    EXPECT_EQ(g.saved().hiddenCards(), existing) << "kept in the preferences at once";
     EXPECT_TRUE(g.grid.emptyState()->isVisibleTo(&g.grid));
 
-    // The toolbar's Add Card brings it back, at the end.
+    // The toolbar's Add Card brings one back, at the end.
     EditOverviewActions actions(g.layout());
-    ASSERT_EQ(actions.addCard()->menu()->actions().size(), 1);
+    ASSERT_EQ(actions.addCard()->menu()->actions().size(), qsizetype(existing.size()));
     actions.addCard()->menu()->actions().front()->trigger();
-    EXPECT_EQ(g.grid.shownCards(), std::vector { usedSpace });
-    EXPECT_EQ(g.saved().cards().back(), usedSpace);
+    EXPECT_EQ(g.grid.shownCards(), std::vector { existing.front() });
+    EXPECT_EQ(g.saved().cards().back(), existing.front());
 
     g.layout().update([](const OverviewLayout &l) { return l.hide(usedSpace).setWidth(CardWidth::full, usedSpace); });
     g.layout().reset();
-    EXPECT_EQ(g.grid.shownCards(), std::vector { usedSpace });
+    EXPECT_EQ(g.grid.shownCards(), existing);
     EXPECT_EQ(g.saved(), OverviewLayout::defaultLayout());
     EXPECT_TRUE(g.layout().isEditing()) << "reset leaves editing as it was";
 }

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace sorvik;
 
 namespace {
@@ -53,6 +55,16 @@ struct Page : test::OverviewRig
         run();
         engine.finish(engine.last("scan"), "cancelled");
         run();
+    }
+
+    // The overview's own refreshes: the Safe to Clean card asks for the whole safe list on its own.
+    std::size_t refreshes() const
+    {
+        return std::size_t(std::ranges::count_if(engine.requests(), [](const auto &request) {
+            const auto limit = std::ranges::find(request.args, "--limit");
+            return request.command() == "findings" && limit != request.args.end() &&
+                std::next(limit) != request.args.end() && *std::next(limit) == "1";
+        }));
     }
 
     int settingsOpened = 0;
@@ -289,7 +301,7 @@ TEST(OverviewPage, RefreshesTheOverviewThenThePreviewForTheNewestReportOnly)
     page.model.scan().loadSaved();
     page.run();
     // The refresh for the report waits on its first question.
-    ASSERT_EQ(page.engine.count("findings"), 1u);
+    ASSERT_EQ(page.refreshes(), 1u);
     EXPECT_EQ(page.engine.count("large"), 0u) << "the preview waits for the overview";
 
     // A scan finishes meanwhile: its report starts a refresh of its own; the older one is dropped.
@@ -297,7 +309,7 @@ TEST(OverviewPage, RefreshesTheOverviewThenThePreviewForTheNewestReportOnly)
     page.run();
     page.engine.answer(page.engine.last("scan"), test::engineLine("scan-report.json"));
     page.run();
-    ASSERT_EQ(page.engine.count("findings"), 2u);
+    ASSERT_EQ(page.refreshes(), 2u);
     for (const auto &request : page.engine.waiting())
         if (request.command() == "findings")
             page.engine.answer(request, test::engineLine("findings.json"));
@@ -312,7 +324,7 @@ TEST(OverviewPage, RefreshesTheOverviewThenThePreviewForTheNewestReportOnly)
     page.view.hide();
     page.view.show();
     page.run();
-    EXPECT_EQ(page.engine.count("findings"), 3u);
+    EXPECT_EQ(page.refreshes(), 3u);
 }
 
 } // namespace

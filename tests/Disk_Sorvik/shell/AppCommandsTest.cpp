@@ -282,3 +282,21 @@ TEST(AppCommands, EditOverviewOpensTheOverviewInEditing)
     EXPECT_EQ(t.model.navigation().selection(), SidebarItem::overview);
     EXPECT_TRUE(t.model.overviewLayout().isEditing());
 }
+
+TEST(AppCommands, EmptyTrashOpensTheTrashReviewWhenTheTrashHoldsSomething)
+{
+    Commands t;
+    t.loadReport();
+    t.engine.script("empty-trash", test::with(test::engineLine("empty-trash-list.json"), "/results/count", 0));
+    t.model.trash().load();
+    t.run();
+    EXPECT_FALSE(t.enabled("Empty Trash…")) << "an empty Trash";
+    t.engine.script("empty-trash", test::engineLine("empty-trash-list.json"));
+    t.model.trash().load();
+    t.run();
+    ASSERT_TRUE(t.enabled("Empty Trash…"));
+    t.model.navigation().setSelection(SidebarItem::settings);
+    t.item("Empty Trash…").trigger();
+    EXPECT_EQ(t.model.navigation().selection(), SidebarItem::overview);
+    EXPECT_TRUE(t.model.trash().isReviewing());
+}

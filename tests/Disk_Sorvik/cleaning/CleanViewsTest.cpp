@@ -1,0 +1,239 @@
+// The Safe to Clean card in each of its states on the app model's stores, its clean link, and the
+// review sheet's ticks, totals, notes and the three lists it hands on.
+
+#include "tests/Disk_Sorvik/overview/OverviewRig.h"
+#include "tests/support/EventLoop.h"
+
+#include "Disk_Sorvik/cleaning/CleanCard.h"
+#include "Disk_Sorvik/cleaning/CleanReviewModel.h"
+#include "Disk_Sorvik/cleaning/CleanReviewSheet.h"
+#include "Disk_Sorvik/cleaning/TickListView.h"
+#include "Disk_Sorvik/overview/EditingFlag.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "shared/text/Format.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorvik;
+using namespace sorvik::test;
+using Paths = std::vector<std::string>;
+using Row = CleanCard::Row;
+
+namespace {
+
+struct Card
+{
+    explicit Card(json::Json findings = engineLine("findings.json"))
+    {
+        rig.engine.script("findings", std::move(findings));
+        rig.engine.script("report", OverviewRig::driveReport());
+        rig.engine.script("breakdown", engineLine("breakdown.json"));
+        rig.engine.script("large", engineLine("large.json"));
+        rig.engine.script("empty-trash", engineLine("empty-trash-list.json"));
+        rig.model.engine().start();
+        rig.model.scan().loadSaved();
+        rig.run();
+        // The report view asks the overview store for the totals of the report on screen.
+        rig.model.overview().refresh(rig.model.scan().report(), rig.model.scan().scope());
+        rig.run();
+        card = std::make_unique<CleanCard>(
+            CleanCard::Stores { rig.model.cleanup(), rig.model.overview(), rig.model.jobs(), rig.model.navigation() },
+            editing, "/home/ana");
+        card->show();
+        rig.run();
+    }
+
+    OverviewRig rig;
+    EditingFlag editing;
+    std::unique_ptr<CleanCard> card;
+};
+
+Finding finding(std::string path, std::string category, std::string title, std::uint64_t bytes, bool excluded = false)
+{
+    Finding shown;
+    shown.path = { std::move(path), false };
+    shown.category = std::move(category);
+    shown.title = std::move(title);
+    shown.allocatedBytes = bytes;
+    shown.excluded = excluded;
+    shown.safety = Safety::safe;
+    shown.kind = Finding::Kind::folder;
+    return shown;
+}
+
+struct Review
+{
+    explicit Review(CleanReviewSheet::Scope scope = {})
+    {
+        ensureQtApplication<QApplication>();
+        SafeFindings found { { finding("/home/ana/.cache/pip", "developer", "pip cache", 3000),
+                               finding("/home/ana/.npm/_cacache", "developer", "npm cache", 5000),
+                               finding("/home/ana/.npm/_logs", "developer", "npm cache", 1000),
+                               finding("/home/ana/.npm/old", "developer", "npm cache", 200, true),
+                               finding("/home/ana/.local/state/a.log", "logs", "Logs", 400),
+                               finding("/home/ana/.local/state/b.log", "logs", "Logs", 300) },
+                             { "Some folders could not be read." } };
+        sheet = std::make_unique<CleanReviewSheet>(
+            jobs, std::move(scope), [found](auto done) { done(found); },
+            [this](Paths clean, Paths exclude, Paths include) {
+                handed.push_back({ clean, exclude, include });
+            },
+            "/home/ana");
+        sheet->show();
+        EXPECT_TRUE(runEventsUntil([&] { return sheet->phase() == CleanReviewSheet::Phase::loaded; }));
+    }
+
+    void press(const std::string &id, TickRow::Part part = TickRow::Part::row)
+    {
+        sheet->list()->press(sheet->model().rowOf(id), int(part));
+    }
+
+    JobCenter jobs;
+    std::vector<std::array<Paths, 3>> handed;
+    std::unique_ptr<CleanReviewSheet> sheet;
+};
+
+} // namespace
+
+TEST(CleanCard, ShowsWhatIsSafeThenTheCleaningThenItsOutcome)
+{
+    Card shown;
+    CleanCard &card = *shown.card;
+    EXPECT_EQ(card.row(), Row::safe);
+    EXPECT_EQ(card.title(), "Safe to Clean");
+    EXPECT_EQ(card.detail(), "4 items: caches, logs, build output, and old versions.");
+    EXPECT_EQ(card.cleanButton()->text(), "Clean " + QString::fromStdString(Format::bytes(4328521728)) + "…");
+    EXPECT_TRUE(card.cleanButton()->isVisibleTo(&card));
+
+    OverviewRig &rig = shown.rig;
+    rig.engine.hold("clean");
+    ASSERT_TRUE(rig.model.cleanup().applyReview({ "/home/ana/.cache/pip" }, {}, {}));
+    rig.run();
+    EXPECT_EQ(card.row(), Row::cleaning);
+    EXPECT_EQ(card.title(), "Checking what’s safe…");
+    EXPECT_EQ(card.progressBar()->maximum(), 0);
+    EXPECT_TRUE(card.stopButton()->isVisibleTo(&card));
+    rig.engine.progress(rig.engine.last("clean"), { { "phase", "deleting" }, { "items_done", 1 } });
+    rig.run();
+    EXPECT_EQ(card.title(), "Cleaning… 1 of 0");
+
+    rig.engine.answer(rig.engine.last("clean"), engineLine("clean.json"));
+    rig.run();
+    EXPECT_EQ(card.row(), Row::result);
+    EXPECT_TRUE(card.doneButton()->isVisibleTo(&card));
+    EXPECT_FALSE(card.cleanButton()->isVisibleTo(&card));
+    card.doneButton()->click();
+    rig.run();
+    EXPECT_NE(card.row(), Row::result);
+}
+
+TEST(CleanCard, NothingSafeOrOnlyExcludedItems)
+{
+    auto none = test::with(engineLine("findings.json"), "/results/totals/safe/count", 0);
+    none = test::with(none, "/results/totals/excluded/count", 37);
+    Card excluded(none);
+    EXPECT_EQ(excluded.card->row(), Row::excluded);
+    EXPECT_EQ(excluded.card->detail(), "37 items excluded from cleaning.");
+    EXPECT_TRUE(excluded.card->reviewButton()->isVisibleTo(excluded.card.get()));
+
+    Card nothing(test::with(none, "/results/totals/excluded/count", 0));
+    EXPECT_EQ(nothing.card->row(), Row::none);
+    EXPECT_EQ(nothing.card->detail(), "Nothing safe to clean.");
+    // A clean link then finds nothing to review and is dropped.
+    nothing.rig.model.navigation().setPendingClean(true);
+    nothing.rig.run();
+    EXPECT_FALSE(nothing.rig.model.navigation().pendingClean());
+    EXPECT_EQ(nothing.card->sheet(), nullptr);
+}
+
+TEST(CleanCard, CleanLinkOpensTheReviewWithItsSkippedCategoriesOnce)
+{
+    Card shown;
+    NavigationModel &navigation = shown.rig.model.navigation();
+    navigation.setPendingCleanSkip({ "logs" });
+    navigation.setPendingClean(true);
+    shown.rig.run();
+    ASSERT_TRUE(shown.card->sheet());
+    EXPECT_FALSE(navigation.pendingClean());
+    EXPECT_TRUE(navigation.pendingCleanSkip().empty());
+    shown.card->sheet()->reject();
+    EXPECT_TRUE(runEventsUntil([&] { return !shown.card->sheet() || !shown.card->sheet()->isVisible(); }));
+}
+
+TEST(CleanReviewSheet, TicksTotalsAndTheListsHandedOn)
+{
+    Review shown;
+    CleanReviewSheet &sheet = *shown.sheet;
+    EXPECT_EQ(sheet.warning(), "Some folders could not be read.");
+    EXPECT_EQ(sheet.skipNote(), QString());
+    EXPECT_EQ(sheet.summary(), "5 of 6 items · " + QString::fromStdString(Format::bytes(9700)));
+    // The excluded item opens unticked, so the note shows from the start.
+    EXPECT_EQ(sheet.excludeNote(), "Unticked items are excluded from later cleans.");
+    EXPECT_EQ(sheet.primaryButton()->text(), "Clean 5 Items (" + QString::fromStdString(Format::bytes(9700)) + ")");
+
+    // A single group of several findings shows them directly; a group of one is a single line.
+    EXPECT_EQ(sheet.model().line(sheet.model().rowOf("/home/ana/.local/state/a.log")).title, "~/.local/state/a.log");
+    EXPECT_EQ(sheet.model().line(sheet.model().rowOf("/home/ana/.cache/pip")).title, "pip cache");
+    EXPECT_EQ(sheet.model().rowOf("/home/ana/.npm/_logs"), -1) << "closed group";
+    shown.press("developer:npm cache", TickRow::Part::chevron);
+    ASSERT_NE(sheet.model().rowOf("/home/ana/.npm/_logs"), -1);
+    EXPECT_EQ(sheet.model().line(sheet.model().rowOf("/home/ana/.npm/old")).tag, "Excluded");
+
+    shown.press("/home/ana/.npm/_logs");
+    EXPECT_EQ(sheet.model().line(sheet.model().rowOf("developer:npm cache")).state, CleanReview::State::mixed);
+    shown.press("developer:npm cache");
+    EXPECT_EQ(sheet.model().line(sheet.model().rowOf("developer:npm cache")).state, CleanReview::State::on);
+    shown.press("/home/ana/.npm/_cacache");
+    EXPECT_EQ(sheet.model().line(sheet.model().rowOf("developer")).state, CleanReview::State::mixed);
+    sheet.apply();
+    ASSERT_EQ(shown.handed.size(), 1u);
+    EXPECT_EQ(shown.handed[0][0],
+              (Paths { "/home/ana/.npm/_logs", "/home/ana/.npm/old", "/home/ana/.cache/pip",
+                       "/home/ana/.local/state/a.log", "/home/ana/.local/state/b.log" }));
+    EXPECT_EQ(shown.handed[0][1], Paths { "/home/ana/.npm/_cacache" });
+    EXPECT_EQ(shown.handed[0][2], Paths { "/home/ana/.npm/old" });
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST(CleanReviewSheet, CleanOnlyOneCategoryLeavesTheRestWithoutExcludingIt)
+{
+    Review shown({ {}, std::string("logs"), std::string("Logs") });
+    CleanReviewSheet &sheet = *shown.sheet;
+    EXPECT_EQ(sheet.skipNote(), "Only Logs this time. The rest stays, and isn’t excluded.");
+    EXPECT_EQ(sheet.summary(), "2 of 6 items · " + QString::fromStdString(Format::bytes(700)));
+    EXPECT_EQ(sheet.excludeNote(), "Unticked items are excluded from later cleans.") << "the excluded npm item";
+    shown.press("logs");
+    EXPECT_EQ(sheet.primaryButton()->text(), "Exclude 2 Items");
+    shown.jobs.tryStart(JobCenter::Job::Scan);
+    EXPECT_FALSE(sheet.primaryButton()->isEnabled());
+    shown.jobs.finish(JobCenter::Job::Scan);
+    sheet.apply();
+    ASSERT_EQ(shown.handed.size(), 1u);
+    EXPECT_TRUE(shown.handed[0][0].empty());
+    EXPECT_EQ(shown.handed[0][1], (Paths { "/home/ana/.local/state/a.log", "/home/ana/.local/state/b.log" }));
+
+    EXPECT_EQ(CleanReviewSheet::skipNote({ "A", "B", "C" }, std::nullopt),
+              "A, B and C stay this time, as picked in the menu bar.");
+    EXPECT_EQ(CleanReviewSheet::skipNote({ "Logs" }, std::nullopt), "Logs stays this time, as picked in the menu bar.");
+}
+
+TEST(CleanReviewSheet, AFailedLoadOffersToTryAgain)
+{
+    ensureQtApplication<QApplication>();
+    JobCenter jobs;
+    int asked = 0;
+    CleanReviewSheet sheet(
+        jobs, {}, [&](auto done) { ++asked == 1 ? done(QueryFailure { "" }) : done(SafeFindings {}); }, {}, "/h");
+    EXPECT_EQ(sheet.phase(), CleanReviewSheet::Phase::failed);
+    EXPECT_EQ(sheet.message(), "The list couldn’t be loaded.");
+    EXPECT_FALSE(sheet.primaryButton()->isEnabled());
+    sheet.reload();
+    ASSERT_TRUE(runEventsUntil([&] { return sheet.phase() == CleanReviewSheet::Phase::loaded; }));
+    EXPECT_EQ(sheet.primaryButton()->text(), "Clean");
+    EXPECT_FALSE(sheet.primaryButton()->isEnabled());
+    EXPECT_EQ(sheet.summary(), QString());
+}
