@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
 namespace sorvik {
@@ -72,6 +73,12 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
+        if (hasFocus()) {
+            // Drawn by hand, the row would otherwise give a keyboard user no sign of where the focus is.
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
         if (isDown())
             painter.setOpacity(0.6);
         const QColor primary = Theme::ink.resolve(this);

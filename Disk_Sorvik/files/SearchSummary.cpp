@@ -18,9 +18,10 @@ QLabel *line(QWidget *parent)
     return label;
 }
 
-QString bold(const std::string &text)
+QString semibold(const std::string &text)
 {
-    return QStringLiteral("<b>%1</b>").arg(QString::fromStdString(text).toHtmlEscaped());
+    return QStringLiteral("<span style=\"font-weight:600\">%1</span>")
+        .arg(QString::fromStdString(text).toHtmlEscaped());
 }
 
 } // namespace
@@ -51,8 +52,8 @@ QString SearchSummary::searchedText(const SearchResults &found, const ScanReport
 void SearchSummary::setAnswer(const SearchResults &found, const ScanReport &report)
 {
     const std::uint64_t count = found.total.count;
-    const QString matches = bold(Format::number(count) + (count == 1 ? " match" : " matches"));
-    m_totals->setText(matches + QStringLiteral(" \u00B7 ") + bold(Format::bytes(found.total.allocatedBytes)) +
+    const QString matches = semibold(Format::number(count) + (count == 1 ? " match" : " matches"));
+    m_totals->setText(matches + QStringLiteral(" \u00B7 ") + semibold(Format::bytes(found.total.allocatedBytes)) +
                       QStringLiteral(" \u00B7 ") + searchedText(found, report).toHtmlEscaped());
     const auto note = found.truncationNote();
     m_truncation->setText(note ? QString::fromStdString(*note) : QString());

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QResizeEvent>
 
@@ -95,6 +96,7 @@ SearchTable::SearchTable(SearchStore &search, JobCenter &jobs, OverviewStore &ov
     setWordWrap(false);
     setAlternatingRowColors(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    setMouseTracking(true);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(24);
 
@@ -130,6 +132,17 @@ void SearchTable::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     fitColumns();
+}
+
+void SearchTable::mouseMoveEvent(QMouseEvent *event)
+{
+    QTableView::mouseMoveEvent(event);
+    // A tick box that can be clicked shows the pointing hand, as the page's other controls do.
+    const Qt::ItemFlags flags = indexAt(event->position().toPoint()).flags();
+    if (flags.testFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled))
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
 }
 
 void SearchTable::fitColumns()

@@ -78,6 +78,8 @@ SearchView::SearchView(Stores stores, std::string home, SearchTable::Desktop des
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // The field's own top margin keeps it apart from the line; a bottom margin here would double the gap.
+    m_progressLine->layout()->setContentsMargins(20, 10, 20, 0);
     column->addWidget(m_progressLine);
 
     auto *header = new QVBoxLayout(m_header);
@@ -254,7 +256,9 @@ void SearchView::refreshMessages()
         m_engineStopped = stopped;
         m_content->addWidget(m_engineStopped);
     }
-    search::messageText(m_scanFailed)->setText(QString::fromStdString(m_stores.scan.job().message));
+    const QString scanFailure = QString::fromStdString(m_stores.scan.job().message);
+    search::messageText(m_scanFailed)->setText(scanFailure);
+    search::messageText(m_scanFailed)->setVisible(!scanFailure.isEmpty());
     m_scanButton->setEnabled(m_stores.jobs.isIdle() && engine.kind == EngineStore::State::Kind::Ready);
 
     const SearchStore &search = m_stores.search;

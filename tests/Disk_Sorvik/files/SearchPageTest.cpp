@@ -111,6 +111,7 @@ TEST(SearchPage, WithoutAReportThePageOffersAScan)
     rig.run();
     EXPECT_EQ(page.state(), State::scanFailed);
     EXPECT_EQ(search::messageText(page.message())->text(), QStringLiteral("The disk went away."));
+    EXPECT_TRUE(search::messageText(page.message())->isVisibleTo(&page)) << "the reason is shown, not only set";
 }
 
 TEST(SearchPage, MessagesForFailuresAndNoMatchesOfferTheirWaysOut)
@@ -284,10 +285,11 @@ TEST(SearchPage, FilterMenusChangeTheQueryAndShowTheirValue)
     EXPECT_EQ(filters.modifiedMenu()->text(), QStringLiteral("Not in 6 months"));
     EXPECT_TRUE(filters.sizeMenu()->property("awayFromDefault").toBool());
     rig.settle();
-    EXPECT_EQ(rig.engine.last("search").args,
-              test::withScope({ "search", "--kind", "code", "--min-size", "1000000000", "--not-modified", "182",
-                                "--under", rig.search().home() + "/Downloads", "--inside-packages", "--limit", "500", "--no-save" },
-                              rig.model.scan().scope()))
+    EXPECT_EQ(
+        rig.engine.last("search").args,
+        test::withScope({ "search", "--kind", "code", "--min-size", "1000000000", "--not-modified", "182", "--under",
+                          rig.search().home() + "/Downloads", "--inside-packages", "--limit", "500", "--no-save" },
+                        rig.model.scan().scope()))
         << "one search for the five changes";
 
     // The value already chosen changes nothing and searches nothing.

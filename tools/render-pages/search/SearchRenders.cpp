@@ -1,12 +1,14 @@
-// The Search page inside the main window: the start presets with recent searches, results, no matches,
-// a failed search, a filter menu open, ticked hits with the selection bar, a deletion running and its
-// outcome, and the page before any scan.
+// The Search page inside the main window: the start presets with recent searches, results, a first
+// search still out, no matches, a failed search, a filter menu open, results during a rescan, ticked hits
+// with the selection bar, a deletion running and its outcome, and the page before any scan: none yet,
+// the first one running or failed, and an engine that did not start.
 
 #include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/files/SearchFilters.h"
 #include "Disk_Sorvik/files/SearchView.h"
 #include "Disk_Sorvik/kit/controls/PullDownButton.h"
 #include "Disk_Sorvik/shell/MainWindow.h"
+#include "SorvikKit/shell/VerifiedTransport.h"
 #include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/window/WindowShot.h"
 
@@ -186,6 +188,35 @@ void addAnswers(RenderList &list)
                 query("holiday", [](SearchQuery &q) { q.location = SearchQuery::Location::at("/srv/media"); }));
         }));
 
+    // The search is sent and not answered yet.
+    WindowScene waiting =
+        searching({}, [](AppModel &model) { model.search().setQuery(SearchQuery::withText("receipt")); });
+    waiting.answers.erase("search");
+    waiting.settled = [](AppModel &model) {
+        return ready(model) && model.search().isSearching();
+    };
+    add(list, QStringLiteral("searching"), waiting);
+
+    // Results stay usable while a new scan runs; the scan starts once the saved report is in.
+    WindowScene rescan = searching(hits(), [](AppModel &) {});
+    rescan.prepare = [](AppModel &model, MainWindow &) {
+        model.navigation().setSelection(SidebarItem::search);
+        model.scan().loadSaved([&model] {
+            model.search().setQuery(SearchQuery::withText("receipt"));
+            model.scan().scan();
+            ProgressEvent event;
+            event.phase = ProgressEvent::Phase::Walking;
+            event.directoriesRead = 48'112;
+            event.filesSeen = 302'877;
+            event.allocatedBytes = 41'200'000'000;
+            model.scan().progress().setLatest(event);
+        });
+    };
+    rescan.settled = [](AppModel &model) {
+        return answered(model) && model.scan().job().is(ScanJob::Kind::scanning);
+    };
+    add(list, QStringLiteral("rescanning"), rescan);
+
     WindowScene filters = searching(hits(), [](AppModel &model) {
         model.search().setQuery(
             query("receipt", [](SearchQuery &q) { q.kind = SearchQuery::Kind::files(FileKind::documents); }));
@@ -280,6 +311,32 @@ void addWithoutScan(RenderList &list)
         return model.engine().state().kind == EngineStore::State::Kind::Ready && model.scan().hasLoaded();
     };
     add(list, QStringLiteral("no-scan"), none);
+
+    WindowScene first = none;
+    first.prepare = [](AppModel &model, MainWindow &) {
+        model.scan().loadSaved([&model] { model.scan().scan(); });
+        model.navigation().setSelection(SidebarItem::search);
+    };
+    first.settled = [](AppModel &model) {
+        return model.scan().job().is(ScanJob::Kind::scanning);
+    };
+    add(list, QStringLiteral("scanning"), first);
+
+    WindowScene failed = first;
+    failed.answers["scan"] = R"({"schema_version":5,"command":"scan","status":"failed","exit_code":1,)"
+                             R"("errors":[{"code":"scan_failed","message":"The folder /home/ana/Projects )"
+                             R"(could not be opened: permission denied."}],"warnings":[]})";
+    failed.settled = [](AppModel &model) {
+        return model.scan().job().is(ScanJob::Kind::failed);
+    };
+    add(list, QStringLiteral("scan-failed"), failed);
+
+    WindowScene stopped = none;
+    stopped.startFailure = VerifiedTransport::damagedMessage();
+    stopped.settled = [](AppModel &model) {
+        return model.engine().state().kind == EngineStore::State::Kind::Stopped && model.scan().hasLoaded();
+    };
+    add(list, QStringLiteral("engine-stopped"), stopped);
 }
 
 } // namespace
