@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/devdata/FactLine.h"
 
-#include "Disk_Sorvik/devdata/ElidedLabel.h"
+#include "Disk_Sorvik/devdata/ElidedPathLabel.h"
 #include "Disk_Sorvik/devdata/HomePath.h"
 #include "Disk_Sorvik/kit/controls/CopyButton.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
@@ -31,7 +31,7 @@ FactLine::FactLine(const QString &label, const QString &path, const std::optiona
 
     auto *value = new QHBoxLayout;
     value->setSpacing(6);
-    m_shown = new ElidedLabel(HomePath::tilde(path), TextStyle::callout, dimmed ? Theme::inkSecondary : Theme::ink);
+    m_shown = new ElidedPathLabel(HomePath::tilde(path), TextStyle::callout, dimmed ? Theme::inkSecondary : Theme::ink);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(Typography::pixelSize(TextStyle::callout));
     m_shown->setFont(mono);
@@ -41,7 +41,7 @@ FactLine::FactLine(const QString &label, const QString &path, const std::optiona
     m_copy = new CopyButton(QStringLiteral("Copy Path"), path);
     value->addWidget(m_copy);
     if (trailing) {
-        auto *note = new ElidedLabel(*trailing, TextStyle::callout, Theme::inkSecondary);
+        auto *note = new ElidedPathLabel(*trailing, TextStyle::callout, Theme::inkSecondary);
         m_trailing = note;
         value->addWidget(note, 1);
     }

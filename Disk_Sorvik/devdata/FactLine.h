@@ -12,7 +12,7 @@ class QLabel;
 namespace sorvik {
 
 class CopyButton;
-class ElidedLabel;
+class ElidedPathLabel;
 
 class FactLine : public QWidget
 {
@@ -24,7 +24,7 @@ public:
              ShowInFiles showInFiles, QWidget *parent = nullptr);
 
     const QString &path() const { return m_path; }
-    ElidedLabel *shownPath() const { return m_shown; }
+    ElidedPathLabel *shownPath() const { return m_shown; }
     QLabel *trailing() const { return m_trailing; }
     CopyButton *copy() const { return m_copy; }
     // The context menu's items for the path as things are now.
@@ -35,7 +35,7 @@ private:
 
     QString m_path;
     ShowInFiles m_showInFiles;
-    ElidedLabel *m_shown;
+    ElidedPathLabel *m_shown;
     QLabel *m_trailing = nullptr;
     CopyButton *m_copy;
 };

@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/devdata/UnlistedRow.h"
 
-#include "Disk_Sorvik/devdata/ElidedLabel.h"
+#include "Disk_Sorvik/devdata/ElidedPathLabel.h"
 #include "Disk_Sorvik/devdata/HomePath.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
@@ -22,7 +22,7 @@ UnlistedRow::UnlistedRow(QWidget *parent)
     column->setSpacing(2);
     column->addWidget(new ThemedLabel(QStringLiteral("Not listed: installed tools and plugins"), TextStyle::body,
                                       Theme::inkSecondary));
-    m_folders = new ElidedLabel({}, TextStyle::callout, Theme::muted);
+    m_folders = new ElidedPathLabel({}, TextStyle::callout, Theme::muted);
     column->addWidget(m_folders);
     m_size = new ThemedLabel({}, TextStyle::body, Theme::inkSecondary);
     row->addLayout(column, 1);

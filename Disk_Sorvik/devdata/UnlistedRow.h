@@ -8,7 +8,7 @@
 
 namespace sorvik {
 
-class ElidedLabel;
+class ElidedPathLabel;
 class ThemedLabel;
 
 class UnlistedRow : public QWidget
@@ -21,11 +21,11 @@ public:
     // The folders, home as "~", each with its size, joined by " · ".
     static QString foldersLine(const UnlistedSpace &unlisted, const QString &home);
 
-    ElidedLabel *folders() const { return m_folders; }
+    ElidedPathLabel *folders() const { return m_folders; }
     ThemedLabel *size() const { return m_size; }
 
 private:
-    ElidedLabel *m_folders;
+    ElidedPathLabel *m_folders;
     ThemedLabel *m_size;
 };
 

@@ -6,11 +6,11 @@
 
 namespace sorvik {
 
-class ElidedLabel : public ThemedLabel
+class ElidedPathLabel : public ThemedLabel
 {
     Q_OBJECT
 public:
-    ElidedLabel(const QString &text, TextStyle style, ThemeColor color, QWidget *parent = nullptr);
+    ElidedPathLabel(const QString &text, TextStyle style, ThemeColor color, QWidget *parent = nullptr);
 
     void setFullText(const QString &text);
     const QString &fullText() const { return m_full; }

@@ -1,17 +1,17 @@
-#include "Disk_Sorvik/devdata/ElidedLabel.h"
+#include "Disk_Sorvik/devdata/ElidedPathLabel.h"
 
 #include <QResizeEvent>
 
 namespace sorvik {
 
-ElidedLabel::ElidedLabel(const QString &text, TextStyle style, ThemeColor color, QWidget *parent)
+ElidedPathLabel::ElidedPathLabel(const QString &text, TextStyle style, ThemeColor color, QWidget *parent)
     : ThemedLabel(text, style, color, parent)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setFullText(text);
 }
 
-void ElidedLabel::setFullText(const QString &text)
+void ElidedPathLabel::setFullText(const QString &text)
 {
     m_full = text;
     setToolTip(text);
@@ -20,23 +20,23 @@ void ElidedLabel::setFullText(const QString &text)
     elide();
 }
 
-QSize ElidedLabel::minimumSizeHint() const
+QSize ElidedPathLabel::minimumSizeHint() const
 {
     return { fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, ThemedLabel::minimumSizeHint().height() };
 }
 
-QSize ElidedLabel::sizeHint() const
+QSize ElidedPathLabel::sizeHint() const
 {
     return { fontMetrics().horizontalAdvance(m_full) + 2, ThemedLabel::sizeHint().height() };
 }
 
-void ElidedLabel::resizeEvent(QResizeEvent *event)
+void ElidedPathLabel::resizeEvent(QResizeEvent *event)
 {
     ThemedLabel::resizeEvent(event);
     elide();
 }
 
-void ElidedLabel::elide()
+void ElidedPathLabel::elide()
 {
     showText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width()));
 }
