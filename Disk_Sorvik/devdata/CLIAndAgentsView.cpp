@@ -11,6 +11,7 @@
 #include "Disk_Sorvik/kit/controls/Spinner.h"
 #include "Disk_Sorvik/kit/controls/SwitchButton.h"
 #include "Disk_Sorvik/kit/icons/Icons.h"
+#include "Disk_Sorvik/kit/theme/Look.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
@@ -18,6 +19,7 @@
 #include "SorvikKit/shell/EngineLocation.h"
 #include "platform/FileManager.h"
 
+#include <QBoxLayout>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -130,51 +132,129 @@ QWidget *step(int number, const QString &sentence)
     return row;
 }
 
-QWidget *explainer()
+QWidget *block(const QString &title)
 {
     auto *block = new QWidget;
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(new ThemedLabel(QStringLiteral("How it works"), TextStyle::headline, Theme::ink));
-    column->addWidget(step(1,
-                           QStringLiteral("Turn an agent on below. Disk Sorvik copies the sorvik skill, a plain-text "
-                                          "SKILL.md, into the folder where that agent looks for skills. Some agents "
-                                          "also get a short note in their own instructions file that points to it.")));
-    column->addWidget(step(2,
-                           QStringLiteral("Ask the agent in your own words: \u201CWhat\u2019s using space on my "
-                                          "computer?\u201D or \u201CClean up junk.\u201D")));
-    column->addWidget(step(3,
-                           QStringLiteral("The skill tells it which sorvik commands to run, to show you what it "
-                                          "found, and to ask before deleting anything but caches and build output.")));
-    column->addSpacing(12);
-    column->addWidget(new ThemedLabel(QStringLiteral("What your agent can do"), TextStyle::headline, Theme::ink));
-    for (const char *line :
-         { "See what uses space, by folder, app, and tool", "Clean caches and build output that rebuild themselves",
-           "Find duplicates and large, old files", "Uninstall apps with their leftovers",
-           "Run maintenance and empty the Trash" })
-        column->addWidget(
-            &(new ThemedLabel(QString::fromUtf8(line), TextStyle::body, Theme::inkSecondary))->wrapping());
+    column->addWidget(new ThemedLabel(title, TextStyle::headline, Theme::ink));
     return block;
 }
+
+// "How it works" beside "What your agent can do" when the page is wide enough for both columns,
+// else one above the other.
+class Explainer : public QWidget
+{
+public:
+    Explainer()
+    {
+        setObjectName(QStringLiteral("cliAgents.explainer"));
+        m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_how = block(QStringLiteral("How it works"));
+        auto *how = static_cast<QVBoxLayout *>(m_how->layout());
+        how->addWidget(step(1,
+                            QStringLiteral("Turn an agent on below. Disk Sorvik copies the sorvik skill, a plain-text "
+                                           "SKILL.md, into the folder where that agent looks for skills. Some agents "
+                                           "also get a short note in their own instructions file that points to it.")));
+        how->addWidget(step(2,
+                            QStringLiteral("Ask the agent in your own words: \u201CWhat\u2019s using space on my "
+                                           "computer?\u201D or \u201CClean up junk.\u201D")));
+        how->addWidget(step(3,
+                            QStringLiteral("The skill tells it which sorvik commands to run, to show you what it "
+                                           "found, and to ask before deleting anything but caches and build output.")));
+        m_can = block(QStringLiteral("What your agent can do"));
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(6);
+        for (const char *line :
+             { "See what uses space, by folder, app, and tool", "Clean caches and build output that rebuild themselves",
+               "Find duplicates and large, old files", "Uninstall apps with their leftovers",
+               "Run maintenance and empty the Trash" })
+            lines->addWidget(
+                &(new ThemedLabel(QString::fromUtf8(line), TextStyle::body, Theme::inkSecondary))->wrapping());
+        static_cast<QVBoxLayout *>(m_can->layout())->addLayout(lines);
+        m_layout->addWidget(m_how, 0, Qt::AlignTop);
+        m_layout->addWidget(m_can, 0, Qt::AlignTop);
+        arrange(false);
+    }
+
+    bool isSideBySide() const { return m_layout->direction() == QBoxLayout::LeftToRight; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange(width() >= kHowWidth + kGap + kCanWidth);
+    }
+
+private:
+    static constexpr int kHowWidth = 372;
+    static constexpr int kCanWidth = 272;
+    static constexpr int kGap = 36;
+
+    void arrange(bool sideBySide)
+    {
+        if (sideBySide == isSideBySide() && m_layout->count() > 0 && m_arranged)
+            return;
+        m_arranged = true;
+        m_layout->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        m_layout->setSpacing(sideBySide ? kGap : 22);
+        // Widths are caps, not minimums, so the page can still narrow and fall back to the stacked form.
+        m_how->setMaximumWidth(sideBySide ? kHowWidth : QWIDGETSIZE_MAX);
+        m_can->setMaximumWidth(sideBySide ? kCanWidth : QWIDGETSIZE_MAX);
+    }
+
+    QBoxLayout *m_layout;
+    QWidget *m_how;
+    QWidget *m_can;
+    bool m_arranged = false;
+};
+
+// The privacy paragraph in two colours; redrawn when the look changes, as rich text keeps the colours it
+// was given.
+class PrivacyText : public QLabel
+{
+public:
+    PrivacyText()
+    {
+        setWordWrap(true);
+        setTextFormat(Qt::RichText);
+        setAccessibleName(kLead + rest());
+        render();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            render();
+    }
+
+private:
+    static inline const QString kLead = QStringLiteral("Stays on this computer. ");
+    static QString rest()
+    {
+        return QStringLiteral("The skill is a local file, and sorvik reads your disk offline: Disk Sorvik sends "
+                              "nothing about your files anywhere. Your agent does send what sorvik prints to its own "
+                              "AI service, as it does with the output of any command it runs.");
+    }
+
+    void render()
+    {
+        const Look look = lookOf(palette());
+        setText(QStringLiteral("<span style=\"color:%1;font-weight:600\">%2</span>"
+                               "<span style=\"color:%3\">%4</span>")
+                    .arg(Theme::ink.resolve(look).name(), kLead.toHtmlEscaped(),
+                         Theme::inkSecondary.resolve(look).name(), rest().toHtmlEscaped()));
+    }
+};
 
 QWidget *privacy()
 {
     auto *note = new RaisedNote;
-    const QString rest = QStringLiteral(
-        "The skill is a local file, and sorvik reads your disk offline: Disk Sorvik sends nothing about your files "
-        "anywhere. Your agent does send what sorvik prints to its own AI service, as it does with the output of any "
-        "command it runs.");
-    auto *label = new QLabel;
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::RichText);
-    const QString primary = Theme::ink.resolve(note).name();
-    const QString secondary = Theme::inkSecondary.resolve(note).name();
-    label->setText(QStringLiteral("<span style=\"color:%1;font-weight:600\">Stays on this computer. </span>"
-                                  "<span style=\"color:%2\">%3</span>")
-                       .arg(primary, secondary, rest.toHtmlEscaped()));
-    label->setAccessibleName(QStringLiteral("Stays on this computer. ") + rest);
-    note->layout()->addWidget(label);
+    note->layout()->addWidget(new PrivacyText);
     return note;
 }
 
@@ -292,7 +372,7 @@ QWidget *CLIAndAgentsView::buildAgents()
                           TextStyle::body, Theme::inkSecondary))
              ->wrapping());
     column->addLayout(intro);
-    column->addWidget(explainer());
+    column->addWidget(new Explainer);
     column->addWidget(privacy());
     m_agentsLoading = new Spinner;
     column->addWidget(m_agentsLoading, 0, Qt::AlignLeft);

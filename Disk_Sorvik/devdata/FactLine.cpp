@@ -37,13 +37,18 @@ FactLine::FactLine(const QString &label, const QString &path, const std::optiona
     m_shown->setFont(mono);
     m_shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_shown->setContextMenuPolicy(Qt::NoContextMenu);
-    value->addWidget(m_shown, 1);
+    // The path keeps its natural width, so the copy button stays right after it; the note takes what is
+    // left and shortens first, the path only when the line has no room for it either.
+    m_shown->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    value->addWidget(m_shown);
     m_copy = new CopyButton(QStringLiteral("Copy Path"), path);
     value->addWidget(m_copy);
     if (trailing) {
         auto *note = new ElidedPathLabel(*trailing, TextStyle::callout, Theme::inkSecondary);
         m_trailing = note;
         value->addWidget(note, 1);
+    } else {
+        value->addStretch(1);
     }
     row->addLayout(value, 1);
 

@@ -36,7 +36,8 @@ QList<QStandardItem *> FindingRow::items(const Finding &finding, const FindingSe
     const QString path = QString::fromStdString(finding.path.display);
     auto *title = new QStandardItem(QString::fromStdString(finding.title));
     title->setEditable(false);
-    title->setToolTip(QString::fromStdString(finding.title));
+    title->setToolTip(path);
+    title->setData(path, kSubtitleRole);
     // A row that cannot be ticked keeps an empty box's room through the view's indentation of its text.
     if (FindingSelection::canTick(finding)) {
         title->setCheckable(true);
@@ -48,6 +49,8 @@ QList<QStandardItem *> FindingRow::items(const Finding &finding, const FindingSe
     if (const auto shown = badge(finding)) {
         badgeItem->setText(shown->label);
         badgeItem->setToolTip(shown->help);
+        title->setData(shown->label, kBadgeRole);
+        title->setData(shown->help, kBadgeHelpRole);
     }
     auto *pathItem = new QStandardItem(path);
     pathItem->setToolTip(path);

@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/devdata/FindingsList.h"
 
 #include "Disk_Sorvik/devdata/FindingRow.h"
+#include "Disk_Sorvik/devdata/FindingRowDelegate.h"
 #include "Disk_Sorvik/devdata/FindingsSection.h"
 
 #include <QClipboard>
@@ -18,7 +19,8 @@ FindingsList::FindingsList(ShowInFiles showInFiles, QWidget *parent)
     m_rows->setColumnCount(FindingRow::columnCount);
     setModel(m_rows);
     setHeaderHidden(true);
-    setUniformRowHeights(true);
+    setUniformRowHeights(false);
+    setItemDelegateForColumn(FindingRow::titleColumn, new FindingRowDelegate(this));
     setTextElideMode(Qt::ElideMiddle);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setExpandsOnDoubleClick(false);
@@ -26,11 +28,11 @@ FindingsList::FindingsList(ShowInFiles showInFiles, QWidget *parent)
     setIconSize(QSize(20, 20));
     setContextMenuPolicy(Qt::CustomContextMenu);
     header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(FindingRow::titleColumn, QHeaderView::Interactive);
-    header()->setSectionResizeMode(FindingRow::badgeColumn, QHeaderView::ResizeToContents);
-    header()->setSectionResizeMode(FindingRow::pathColumn, QHeaderView::Stretch);
+    // Badge and path are drawn under and beside the title, so only title and size take columns.
+    header()->setSectionResizeMode(FindingRow::titleColumn, QHeaderView::Stretch);
     header()->setSectionResizeMode(FindingRow::sizeColumn, QHeaderView::ResizeToContents);
-    header()->resizeSection(FindingRow::titleColumn, 300);
+    setColumnHidden(FindingRow::badgeColumn, true);
+    setColumnHidden(FindingRow::pathColumn, true);
     setAccessibleName(QStringLiteral("Findings"));
     connect(m_rows, &QStandardItemModel::itemChanged, this, &FindingsList::itemChanged);
     connect(this, &QTreeView::clicked, this, &FindingsList::clickedRow);

@@ -2,6 +2,7 @@
 // of the link, the block shown once linked, a flip of the switch, and the agents' rows.
 
 #include "tests/SorvikKit/EngineFixture.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/TempDir.h"
 
@@ -9,10 +10,12 @@
 #include "Disk_Sorvik/devdata/CLIAndAgentsView.h"
 #include "Disk_Sorvik/devdata/SkillGroupRow.h"
 #include "Disk_Sorvik/kit/controls/SwitchButton.h"
+#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "shared/settings/MemorySettingsStore.h"
 
 #include <QApplication>
+#include <QLabel>
 
 #include <fstream>
 
@@ -115,4 +118,41 @@ TEST(CLIAndAgentsView, TheSwitchAndTheAgentsRowsChangeThroughTheModel)
 
     const auto groups = rig.page->agents()->findChildren<SkillGroupRow *>();
     EXPECT_EQ(groups.size(), 2) << "Claude Code and Codex are present";
+}
+
+TEST(CLIAndAgentsView, TheExplainerSitsSideBySideOnlyWhenBothColumnsFitAndThePrivacyNoteFollowsTheLook)
+{
+    PageRig rig(link("installed"));
+    auto labelWith = [&](const QString &text) {
+        for (QLabel *label : rig.page->findChildren<QLabel *>())
+            if (label->text() == text)
+                return label;
+        return static_cast<QLabel *>(nullptr);
+    };
+    QLabel *how = labelWith(QStringLiteral("How it works"));
+    QLabel *can = labelWith(QStringLiteral("What your agent can do"));
+    ASSERT_TRUE(how && can);
+    auto top = [&](QLabel *label) {
+        return label->mapTo(rig.page.get(), QPoint()).y();
+    };
+    auto left = [&](QLabel *label) {
+        return label->mapTo(rig.page.get(), QPoint()).x();
+    };
+    EXPECT_TRUE(test::runEventsUntil([&] { return top(how) == top(can) && left(can) - left(how) == 372 + 36; }))
+        << "a wide window shows both blocks in one row";
+
+    rig.page->resize(560, 1200);
+    EXPECT_TRUE(test::runEventsUntil([&] { return top(can) > top(how) && left(can) == left(how); }))
+        << "a narrow window stacks them";
+
+    QLabel *privacy = nullptr;
+    for (QLabel *label : rig.page->findChildren<QLabel *>())
+        if (label->accessibleName().startsWith(QStringLiteral("Stays on this computer. ")))
+            privacy = label;
+    ASSERT_NE(privacy, nullptr);
+    for (const Look look : { Look::dark, Look::light }) {
+        rig.page->setPalette(Theme::palette(look));
+        EXPECT_TRUE(privacy->text().contains(Theme::ink.resolve(look).name()));
+        EXPECT_TRUE(privacy->text().contains(Theme::inkSecondary.resolve(look).name()));
+    }
 }

@@ -220,10 +220,10 @@ std::string install(const std::string &cli)
 class CLIFrame : public QWidget
 {
 public:
-    CLIFrame(std::string answer, std::string appPath, bool answers)
+    CLIFrame(std::string answer, std::string appPath, bool answers, int width)
         : m_answer(std::move(answer))
     {
-        resize(860, 1240);
+        resize(width, 1240);
         auto run = [this, answers](InstallProcess::Arguments arguments, InstallProcess::Done done) {
             if (!arguments())
                 return done({ InstallProcess::Result::Outcome::skipped, {} });
@@ -245,11 +245,11 @@ private:
 };
 
 void addCLI(RenderList &list, const QString &state, const std::string &cli,
-            std::string appPath = "/usr/bin/disk-sorvik", bool answers = true)
+            std::string appPath = "/usr/bin/disk-sorvik", bool answers = true, int width = 860)
 {
     const std::string answer = install(cli);
     list.add(QStringLiteral("cliAgents"), state,
-             [=](RenderContext &) -> QWidget * { return new CLIFrame(answer, appPath, answers); });
+             [=](RenderContext &) -> QWidget * { return new CLIFrame(answer, appPath, answers, width); });
 }
 
 std::string link(const std::string &status, const std::string &extra = {})
@@ -271,6 +271,8 @@ void devdataRenders(RenderList &list)
     addCLI(list, QStringLiteral("checking"), link("installed"), "/usr/bin/disk-sorvik", false);
     addCLI(list, QStringLiteral("off"), R"({"status":"not_installed"})");
     addCLI(list, QStringLiteral("ready"), link("installed", kTarget + kProfile));
+    addCLI(list, QStringLiteral("ready-narrow"), link("installed", kTarget + kProfile), "/usr/bin/disk-sorvik", true,
+           640);
     addCLI(list, QStringLiteral("needs-path-line"), link("installed", kTarget + R"(,"on_path":false)"));
     addCLI(list, QStringLiteral("other-program"),
            link("installed_other", R"(,"target":{"display":"/opt/tools/sorvik-cli","lossy":false})"));
