@@ -5,6 +5,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include "Disk_Sorvik/cleaning/TickListView.h"
 #include "Disk_Sorvik/cleaning/TrashButton.h"
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 
 #include "shared/text/Format.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kEngine = std::string(SORVIK_LIBEXEC_DIR) + "/sorvik";
+const std::string kEngine = test::TestPaths::engine().string();
 
 void trash(const fs::path &trash, const std::string &name, std::size_t bytes)
 {
