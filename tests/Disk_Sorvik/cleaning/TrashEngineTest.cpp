@@ -25,7 +25,6 @@
 #include <QMessageBox>
 
 #include "shared/text/Format.h"
-#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
