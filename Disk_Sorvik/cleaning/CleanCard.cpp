@@ -6,7 +6,7 @@
 #include "Disk_Sorvik/kit/controls/PullDownButton.h"
 #include "Disk_Sorvik/kit/controls/QtText.h"
 #include "Disk_Sorvik/kit/controls/TextLabel.h"
-#include "Disk_Sorvik/overview/HiddenWhileEditing.h"
+#include "Disk_Sorvik/overview/EditingFlag.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -31,6 +31,7 @@ constexpr std::chrono::milliseconds kFindingsTimeout { 10'000 };
 CleanCard::CleanCard(Stores stores, const EditingFlag &editing, std::string home, QWidget *parent)
     : CardFrame(parent)
     , m_stores(stores)
+    , m_editing(editing)
     , m_home(std::move(home))
     , m_title((new TextLabel(QString(), TextStyle::headline, TextLabel::Tone::primary, this)))
     , m_detail((new TextLabel(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))->wrapping())
@@ -54,8 +55,6 @@ CleanCard::CleanCard(Stores stores, const EditingFlag &editing, std::string home
     m_review->setObjectName(QStringLiteral("overview.clean.review"));
     m_done->setObjectName(QStringLiteral("overview.clean.done"));
     m_stop->setObjectName(QStringLiteral("overview.clean.stop"));
-    for (QWidget *control : std::initializer_list<QWidget *> { m_cleanOnly, m_clean, m_review })
-        HiddenWhileEditing::apply(control, editing);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -75,6 +74,7 @@ CleanCard::CleanCard(Stores stores, const EditingFlag &editing, std::string home
     content()->setContentsMargins(16, 16, 16, 16);
     content()->addLayout(row);
 
+    connect(&m_editing, &EditingFlag::changed, this, [this] { refresh(); });
     connect(m_clean, &QPushButton::clicked, this, [this] { openReview(); });
     connect(m_review, &QPushButton::clicked, this, [this] { openReview(); });
     connect(m_done, &QPushButton::clicked, this, [this] { m_stores.cleanup.dismissResult(); });
@@ -142,7 +142,7 @@ void CleanCard::fillCleanOnly()
     QMenu *menu = m_cleanOnly->menu();
     menu->clear();
     const auto &categories = m_stores.overview.safeCategories();
-    m_cleanOnly->setVisible(m_row == Row::safe && categories && categories->size() > 1);
+    m_cleanOnly->setVisible(m_row == Row::safe && categories && categories->size() > 1 && !m_editing.isOn());
     if (!categories || categories->size() < 2)
         return;
     for (const auto &category : *categories) {
@@ -203,8 +203,8 @@ void CleanCard::refresh()
     m_detail->setVisible(!detail.isEmpty());
     m_bar->setVisible(m_row == Row::cleaning);
     m_freed->setVisible(m_row == Row::cleaning);
-    m_clean->setVisible(m_row == Row::safe);
-    m_review->setVisible(m_row == Row::excluded);
+    m_clean->setVisible(m_row == Row::safe && !m_editing.isOn());
+    m_review->setVisible(m_row == Row::excluded && !m_editing.isOn());
     m_done->setVisible(m_row == Row::result);
     m_stop->setVisible(m_row == Row::cleaning);
     fillCleanOnly();

@@ -72,6 +72,8 @@ private:
     bool cleanupIs(int kase) const;
 
     Stores m_stores;
+    // Its buttons come and go with the card's state, and all of them step aside while the grid is edited.
+    const EditingFlag &m_editing;
     std::string m_home;
     Row m_row = Row::none;
     std::optional<FindingsResult::Total> m_safe;
