@@ -139,6 +139,13 @@ TEST(CleanCard, NothingSafeOrOnlyExcludedItems)
     EXPECT_EQ(excluded.card->row(), Row::excluded);
     EXPECT_EQ(excluded.card->detail(), "37 items excluded from cleaning.");
     EXPECT_TRUE(excluded.card->reviewButton()->isVisibleTo(excluded.card.get()));
+    // Editing the grid puts the card's buttons away; afterwards only the state's own come back.
+    excluded.editing.set(true);
+    EXPECT_FALSE(excluded.card->reviewButton()->isVisibleTo(excluded.card.get()));
+    excluded.editing.set(false);
+    EXPECT_TRUE(excluded.card->reviewButton()->isVisibleTo(excluded.card.get()));
+    EXPECT_FALSE(excluded.card->cleanButton()->isVisibleTo(excluded.card.get()));
+    EXPECT_FALSE(excluded.card->cleanButton()->sizePolicy().retainSizeWhenHidden());
 
     Card nothing(test::with(none, "/results/totals/excluded/count", 0));
     EXPECT_EQ(nothing.card->row(), Row::none);
