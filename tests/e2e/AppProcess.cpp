@@ -73,6 +73,9 @@ QProcessEnvironment AppProcess::environment() const
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), at("runtime"));
     env.insert(QStringLiteral("SORVIK_DATA_DIR"), at("engine"));
     env.insert(QStringLiteral("SORVIK_GROUP_CONTAINER"), at("container"));
+    // The app writes its figures in US English, as the test programs expect them.
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
     return env;
 }
 
