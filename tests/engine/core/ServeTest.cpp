@@ -255,7 +255,13 @@ TEST(Serve, AnOverlongRequestLineIsRefusedWithoutGrowingMemory)
     rusage after {};
     ::getrusage(RUSAGE_SELF, &after);
     // The test itself holds the 40 MiB line once; parsing it into strings would take ten times that.
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024)
+    // AddressSanitizer keeps freed blocks in quarantine for a while, which the peak then counts too.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long kPeakGrowthKiB = 320 * 1024;
+#else
+    constexpr long kPeakGrowthKiB = 200 * 1024;
+#endif
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, kPeakGrowthKiB)
         << "peak grew by " << after.ru_maxrss - before.ru_maxrss << " KiB";
 }
 
