@@ -15,7 +15,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-#include <unicode/locid.h>
 #include <unicode/timezone.h>
 
 #include <chrono>
@@ -30,8 +29,6 @@ protected:
     static void SetUpTestSuite()
     {
         ensureQtApplication<QApplication>();
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
         icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(kZone));
     }
 

@@ -7,7 +7,6 @@
 
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
 
-#include <QLocale>
 
 namespace sorvik::test {
 
@@ -17,7 +16,6 @@ protected:
     static void SetUpTestSuite()
     {
         ViewTest::SetUpTestSuite();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     WidgetPalette palette { Look::light };

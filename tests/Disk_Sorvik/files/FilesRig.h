@@ -27,7 +27,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <unicode/locid.h>
 
 // Texts print as text when an expectation fails.
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -48,8 +47,6 @@ protected:
     static void SetUpTestSuite()
     {
         ensureQtApplication<QApplication>();
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
     }
 
     void TearDown() override

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 
-#include <unicode/locid.h>
 
 #include <map>
 #include <memory>
@@ -37,8 +36,6 @@ struct OptimizeRig : MaintenanceRig
     explicit OptimizeRig(bool startEngine = true)
     {
         ensureQtApplication<QApplication>();
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
         if (!startEngine)
             return;
         engineStore.start();
