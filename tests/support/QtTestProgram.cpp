@@ -25,7 +25,12 @@ public:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+    void TearDown() override
+    {
+        // A test that made and destroyed its own application object has already settled the pool.
+        if (QThreadPool *pool = QThreadPool::globalInstance())
+            pool->waitForDone();
+    }
 };
 
 [[maybe_unused]] const auto *const kProgram = ::testing::AddGlobalTestEnvironment(new QtTestProgram);
