@@ -34,7 +34,7 @@ CleanCard::CleanCard(Stores stores, const EditingFlag &editing, std::string home
     , m_editing(editing)
     , m_home(std::move(home))
     , m_title((new TextLabel(QString(), TextStyle::headline, TextLabel::Tone::primary, this)))
-    , m_detail((new TextLabel(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))->wrapping())
+    , m_detail((new TextLabel(QString(), TextStyle::body, TextLabel::Tone::secondary, this))->wrapping())
     , m_bar(new QProgressBar(this))
     , m_freed(new TextLabel(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))
     , m_cleanOnly(new PullDownButton(this))
@@ -42,6 +42,7 @@ CleanCard::CleanCard(Stores stores, const EditingFlag &editing, std::string home
     , m_review(new BorderedButton(tr("Review…"), this))
     , m_done(new BorderedButton(tr("Done"), this))
     , m_stop(new BorderedButton(tr("Stop"), this))
+    , m_texts(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("overview.clean"));
     m_title->setObjectName(QStringLiteral("overview.clean.title"));
@@ -56,15 +57,13 @@ CleanCard::CleanCard(Stores stores, const EditingFlag &editing, std::string home
     m_done->setObjectName(QStringLiteral("overview.clean.done"));
     m_stop->setObjectName(QStringLiteral("overview.clean.stop"));
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(m_title);
-    texts->addWidget(m_detail);
-    texts->addWidget(m_bar);
-    texts->addWidget(m_freed);
+    m_texts->addWidget(m_title);
+    m_texts->addWidget(m_detail);
+    m_texts->addWidget(m_bar);
+    m_texts->addWidget(m_freed);
     auto *row = new QHBoxLayout;
     row->setSpacing(16);
-    row->addLayout(texts, 1);
+    row->addLayout(m_texts, 1);
     row->addSpacing(12);
     auto *controls = new QHBoxLayout;
     controls->setSpacing(8);
@@ -194,8 +193,6 @@ void CleanCard::refresh()
         detail = qtText(Format::items(m_stores.overview.excluded()->count) + " excluded from cleaning.");
         break;
     case Row::none:
-        title = tr("Safe to Clean");
-        detail = m_safe ? tr("Nothing safe to clean.") : QString();
         break;
     }
     m_title->setText(title);
@@ -207,10 +204,21 @@ void CleanCard::refresh()
     m_review->setVisible(m_row == Row::excluded && !m_editing.isOn());
     m_done->setVisible(m_row == Row::result);
     m_stop->setVisible(m_row == Row::cleaning);
+    m_texts->setSpacing(m_row == Row::cleaning ? 6 : 2);
     fillCleanOnly();
     for (QWidget *control : std::initializer_list<QWidget *> { m_cleanOnly, m_clean, m_review })
         control->setEnabled(idle);
+    showRow();
     followLink();
+}
+
+void CleanCard::showRow()
+{
+    // With nothing safe and nothing excluded the card draws nothing and takes no room where it stands.
+    if (m_row == Row::none)
+        hide();
+    else if (isHidden() && parentWidget())
+        show();
 }
 
 void CleanCard::openReview()

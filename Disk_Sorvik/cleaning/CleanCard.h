@@ -17,6 +17,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace sorvik {
 
@@ -65,6 +66,7 @@ public:
 private:
     void refresh();
     void chooseRow();
+    void showRow();
     void fillCleanOnly();
     void safeChanged();
     void present(std::set<std::string> skipping, std::optional<std::string> onlyCategory,
@@ -87,6 +89,7 @@ private:
     QPushButton *m_review;
     QPushButton *m_done;
     QPushButton *m_stop;
+    QVBoxLayout *m_texts;
     QPointer<CleanReviewSheet> m_sheet;
 };
 

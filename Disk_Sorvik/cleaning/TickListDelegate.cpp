@@ -96,7 +96,8 @@ QRect TickListDelegate::showRect(const TickRow &row, const QRect &rect)
 {
     if (!row.hasShowButton)
         return {};
-    return { rect.right() - kSide - kShowWidth, rect.top() + (rect.height() - 22) / 2, kShowWidth, 22 };
+    return { rect.right() - kSide - kShowWidth, rect.top() + (rect.height() - kShowHeight) / 2, kShowWidth,
+             kShowHeight };
 }
 
 TickRow::Part TickListDelegate::partAt(const TickRow &row, const QRect &rect, const QPoint &pos)

@@ -21,7 +21,9 @@ public:
     static constexpr int kDayWidth = 110;
     static constexpr int kIconSide = 18;
     static constexpr int kChevronWidth = 12;
-    static constexpr int kShowWidth = 56;
+    // The small bordered Show button of a header line.
+    static constexpr int kShowWidth = 48;
+    static constexpr int kShowHeight = 20;
 
     explicit TickListDelegate(TickListModel &model, QObject *parent = nullptr);
 

@@ -132,7 +132,7 @@ void TrashButton::refresh()
         setToolTip(tr("Emptying…"));
         setAccessibleName(tr("Emptying Trash"));
     } else {
-        setIcon(Icons::icon("trash"));
+        setIcon(Icons::tintedIcon("trash", Theme::ink.resolve(this)));
         setText(size);
         setToolTip(
             listing
@@ -150,7 +150,8 @@ void TrashButton::refresh()
 void TrashButton::changeEvent(QEvent *event)
 {
     BorderedButton::changeEvent(event);
-    if (event->type() == QEvent::ParentChange)
+    // The symbol takes the text colour of the look now shown.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
         refresh();
 }
 

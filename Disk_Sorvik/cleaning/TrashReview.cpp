@@ -1,9 +1,11 @@
 #include "Disk_Sorvik/cleaning/TrashReview.h"
 
+#include "Disk_Sorvik/cleaning/TickListDelegate.h"
 #include "Disk_Sorvik/kit/controls/BorderedButton.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
 #include "Disk_Sorvik/kit/controls/QtText.h"
 #include "Disk_Sorvik/kit/controls/TextLabel.h"
+#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/overview/ScanProgress.h"
 #include "shared/text/Format.h"
 
@@ -141,6 +143,9 @@ QWidget *TrashReview::contents(const TrashListing &listing)
         name->setMinimumWidth(1);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto *show = new BorderedButton(tr("Show"), list);
+        show->setObjectName(QStringLiteral("trash.popover.show"));
+        show->setFont(Typography::font(TextStyle::callout));
+        show->setFixedSize(TickListDelegate::kShowWidth, TickListDelegate::kShowHeight);
         show->setToolTip(tr("Show in Files"));
         const std::string path = trash->path.display;
         connect(show, &QPushButton::clicked, this, [this, path] {

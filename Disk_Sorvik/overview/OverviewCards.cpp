@@ -263,6 +263,10 @@ void OverviewCards::tapped()
 void OverviewCards::placeChrome(OverviewCard card)
 {
     const Card &shown = m_shown.at(card);
+    // A card that draws nothing takes no room in the grid, and has no corner to edit it from.
+    const bool editable = m_stores.layout.isEditing() && shown.chrome->height() > 0;
+    shown.badge->setVisible(editable);
+    shown.edit->setVisible(editable);
     const QRect frame(m_grid->mapTo(this, shown.chrome->pos()), shown.chrome->size());
     shown.badge->move(frame.topLeft() - QPoint(HideBadge::kOverhang, HideBadge::kOverhang));
     shown.edit->move(frame.right() + 1 - kEditButtonInset - kEditButtonSize.width(), frame.top() + kEditButtonInset);

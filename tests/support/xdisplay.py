@@ -5,6 +5,7 @@ import os
 import select
 import struct
 import subprocess
+import sys
 import time
 import zlib
 
@@ -51,6 +52,23 @@ def stop(process, limit=10):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait(limit)
+
+
+def end_run(failed, app, process, log, log_path, server, root):
+    """Ends an app run on the test's own display: on failure first what the app showed (app.describe()) and its
+    log, then the app, the X server and the test's folder go."""
+    if failed and app is not None:
+        try:
+            sys.stderr.write("---- what the app shows ----\n" + app.describe() + "\n")
+        except Exception:
+            pass
+    stop(process, 20)
+    log.close()
+    if failed:
+        with open(log_path) as f:
+            sys.stderr.write("---- the app's log ----\n" + f.read())
+    stop(server)
+    subprocess.run(["rm", "-rf", root])
 
 
 def read_screen(fbdir, box=None):

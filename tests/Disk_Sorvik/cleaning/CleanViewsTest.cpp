@@ -10,6 +10,7 @@
 #include "Disk_Sorvik/cleaning/TickListView.h"
 #include "Disk_Sorvik/overview/EditingFlag.h"
 
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -40,16 +41,20 @@ struct Card
         // The report view asks the overview store for the totals of the report on screen.
         rig.model.overview().refresh(rig.model.scan().report(), rig.model.scan().scope());
         rig.run();
-        card = std::make_unique<CleanCard>(
+        card = new CleanCard(
             CleanCard::Stores { rig.model.cleanup(), rig.model.overview(), rig.model.jobs(), rig.model.navigation() },
-            editing, "/home/ana");
-        card->show();
+            editing, "/home/ana", &place);
+        place.show();
         rig.run();
     }
 
+    bool drawn() const { return card->isVisibleTo(&place); }
+
     OverviewRig rig;
     EditingFlag editing;
-    std::unique_ptr<CleanCard> card;
+    // Where the card stands, as in the Overview's grid.
+    QWidget place;
+    CleanCard *card;
 };
 
 Finding finding(std::string path, std::string category, std::string title, std::uint64_t bytes, bool excluded = false)
@@ -131,6 +136,32 @@ TEST(CleanCard, ShowsWhatIsSafeThenTheCleaningThenItsOutcome)
     EXPECT_NE(card.row(), Row::result);
 }
 
+TEST(CleanCard, CleanOnlyOffersEveryCategoryAndReviewsTheChosenOneAlone)
+{
+    Card shown;
+    OverviewRig &rig = shown.rig;
+    ASSERT_TRUE(rig.settle([&] {
+        const auto &found = rig.model.overview().safeCategories();
+        return found && found->size() > 1;
+    }));
+    const auto categories = *rig.model.overview().safeCategories();
+    QToolButton *menu = shown.card->cleanOnlyButton();
+    ASSERT_TRUE(menu->isVisibleTo(shown.card));
+    const auto entries = menu->menu()->actions();
+    ASSERT_EQ(std::size_t(entries.size()), categories.size());
+    for (std::size_t i = 0; i < categories.size(); ++i)
+        EXPECT_EQ(entries[int(i)]->text(),
+                  QString::fromStdString(categories[i].label + " — " + Format::bytes(categories[i].bytes) + "…"));
+
+    entries.back()->trigger();
+    ASSERT_TRUE(shown.card->sheet());
+    CleanReviewSheet &sheet = *shown.card->sheet();
+    ASSERT_TRUE(rig.settle([&] { return sheet.phase() == CleanReviewSheet::Phase::loaded; }));
+    EXPECT_TRUE(sheet.skipNote().contains(QString::fromStdString(categories.back().label)))
+        << sheet.skipNote().toStdString();
+    sheet.reject();
+}
+
 TEST(CleanCard, NothingSafeOrOnlyExcludedItems)
 {
     auto none = test::with(engineLine("findings.json"), "/results/totals/safe/count", 0);
@@ -138,23 +169,34 @@ TEST(CleanCard, NothingSafeOrOnlyExcludedItems)
     Card excluded(none);
     EXPECT_EQ(excluded.card->row(), Row::excluded);
     EXPECT_EQ(excluded.card->detail(), "37 items excluded from cleaning.");
-    EXPECT_TRUE(excluded.card->reviewButton()->isVisibleTo(excluded.card.get()));
+    EXPECT_TRUE(excluded.card->reviewButton()->isVisibleTo(excluded.card));
     // Editing the grid puts the card's buttons away; afterwards only the state's own come back.
     excluded.editing.set(true);
-    EXPECT_FALSE(excluded.card->reviewButton()->isVisibleTo(excluded.card.get()));
+    EXPECT_FALSE(excluded.card->reviewButton()->isVisibleTo(excluded.card));
     excluded.editing.set(false);
-    EXPECT_TRUE(excluded.card->reviewButton()->isVisibleTo(excluded.card.get()));
-    EXPECT_FALSE(excluded.card->cleanButton()->isVisibleTo(excluded.card.get()));
+    EXPECT_TRUE(excluded.card->reviewButton()->isVisibleTo(excluded.card));
+    EXPECT_FALSE(excluded.card->cleanButton()->isVisibleTo(excluded.card));
     EXPECT_FALSE(excluded.card->cleanButton()->sizePolicy().retainSizeWhenHidden());
+
+    EXPECT_TRUE(excluded.drawn());
 
     Card nothing(test::with(none, "/results/totals/excluded/count", 0));
     EXPECT_EQ(nothing.card->row(), Row::none);
-    EXPECT_EQ(nothing.card->detail(), "Nothing safe to clean.");
+    EXPECT_FALSE(nothing.drawn());
+    EXPECT_EQ(nothing.card->title(), QString());
     // A clean link then finds nothing to review and is dropped.
     nothing.rig.model.navigation().setPendingClean(true);
     nothing.rig.run();
     EXPECT_FALSE(nothing.rig.model.navigation().pendingClean());
     EXPECT_EQ(nothing.card->sheet(), nullptr);
+
+    // Totals of a later scan bring the card back.
+    OverviewRig &rig = nothing.rig;
+    rig.engine.script("findings", engineLine("findings.json"));
+    rig.model.overview().refresh(rig.model.scan().report(), rig.model.scan().scope());
+    EXPECT_TRUE(rig.settle([&] { return nothing.card->row() == Row::safe; }));
+    EXPECT_TRUE(nothing.drawn());
+    EXPECT_EQ(nothing.card->title(), "Safe to Clean");
 }
 
 TEST(CleanCard, CleanLinkOpensTheReviewWithItsSkippedCategoriesOnce)

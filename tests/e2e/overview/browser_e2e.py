@@ -14,7 +14,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "duplicates"))
-from xdisplay import APP_FOLDERS, app_environment, own_accessibility_bus, start_xvfb, stop, wait_for, walk  # noqa: E402
+from xdisplay import APP_FOLDERS, app_environment, end_run, own_accessibility_bus, start_xvfb, wait_for, walk  # noqa: E402
 from duplicates_e2e import App  # noqa: E402
 
 START_LIMIT = 90.0  # a cold start of the app, its engine, the accessibility bus and the scan
@@ -99,18 +99,7 @@ def main():
         print("back at Documents")
         failed = False
     finally:
-        if failed and app is not None:
-            try:
-                sys.stderr.write("---- what the app shows ----\n" + app.describe() + "\n")
-            except Exception:
-                pass
-        stop(process, 20)
-        log.close()
-        if failed:
-            with open(log_path) as f:
-                sys.stderr.write("---- the app's log ----\n" + f.read())
-        stop(server)
-        subprocess.run(["rm", "-rf", root])
+        end_run(failed, app, process, log, log_path, server, root)
 
 
 if __name__ == "__main__":

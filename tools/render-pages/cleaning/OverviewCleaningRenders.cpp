@@ -11,6 +11,8 @@
 #include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/window/WindowScenes.h"
 
+#include <QToolButton>
+
 #include <chrono>
 #include <memory>
 
@@ -34,11 +36,20 @@ std::string homeReport()
         R"("metrics":{"files_seen":412093,"allocated_bytes":96636764160},"read_errors":{"actionable_total":0}})";
 }
 
-std::string totals(std::uint64_t safe, std::uint64_t excluded)
+std::string safeFinding(const std::string &path, const std::string &title, const std::string &category,
+                        const std::string &tool, std::uint64_t bytes)
 {
-    return "{" + kHead + R"(,"command":"findings","results":{"findings":[],"totals":{"safe":{"allocated_bytes":)" +
-        std::to_string(safe * 1082130432) + R"(,"count":)" + std::to_string(safe) +
-        R"(},"excluded":{"allocated_bytes":1073741824,"count":)" + std::to_string(excluded) +
+    return R"({"path":{"display":")" + path + R"(","lossy":false},"rule":"r","title":")" + title + R"(","category":")" +
+        category + R"(","safety":"safe","explanation":"","cleanup":{"kind":"delete"},)" +
+        (tool.empty() ? "" : R"("tool":")" + tool + "\",") + R"("allocated_bytes":)" + std::to_string(bytes) +
+        R"(,"kind":"folder"})";
+}
+
+std::string totals(std::uint64_t safe, std::uint64_t excluded, const std::string &findings = {})
+{
+    return "{" + kHead + R"(,"command":"findings","results":{"findings":[)" + findings +
+        R"(],"totals":{"safe":{"allocated_bytes":)" + std::to_string(safe * 1082130432) + R"(,"count":)" +
+        std::to_string(safe) + R"(},"excluded":{"allocated_bytes":1073741824,"count":)" + std::to_string(excluded) +
         R"(},"review":{"allocated_bytes":0,"count":0},"keep":{"allocated_bytes":0,"count":0}},"truncated":0}})";
 }
 
@@ -116,6 +127,23 @@ void addCard(RenderList &list)
     WindowScenes::add(list, kView, QStringLiteral("clean-excluded"), scene(0, 37));
     WindowScenes::add(list, kView, QStringLiteral("clean-nothing"), scene(0, 0));
 
+    // Three categories: the Clean Only menu, shown open.
+    WindowScene categories = scene(4, 1);
+    categories.answers["findings"] =
+        totals(4, 1,
+               safeFinding("/home/ana/.cache/pip", "pip cache", "developer", "pip", 2147483648) + "," +
+                   safeFinding("/home/ana/.npm/_cacache", "npm cache", "developer", "npm", 1610612736) + "," +
+                   safeFinding("/home/ana/.cache/thumbnails", "Thumbnails", "app_cache", "", 402653184) + "," +
+                   safeFinding("/home/ana/.local/state/wireplumber/log", "Logs", "logs", "", 8388608));
+    categories.settled = [](AppModel &model) {
+        const auto &found = model.overview().safeCategories();
+        return WindowScenes::engineReady(model) && model.trash().listing() && found && found->size() > 1;
+    };
+    categories.openMenu = [](MainWindow &window) {
+        return window.findChild<QToolButton *>(QStringLiteral("overview.cleanOnly"));
+    };
+    WindowScenes::add(list, kView, QStringLiteral("clean-cleanonly"), categories);
+
     const auto reviewed = [](AppModel &model) {
         model.cleanup().applyReview({ "/home/ana/.cache/pip", "/home/ana/.npm/_cacache" }, {}, {});
     };
@@ -152,8 +180,7 @@ void addTrash(RenderList &list)
     list.add(kView, QStringLiteral("trashpopover-outcome"),
              [popover, freed](RenderContext &) { return popover(CleanupState::finished(freed), std::nullopt, false); });
     list.add(kView, QStringLiteral("trashpopover-failed"), [popover](RenderContext &) {
-        return popover(CleanupState::idle(),
-                       "Can't read /home/ana/.local/share/Trash: permission denied. Full Disk Access may help.", false);
+        return popover(CleanupState::idle(), "Can't read /home/ana/.local/share/Trash: permission denied.", false);
     });
     // The deletion runs on: its answer never comes.
     WindowScene emptying = scene(4, 1);

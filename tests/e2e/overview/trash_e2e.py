@@ -1,0 +1,150 @@
+#!/usr/bin/python3
+"""Deleting chosen Trash items end to end: the real app and engine in a home of their own, on their own X server
+and session bus, with three items in the home's Trash (freedesktop layout: files/ and info/*.trashinfo). Driven
+through what assistive technologies see: the Overview's Trash button, "Empty Trash…" in its popover, one item
+unticked in the review sheet, Delete and the question's Delete. Then exactly the two ticked items and their info
+files are gone, the third stays with its info file, and the Trash button counts one item."""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "duplicates"))
+from xdisplay import APP_FOLDERS, app_environment, end_run, own_accessibility_bus, start_xvfb, wait_for  # noqa: E402
+from duplicates_e2e import App  # noqa: E402
+
+START_LIMIT = 90.0  # a cold start of the app, its engine, the accessibility bus and the launch scan
+STEP_LIMIT = 60.0
+
+TRASHED = {"notes.txt": 40_000, "report.pdf": 80_000, "keep.txt": 120_000}
+KEPT = "keep.txt"
+
+
+def make_home(root):
+    folders = {name: os.path.join(root, name) for name in APP_FOLDERS + ("fb", "home")}
+    for path in folders.values():
+        os.makedirs(path, mode=0o700)
+    scanned = os.path.join(folders["home"], "Documents")
+    os.makedirs(scanned)
+    with open(os.path.join(scanned, "letter.txt"), "w") as f:
+        f.write("not in the Trash\n")
+    # The home Trash lives in the data folder the app and its engine are given.
+    trash = os.path.join(folders["data"], "Trash")
+    for sub in ("files", "info"):
+        os.makedirs(os.path.join(trash, sub))
+    for day, (name, size) in enumerate(TRASHED.items(), start=1):
+        with open(os.path.join(trash, "files", name), "wb") as f:
+            f.write(b"x" * size)
+        with open(os.path.join(trash, "info", name + ".trashinfo"), "w") as f:
+            f.write(f"[Trash Info]\nPath={scanned}/{name}\nDeletionDate=2025-03-0{day}T10:00:00\n")
+    preferences = os.path.join(folders["config"], "com.qetra.DiskSorvik")
+    os.makedirs(preferences)
+    with open(os.path.join(preferences, "com.qetra.DiskSorvik.json"), "w") as f:
+        json.dump({"DiskSorvikScope": scanned, "DiskSorvikMonitorOff": True}, f)
+    return folders, trash
+
+
+def trash_button(app, count):
+    """The Trash button while it counts that many items: its accessible name is "Trash, <size>, <items>"."""
+    node = app.find("Trash, ", "push button", prefix=True)
+    try:
+        return node if node is not None and node.name.endswith(f", {count} items" if count != 1 else ", 1 item") \
+            else None
+    except Exception:
+        return None
+
+
+def popups(app):
+    """The popup windows on the screen (override-redirect and mapped), read from the X server."""
+    from Xlib import X
+    shown = 0
+    for window in app.display.screen().root.query_tree().children:
+        try:
+            attributes = window.get_attributes()
+            if attributes.override_redirect and attributes.map_state == X.IsViewable:
+                shown += 1
+        except Exception:
+            continue
+    return shown
+
+
+def open_sheet(app, button):
+    """Opens the popover with the Trash button and goes on to the review sheet with "Empty Trash…". Qt leaves
+    popup windows out of the tree it gives assistive technologies (as it does for menus), so the popover is
+    seen on the X server, and its buttons are reached the way a keyboard user reaches them: Tab moves from the
+    one folder's "Show" to "Empty Trash…", and Space presses it."""
+    def sheet():
+        return app.find("Delete 3 items (", "push button", prefix=True)
+
+    before = popups(app)
+    button.queryAction().doAction(0)
+    wait_for("the Trash popover", STEP_LIMIT, lambda: popups(app) > before)
+    for key in ("Tab", "Tab", "space"):
+        app.key(key)
+    return wait_for("the review sheet with every item ticked", STEP_LIMIT, sheet)
+
+
+def untick(app, name):
+    """Unticks the sheet's line of that item with a click on it, as a pointer user does."""
+    line = wait_for(f'the line of "{name}", ticked', STEP_LIMIT,
+                    lambda: app.find(name + ", ", prefix=True) if _ticked(app, name) else None)
+    app.click(line)
+    wait_for(f'"{name}" unticked', STEP_LIMIT, lambda: not _ticked(app, name))
+
+
+def _ticked(app, name):
+    line = app.find(name + ", ", prefix=True)
+    return line is not None and line.name.endswith(", ticked")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    args = parser.parse_args()
+
+    root = tempfile.mkdtemp(prefix="trash-e2e-")
+    folders, trash = make_home(root)
+    server, display = start_xvfb(folders["fb"], "1280x900")
+    env = app_environment(folders, folders["home"], display)
+    own_accessibility_bus(env["XDG_RUNTIME_DIR"])
+    os.environ["DISPLAY"] = display
+    log_path = os.path.join(root, "app.log")
+    log = open(log_path, "w")
+    process = subprocess.Popen([args.app], env=env, stdout=subprocess.DEVNULL, stderr=log)
+    failed = True
+    app = None
+    try:
+        import pyatspi
+
+        app = App(pyatspi, process.pid, display)
+        button = wait_for("the Trash button with three items", START_LIMIT, lambda: trash_button(app, 3))
+        open_sheet(app, button)
+        untick(app, KEPT)
+        app.click_when_ready("the sheet's Delete for two items", "Delete 2 items (", "push button", prefix=True)
+        app.click_when_ready("the question's Delete", "Delete", "push button")
+
+        gone = [name for name in TRASHED if name != KEPT]
+        wait_for("the two ticked items and their info files to go", STEP_LIMIT, lambda: not any(
+            os.path.lexists(os.path.join(trash, "files", name)) or
+            os.path.lexists(os.path.join(trash, "info", name + ".trashinfo")) for name in gone))
+        for kept in (os.path.join(trash, "files", KEPT), os.path.join(trash, "info", KEPT + ".trashinfo")):
+            if not os.path.exists(kept):
+                raise SystemExit(f"{kept} was deleted although it was not ticked")
+        left = sorted(os.listdir(os.path.join(trash, "files")))
+        if left != [KEPT]:
+            raise SystemExit(f"the Trash holds {left}, expected only {KEPT}")
+        print("deleted the two ticked items")
+        wait_for("the Trash button counting one item", STEP_LIMIT, lambda: trash_button(app, 1))
+        print("the Trash button counts one item")
+        failed = False
+    finally:
+        end_run(failed, app, process, log, log_path, server, root)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
