@@ -158,7 +158,8 @@ void TickListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                                   QRect(right - width,
                                         rect.top() + (rect.height() - ConfirmRowStyle::lineHeight(TextStyle::body)) / 2,
                                         width, rect.height()),
-                                  TextStyle::body, secondary, row.size, Qt::ElideRight, Qt::AlignRight);
+                                  TextStyle::body, column ? primary : secondary, row.size, Qt::ElideRight,
+                                  Qt::AlignRight);
         right -= width + 12;
     }
     if (row.hasShowButton)
