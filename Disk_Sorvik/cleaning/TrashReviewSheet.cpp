@@ -84,8 +84,8 @@ QWidget *TrashReviewSheet::header()
     segments->setSpacing(0);
     for (const auto &[title, key] : choices) {
         const auto side = key == TrashSort::Key::size ? SegmentButton::Side::leading
-            : key == TrashSort::Key::name            ? SegmentButton::Side::trailing
-                                                     : SegmentButton::Side::middle;
+            : key == TrashSort::Key::name             ? SegmentButton::Side::trailing
+                                                      : SegmentButton::Side::middle;
         auto *segment = new SegmentButton(tr(title), side, bar);
         segment->setChecked(m_model->sort().key == key);
         segment->setObjectName(QStringLiteral("trash.review.sort.") + qtText(TrashSort { key }.rawValue()));

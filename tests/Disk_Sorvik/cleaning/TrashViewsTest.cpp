@@ -223,7 +223,8 @@ TEST(TrashReviewSheet, KeysShowAFolderAndNeverAskToDelete)
     EXPECT_EQ(opened, std::vector<std::string> { "/trash/This Computer" });
     QAccessibleInterface *header = QAccessible::queryAccessibleInterface(list)->child(0);
     ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->text(QAccessible::Name), "This Computer, 2 items · " + QString::fromStdString(Format::bytes(904096)));
+    EXPECT_EQ(header->text(QAccessible::Name),
+              "This Computer, 2 items · " + QString::fromStdString(Format::bytes(904096)));
     ASSERT_TRUE(header->actionInterface()->actionNames().contains("Show"));
     header->actionInterface()->doAction("Show");
     EXPECT_EQ(opened.size(), 2u);
