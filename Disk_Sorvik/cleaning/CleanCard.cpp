@@ -52,6 +52,8 @@ CleanCard::CleanCard(Stores stores, const EditingFlag &editing, std::string home
     m_cleanOnly->setText(tr("Clean Only"));
     m_cleanOnly->setObjectName(QStringLiteral("overview.cleanOnly"));
     m_cleanOnly->setMenu(new QMenu(m_cleanOnly));
+    // Both of the safe row's buttons are large controls, side by side at one height.
+    m_cleanOnly->setFixedHeight(m_clean->sizeHint().height());
     m_clean->setObjectName(QStringLiteral("overview.clean.button"));
     m_review->setObjectName(QStringLiteral("overview.clean.review"));
     m_done->setObjectName(QStringLiteral("overview.clean.done"));

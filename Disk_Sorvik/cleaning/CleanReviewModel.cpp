@@ -136,6 +136,7 @@ TickRow CleanReviewModel::findingLine(const Finding &finding, Style style) const
         (excluded ? QStringLiteral(", excluded") : QString()) +
         (shown.state == CleanReview::State::on ? QStringLiteral(", ticked") : QStringLiteral(", not ticked"));
     shown.toolTip = qtText(finding.path.display);
+    shown.menuPath = shown.toolTip;
     if (!finding.explanation.empty())
         shown.toolTip += QLatin1Char('\n') + qtText(finding.explanation);
     return shown;

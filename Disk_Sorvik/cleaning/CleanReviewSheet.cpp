@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/cleaning/CleanReviewModel.h"
 #include "Disk_Sorvik/cleaning/TickListView.h"
+#include "Disk_Sorvik/devdata/FindingMenu.h"
 #include "Disk_Sorvik/kit/controls/BorderedButton.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
 #include "Disk_Sorvik/kit/controls/QtText.h"
@@ -9,10 +10,12 @@
 #include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "SorvikKit/channel/JobCenter.h"
+#include "platform/FileManager.h"
 #include "shared/text/Format.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QThreadPool>
@@ -42,6 +45,7 @@ CleanReviewSheet::CleanReviewSheet(JobCenter &jobs, Scope scope, Load load, Clea
     , m_scope(std::move(scope))
     , m_load(std::move(load))
     , m_onClean(std::move(onClean))
+    , m_showInFiles([](const QString &path) { platform::FileManager().showItems({ path }); })
     , m_model(new CleanReviewModel(std::move(home), this))
     , m_list(new TickListView(*m_model, this))
 {
@@ -54,6 +58,8 @@ CleanReviewSheet::CleanReviewSheet(JobCenter &jobs, Scope scope, Load load, Clea
     setPalette(canvas);
     m_list->setObjectName(QStringLiteral("overview.cleanReview.list"));
     m_list->setAccessibleName(tr("Safe to clean"));
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &CleanReviewSheet::showMenu);
 
     m_content = new QStackedWidget(this);
     m_content->insertWidget(loadingPage, centred(new Spinner(Spinner::kSmall, this), this));
@@ -80,6 +86,31 @@ CleanReviewSheet::~CleanReviewSheet() = default;
 const CleanReview &CleanReviewSheet::review() const
 {
     return m_model->review();
+}
+
+std::unique_ptr<QMenu> CleanReviewSheet::menuFor(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return nullptr;
+    const QString path = m_model->line(row).menuPath;
+    if (path.isEmpty())
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    FindingMenu::fill(*menu, path, m_showInFiles);
+    return menu;
+}
+
+void CleanReviewSheet::showMenu(const QPoint &pos)
+{
+    // The line under the pointer; else the current line, as the menu key may place the menu anywhere.
+    QModelIndex index = m_list->indexAt(pos);
+    QPoint at = pos;
+    if (!index.isValid()) {
+        index = m_list->currentIndex();
+        at = m_list->visualRect(index).center();
+    }
+    if (const auto menu = menuFor(index.isValid() ? index.row() : -1))
+        menu->exec(m_list->viewport()->mapToGlobal(at));
 }
 
 QWidget *CleanReviewSheet::header()

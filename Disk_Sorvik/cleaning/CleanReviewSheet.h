@@ -3,6 +3,7 @@
 // tick boxes, and hands back three lists (clean these, exclude these from later cleans, lift these
 // earlier exclusions). It never deletes anything itself. The review is built off the main thread.
 
+#include "Disk_Sorvik/devdata/ShowInFiles.h"
 #include "SorvikKit/approvals/CleanReview.h"
 #include "SorvikKit/channel/QueryFailure.h"
 #include "SorvikKit/overview/SafeFindings.h"
@@ -10,11 +11,13 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 
@@ -67,6 +70,11 @@ public:
     // The main button: hands the lists over and closes.
     void apply();
 
+    // The desktop's file manager unless told otherwise.
+    void setShowInFiles(ShowInFiles showInFiles) { m_showInFiles = std::move(showInFiles); }
+    // The menu of a finding's line (Show in Files, Copy Path); null for other lines.
+    std::unique_ptr<QMenu> menuFor(int row);
+
 private:
     QWidget *header();
     QWidget *footer();
@@ -74,11 +82,13 @@ private:
     void loaded(std::uint64_t generation, QueryResult<SafeFindings> answer);
     void built(std::uint64_t generation, CleanReview review, std::optional<std::string> warning);
     void refresh();
+    void showMenu(const QPoint &pos);
 
     JobCenter &m_jobs;
     Scope m_scope;
     Load m_load;
     Clean m_onClean;
+    ShowInFiles m_showInFiles;
     Phase m_phase = Phase::loading;
     std::optional<std::string> m_warning;
     std::string m_message;

@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/cleaning/ConfirmListView.h"
 
-#include "Disk_Sorvik/cleaning/ConfirmListAccessible.h"
 #include "Disk_Sorvik/cleaning/ConfirmListDelegate.h"
 #include "Disk_Sorvik/cleaning/ConfirmListModel.h"
+#include "Disk_Sorvik/cleaning/LineListAccessible.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,7 +20,7 @@ ConfirmListView::ConfirmListView(ConfirmListModel &list, QWidget *parent)
     , m_list(list)
     , m_delegate(new ConfirmListDelegate(list, this))
 {
-    ConfirmListAccessible::install();
+    LineListAccessible::install();
     setModel(&list);
     setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -58,16 +58,47 @@ void ConfirmListView::activate(int row)
 
 void ConfirmListView::announce(int row)
 {
-    if (!QAccessible::isActive())
-        return;
-    auto *accessible = dynamic_cast<ConfirmListAccessible *>(QAccessible::queryAccessibleInterface(this));
-    if (QAccessibleInterface *line = accessible ? accessible->child(row) : nullptr) {
-        QAccessible::State changed;
-        changed.checked = true;
-        changed.checkStateMixed = true;
-        QAccessibleStateChangeEvent event(line, changed);
-        QAccessible::updateAccessibility(&event);
-    }
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.checkStateMixed = true;
+    LineListAccessible::announce(this, row, changed);
+}
+
+int ConfirmListView::lineCount() const
+{
+    // The last line is the list's bottom margin.
+    return std::max(0, m_list.rowCount() - 1);
+}
+
+QString ConfirmListView::lineText(int row, QAccessible::Text type) const
+{
+    if (type == QAccessible::Name)
+        return m_list.accessibleLabel(row);
+    if (type == QAccessible::Description && m_list.entry(row).kind == ConfirmListModel::Entry::Kind::header)
+        return m_list.headerSummary(m_list.entry(row).section);
+    return {};
+}
+
+QAccessible::Role ConfirmListView::lineRole(int row) const
+{
+    return m_list.accessibleRole(row);
+}
+
+QAccessible::State ConfirmListView::lineState(int row) const
+{
+    return m_list.accessibleState(row);
+}
+
+QStringList ConfirmListView::lineActions(int row) const
+{
+    if (!m_list.isActionable(row))
+        return {};
+    return { QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction() };
+}
+
+void ConfirmListView::doLineAction(int row, const QString &)
+{
+    activate(row);
 }
 
 int ConfirmListView::target(const QPoint &pos) const

@@ -4,6 +4,8 @@
 // click on a header's box ticks its section, Space does the same for the current line; each line is
 // an element of its own for assistive technologies.
 
+#include "Disk_Sorvik/cleaning/AccessibleLines.h"
+
 #include <QListView>
 
 namespace sorvik {
@@ -11,7 +13,7 @@ namespace sorvik {
 class ConfirmListDelegate;
 class ConfirmListModel;
 
-class ConfirmListView : public QListView
+class ConfirmListView : public QListView, public AccessibleLines
 {
     Q_OBJECT
 public:
@@ -24,6 +26,13 @@ public:
     void activate(int row);
     // The line's tick box in viewport coordinates; empty for lines without one.
     QRect boxRect(int row) const;
+
+    int lineCount() const override;
+    QString lineText(int row, QAccessible::Text type) const override;
+    QAccessible::Role lineRole(int row) const override;
+    QAccessible::State lineState(int row) const override;
+    QStringList lineActions(int row) const override;
+    void doLineAction(int row, const QString &action) override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -154,11 +154,11 @@ void TickListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const bool column = row.kind == TickRow::Kind::item;
         const int width =
             column ? kSizeWidth : QFontMetrics(ConfirmRowStyle::font(TextStyle::body)).horizontalAdvance(row.size) + 2;
-        ConfirmRowStyle::drawLine(*painter,
-                                  QRect(right - width,
-                                        rect.top() + (rect.height() - ConfirmRowStyle::lineHeight(TextStyle::body)) / 2,
-                                        width, rect.height()),
-                                  TextStyle::body, secondary, row.size, Qt::ElideRight, Qt::AlignRight);
+        ConfirmRowStyle::drawLine(
+            *painter,
+            QRect(right - width, rect.top() + (rect.height() - ConfirmRowStyle::lineHeight(TextStyle::body)) / 2, width,
+                  rect.height()),
+            TextStyle::body, column ? primary : secondary, row.size, Qt::ElideRight, Qt::AlignRight);
         right -= width + 12;
     }
     if (row.hasShowButton)

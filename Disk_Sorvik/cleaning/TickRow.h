@@ -39,6 +39,8 @@ struct TickRow
     QString boxLabel;
     QString accessibleLabel;
     QString toolTip;
+    // The full path a line's menu shows in Files or copies; empty on lines without a menu.
+    QString menuPath;
 };
 
 } // namespace sorvik

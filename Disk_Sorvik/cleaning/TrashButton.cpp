@@ -19,6 +19,8 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -57,9 +59,23 @@ TrashButton::TrashButton(Stores stores, std::function<void(const std::string &)>
     , m_stores(stores)
     , m_show(std::move(show))
     , m_spinner(new Spinner(Spinner::kSmall, this))
+    , m_emptying(new QLabel(tr("Emptying…"), this))
 {
     setObjectName(QStringLiteral("overview.trash"));
-    m_spinner->hide();
+    // While emptying, the spinner and its words stand in the button's own row, so they stay in place
+    // whatever size the button is given.
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(6);
+    row->addStretch(1);
+    row->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    row->addWidget(m_emptying, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    m_emptying->setForegroundRole(QPalette::ButtonText);
+    for (QWidget *part : { static_cast<QWidget *>(m_spinner), static_cast<QWidget *>(m_emptying) }) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        part->hide();
+    }
     connect(this, &QPushButton::clicked, this, [this] { m_stores.trash.setReviewing(true); });
     TrashStore &trash = m_stores.trash;
     connect(&trash, &TrashStore::listingChanged, this, &TrashButton::refresh);
@@ -124,11 +140,12 @@ void TrashButton::refresh()
     const bool filled = listing && listing->count != 0;
     const QString size = filled ? qtText(Format::bytes(listing->allocatedBytes)) : QString();
     m_spinner->setVisible(emptying);
+    if (m_emptying->isHidden() == emptying)
+        updateGeometry();
+    m_emptying->setVisible(emptying);
     if (emptying) {
         setIcon(QIcon());
-        // Room for the spinner where the icon stands.
-        setText(QStringLiteral("     ") + tr("Emptying…"));
-        m_spinner->move(10, (height() - m_spinner->height()) / 2);
+        setText(QString());
         setToolTip(tr("Emptying…"));
         setAccessibleName(tr("Emptying Trash"));
     } else {
@@ -145,6 +162,12 @@ void TrashButton::refresh()
     if (parentWidget())
         setVisible(isShown());
     showReview();
+}
+
+QSize TrashButton::sizeHint() const
+{
+    const QSize own = BorderedButton::sizeHint();
+    return m_emptying->isHidden() ? own : own.expandedTo(layout()->sizeHint());
 }
 
 void TrashButton::changeEvent(QEvent *event)

@@ -14,6 +14,7 @@
 #include <string>
 
 class QFrame;
+class QLabel;
 
 namespace sorvik {
 
@@ -58,6 +59,8 @@ public:
     TrashReview *review() const { return m_review; }
     TrashReviewSheet *sheet() const;
 
+    QSize sizeHint() const override;
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -83,6 +86,7 @@ private:
     Stores m_stores;
     std::function<void(const std::string &)> m_show;
     Spinner *m_spinner;
+    QLabel *m_emptying;
     std::optional<Trigger> m_trigger;
     QPointer<QFrame> m_popover;
     TrashReview *m_review = nullptr;

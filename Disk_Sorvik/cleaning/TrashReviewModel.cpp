@@ -4,6 +4,7 @@
 #include "Disk_Sorvik/kit/files/FileIcons.h"
 #include "shared/text/Format.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -100,7 +101,7 @@ TickRow TrashReviewModel::line(int row) const
     if (!at.item) {
         shown.kind = TickRow::Kind::header;
         shown.state = stateOf(m_selection.state(trash));
-        shown.tickable = !trash.items.empty();
+        shown.tickable = std::ranges::any_of(trash.items, [](const auto &item) { return item.canBeTicked(); });
         shown.title = qtText(trash.name);
         shown.detail = qtText(Format::items(std::uint64_t(std::max<std::int64_t>(0, trash.count))) + " · " +
                               Format::bytes(trash.allocatedBytes));

@@ -6,6 +6,7 @@
 #include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
 #include "Disk_Sorvik/kit/controls/ProminentButton.h"
 #include "Disk_Sorvik/kit/controls/QtText.h"
+#include "Disk_Sorvik/kit/controls/SegmentButton.h"
 #include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/kit/theme/Theme.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -82,8 +83,10 @@ QWidget *TrashReviewSheet::header()
     auto *segments = new QHBoxLayout;
     segments->setSpacing(0);
     for (const auto &[title, key] : choices) {
-        auto *segment = new BorderedButton(tr(title), bar);
-        segment->setCheckable(true);
+        const auto side = key == TrashSort::Key::size ? SegmentButton::Side::leading
+            : key == TrashSort::Key::name             ? SegmentButton::Side::trailing
+                                                      : SegmentButton::Side::middle;
+        auto *segment = new SegmentButton(tr(title), side, bar);
         segment->setChecked(m_model->sort().key == key);
         segment->setObjectName(QStringLiteral("trash.review.sort.") + qtText(TrashSort { key }.rawValue()));
         m_sorts->addButton(segment, int(key));
@@ -116,6 +119,8 @@ QWidget *TrashReviewSheet::footer()
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_delete = new ProminentButton(QString(), bar);
     m_delete->setObjectName(QStringLiteral("trash.review.delete"));
+    // Return in the list must not ask to delete: the question is reached by its button only.
+    m_delete->setAutoDefault(false);
     connect(m_delete, &QPushButton::clicked, this, &TrashReviewSheet::askToDelete);
     row->addWidget(cancel);
     row->addWidget(m_delete);

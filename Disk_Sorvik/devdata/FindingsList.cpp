@@ -1,11 +1,10 @@
 #include "Disk_Sorvik/devdata/FindingsList.h"
 
+#include "Disk_Sorvik/devdata/FindingMenu.h"
 #include "Disk_Sorvik/devdata/FindingRow.h"
 #include "Disk_Sorvik/devdata/FindingRowDelegate.h"
 #include "Disk_Sorvik/devdata/FindingsSection.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -139,7 +138,7 @@ QStringList FindingsList::menuItems(const QModelIndex &index) const
 {
     if (!index.isValid() || index.data(FindingRow::kPathRole).isNull())
         return {};
-    return { QStringLiteral("Show in Files"), QStringLiteral("Copy Path") };
+    return FindingMenu::items();
 }
 
 void FindingsList::showMenu(const QPoint &at)
@@ -147,13 +146,8 @@ void FindingsList::showMenu(const QPoint &at)
     const QModelIndex index = indexAt(at);
     if (menuItems(index).isEmpty())
         return;
-    const QString path = index.data(FindingRow::kPathRole).toString();
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Show in Files"), this, [this, path] {
-        if (m_showInFiles)
-            m_showInFiles(path);
-    });
-    menu.addAction(QStringLiteral("Copy Path"), this, [path] { QGuiApplication::clipboard()->setText(path); });
+    FindingMenu::fill(menu, index.data(FindingRow::kPathRole).toString(), m_showInFiles);
     menu.exec(viewport()->mapToGlobal(at));
 }
 

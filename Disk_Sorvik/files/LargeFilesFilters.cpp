@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/files/LargeFilesFilters.h"
 
 #include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "Disk_Sorvik/kit/controls/SegmentButton.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "shared/text/Format.h"
@@ -11,8 +11,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QToolButton>
 
@@ -42,62 +40,6 @@ QWidget *titled(const QString &title, QWidget *picker)
     return pair;
 }
 
-// One half of the Files/Folders picker, drawn by itself: the style's checked tool button is barely
-// darker than an unchecked one, and not at all in the dark look, so the choice could not be read.
-class Segment final : public QToolButton
-{
-public:
-    enum class Side { leading, trailing };
-
-    Segment(const QString &title, Side side)
-        : m_side(side)
-    {
-        setText(title);
-        setCheckable(true);
-        setAutoRaise(false);
-        setToolButtonStyle(Qt::ToolButtonTextOnly);
-        PointerCursor::apply(this);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
-        return { text.width() + 2 * kPadding, std::max(text.height() + 8, 24) };
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(0.5);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath rounded;
-        rounded.addRoundedRect(box, kRadius, kRadius);
-        // Square on the side where the other segment joins.
-        QPainterPath square;
-        const qreal half = box.width() / 2;
-        square.addRect(m_side == Side::leading ? box.adjusted(half, 0, 0, 0) : box.adjusted(0, 0, -half, 0));
-        const QPainterPath shape = rounded.united(square);
-
-        const bool on = isChecked();
-        painter.fillPath(shape, (on ? Theme::accent : Theme::tileFill).resolve(this));
-        const bool focused = hasFocus();
-        painter.setPen(
-            QPen(focused ? Theme::accent.resolve(this) : Theme::muted.resolve(lookOf(this), 0.6), focused ? 2 : 1));
-        painter.drawPath(shape);
-        painter.setPen(on ? QColor(Qt::white) : Theme::ink.resolve(this));
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    }
-
-private:
-    static constexpr int kPadding = 10;
-    static constexpr qreal kRadius = 5;
-    Side m_side;
-};
-
 } // namespace
 
 LargeFilesFilters::LargeFilesFilters(LargeFilesStore &large, JobCenter &jobs, QWidget *parent)
@@ -105,8 +47,8 @@ LargeFilesFilters::LargeFilesFilters(LargeFilesStore &large, JobCenter &jobs, QW
     , m_large(large)
     , m_jobs(jobs)
     , m_type(new QWidget)
-    , m_files(new Segment(tr("Files"), Segment::Side::leading))
-    , m_folders(new Segment(tr("Folders"), Segment::Side::trailing))
+    , m_files(new SegmentButton(tr("Files"), SegmentButton::Side::leading))
+    , m_folders(new SegmentButton(tr("Folders"), SegmentButton::Side::trailing))
     , m_typeGroup(new QButtonGroup(this))
     , m_size(new QComboBox)
     , m_opened(ageMenu(tr("Last opened")))

@@ -38,12 +38,19 @@ void TrashSelection::set(const TrashListing::Trash &trash, bool on)
 
 TrashSelection::GroupState TrashSelection::state(const TrashListing::Trash &trash) const
 {
+    // Only items that can be ticked count: a lossy one would otherwise keep the folder mixed for good,
+    // and its box could never untick the folder.
+    std::size_t tickable = 0;
     std::size_t on = 0;
-    for (const auto &item : trash.items)
+    for (const auto &item : trash.items) {
+        if (!item.canBeTicked())
+            continue;
+        ++tickable;
         on += isTicked(item.id()) ? 1 : 0;
+    }
     if (on == 0)
         return GroupState::unticked;
-    return on == trash.items.size() ? GroupState::ticked : GroupState::mixed;
+    return on == tickable ? GroupState::ticked : GroupState::mixed;
 }
 
 std::vector<std::string> TrashSelection::tickedPaths(const TrashListing &listing) const

@@ -26,6 +26,7 @@ struct TrashSelection
     void keepListed(const TrashListing &listing);
     void toggle(const std::string &path);
     void set(const TrashListing::Trash &trash, bool on);
+    // Over the items that can be ticked; a folder without any is unticked.
     GroupState state(const TrashListing::Trash &trash) const;
     bool isTicked(const std::string &path) const { return ticked.contains(path); }
 

@@ -10,12 +10,17 @@
 #include "Disk_Sorvik/cleaning/TickListView.h"
 #include "Disk_Sorvik/overview/EditingFlag.h"
 
+#include <QAccessible>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "shared/text/Format.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -285,4 +290,87 @@ TEST(CleanReviewSheet, AFailedLoadOffersToTryAgain)
     EXPECT_EQ(sheet.primaryButton()->text(), "Clean");
     EXPECT_FALSE(sheet.primaryButton()->isEnabled());
     EXPECT_EQ(sheet.summary(), QString());
+}
+
+TEST(CleanReviewSheet, KeysAndAssistiveTechnologiesOpenAndCloseAGroup)
+{
+    Review shown;
+    CleanReviewSheet &sheet = *shown.sheet;
+    TickListView *list = sheet.list();
+    const int group = sheet.model().rowOf("developer:npm cache");
+    list->setFocus();
+    list->setCurrentIndex(sheet.model().index(group));
+    QAccessibleInterface *line = QAccessible::queryAccessibleInterface(list)->child(group);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->text(QAccessible::Name).startsWith("npm cache, 3 items"));
+    EXPECT_TRUE(line->state().expandable);
+    EXPECT_TRUE(line->state().collapsed);
+    ASSERT_NE(line->actionInterface(), nullptr);
+    EXPECT_TRUE(line->actionInterface()->actionNames().contains("Show npm cache"));
+    EXPECT_EQ(line->actionInterface()->keyBindingsForAction("Show npm cache"), QStringList { "Right" });
+
+    QTest::keyClick(list, Qt::Key_Right);
+    ASSERT_TRUE(sheet.model().isExpanded("developer:npm cache"));
+    EXPECT_TRUE(line->state().expanded);
+    EXPECT_TRUE(line->actionInterface()->actionNames().contains("Hide npm cache"));
+    // Right on an open group, or on a finding, leaves things as they are.
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_TRUE(sheet.model().isExpanded("developer:npm cache"));
+    // Left from one of its findings goes back to the group, a second Left closes it.
+    list->setCurrentIndex(sheet.model().index(sheet.model().rowOf("/home/ana/.npm/_logs")));
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_EQ(list->currentIndex().row(), group);
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_FALSE(sheet.model().isExpanded("developer:npm cache"));
+    EXPECT_EQ(sheet.model().rowOf("/home/ana/.npm/_logs"), -1);
+
+    // The action opens it as the chevron does, and leaves the ticks alone.
+    const auto state = sheet.model().line(group).state;
+    line->actionInterface()->doAction("Show npm cache");
+    EXPECT_TRUE(sheet.model().isExpanded("developer:npm cache"));
+    EXPECT_EQ(sheet.model().line(group).state, state);
+    // Ticking stays on Space and on the toggle action: the mixed group ticks whole, then unticks.
+    ASSERT_EQ(state, CleanReview::State::mixed) << "the excluded finding starts unticked";
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(sheet.model().line(group).state, CleanReview::State::on);
+    line->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(sheet.model().line(group).state, CleanReview::State::off);
+}
+
+TEST(CleanReviewSheet, AFindingsMenuShowsItInFilesOrCopiesItsPath)
+{
+    Review shown;
+    CleanReviewSheet &sheet = *shown.sheet;
+    QStringList shownInFiles;
+    sheet.setShowInFiles([&](const QString &path) { shownInFiles << path; });
+    // Headers and groups have no menu; a finding's line has the findings menu.
+    EXPECT_EQ(sheet.menuFor(sheet.model().rowOf("developer")), nullptr);
+    EXPECT_EQ(sheet.menuFor(sheet.model().rowOf("developer:npm cache")), nullptr);
+
+    // A right click on pip's line opens it.
+    TickListView *list = sheet.list();
+    const QPoint at = list->visualRect(sheet.model().index(sheet.model().rowOf("/home/ana/.cache/pip"))).center();
+    QStringList items;
+    // Reads and closes the menu once it is up; never fires after the test when no menu came.
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        ASSERT_TRUE(runEventsUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction *action : menu->actions())
+            items << action->text();
+        menu->close();
+    });
+    closer.start(0);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &click);
+    EXPECT_EQ(items, (QStringList { "Show in Files", "Copy Path" }));
+
+    const auto menu = sheet.menuFor(sheet.model().rowOf("/home/ana/.cache/pip"));
+    ASSERT_NE(menu, nullptr);
+    menu->actions().at(0)->trigger();
+    EXPECT_EQ(shownInFiles, QStringList { "/home/ana/.cache/pip" });
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "/home/ana/.cache/pip");
 }

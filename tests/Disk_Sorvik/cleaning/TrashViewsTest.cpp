@@ -13,11 +13,13 @@
 #include "SorvikKit/overview/ScanProgress.h"
 #include "shared/settings/MemorySettingsStore.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 #include "shared/text/Format.h"
 
@@ -178,6 +180,55 @@ TEST(TrashReviewSheet, ADeletionThatCannotStartKeepsTheSheetOpen)
     // While a long job runs the button is off.
     shown.jobs.tryStart(JobCenter::Job::Scan);
     EXPECT_FALSE(sheet.deleteButton()->isEnabled());
+}
+
+TEST(TrashReviewSheet, AFolderWithAnItemThatCannotBeTickedTicksAndUnticksTheOthers)
+{
+    Item lossy = item("/h/files/caf?.txt", 10);
+    lossy.path.lossy = true;
+    Sheet shown(listing({ item("/h/files/a.txt", 4096), lossy, item("/h/files/b.txt", 20) }));
+    TrashReviewSheet &sheet = *shown.sheet;
+    // Everything that can be ticked is: the folder reads ticked, and its box unticks it.
+    EXPECT_EQ(sheet.model().line(0).state, CleanReview::State::on);
+    sheet.list()->press(0, int(TickRow::Part::box));
+    EXPECT_EQ(sheet.model().line(0).state, CleanReview::State::off);
+    EXPECT_EQ(sheet.summary(), "0 of 3 items · " + QString::fromStdString(Format::bytes(0)));
+    sheet.list()->press(0, int(TickRow::Part::box));
+    EXPECT_EQ(sheet.model().line(0).state, CleanReview::State::on);
+    EXPECT_FALSE(sheet.model().selection().isTicked(lossy.path.display));
+    // A folder holding only such items has no box to tick.
+    Sheet lossyOnly(listing({ lossy }));
+    EXPECT_FALSE(lossyOnly.sheet->model().line(0).tickable);
+}
+
+TEST(TrashReviewSheet, KeysShowAFolderAndNeverAskToDelete)
+{
+    Sheet shown;
+    TrashReviewSheet &sheet = *shown.sheet;
+    std::vector<std::string> opened;
+    sheet.setShow([&](const std::string &folder) { opened.push_back(folder); });
+    TickListView *list = sheet.list();
+    list->setFocus();
+    // Return on an item's line, and on the sheet itself, does not open the question.
+    list->setCurrentIndex(sheet.model().index(sheet.model().rowOf("/h/files/a.txt")));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_EQ(sheet.question(), nullptr);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(sheet.isVisible());
+
+    // Return on a folder's header shows it, as its Show button does; so does its accessible action.
+    list->setCurrentIndex(sheet.model().index(0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(opened, std::vector<std::string> { "/trash/This Computer" });
+    QAccessibleInterface *header = QAccessible::queryAccessibleInterface(list)->child(0);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->text(QAccessible::Name),
+              "This Computer, 2 items · " + QString::fromStdString(Format::bytes(904096)));
+    ASSERT_TRUE(header->actionInterface()->actionNames().contains("Show"));
+    header->actionInterface()->doAction("Show");
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(sheet.question(), nullptr);
 }
 
 TEST(TrashReview, EachStateShowsItsContent)

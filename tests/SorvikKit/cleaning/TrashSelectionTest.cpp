@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace sorvik;
 using Item = TrashListing::Trash::Item;
 using Paths = std::vector<std::string>;
@@ -55,7 +57,7 @@ TEST(TrashSelection, TicksCountOnlyListedItemsInListingOrder)
     EXPECT_EQ(selection.tickedPaths(all), (Paths { "/t0/b", "/t0/a", "/t1/c" }));
     EXPECT_EQ(selection.tickedBytes(all), 60u);
     EXPECT_FALSE(selection.allTicked(all));
-    EXPECT_EQ(selection.state(all.trashes[0]), TrashSelection::GroupState::mixed);
+    EXPECT_EQ(selection.state(all.trashes[0]), TrashSelection::GroupState::ticked);
 
     selection.set(all.trashes[0], false);
     EXPECT_EQ(selection.state(all.trashes[0]), TrashSelection::GroupState::unticked);
@@ -72,6 +74,38 @@ TEST(TrashSelection, TicksCountOnlyListedItemsInListingOrder)
     EXPECT_TRUE(kept.ticked.empty());
     EXPECT_EQ(kept.state(later.trashes[1]), TrashSelection::GroupState::unticked);
     EXPECT_TRUE(TrashSelection().allTicked(listing({ {}, {} })));
+}
+
+TEST(TrashSelection, AFolderStateLooksOnlyAtItemsThatCanBeTicked)
+{
+    using State = TrashSelection::GroupState;
+    const auto folder = listing({ { item("/t0/a", 1), item("/t0/b", 2), item("/t0/lossy", 3, {}, true) } });
+    const auto lossyOnly = listing({ { item("/t0/lossy", 3, {}, true) } });
+    struct Case
+    {
+        const char *name;
+        const TrashListing &shown;
+        std::set<std::string> ticked;
+        State state;
+        // What a click on the folder's box leaves: it unticks only a ticked folder.
+        State afterClick;
+    };
+    const Case cases[] = {
+        { "every tickable item ticked", folder, { "/t0/a", "/t0/b" }, State::ticked, State::unticked },
+        { "none ticked", folder, {}, State::unticked, State::ticked },
+        { "one of two ticked", folder, { "/t0/b" }, State::mixed, State::ticked },
+        { "only a lossy item", lossyOnly, {}, State::unticked, State::unticked },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TrashSelection selection;
+        selection.ticked = c.ticked;
+        const auto &trash = c.shown.trashes[0];
+        EXPECT_EQ(selection.state(trash), c.state);
+        selection.set(trash, selection.state(trash) != State::ticked);
+        EXPECT_EQ(selection.state(trash), c.afterClick);
+        EXPECT_FALSE(selection.isTicked("/t0/lossy"));
+    }
 }
 
 TEST(TrashSort, OrdersByTheChosenKeyWithNamesBreakingTies)

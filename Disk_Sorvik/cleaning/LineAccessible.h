@@ -1,18 +1,19 @@
 #pragma once
-// One line of the approval panel's list as assistive technologies see it: its words, its role (a tick
-// box for headers, rows and tasks), its state, and the press and toggle actions of a click.
+// One line of a list view that draws its own lines (AccessibleLines), as assistive technologies see
+// it: its words, role, state, and the actions of its clicks and keys.
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QPointer>
 
 namespace sorvik {
 
-class ConfirmListView;
+class AccessibleLines;
 
-class ConfirmLineAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class LineAccessible : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    ConfirmLineAccessible(ConfirmListView *view, int row);
+    LineAccessible(QAbstractItemView *view, int row);
 
     int row() const { return m_row; }
 
@@ -33,10 +34,12 @@ public:
 
     QStringList actionNames() const override;
     void doAction(const QString &actionName) override;
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+    QStringList keyBindingsForAction(const QString &actionName) const override;
 
 private:
-    QPointer<ConfirmListView> m_view;
+    AccessibleLines *lines() const;
+
+    QPointer<QAbstractItemView> m_view;
     int m_row;
 };
 
