@@ -2,8 +2,8 @@
 // engine answers them in serve (the index is opened by each command, as there).
 //   bench_queries [entries] [runs] [only the cases containing this text]
 #include "engine/core/CommandTable.h"
-#include "engine/scan/ScanIndexWriter.h"
 #include "engine/scan/ScanScope.h"
+#include "tests/engine/TestTree.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,27 +33,26 @@ ScanScope makeIndex(const fs::path &data, std::size_t entries)
     fs::create_directories(data / "tree");
     const std::string root = fs::canonical(data / "tree").string();
     std::mt19937_64 rng(42);
-    std::vector<IndexNode> nodes;
-    std::string names;
+    struct Node
+    {
+        std::string name;
+        NodeId parent;
+        EntryKind kind;
+        std::uint64_t allocatedBytes;
+        std::int64_t modifiedMs;
+        NodeId firstChild = 0;
+        std::uint32_t childCount = 0;
+        std::uint64_t files = 0;
+    };
+    std::vector<Node> nodes;
     const auto add = [&](const std::string &name, NodeId parent, EntryKind kind) {
-        IndexNode n;
-        n.nameOffset = names.size();
-        n.nameLength = static_cast<std::uint16_t>(name.size());
-        names += name;
-        n.parent = parent;
-        n.kind = kind;
-        n.inode = nodes.size() + 1;
-        n.device = 1;
-        n.mtimeNs = 1600000000LL * 1000000000LL + static_cast<std::int64_t>(rng() % (200000000ULL)) * 1000000000LL;
-        n.atimeNs = n.mtimeNs;
+        Node n { name, parent, kind, 4096,
+                 1600000000LL * 1000LL + static_cast<std::int64_t>(rng() % (200000000ULL)) * 1000LL };
         if (kind == EntryKind::File) {
             // Mostly small files, a few large ones.
             const double size = std::exp(std::uniform_real_distribution<double>(6.0, 22.0)(rng));
-            n.logicalBytes = static_cast<std::uint64_t>(size);
-            n.allocatedBytes = (n.logicalBytes + 4095) / 4096 * 4096;
+            n.allocatedBytes = (static_cast<std::uint64_t>(size) + 4095) / 4096 * 4096;
             n.files = 1;
-        } else {
-            n.allocatedBytes = 4096;
         }
         nodes.push_back(n);
         return static_cast<NodeId>(nodes.size() - 1);
@@ -91,11 +90,11 @@ ScanScope makeIndex(const fs::path &data, std::size_t entries)
     ScanScope scope;
     scope.kind = ScanScope::Kind::Path;
     scope.root = root;
-    const std::span<const IndexNode> chunk(nodes);
-    const std::string_view pool(names);
+    sorvik::test::TestTree tree(root, nodes[0].allocatedBytes);
+    for (std::size_t id = 1; id < nodes.size(); ++id)
+        tree.add(nodes[id].parent, nodes[id].name, nodes[id].kind, nodes[id].allocatedBytes, nodes[id].modifiedMs);
     std::string error;
-    if (!ScanIndexWriter::write(scope.indexFile(data), std::span(&chunk, 1), std::span(&pool, 1),
-                                Json { { "scope", { { "kind", "path" }, { "path", root } } } }, &error)) {
+    if (!tree.write(scope.indexFile(data), Json { { "scope", { { "kind", "path" }, { "path", root } } } }, &error)) {
         std::fprintf(stderr, "index: %s\n", error.c_str());
         std::exit(1);
     }

@@ -178,7 +178,7 @@ const FindingRule *FindingsScanner::buildOutputRule(const ScanIndex &index, Node
 {
     if (index.kind(folder) != EntryKind::Folder || folder == ScanIndex::kRoot)
         return nullptr;
-    const std::string_view name = index.name(folder);
+    const std::string name = index.name(folder);
     for (const auto &rule : findingRules()) {
         if (rule.folderName.empty() || rule.folderName != name)
             continue;
@@ -205,7 +205,7 @@ void FindingsScanner::addBuildOutput(const ScanIndex &index, std::vector<Finding
             matched[id] = true;
             continue;
         }
-        const std::string_view name = index.name(id);
+        const std::string name = index.name(id);
         if (std::find(names.begin(), names.end(), name) == names.end())
             continue;
         const FindingRule *rule = buildOutputRule(index, id);

@@ -210,11 +210,12 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
     // Same size first: only sizes held by two or more files (each inode once, nothing empty).
     std::vector<Candidate> all;
     for (NodeId id = 0; id < m_index.size(); ++id) {
-        const IndexNode &n = m_index.node(id);
-        if (n.kind != EntryKind::File || (n.flags & IndexNode::kRepeatedLink) || n.logicalBytes == 0 ||
-            n.logicalBytes < minSize)
+        if (m_index.kind(id) != EntryKind::File || m_index.isRepeatedLink(id))
             continue;
-        all.push_back({ id, n.logicalBytes, 0, {}, false });
+        const std::uint64_t size = m_index.logicalBytes(id);
+        if (size == 0 || size < minSize)
+            continue;
+        all.push_back({ id, size, 0, {}, false });
     }
     std::sort(all.begin(), all.end(),
               [](const Candidate &a, const Candidate &b) { return a.size != b.size ? a.size < b.size : a.id < b.id; });
@@ -275,11 +276,10 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
         g.sizeBytes = key.first;
         std::uint64_t freeable = 0, least = UINT64_MAX;
         for (const Candidate *c : copies) {
-            const IndexNode &n = m_index.node(c->id);
             DuplicateMember m;
             m.path = m_index.path(c->id);
-            m.allocatedBytes = n.allocatedBytes;
-            m.modifiedUnix = n.mtimeNs / 1000000000;
+            m.allocatedBytes = m_index.allocatedBytes(c->id);
+            m.modifiedUnix = m_index.modifiedMs(c->id) / 1000;
             struct stat st
             {
             };

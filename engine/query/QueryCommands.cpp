@@ -119,14 +119,13 @@ template<typename Passes> std::uint64_t outermostBytes(const ScanIndex &index, c
     std::vector<char> insidePassed(index.size(), 0);
     std::uint64_t bytes = 0;
     for (NodeId id = 1; id < index.size(); ++id) {
-        const IndexNode &n = index.node(id);
-        if (n.kind != EntryKind::Folder)
+        if (index.kind(id) != EntryKind::Folder)
             continue;
         const bool under = insidePassed[index.parent(id)] != 0;
-        const bool pass = passes(n);
+        const bool pass = passes(id);
         insidePassed[id] = under || pass;
         if (pass && !under)
-            bytes = saturatingAdd(bytes, n.allocatedBytes);
+            bytes = saturatingAdd(bytes, index.allocatedBytes(id));
     }
     return bytes;
 }
@@ -155,8 +154,8 @@ Answer large(CommandContext &ctx)
     const ScanIndex &index = *scan->index;
 
     const std::int64_t now = nowNs();
-    const std::int64_t openedBefore = daysBefore(now, *notOpened);
-    const std::int64_t modifiedBefore = daysBefore(now, *notModified);
+    const std::int64_t openedBefore = daysBefore(now, *notOpened) / 1000000;
+    const std::int64_t modifiedBefore = daysBefore(now, *notModified) / 1000000;
     const auto noAtime = devicesWithoutAtime(ctx);
     const EntryKind wanted = folders ? EntryKind::Folder : EntryKind::File;
 
@@ -171,23 +170,23 @@ Answer large(CommandContext &ctx)
         std::vector<Entry> heap; // min-heap under `larger`: the smallest kept entry on top
         std::uint64_t count = 0, bytes = 0;
     };
-    const auto passes = [&](const IndexNode &n) {
-        if (n.kind != wanted || n.allocatedBytes < *minSize || (n.flags & IndexNode::kRepeatedLink))
+    const auto passes = [&](NodeId id) {
+        if (index.kind(id) != wanted || index.isRepeatedLink(id) || index.allocatedBytes(id) < *minSize)
             return false;
-        if (*notModified && n.mtimeNs >= modifiedBefore)
+        if (*notModified && index.modifiedMs(id) >= modifiedBefore)
             return false;
         // Folders have no open dates, nor do files on noatime mounts: the opened filter cannot exclude them.
-        return !(*notOpened && !folders && !noAtime.count(n.device) && n.atimeNs >= openedBefore);
+        return !(*notOpened && !folders && !noAtime.count(index.device(id)) && index.openedMs(id) >= openedBefore);
     };
     const auto scanRange = [&](std::size_t begin, std::size_t end, Part &part) {
         for (std::size_t i = std::max<std::size_t>(begin, folders ? 1 : 0); i < end; ++i) {
             const auto id = static_cast<NodeId>(i);
-            const IndexNode &n = index.node(id);
-            if (!passes(n))
+            if (!passes(id))
                 continue;
+            const std::uint64_t allocated = index.allocatedBytes(id);
             ++part.count;
-            part.bytes = saturatingAdd(part.bytes, n.allocatedBytes);
-            const Entry e { n.allocatedBytes, id };
+            part.bytes = saturatingAdd(part.bytes, allocated);
+            const Entry e { allocated, id };
             if (*limit == 0 || part.heap.size() < *limit) {
                 part.heap.push_back(e);
                 std::push_heap(part.heap.begin(), part.heap.end(), larger);
@@ -226,18 +225,17 @@ Answer large(CommandContext &ctx)
     Json items = Json::array();
     std::vector<std::vector<std::string>> rows;
     for (const auto &[size, id] : chosen) {
-        const IndexNode &n = index.node(id);
         const std::string path = index.path(id);
+        const std::int64_t modifiedMs = index.modifiedMs(id);
         if (ctx.humanOutput)
-            rows.push_back(
-                { byteText(n.allocatedBytes), TerminalText::date(n.mtimeNs / 1000000), TerminalText::path(path) });
+            rows.push_back({ byteText(size), TerminalText::date(modifiedMs), TerminalText::path(path) });
         Json item { { "path", pathJson(path) },
                     { "kind", folders ? "folder" : "file" },
-                    { "allocated_bytes", n.allocatedBytes },
-                    { "modified_unix_ms", n.mtimeNs / 1000000 },
+                    { "allocated_bytes", size },
+                    { "modified_unix_ms", modifiedMs },
                     { "selectable", policy.selectable(path) } };
-        if (!folders && !noAtime.count(n.device))
-            item["opened_unix_ms"] = n.atimeNs / 1000000;
+        if (!folders && !noAtime.count(index.device(id)))
+            item["opened_unix_ms"] = index.openedMs(id);
         if (const FindingRule *rule = rules.ruleFor(id, path))
             item["rule"] = ruleJson(*rule);
         items.push_back(std::move(item));
@@ -401,8 +399,8 @@ Answer search(CommandContext &ctx)
     }
 
     const std::int64_t now = nowNs();
-    const std::int64_t modifiedSince = daysBefore(now, opts->modifiedWithin.value_or(0));
-    const std::int64_t notModifiedSince = daysBefore(now, opts->notModified.value_or(0));
+    const std::int64_t modifiedSince = daysBefore(now, opts->modifiedWithin.value_or(0)) / 1000000;
+    const std::int64_t notModifiedSince = daysBefore(now, opts->notModified.value_or(0)) / 1000000;
     NameMatcher matcher(opts->terms);
     // One pass over a set of entries; each thread has its own part and its own matcher.
     struct Part
@@ -410,28 +408,28 @@ Answer search(CommandContext &ctx)
         std::vector<NodeId> hits;
         std::uint64_t searched = 0, unreadable = 0, bytes = 0;
     };
-    const auto consider = [&](NodeId id, NameMatcher &names, Part &part) {
-        const IndexNode &n = index.node(id);
+    // name is the entry's name, read in id order alongside (ScanIndex::Names): no allocation per entry.
+    const auto consider = [&](NodeId id, std::string_view name, NameMatcher &names, Part &part) {
+        const EntryKind kind = index.kind(id);
         ++part.searched;
-        if (n.kind == EntryKind::Folder && n.state == EntryState::Unreadable)
+        if (kind == EntryKind::Folder && index.state(id) == EntryState::Unreadable)
             ++part.unreadable;
-        if (id == start || (n.flags & IndexNode::kRepeatedLink))
+        if (id == start || index.isRepeatedLink(id))
             return;
-        if (opts->folders ? n.kind != EntryKind::Folder : (!opts->kind.empty() && n.kind == EntryKind::Folder))
+        if (opts->folders ? kind != EntryKind::Folder : (!opts->kind.empty() && kind == EntryKind::Folder))
             return;
-        if (n.allocatedBytes < opts->minSize)
+        if (opts->minSize && index.allocatedBytes(id) < opts->minSize)
             return;
-        if (opts->modifiedWithin && n.mtimeNs < modifiedSince)
+        if (opts->modifiedWithin && index.modifiedMs(id) < modifiedSince)
             return;
-        if (opts->notModified && n.mtimeNs >= notModifiedSince)
+        if (opts->notModified && index.modifiedMs(id) >= notModifiedSince)
             return;
-        const std::string_view name = index.name(id);
-        if (!opts->kind.empty() && (n.kind != EntryKind::File || FileKinds::classify(name) != opts->kind))
+        if (!opts->kind.empty() && (kind != EntryKind::File || FileKinds::classify(name) != opts->kind))
             return;
         if (!names.match(name))
             return;
         part.hits.push_back(id);
-        part.bytes = saturatingAdd(part.bytes, n.allocatedBytes);
+        part.bytes = saturatingAdd(part.bytes, index.allocatedBytes(id));
     };
     std::vector<Part> parts;
     if (start == ScanIndex::kRoot) {
@@ -443,11 +441,13 @@ Answer search(CommandContext &ctx)
         for (std::size_t t = 0; t < threads; ++t) {
             pool.emplace_back([&, t] {
                 NameMatcher names = matcher;
+                const std::size_t from = std::min(index.size(), t * step);
                 const std::size_t end = std::min(index.size(), (t + 1) * step);
-                for (std::size_t id = t * step; id < end; ++id) {
-                    if ((id - t * step) % kCancelStride == 0 && ctx.cancelled())
+                ScanIndex::Names entryNames(index, static_cast<NodeId>(from));
+                for (std::size_t id = from; id < end; ++id) {
+                    if ((id - from) % kCancelStride == 0 && ctx.cancelled())
                         return;
-                    consider(static_cast<NodeId>(id), names, parts[t]);
+                    consider(static_cast<NodeId>(id), entryNames.next(), names, parts[t]);
                 }
             });
         }
@@ -461,7 +461,7 @@ Answer search(CommandContext &ctx)
                 break;
             const NodeId id = stack.back();
             stack.pop_back();
-            consider(id, matcher, parts[0]);
+            consider(id, index.name(id), matcher, parts[0]);
             for (NodeId c : index.children(id))
                 stack.push_back(c);
         }
@@ -485,13 +485,13 @@ Answer search(CommandContext &ctx)
     const std::size_t keep = opts->limit == 0 ? hits.size() : std::min<std::size_t>(hits.size(), opts->limit);
     if (opts->sort == "name") {
         std::partial_sort(hits.begin(), hits.begin() + static_cast<long>(keep), hits.end(), [&](NodeId a, NodeId b) {
-            const auto na = index.name(a), nb = index.name(b);
+            const std::string na = index.name(a), nb = index.name(b);
             const int folded = caseInsensitiveCompare(na, nb);
             return folded != 0 ? folded < 0 : na != nb ? na < nb : a < b;
         });
     } else if (opts->sort == "modified") {
         std::partial_sort(hits.begin(), hits.begin() + static_cast<long>(keep), hits.end(), [&](NodeId a, NodeId b) {
-            const auto ma = index.node(a).mtimeNs, mb = index.node(b).mtimeNs;
+            const auto ma = index.modifiedMs(a), mb = index.modifiedMs(b);
             return ma != mb ? ma > mb : a < b;
         });
     } else if (opts->sort == "size" || matcher.empty()) {
@@ -502,8 +502,9 @@ Answer search(CommandContext &ctx)
         ranked.reserve(hits.size());
         std::vector<NameMatcher::Range> ranges;
         for (NodeId id : hits) {
-            matcher.match(index.name(id), &ranges);
-            ranked.emplace_back(matchRank(index.name(id), ranges), id);
+            const std::string name = index.name(id);
+            matcher.match(name, &ranges);
+            ranked.emplace_back(matchRank(name, ranges), id);
         }
         std::partial_sort(ranked.begin(), ranked.begin() + static_cast<long>(keep), ranked.end(),
                           [&](const auto &a, const auto &b) {
@@ -519,9 +520,11 @@ Answer search(CommandContext &ctx)
     std::vector<NameMatcher::Range> ranges;
     for (std::size_t i = 0; i < keep; ++i) {
         const NodeId id = hits[i];
-        const IndexNode &n = index.node(id);
+        const EntryKind kind = index.kind(id);
+        const std::uint64_t allocated = index.allocatedBytes(id);
+        const std::int64_t modifiedMs = index.modifiedMs(id);
         const std::string path = index.path(id);
-        const std::string_view name = index.name(id);
+        const std::string name = index.name(id);
         matcher.match(name, &ranges);
         Json match = Json::array();
         for (const auto &[lo, hi] : ranges)
@@ -529,23 +532,22 @@ Answer search(CommandContext &ctx)
         struct stat st
         {
         };
-        const bool linked = n.kind == EntryKind::File && ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
-        const char *type = n.kind == EntryKind::Folder ? "folder" : n.kind == EntryKind::Symlink ? "symlink" : "file";
+        const bool linked = kind == EntryKind::File && ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
+        const char *type = kind == EntryKind::Folder ? "folder" : kind == EntryKind::Symlink ? "symlink" : "file";
         if (ctx.humanOutput)
-            rows.push_back(
-                { byteText(n.allocatedBytes), TerminalText::date(n.mtimeNs / 1000000), TerminalText::path(path) });
+            rows.push_back({ byteText(allocated), TerminalText::date(modifiedMs), TerminalText::path(path) });
         Json item { { "path", pathJson(path) },
                     { "name", pathJson(name) },
                     { "type", type },
-                    { "allocated_bytes", n.allocatedBytes },
-                    { "modified_unix_ms", n.mtimeNs / 1000000 },
+                    { "allocated_bytes", allocated },
+                    { "modified_unix_ms", modifiedMs },
                     { "match", std::move(match) },
                     { "shared", linked },
                     { "selectable", policy.selectable(path) } };
-        if (n.kind == EntryKind::File)
+        if (kind == EntryKind::File)
             item["kind"] = std::string(FileKinds::classify(name));
-        if (n.kind == EntryKind::Folder)
-            item["files"] = n.files;
+        if (kind == EntryKind::Folder)
+            item["files"] = index.files(id);
         items.push_back(std::move(item));
     }
     const auto elapsed =

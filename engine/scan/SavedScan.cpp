@@ -2,6 +2,9 @@
 
 #include "engine/core/PathValue.h"
 
+#include <chrono>
+#include <list>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace sorvik::engine {
@@ -52,6 +55,64 @@ std::optional<ScanScope> scanHolding(const fs::path &dataDir, const std::string 
     return best;
 }
 
+// Indexes opened before, for the requests of one `serve` process. A file is taken as unchanged when
+// its identity, size and times are; a file changed less than two seconds ago is always opened again,
+// because two writes within one tick of the file system's clock leave the same times.
+class OpenIndexes
+{
+public:
+    std::shared_ptr<const ScanIndex> open(const fs::path &file, std::string &error, ScanIndex::Failure &failure)
+    {
+        struct stat st
+        {
+        };
+        const bool known = ::stat(file.c_str(), &st) == 0 && settled(st);
+        if (known) {
+            std::lock_guard lock(m_mutex);
+            for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+                if (it->file == file && same(it->st, st)) {
+                    m_entries.splice(m_entries.begin(), m_entries, it);
+                    return it->index;
+                }
+            }
+        }
+        std::shared_ptr<const ScanIndex> index = ScanIndex::open(file, &error, &failure);
+        std::lock_guard lock(m_mutex);
+        m_entries.remove_if([&](const Entry &e) { return e.file == file; });
+        if (index && known) {
+            m_entries.push_front({ file, st, index });
+            if (m_entries.size() > kKept)
+                m_entries.pop_back();
+        }
+        return index;
+    }
+
+private:
+    static constexpr std::size_t kKept = 4;
+    struct Entry
+    {
+        fs::path file;
+        struct stat st;
+        std::shared_ptr<const ScanIndex> index;
+    };
+
+    static bool settled(const struct stat &st)
+    {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        const auto changed = std::chrono::seconds(st.st_ctim.tv_sec) + std::chrono::nanoseconds(st.st_ctim.tv_nsec);
+        return now - changed > std::chrono::seconds(2);
+    }
+    static bool same(const struct stat &a, const struct stat &b)
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    }
+
+    std::mutex m_mutex;
+    std::list<Entry> m_entries;
+};
+
 } // namespace
 
 std::string SavedScan::absolutePath(std::string_view given)
@@ -89,9 +150,14 @@ std::optional<SavedScan> SavedScan::open(const CommandContext &ctx, Answer &fail
         return std::nullopt;
     std::string error;
     auto kind = ScanIndex::Failure::None;
-    auto index = ScanIndex::openForScope(ctx.dataDir(), *scope, &error, &kind);
-    if (index)
+    // Never destroyed: requests may still be answered on other threads while the process exits.
+    static auto *opened = new OpenIndexes;
+    auto index = opened->open(scope->indexFile(ctx.dataDir()), error, kind);
+    // A hash collision between two folders would show the wrong folder's scan: check the root.
+    if (index && index->name(ScanIndex::kRoot) == scope->root)
         return SavedScan { std::move(*scope), std::move(index) };
+    if (index)
+        kind = ScanIndex::Failure::Missing;
     const std::string of = scopeText(*scope);
     switch (kind) {
     case ScanIndex::Failure::Damaged:
@@ -100,10 +166,13 @@ std::optional<SavedScan> SavedScan::open(const CommandContext &ctx, Answer &fail
     case ScanIndex::Failure::Unreadable:
         failure = Answer::failed("scan_unreadable", "The saved scan of " + of + " couldn't be read (" + error + ").");
         break;
-    case ScanIndex::Failure::OtherVersion:
-        failure =
-            Answer::notFound("path_not_scanned",
-                             "The saved scan of " + of + " was made by another version of the engine. Scan it again.");
+    case ScanIndex::Failure::OlderVersion:
+        failure = Answer::notFound(
+            "path_not_scanned", "The saved scan of " + of + " is from an older version of Disk Sorvik. Scan it again.");
+        break;
+    case ScanIndex::Failure::NewerVersion:
+        failure = Answer::notFound(
+            "path_not_scanned", "The saved scan of " + of + " is from a newer version of Disk Sorvik. Scan it again.");
         break;
     default:
         failure = Answer::notFound("path_not_scanned", "There is no saved scan of " + of + ". Scan it first.");

@@ -17,13 +17,16 @@ namespace sorvik::engine {
 struct SavedScan
 {
     ScanScope scope;
-    std::unique_ptr<ScanIndex> index; // null only from openIfAny, when there is no usable scan
+    // Null only from openIfAny, when there is no usable scan. Shared: `serve` keeps an opened index for
+    // the next request, so its checks run once per file and not once per query.
+    std::shared_ptr<const ScanIndex> index;
 
     // The scope from --scope or --path. Without them, the newest saved scan whose root holds the path
     // the command works on (the working folder when none is given); else the drive.
     static std::optional<ScanScope> scopeOf(const CommandContext &ctx, Answer &failure, std::string_view path = {});
     // The scope's saved scan, or the answer to give instead: not_found (path_not_scanned) when there is
-    // none, failed (scan_damaged) when it is damaged.
+    // none or only one from an older version (which the app answers by scanning again), failed
+    // (scan_damaged) when it is damaged.
     static std::optional<SavedScan> open(const CommandContext &ctx, Answer &failure, std::string_view path = {});
     // For commands that also work without a scan: the index is null when there is none, and a damaged
     // one adds a warning instead of failing.

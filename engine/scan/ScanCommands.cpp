@@ -72,7 +72,6 @@ Answer scan(CommandContext &ctx)
     ScanWalker::Options options;
     options.root = scope->root;
     options.stop = ctx.cancelFlag;
-    options.indexFile = scope->indexFile(ctx.dataDir());
     // Lets benchmarks and busy machines choose the pool size; one per core otherwise.
     if (auto threads = ctx.env("SORVIK_SCAN_THREADS"))
         options.threads = static_cast<unsigned>(std::strtoul(threads->c_str(), nullptr, 10));
@@ -107,13 +106,13 @@ Answer scan(CommandContext &ctx)
     if (ctx.cancelled())
         return Answer::cancelled();
     if (!walked)
-        return Answer::failed(walker.notSaved() ? "scan_not_saved" : "scan_failed", walker.error().empty() ? "The scan stopped." : walker.error());
+        return Answer::failed("scan_failed", walker.error().empty() ? "The scan stopped." : walker.error());
     if (ctx.wantsProgress())
         sendWalking();
 
     ctx.progress("summarizing");
     walker.summarize();
-    const IndexNode &root = walker.root();
+    const ScanTable::Folder &root = walker.root();
     const auto elapsedMs = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
 
@@ -185,30 +184,37 @@ Answer ls(CommandContext &ctx)
                                 PathValue::fromBytes(path).display + " is not a folder of the saved scan of " +
                                     PathValue::fromBytes(scan->scope.root).display + ".");
 
-    std::vector<NodeId> ids;
+    // The children's names and sizes, read once: sorting compares them many times.
+    struct Child
+    {
+        NodeId id;
+        std::uint64_t bytes;
+        std::string name;
+    };
+    std::vector<Child> ids;
     const auto children = index->children(folder);
     ids.reserve(children.size());
+    ScanIndex::Names names(*index, children.first);
     for (NodeId c : children)
-        ids.push_back(c);
+        ids.push_back({ c, index->allocatedBytes(c), std::string(names.next()) });
     const std::size_t shown = limit == 0 ? ids.size() : static_cast<std::size_t>(std::min<std::uint64_t>(limit, ids.size()));
-    const auto larger = [&](NodeId a, NodeId b) {
-        const auto sa = index->allocatedBytes(a), sb = index->allocatedBytes(b);
-        return sa != sb ? sa > sb : index->name(a) < index->name(b);
+    const auto larger = [](const Child &a, const Child &b) {
+        return a.bytes != b.bytes ? a.bytes > b.bytes : a.name < b.name;
     };
     std::partial_sort(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(shown), ids.end(), larger);
 
     Json entries = Json::array();
     std::vector<std::vector<std::string>> rows;
     for (std::size_t i = 0; i < shown; ++i) {
-        const NodeId c = ids[i];
-        entries.push_back({{"name", pathJson(index->name(c))},
+        const auto &[c, bytes, name] = ids[i];
+        entries.push_back({{"name", pathJson(name)},
                            {"kind", entryKindName(index->kind(c))},
-                           {"allocated_bytes", index->allocatedBytes(c)},
+                           {"allocated_bytes", bytes},
                            {"state", entryStateName(index->state(c))}});
         const EntryState state = index->state(c);
         if (ctx.humanOutput)
-            rows.push_back({ byteText(index->allocatedBytes(c)), state == EntryState::Read ? "" : entryStateName(state),
-                             TerminalText::path(index->name(c)) + (index->kind(c) == EntryKind::Folder ? "/" : "") });
+            rows.push_back({ byteText(bytes), state == EntryState::Read ? "" : entryStateName(state),
+                             TerminalText::path(name) + (index->kind(c) == EntryKind::Folder ? "/" : "") });
     }
     const std::uint64_t truncated = ids.size() - shown;
     std::string human =

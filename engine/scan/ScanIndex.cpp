@@ -1,28 +1,33 @@
 #include "engine/scan/ScanIndex.h"
 
 #include "engine/scan/IndexChecksum.h"
+#include "engine/scan/NameRecords.h"
 
 #include <xxhash.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace sorvik::engine {
 
 const char *entryKindName(EntryKind kind)
 {
     switch (kind) {
-    case EntryKind::Folder: return "folder";
-    case EntryKind::File: return "file";
-    case EntryKind::Symlink: return "symlink";
-    case EntryKind::Other: break;
+    case EntryKind::Folder:
+        return "folder";
+    case EntryKind::File:
+        return "file";
+    case EntryKind::Symlink:
+        return "symlink";
+    case EntryKind::Other:
+        break;
     }
     return "other";
 }
@@ -30,11 +35,16 @@ const char *entryKindName(EntryKind kind)
 const char *entryStateName(EntryState state)
 {
     switch (state) {
-    case EntryState::Read: break;
-    case EntryState::Partial: return "partial";
-    case EntryState::Unreadable: return "unreadable";
-    case EntryState::Excluded: return "excluded";
-    case EntryState::Deferred: return "deferred";
+    case EntryState::Read:
+        break;
+    case EntryState::Partial:
+        return "partial";
+    case EntryState::Unreadable:
+        return "unreadable";
+    case EntryState::Excluded:
+        return "excluded";
+    case EntryState::Deferred:
+        return "deferred";
     }
     return "read";
 }
@@ -48,18 +58,23 @@ ScanIndex::~ScanIndex()
 namespace {
 
 constexpr const char *kDamaged = "the saved scan is damaged";
+constexpr std::size_t kVersionBytes = 16; // magic, version and header size: the same in every version
 
-// The header's sections lie in order inside a file of `size` bytes, without any sum wrapping around.
-bool sectionsFit(const ScanIndex::Header &h, std::uint64_t size)
+std::uint64_t padded(std::uint64_t n)
 {
-    const auto fits = [&](std::uint64_t offset, std::uint64_t length) {
-        return offset <= size && length <= size - offset;
-    };
-    const std::uint64_t maxNodes = (size - sizeof h) / sizeof(IndexNode);
-    return h.totalSize == size && h.nodesOffset == sizeof h && h.nodeCount > 0 && h.nodeCount < ScanIndex::kNoNode &&
-        h.nodeCount <= maxNodes && h.namesOffset == h.nodesOffset + h.nodeCount * sizeof(IndexNode) &&
-        fits(h.namesOffset, h.namesSize) && h.reportOffset == h.namesOffset + h.namesSize &&
-        fits(h.reportOffset, h.reportSize) && h.reportOffset + h.reportSize == size;
+    return ((n + 7) & ~std::uint64_t(7)) + 8;
+}
+
+std::uint64_t maskOf(unsigned width)
+{
+    return width >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * width)) - 1;
+}
+
+bool headerSealed(ScanIndex::Header h)
+{
+    const std::uint64_t stored = h.headerChecksum;
+    h.headerChecksum = 0;
+    return XXH3_64bits(&h, sizeof h) == stored;
 }
 
 bool unsignedKeys(const Json &object, std::initializer_list<const char *> keys)
@@ -79,6 +94,43 @@ bool objectOrAbsent(const Json &parent, const char *key)
 }
 
 } // namespace
+
+std::optional<ScanIndex::Layout> ScanIndex::layout(const Header &h, std::uint64_t maxSize)
+{
+    if (h.nodeCount == 0 || h.nodeCount >= kNoNode || h.folderCount == 0 || h.folderCount > h.nodeCount ||
+        h.deviceCount > 65536 || h.widths[kInfo] != 1 || h.namesSize > maxSize || h.rootSize > maxSize ||
+        h.reportSize > maxSize || std::any_of(std::begin(h.reserved), std::end(h.reserved), [](auto b) { return b; }))
+        return std::nullopt;
+    for (const std::uint8_t width : h.widths) {
+        if (width > 8)
+            return std::nullopt;
+    }
+    const std::uint64_t n = h.nodeCount;
+    Layout l;
+    std::uint64_t at = sizeof(Header);
+    for (unsigned c = 0; c < kColumns; ++c) {
+        l.columns[c] = at;
+        at += padded(n * h.widths[c]);
+    }
+    const auto place = [&](std::uint64_t &where, std::uint64_t size) {
+        where = at;
+        at += padded(size);
+    };
+    place(l.names, h.namesSize);
+    place(l.restarts, (n + 15) / 16 * h.widths[kColumns]);
+    place(l.folderBits, (n + 63) / 64 * 8);
+    place(l.folderRanks, (n + 63) / 64 * 4);
+    place(l.folders, h.folderCount * sizeof(FolderRecord));
+    place(l.devices, h.deviceCount * 8);
+    place(l.times, 16);
+    place(l.root, h.rootSize);
+    l.report = at;
+    at += h.reportSize;
+    l.total = at;
+    if (at > maxSize)
+        return std::nullopt;
+    return l;
+}
 
 bool ScanIndex::validReport(const Json &r)
 {
@@ -131,8 +183,10 @@ std::unique_ptr<ScanIndex> ScanIndex::open(const std::filesystem::path &file, st
             return fail(Failure::Damaged, kDamaged);
         return fail(Failure::Unreadable, "cannot open the saved scan: " + std::string(std::strerror(errno)));
     }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) < sizeof(Header)) {
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) < kVersionBytes) {
         ::close(fd);
         return fail(Failure::Damaged, kDamaged);
     }
@@ -145,69 +199,140 @@ std::unique_ptr<ScanIndex> ScanIndex::open(const std::filesystem::path &file, st
     std::unique_ptr<ScanIndex> index(new ScanIndex);
     index->m_map = map;
     index->m_size = size;
-
-    Header h;
-    std::memcpy(&h, map, sizeof h);
-    const std::uint64_t stored = h.headerChecksum;
-    h.headerChecksum = 0;
-    if (std::memcmp(h.magic, "SRVKIDX", 8) != 0)
-        return fail(Failure::Damaged, kDamaged);
-    if (h.version != kVersion || h.headerSize != sizeof(Header))
-        return fail(Failure::OtherVersion, "the saved scan has another format version");
-    if (XXH3_64bits(&h, sizeof h) != stored || !sectionsFit(h, size))
-        return fail(Failure::Damaged, kDamaged);
     const char *base = static_cast<const char *>(map);
-    index->m_nodes = reinterpret_cast<const IndexNode *>(base + h.nodesOffset);
-    index->m_nodeCount = h.nodeCount;
-    index->m_names = base + h.namesOffset;
-    index->m_namesSize = h.namesSize;
-    if (!index->verified(base + h.nodesOffset, size - h.nodesOffset, h.bodyChecksum))
+
+    // Magic and version first: an index of another version is never read any further.
+    std::uint32_t version = 0;
+    std::memcpy(&version, base + 8, sizeof version);
+    if (std::memcmp(base, "SRVKIDX", 8) != 0)
         return fail(Failure::Damaged, kDamaged);
-    index->m_report = Json::parse(base + h.reportOffset, base + h.reportOffset + h.reportSize, nullptr, false);
-    if (!validReport(index->m_report))
+    if (version < kVersion)
+        return fail(Failure::OlderVersion, "the saved scan is from an older version");
+    if (version > kVersion)
+        return fail(Failure::NewerVersion, "the saved scan is from a newer version");
+    Header h;
+    if (size < sizeof h)
+        return fail(Failure::Damaged, kDamaged);
+    std::memcpy(&h, base, sizeof h);
+    const auto l = layout(h, size);
+    if (h.headerSize != sizeof h || !headerSealed(h) || !l || l->total != size || h.totalSize != size)
+        return fail(Failure::Damaged, kDamaged);
+
+    ScanIndex &x = *index;
+    x.m_nodeCount = h.nodeCount;
+    for (unsigned c = 0; c < kColumns; ++c) {
+        x.m_columns[c] = base + l->columns[c];
+        x.m_widths[c] = h.widths[c];
+        x.m_masks[c] = h.widths[c] ? maskOf(h.widths[c]) : 0;
+    }
+    std::memcpy(&x.m_modifiedBase, base + l->times, 8);
+    std::memcpy(&x.m_openedBase, base + l->times + 8, 8);
+    x.m_names = base + l->names;
+    x.m_namesSize = h.namesSize;
+    x.m_restarts = base + l->restarts;
+    x.m_restartWidth = h.widths[kColumns];
+    x.m_restartMask = h.widths[kColumns] ? maskOf(h.widths[kColumns]) : 0;
+    x.m_folderBits = base + l->folderBits;
+    x.m_folderRanks = base + l->folderRanks;
+    x.m_folders = reinterpret_cast<const FolderRecord *>(base + l->folders);
+    x.m_folderCount = h.folderCount;
+    x.m_devices = base + l->devices;
+    x.m_deviceCount = h.deviceCount;
+    x.m_root.assign(base + l->root, h.rootSize);
+
+    const unsigned threads =
+        size < (std::uint64_t(16) << 20) ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    if (IndexChecksum::of(base + sizeof h, size - sizeof h, threads) != h.bodyChecksum || !x.validBody())
+        return fail(Failure::Damaged, kDamaged);
+    x.m_report = Json::parse(base + l->report, base + l->report + h.reportSize, nullptr, false);
+    if (!validReport(x.m_report))
         return fail(Failure::Damaged, kDamaged);
     return index;
 }
 
-// The body matches its checksum, and the tree holds: each block's nodes are checked on the thread that
-// hashed the block, while it is in the cache. Large indexes are checked on a few threads.
-bool ScanIndex::verified(const char *body, std::uint64_t size, std::uint64_t checksum) const
+// The tree, the folder table and the names hold; large indexes are checked on a few threads, each over
+// whole blocks of 64 entries.
+bool ScanIndex::validBody() const
 {
-    const IndexNode &root = m_nodes[0];
-    if (root.parent != kNoNode || root.kind != EntryKind::Folder)
+    if (kind(kRoot) != EntryKind::Folder || m_root.empty())
         return false;
-    const unsigned threads =
-        size < (std::uint64_t(16) << 20) ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::atomic<bool> treeHolds { true };
-    const auto nodesFrom = [&](std::uint64_t offset) {
-        return std::min<std::uint64_t>(m_nodeCount, (offset + sizeof(IndexNode) - 1) / sizeof(IndexNode));
-    };
-    const std::uint64_t sum = IndexChecksum::of(body, size, threads, [&](std::uint64_t from, std::uint64_t to) {
-        if (!validNodes(nodesFrom(from), nodesFrom(to)))
-            treeHolds = false;
-    });
-    return sum == checksum && treeHolds;
+    std::uint32_t first = 0, last = 0;
+    std::memcpy(&first, m_folderRanks, 4);
+    const std::uint64_t blocks = (m_nodeCount + 63) / 64;
+    std::memcpy(&last, m_folderRanks + (blocks - 1) * 4, 4);
+    const std::uint64_t tailBits = load(m_folderBits + (blocks - 1) * 8);
+    if (first != 0 || last + static_cast<std::uint64_t>(__builtin_popcountll(tailBits)) != m_folderCount)
+        return false;
+    const unsigned threads = m_nodeCount < 100000 ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const std::uint64_t step = (blocks + threads - 1) / threads * 64;
+    std::atomic<bool> holds { true };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+        const std::uint64_t from = std::min<std::uint64_t>(m_nodeCount, t * step);
+        const std::uint64_t to = std::min<std::uint64_t>(m_nodeCount, from + step);
+        pool.emplace_back([&, from, to] {
+            if (from < to && !validRange(static_cast<NodeId>(from), static_cast<NodeId>(to)))
+                holds = false;
+        });
+    }
+    for (auto &th : pool)
+        th.join();
+    return holds;
 }
 
-// Parents come before their children and children after their folder, so every walk up or down the
-// tree moves through ids in one direction and ends.
-bool ScanIndex::validNodes(std::size_t from, std::size_t to) const
+// Entries [from, to), from a multiple of 64: parents come before their children and children after
+// their folder, so every walk up or down the tree moves through ids in one direction and ends.
+bool ScanIndex::validRange(NodeId from, NodeId to) const
 {
-    for (std::size_t id = from; id < to; ++id) {
-        const IndexNode &n = m_nodes[id];
-        if (n.kind > EntryKind::Other || n.state > EntryState::Deferred || n.nameOffset > m_namesSize ||
-            n.nameLength > m_namesSize - n.nameOffset)
+    for (NodeId block = from / 64; block * std::uint64_t(64) < to; ++block) {
+        std::uint32_t before = 0, after = 0;
+        std::memcpy(&before, m_folderRanks + block * 4, 4);
+        const std::uint64_t bits = load(m_folderBits + std::size_t(block) * 8);
+        const std::uint64_t end = std::min<std::uint64_t>(to, (block + std::uint64_t(1)) * 64);
+        if (end == (block + std::uint64_t(1)) * 64 && end < m_nodeCount) {
+            std::memcpy(&after, m_folderRanks + (block + 1) * 4, 4);
+            if (after != before + static_cast<std::uint64_t>(__builtin_popcountll(bits)))
+                return false;
+        } else if (end % 64 != 0 && (bits >> (end % 64)) != 0) {
             return false;
-        if (n.childCount > 0 &&
-            (n.kind != EntryKind::Folder || n.firstChild <= id || n.firstChild >= m_nodeCount ||
-             n.childCount > m_nodeCount - n.firstChild))
+        }
+    }
+    const std::uint64_t deviceLimit = std::max<std::uint64_t>(m_deviceCount, 1);
+    for (NodeId id = from; id < to; ++id) {
+        const std::uint8_t i = info(id);
+        const bool isFolder = EntryInfo::kind(i) == EntryKind::Folder;
+        if (!EntryInfo::valid(i) || isFolder != bool((load(m_folderBits + (id / 64) * 8) >> (id % 64)) & 1) ||
+            value(kDevice, id) >= deviceLimit)
             return false;
-        if (id == 0)
+        if (isFolder) {
+            const FolderRecord *f = folder(id);
+            if (!f ||
+                (f->childCount > 0 &&
+                 (f->firstChild <= id || f->firstChild >= m_nodeCount || f->childCount > m_nodeCount - f->firstChild)))
+                return false;
+        }
+        if (id == kRoot)
             continue;
-        if (n.parent >= id)
+        const std::uint64_t p = value(kParent, id);
+        const FolderRecord *pf = p < id ? folder(static_cast<NodeId>(p)) : nullptr;
+        if (!pf || id < pf->firstChild || id - pf->firstChild >= pf->childCount)
             return false;
-        const IndexNode &p = m_nodes[n.parent];
-        if (p.kind != EntryKind::Folder || id < p.firstChild || id - p.firstChild >= p.childCount)
+    }
+    // Names: each run of 16 records starts where its restart says, and ends where the next one starts.
+    std::string name;
+    for (NodeId start = from; start < to; start += NameRecords::kRestartEvery) {
+        const std::uint64_t offset = restart(start);
+        const NodeId end = std::min<NodeId>(to, start + NameRecords::kRestartEvery);
+        const std::uint64_t limit = end < m_nodeCount ? restart(end) : m_namesSize;
+        if (offset > limit || limit > m_namesSize)
+            return false;
+        const char *at = m_names + offset;
+        name.clear();
+        for (NodeId id = start; id < end; ++id) {
+            if (!NameRecords::next(at, m_names + limit, name) || (id == kRoot) != name.empty())
+                return false;
+        }
+        if (at != m_names + limit)
             return false;
     }
     return true;
@@ -222,23 +347,18 @@ std::optional<std::string> ScanIndex::peekRoot(const std::filesystem::path &file
     {
     };
     Header h {};
-    IndexNode root;
-    std::optional<std::string> name;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, &h, sizeof h, 0) == sizeof h) {
-        const std::uint64_t stored = h.headerChecksum;
-        h.headerChecksum = 0;
-        if (std::memcmp(h.magic, "SRVKIDX", 8) == 0 && h.version == kVersion && XXH3_64bits(&h, sizeof h) == stored &&
-            sectionsFit(h, static_cast<std::uint64_t>(st.st_size)) &&
-            ::pread(fd, &root, sizeof root, static_cast<off_t>(h.nodesOffset)) == sizeof root &&
-            root.nameOffset <= h.namesSize && root.nameLength <= h.namesSize - root.nameOffset) {
-            std::string text(root.nameLength, '\0');
-            if (::pread(fd, text.data(), text.size(), static_cast<off_t>(h.namesOffset + root.nameOffset)) ==
-                static_cast<ssize_t>(text.size()))
-                name = std::move(text);
-        }
+    std::optional<std::string> root;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, &h, sizeof h, 0) == sizeof h &&
+        std::memcmp(h.magic, "SRVKIDX", 8) == 0 && h.version == kVersion && h.headerSize == sizeof h &&
+        headerSealed(h)) {
+        const auto l = layout(h, static_cast<std::uint64_t>(st.st_size));
+        std::string text(l ? h.rootSize : 0, '\0');
+        if (l &&
+            ::pread(fd, text.data(), text.size(), static_cast<off_t>(l->root)) == static_cast<ssize_t>(text.size()))
+            root = std::move(text);
     }
     ::close(fd);
-    return name;
+    return root;
 }
 
 std::unique_ptr<ScanIndex> ScanIndex::openForScope(const std::filesystem::path &dataDir, const ScanScope &scope,
@@ -256,13 +376,40 @@ std::unique_ptr<ScanIndex> ScanIndex::openForScope(const std::filesystem::path &
     return index;
 }
 
-std::string_view ScanIndex::name(NodeId id) const
+ScanIndex::Names::Names(const ScanIndex &index, NodeId from)
+    : m_index(index)
 {
-    const IndexNode &n = m_nodes[id];
-    // Guard against a damaged pool: a name outside it reads as empty rather than past the mapping.
-    if (n.nameOffset > m_namesSize || n.nameLength > m_namesSize - n.nameOffset)
+    if (from >= index.m_nodeCount)
+        return;
+    const NodeId start = from - from % NameRecords::kRestartEvery;
+    const std::uint64_t offset = index.restart(start);
+    m_at = offset <= index.m_namesSize ? index.m_names + offset : nullptr;
+    m_skip = from - start;
+    m_name.reserve(256);
+}
+
+std::string_view ScanIndex::Names::next()
+{
+    const char *end = m_index.m_names + m_index.m_namesSize;
+    for (; m_skip > 0; --m_skip) {
+        if (!m_at || !NameRecords::next(m_at, end, m_name))
+            m_at = nullptr;
+    }
+    if (!m_at || !NameRecords::next(m_at, end, m_name)) {
+        m_at = nullptr;
         return {};
-    return {m_names + n.nameOffset, n.nameLength};
+    }
+    return m_name;
+}
+
+std::string ScanIndex::name(NodeId id) const
+{
+    if (id == kRoot)
+        return m_root;
+    if (id >= m_nodeCount)
+        return {};
+    Names names(*this, id);
+    return std::string(names.next());
 }
 
 std::string ScanIndex::path(NodeId id) const
@@ -272,7 +419,7 @@ std::string ScanIndex::path(NodeId id) const
         chain.push_back(n);
     if (chain.empty())
         return {};
-    std::string out(name(chain.back()));
+    std::string out = name(chain.back());
     for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
         if (out.empty() || out.back() != '/')
             out += '/';
@@ -283,17 +430,21 @@ std::string ScanIndex::path(NodeId id) const
 
 ScanIndex::Children ScanIndex::children(NodeId id) const
 {
-    const IndexNode &n = m_nodes[id];
-    if (n.kind != EntryKind::Folder || n.childCount == 0 || n.firstChild >= m_nodeCount
-        || n.childCount > m_nodeCount - n.firstChild)
+    const FolderRecord *f = id < m_nodeCount ? folder(id) : nullptr;
+    if (!f || f->childCount == 0 || f->firstChild <= id || f->firstChild >= m_nodeCount ||
+        f->childCount > m_nodeCount - f->firstChild)
         return {};
-    return {n.firstChild, n.childCount};
+    return { f->firstChild, f->childCount };
 }
 
 NodeId ScanIndex::child(NodeId folder, std::string_view childName) const
 {
-    for (NodeId c : children(folder)) {
-        if (name(c) == childName)
+    const Children kids = children(folder);
+    if (kids.size() == 0)
+        return kNoNode;
+    Names names(*this, kids.first);
+    for (NodeId c : kids) {
+        if (names.next() == childName)
             return c;
     }
     return kNoNode;
@@ -301,7 +452,7 @@ NodeId ScanIndex::child(NodeId folder, std::string_view childName) const
 
 NodeId ScanIndex::lookup(std::string_view p) const
 {
-    const std::string_view root = name(kRoot);
+    const std::string_view root = m_root;
     while (p.size() > 1 && p.back() == '/')
         p.remove_suffix(1);
     if (p == root)
@@ -333,7 +484,7 @@ NodeId ScanIndex::lookup(std::string_view p) const
 ScanScope ScanIndex::scope() const
 {
     ScanScope s;
-    s.root = std::string(name(kRoot));
+    s.root = m_root;
     const auto scope = m_report.find("scope");
     if (scope != m_report.end() && scope->is_object() && scope->value("kind", "") == "path")
         s.kind = ScanScope::Kind::Path;

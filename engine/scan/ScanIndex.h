@@ -1,23 +1,36 @@
 #pragma once
 // The saved scan of one scope, read through a read-only memory mapping.
 //
-// File layout (little endian, all offsets from the start of the file):
-//   ScanIndex::Header   fixed size, magic + version + section offsets + total length + body checksum
-//                       (IndexChecksum of everything after the header) + header checksum
-//   nodes               nodeCount IndexNode records; node 0 is the scan root
-//   names               the string pool; a node's name is names[nameOffset, nameOffset + nameLength)
-//   report              the scan report as compact JSON text (the keys of the `scan`/`report` answer)
+// File layout (little endian). The header gives the counts, the byte width of each column and the sizes
+// of the variable sections; every section's place follows from them (layout()), starts on an 8-byte
+// boundary and has at least 8 bytes of file after its end, so a column value is read with one 8-byte load.
+//   Header     magic + version + counts + widths + sizes + body checksum (IndexChecksum of everything after
+//              the header) + header checksum
+//   columns    one value per entry in id order, each in the width (0 to 8 bytes) the largest value of this
+//              scan needs: info (EntryInfo), parent, blocks and logical size (not folders), modified and
+//              opened times (milliseconds after the scan's earliest), inode, device (index into devices)
+//   names      NameRecords, one per entry; the root's is empty (its name is the root section)
+//   restarts   the names offset of every 16th entry's record, in the width the names section needs
+//   folders    a bitmap of the folders, the number of folders before every 64th entry, and per folder
+//              in id order a FolderRecord (children and totals)
+//   devices    st_dev values
+//   times      the milliseconds since 1970 that a modified and an opened time of 0 stand for
+//   root       the root path
+//   report     the scan report as compact JSON text (the keys of the `scan`/`report` answer)
 // A file is written to a temporary name and renamed into place, so a reader sees a whole file or none.
 //
-// Tree shape: every node except the root has a parent with a smaller id; the children of a folder are
-// the contiguous ids [firstChild, firstChild + childCount), all above the folder's own id, in no
-// particular order. open() refuses a file whose magic, version, checksums, length, section bounds, tree
-// shape, names or report types do not hold, so every walk over the tree ends and stays inside it.
+// Tree shape: every entry except the root has a parent with a smaller id; the children of a folder are
+// the contiguous ids [firstChild, firstChild + childCount), all above the folder's own id. open() refuses
+// a file whose magic, version, checksums, length, tree shape, names or report types do not hold, so every
+// walk over the tree ends and stays inside it. Accessors stay inside the mapping whatever its bytes.
 
+#include "engine/scan/EntryKinds.h"
 #include "engine/scan/ScanScope.h"
 #include "shared/core/JsonDecode.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -28,72 +41,57 @@ namespace sorvik::engine {
 
 using Json = nlohmann::json;
 
-using NodeId = std::uint32_t;
-
-enum class EntryKind : std::uint8_t { Folder = 0, File = 1, Symlink = 2, Other = 3 };
-// How far the scan could read an entry (folders mostly): the Listing entry states.
-enum class EntryState : std::uint8_t { Read = 0, Partial = 1, Unreadable = 2, Excluded = 3, Deferred = 4 };
-
-// Wire names: "folder", "file", "symlink", "other" and "read", "partial", "unreadable", "excluded", "deferred".
-const char *entryKindName(EntryKind kind);
-const char *entryStateName(EntryState state);
-
-struct IndexNode
-{
-    // Folders: own allocation plus everything below. Others: st_blocks * 512, or 0 for a second
-    // name of an inode already counted (flag kRepeatedLink).
-    std::uint64_t allocatedBytes = 0;
-    // Folders: sum of st_size of the files below (every name). Others: st_size.
-    std::uint64_t logicalBytes = 0;
-    std::int64_t mtimeNs = 0; // st_mtim, nanoseconds since 1970
-    std::int64_t atimeNs = 0; // st_atim, nanoseconds since 1970
-    std::uint64_t inode = 0;
-    std::uint64_t device = 0; // st_dev
-    std::uint64_t nameOffset = 0;
-    // Folders: number of non-folder entries below. Others: 1.
-    std::uint64_t files = 0;
-    NodeId parent = 0; // kNoNode for the root
-    NodeId firstChild = 0;
-    std::uint32_t childCount = 0;
-    std::uint16_t nameLength = 0;
-    EntryKind kind = EntryKind::Other;
-    EntryState state = EntryState::Read;
-    std::uint32_t flags = 0;
-    std::uint32_t reserved = 0;
-
-    static constexpr std::uint32_t kRepeatedLink = 1u << 0; // another name of an inode counted elsewhere
-    static constexpr std::uint32_t kMountPoint = 1u << 1;   // a folder where another file system starts
-};
-static_assert(sizeof(IndexNode) == 88, "IndexNode is part of the file format");
-
 class ScanIndex
 {
 public:
     static constexpr NodeId kNoNode = 0xFFFFFFFFu;
     static constexpr NodeId kRoot = 0;
-    static constexpr std::uint32_t kVersion = 2;
+    static constexpr std::uint32_t kVersion = 3;
+
+    enum Column : unsigned { kInfo, kParent, kBlocks, kLogical, kModified, kOpened, kInode, kDevice, kColumns };
+
+    struct FolderRecord
+    {
+        NodeId firstChild;
+        std::uint32_t childCount;
+        std::uint64_t allocatedBytes; // own allocation plus everything below
+        std::uint64_t logicalBytes; // st_size of the files below (every name)
+        std::uint64_t files; // entries below that are not folders
+    };
 
     struct Header
     {
-        char magic[8]; // "SRVKIDX\0"
+        char magic[8]; // "SRVKIDX\0"; magic, version and headerSize stand first in every version
         std::uint32_t version;
         std::uint32_t headerSize;
         std::uint64_t nodeCount;
-        std::uint64_t nodesOffset;
-        std::uint64_t namesOffset;
+        std::uint64_t folderCount;
+        std::uint64_t deviceCount;
+        std::uint8_t widths[kColumns + 1]; // the columns, then the restarts
+        std::uint8_t reserved[7]; // zero
         std::uint64_t namesSize;
-        std::uint64_t reportOffset;
+        std::uint64_t rootSize;
         std::uint64_t reportSize;
         std::uint64_t totalSize;
-        std::uint64_t bodyChecksum; // IndexChecksum of bytes [nodesOffset, totalSize)
+        std::uint64_t bodyChecksum; // IndexChecksum of bytes [headerSize, totalSize)
         std::uint64_t headerChecksum; // XXH3-64 of the header with this field zero
     };
+
+    // Where each section starts, from the header's counts, widths and sizes.
+    struct Layout
+    {
+        std::array<std::uint64_t, kColumns> columns {};
+        std::uint64_t names = 0, restarts = 0, folderBits = 0, folderRanks = 0, folders = 0, devices = 0, times = 0,
+                      root = 0, report = 0, total = 0;
+    };
+    // None when the counts or sizes cannot belong to a file of at most maxSize bytes.
+    static std::optional<Layout> layout(const Header &h, std::uint64_t maxSize);
 
     ~ScanIndex();
     ScanIndex(const ScanIndex &) = delete;
     ScanIndex &operator=(const ScanIndex &) = delete;
 
-    enum class Failure { None, Missing, Damaged, OtherVersion, Unreadable };
+    enum class Failure { None, Missing, Damaged, OlderVersion, NewerVersion, Unreadable };
 
     // Maps a file; nullptr (and a reason in *error, its kind in *failure) when it is missing, damaged
     // or of another version.
@@ -102,32 +100,67 @@ public:
     // The saved scan of a scope in a data directory.
     static std::unique_ptr<ScanIndex> openForScope(const std::filesystem::path &dataDir, const ScanScope &scope,
                                                    std::string *error = nullptr, Failure *failure = nullptr);
-    // The root path of a saved scan from its header and root node alone, without reading the rest; none
-    // when the file is not a readable index.
+    // The root path of a saved scan from its header and root section alone, without reading the rest;
+    // none when the file is not a readable index of this version.
     static std::optional<std::string> peekRoot(const std::filesystem::path &file);
     // Whether a report read back from a file has the keys of a scan report with their types.
     static bool validReport(const Json &report);
 
     std::size_t size() const { return m_nodeCount; }
-    const IndexNode &node(NodeId id) const { return m_nodes[id]; }
 
     // The root's name is the whole root path ("/" or "/home/me/dir"); other names are one component.
-    std::string_view name(NodeId id) const;
-    // kNoNode for the root (and for a parent link that points outside the index).
-    NodeId parent(NodeId id) const { return m_nodes[id].parent < m_nodeCount ? m_nodes[id].parent : kNoNode; }
-    EntryKind kind(NodeId id) const { return m_nodes[id].kind; }
-    EntryState state(NodeId id) const { return m_nodes[id].state; }
-    std::uint64_t allocatedBytes(NodeId id) const { return m_nodes[id].allocatedBytes; }
-    std::uint64_t logicalBytes(NodeId id) const { return m_nodes[id].logicalBytes; }
-    bool isRepeatedLink(NodeId id) const { return m_nodes[id].flags & IndexNode::kRepeatedLink; }
-    std::int64_t mtimeNs(NodeId id) const { return m_nodes[id].mtimeNs; }
-    std::int64_t atimeNs(NodeId id) const { return m_nodes[id].atimeNs; }
-    std::uint64_t inode(NodeId id) const { return m_nodes[id].inode; }
-    std::uint64_t device(NodeId id) const { return m_nodes[id].device; }
+    std::string name(NodeId id) const;
+    // kNoNode for the root (and for a parent link that does not point below the entry).
+    NodeId parent(NodeId id) const
+    {
+        const auto p = static_cast<NodeId>(value(kParent, id));
+        return id != kRoot && p < id ? p : kNoNode;
+    }
+    EntryKind kind(NodeId id) const { return EntryInfo::kind(info(id)); }
+    EntryState state(NodeId id) const { return EntryInfo::state(info(id)); }
+    bool isRepeatedLink(NodeId id) const { return info(id) & EntryInfo::kRepeatedLink; }
+    bool isMountPoint(NodeId id) const { return info(id) & EntryInfo::kMountPoint; }
+    std::uint64_t allocatedBytes(NodeId id) const
+    {
+        const FolderRecord *f = folder(id);
+        return f ? f->allocatedBytes : value(kBlocks, id) * 512;
+    }
+    std::uint64_t logicalBytes(NodeId id) const
+    {
+        const FolderRecord *f = folder(id);
+        return f ? f->logicalBytes : value(kLogical, id);
+    }
+    // Milliseconds since 1970, rounded toward zero as st_mtim / 1,000,000 ns.
+    std::int64_t modifiedMs(NodeId id) const
+    {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(m_modifiedBase) + value(kModified, id));
+    }
+    std::int64_t openedMs(NodeId id) const
+    {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(m_openedBase) + value(kOpened, id));
+    }
+    std::uint64_t inode(NodeId id) const { return value(kInode, id); }
+    std::uint64_t device(NodeId id) const
+    {
+        const std::uint64_t d = value(kDevice, id);
+        return d < m_deviceCount ? load(m_devices + d * 8) : 0;
+    }
     // Folders: files below; others: 1.
-    std::uint64_t files(NodeId id) const { return m_nodes[id].files; }
+    std::uint64_t files(NodeId id) const
+    {
+        const FolderRecord *f = folder(id);
+        return f ? f->files : 1;
+    }
+    // The totals of a folder; null for other entries.
+    const FolderRecord *folder(NodeId id) const
+    {
+        if (kind(id) != EntryKind::Folder)
+            return nullptr;
+        const std::uint64_t rank = folderRank(id);
+        return rank < m_folderCount ? &m_folders[rank] : nullptr;
+    }
 
-    // Full path bytes of a node (no trailing slash except for "/").
+    // Full path bytes of an entry (no trailing slash except for "/").
     std::string path(NodeId id) const;
 
     struct Children
@@ -138,19 +171,38 @@ public:
         {
             NodeId id;
             NodeId operator*() const { return id; }
-            Iterator &operator++() { ++id; return *this; }
+            Iterator &operator++()
+            {
+                ++id;
+                return *this;
+            }
             bool operator!=(const Iterator &o) const { return id != o.id; }
         };
-        Iterator begin() const { return {first}; }
-        Iterator end() const { return {first + count}; }
+        Iterator begin() const { return { first }; }
+        Iterator end() const { return { first + count }; }
         std::size_t size() const { return count; }
     };
     Children children(NodeId id) const;
     // The child of a folder with exactly this name; kNoNode when there is none.
     NodeId child(NodeId folder, std::string_view name) const;
-    // The node of a path given as bytes; "." and ".." are not resolved and a trailing "/" is ignored.
+    // The entry of a path given as bytes; "." and ".." are not resolved and a trailing "/" is ignored.
     // kNoNode when the path is not inside the scanned tree.
     NodeId lookup(std::string_view path) const;
+
+    // Reads the names of consecutive entries from `from` on without allocating for each: next() gives
+    // the name of from, from + 1, ... (the root's as empty), valid until the next call.
+    class Names
+    {
+    public:
+        Names(const ScanIndex &index, NodeId from);
+        std::string_view next();
+
+    private:
+        const ScanIndex &m_index;
+        const char *m_at = nullptr;
+        NodeId m_skip = 0;
+        std::string m_name;
+    };
 
     // The scan report (the keys the `scan` and `report` answers carry at the top level).
     const Json &report() const { return m_report; }
@@ -158,16 +210,53 @@ public:
     std::uint64_t fileSize() const { return m_size; }
 
 private:
+    friend class Names;
     ScanIndex() = default;
-    bool verified(const char *body, std::uint64_t size, std::uint64_t checksum) const;
-    bool validNodes(std::size_t from, std::size_t to) const;
+    bool validBody() const;
+    bool validRange(NodeId from, NodeId to) const;
+
+    static std::uint64_t load(const char *at)
+    {
+        std::uint64_t v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
+    std::uint64_t value(Column c, NodeId id) const
+    {
+        return load(m_columns[c] + std::size_t(id) * m_widths[c]) & m_masks[c];
+    }
+    std::uint8_t info(NodeId id) const { return static_cast<std::uint8_t>(m_columns[kInfo][id]); }
+    std::uint64_t folderRank(NodeId id) const
+    {
+        const std::uint64_t bits = load(m_folderBits + (id / 64) * 8);
+        std::uint32_t before;
+        std::memcpy(&before, m_folderRanks + (id / 64) * 4, 4);
+        return before + static_cast<std::uint64_t>(__builtin_popcountll(bits & ((std::uint64_t(1) << (id % 64)) - 1)));
+    }
+    std::uint64_t restart(NodeId id) const
+    {
+        return load(m_restarts + std::size_t(id / 16) * m_restartWidth) & m_restartMask;
+    }
 
     void *m_map = nullptr;
     std::uint64_t m_size = 0;
-    const IndexNode *m_nodes = nullptr;
     std::size_t m_nodeCount = 0;
+    std::array<const char *, kColumns> m_columns {};
+    std::array<unsigned, kColumns> m_widths {};
+    std::array<std::uint64_t, kColumns> m_masks {};
+    std::int64_t m_modifiedBase = 0, m_openedBase = 0;
     const char *m_names = nullptr;
     std::uint64_t m_namesSize = 0;
+    const char *m_restarts = nullptr;
+    unsigned m_restartWidth = 0;
+    std::uint64_t m_restartMask = 0;
+    const char *m_folderBits = nullptr;
+    const char *m_folderRanks = nullptr;
+    const FolderRecord *m_folders = nullptr;
+    std::uint64_t m_folderCount = 0;
+    const char *m_devices = nullptr;
+    std::uint64_t m_deviceCount = 0;
+    std::string m_root;
     Json m_report;
 };
 

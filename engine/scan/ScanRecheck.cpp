@@ -9,13 +9,16 @@ namespace sorvik::engine {
 
 namespace {
 
-bool sameEntry(const IndexNode &node, const struct stat &st)
+// Times are compared in the milliseconds the index keeps: finer than the tick of the clock the kernel
+// stamps files with, so a change after the scan still shows.
+bool sameEntry(const ScanIndex &index, NodeId id, const struct stat &st)
 {
-    const std::int64_t mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    if (node.inode != st.st_ino || node.device != st.st_dev || node.mtimeNs != mtimeNs)
+    const std::int64_t mtimeMs =
+        (static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) / 1000000;
+    if (index.inode(id) != st.st_ino || index.device(id) != st.st_dev || index.modifiedMs(id) != mtimeMs)
         return false;
     // A folder's own time changes when an entry is added or removed; a file's size is compared as well.
-    return S_ISDIR(st.st_mode) || node.logicalBytes == static_cast<std::uint64_t>(st.st_size);
+    return S_ISDIR(st.st_mode) || index.logicalBytes(id) == static_cast<std::uint64_t>(st.st_size);
 }
 
 // Compares a folder on disk, entry by entry and all the way down, with what the scan saw of it. The
@@ -41,11 +44,11 @@ bool folderDiffers(const ScanIndex &index, NodeId folder, int dirFd)
         {
         };
         if (child == ScanIndex::kNoNode || ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !sameEntry(index.node(child), st)) {
+            !sameEntry(index, child, st)) {
             differs = true;
             break;
         }
-        if (S_ISDIR(st.st_mode) && !(index.node(child).flags & IndexNode::kMountPoint)) {
+        if (S_ISDIR(st.st_mode) && !index.isMountPoint(child)) {
             // Another file system starts in this folder: the deletion does not go there.
             const int childFd = ::openat(dirFd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             differs = childFd < 0 || folderDiffers(index, child, childFd);
@@ -56,7 +59,7 @@ bool folderDiffers(const ScanIndex &index, NodeId folder, int dirFd)
         }
     }
     ::closedir(dir);
-    return differs || seen != index.node(folder).childCount;
+    return differs || seen != index.children(folder).size();
 }
 
 bool insideRoot(const std::string &path, const std::string &root)
@@ -76,7 +79,7 @@ bool ScanRecheck::changed(const std::string &path, const struct stat &st) const
     const NodeId id = m_index->lookup(path);
     if (id == ScanIndex::kNoNode)
         return insideRoot(path, std::string(m_index->name(ScanIndex::kRoot)));
-    if (!sameEntry(m_index->node(id), st))
+    if (!sameEntry(*m_index, id, st))
         return true;
     if (!S_ISDIR(st.st_mode))
         return false;

@@ -1,19 +1,19 @@
 #include "engine/scan/ScanWalker.h"
 
 #include "engine/core/EntryStat.h"
-#include "engine/core/FileUtil.h"
+#include "engine/scan/NameRecords.h"
 #include "engine/scan/ScanIndexWriter.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstddef>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -26,13 +26,10 @@ namespace sorvik::engine {
 
 namespace {
 
-constexpr unsigned kNodeChunkShift = 16; // 65,536 nodes per chunk
-constexpr std::size_t kNodeChunk = std::size_t(1) << kNodeChunkShift;
-constexpr std::size_t kMaxNodeChunks = (std::size_t(ScanIndex::kNoNode) >> kNodeChunkShift) + 1;
-constexpr std::size_t kNameChunk = std::size_t(1) << 20; // names never straddle a chunk
-constexpr std::size_t kMaxNameChunks = std::size_t(1) << 16;
-constexpr std::size_t kNodeChunkBytes = kNodeChunk * sizeof(IndexNode);
-constexpr unsigned kArenaShift = 48; // while walking, nameOffset = arena << 48 | position in that arena
+constexpr std::size_t kMaxChunks = (std::size_t(ScanIndex::kNoNode) >> ScanTable::kChunkShift) + 1;
+constexpr std::size_t kArenaChunk = std::size_t(1) << 20;
+
+using Folder = ScanTable::Folder;
 
 struct linux_dirent64
 {
@@ -43,9 +40,9 @@ struct linux_dirent64
     char d_name[1]; // really as long as the record says
 };
 
-std::int64_t nanos(const struct timespec &t)
+std::int64_t millis(const struct timespec &t)
 {
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    return (static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec) / 1000000;
 }
 
 std::uint64_t addSat(std::uint64_t a, std::uint64_t b)
@@ -54,49 +51,43 @@ std::uint64_t addSat(std::uint64_t a, std::uint64_t b)
     return s < a ? UINT64_MAX : s;
 }
 
-// Append-only storage for names written by one thread; chunks never move, so other threads may read
-// names they learnt about through the task stack.
-struct NameArena
+// Append-only bytes of one thread; what is added never moves, so other threads may read it once they
+// learn about it through the task stack.
+struct ByteArena
 {
-    std::vector<std::unique_ptr<char[]>> chunks = std::vector<std::unique_ptr<char[]>>(kMaxNameChunks);
-    std::uint64_t position = 0; // bytes used, including the unused tails of full chunks
+    std::vector<std::unique_ptr<char[]>> chunks;
+    char *free = nullptr;
+    std::size_t left = 0;
 
-    bool add(std::string_view name, std::uint64_t &at)
+    const char *add(const char *data, std::size_t size)
     {
-        std::size_t chunk = position / kNameChunk;
-        std::size_t offset = position % kNameChunk;
-        if (offset + name.size() > kNameChunk) {
-            ++chunk;
-            offset = 0;
-            position = chunk * kNameChunk;
+        if (size > left) {
+            const std::size_t chunk = std::max(kArenaChunk, size);
+            chunks.emplace_back(new char[chunk]);
+            free = chunks.back().get();
+            left = chunk;
         }
-        if (chunk >= kMaxNameChunks)
-            return false;
-        if (!chunks[chunk])
-            chunks[chunk].reset(new char[kNameChunk]);
-        std::memcpy(chunks[chunk].get() + offset, name.data(), name.size());
-        at = position;
-        position += name.size();
-        return true;
-    }
-    std::string_view get(std::uint64_t at, std::size_t length) const
-    {
-        return {chunks[at / kNameChunk].get() + at % kNameChunk, length};
+        char *at = free;
+        std::memcpy(at, data, size);
+        free += size;
+        left -= size;
+        return at;
     }
 };
 
 struct Task
 {
-    NodeId node;
+    Folder *folder;
     int fd; // an open descriptor of the folder, or -1 to open it by path
     std::uint64_t mountId = 0; // the mount the folder lies on (0: unknown)
+    std::uint64_t device = 0; // the folder's st_dev
 };
 
 struct Counters
 {
-    alignas(64) std::atomic<std::uint64_t> directories{0};
-    std::atomic<std::uint64_t> files{0};
-    std::atomic<std::uint64_t> bytes{0};
+    alignas(64) std::atomic<std::uint64_t> directories { 0 };
+    std::atomic<std::uint64_t> files { 0 };
+    std::atomic<std::uint64_t> bytes { 0 };
 };
 
 struct PendingEntry
@@ -106,94 +97,40 @@ struct PendingEntry
     unsigned char type;
 };
 
+// What one worker owns: the folders it found and the bytes of their names.
+struct WorkerStore
+{
+    std::deque<Folder> folders;
+    ByteArena names;
+    std::uint64_t lastDevice = ~std::uint64_t(0);
+    std::uint16_t lastDeviceIndex = 0;
+};
+
 } // namespace
 
 struct ScanWalker::Impl
 {
     Options options;
 
-    std::vector<IndexNode *> nodeChunks = std::vector<IndexNode *>(kMaxNodeChunks, nullptr);
-    // The temporary index file the nodes live in (see Options::indexFile), mapped at spoolMap; the
-    // nodes start right after the header. spoolFd < 0: the nodes are in ordinary memory.
-    int spoolFd = -1;
-    std::string spoolPath;
-    char *spoolMap = nullptr;
-    std::size_t spoolMapSize = 0;
-    bool spoolFailed = false;
-    // The spool file's identity: a scan of a folder that holds the data folder meets it, and must not
-    // count it (it is gone once saved, and allocated well ahead of its size).
-    dev_t spoolDevice = 0;
-    ino_t spoolInode = 0;
-
-    void openSpool(const std::filesystem::path &file)
-    {
-        std::error_code ec;
-        std::filesystem::create_directories(file.parent_path(), ec);
-        removeStaleTemporaries(file);
-        spoolPath = file.string() + ".tmp-" + std::to_string(::getpid());
-        spoolFd = ::open(spoolPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (spoolFd < 0)
-            return;
-        // Address space for the largest possible index; only the chunks in use take memory or disk.
-        spoolMapSize = sizeof(ScanIndex::Header) + kMaxNodeChunks * kNodeChunkBytes;
-        void *map = ::mmap(nullptr, spoolMapSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, spoolFd, 0);
-        // Blocks are reserved up front so a full disk shows as an error here rather than as a fault
-        // when a node is written; a file system that cannot reserve falls back to ordinary memory.
-        if (map == MAP_FAILED || ::fallocate(spoolFd, 0, 0, sizeof(ScanIndex::Header) + kNodeChunkBytes) != 0) {
-            if (map != MAP_FAILED)
-                ::munmap(map, spoolMapSize);
-            closeSpool();
-            return;
-        }
-        spoolMap = static_cast<char *>(map);
-        struct stat st
-        {
-        };
-        if (::fstat(spoolFd, &st) == 0) {
-            spoolDevice = st.st_dev;
-            spoolInode = st.st_ino;
-        }
-    }
-
-    void closeSpool()
-    {
-        if (spoolMap)
-            ::munmap(spoolMap, spoolMapSize);
-        spoolMap = nullptr;
-        if (spoolFd >= 0) {
-            ::close(spoolFd);
-            ::unlink(spoolPath.c_str());
-        }
-        spoolFd = -1;
-    }
-
-    // A chunk of default nodes for ids from job * kNodeChunk; nullptr when the index file cannot grow.
-    IndexNode *newChunk(std::size_t job)
-    {
-        if (!spoolMap)
-            return new IndexNode[kNodeChunk];
-        const std::size_t offset = sizeof(ScanIndex::Header) + job * kNodeChunkBytes;
-        if (job > 0 && ::fallocate(spoolFd, 0, static_cast<off_t>(offset), static_cast<off_t>(kNodeChunkBytes)) != 0)
-            return nullptr;
-        auto *nodes = reinterpret_cast<IndexNode *>(spoolMap + offset);
-        std::uninitialized_default_construct_n(nodes, kNodeChunk);
-        return nodes;
-    }
+    ScanTable table;
     std::mutex nodeMutex;
-    std::uint64_t nodeCount = 0;
     bool tooMany = false;
 
-    std::vector<NameArena> arenas;
+    std::vector<WorkerStore> stores;
     std::vector<Counters> counters;
+    Folder rootFolder;
+    std::uint64_t rootOwnBytes = 0; // the root's own blocks, before the files straight inside are added
+
+    std::mutex deviceMutex;
 
     std::mutex taskMutex;
     std::condition_variable taskReady;
     std::vector<Task> tasks;
     unsigned busy = 0;
     bool finished = false;
-    std::atomic<bool> halt{false};
+    std::atomic<bool> halt { false };
 
-    std::atomic<int> openFds{0};
+    std::atomic<int> openFds { 0 };
     int fdBudget = 256;
 
     static constexpr unsigned kLinkShards = 64;
@@ -216,46 +153,51 @@ struct ScanWalker::Impl
         std::unordered_set<DeviceInode, DeviceInodeHash> seen;
     };
     std::vector<LinkShard> linkShards = std::vector<LinkShard>(kLinkShards);
-    std::atomic<std::uint64_t> readErrors{0};
+    std::atomic<std::uint64_t> readErrors { 0 };
 
-    IndexNode &node(std::uint64_t id) { return nodeChunks[id >> kNodeChunkShift][id & (kNodeChunk - 1)]; }
+    ~Impl()
+    {
+        for (ScanTable::Chunk *chunk : table.chunks)
+            delete chunk;
+    }
 
-    // Reserves count consecutive node ids; false when the id space is used up. One worker at a time
+    // Reserves count consecutive ids; false when the id space is used up. One worker at a time
     // allocates (and zeroes) a chunk, outside the lock; it also fetches the next chunk ahead, so the
     // others rarely wait for memory.
     std::condition_variable chunkReady;
-    std::size_t allocating = kMaxNodeChunks;
+    std::size_t allocating = kMaxChunks;
 
     bool reserve(std::uint32_t count, NodeId &first)
     {
         std::unique_lock lock(nodeMutex);
         bool reserved = false;
         for (;;) {
-            std::size_t job = kMaxNodeChunks;
+            std::size_t job = kMaxChunks;
             if (!reserved) {
-                if (nodeCount + count >= ScanIndex::kNoNode) {
+                if (table.nodeCount + count >= ScanIndex::kNoNode) {
                     tooMany = true;
                     return false;
                 }
-                const std::uint64_t end = nodeCount + count;
-                std::size_t missing = kMaxNodeChunks;
-                for (std::uint64_t c = nodeCount >> kNodeChunkShift; count && c <= ((end - 1) >> kNodeChunkShift); ++c) {
-                    if (!nodeChunks[c]) {
+                const std::uint64_t end = table.nodeCount + count;
+                std::size_t missing = kMaxChunks;
+                for (std::uint64_t c = table.nodeCount >> ScanTable::kChunkShift;
+                     count && c <= ((end - 1) >> ScanTable::kChunkShift); ++c) {
+                    if (!table.chunks[c]) {
                         missing = static_cast<std::size_t>(c);
                         break;
                     }
                 }
-                if (missing == kMaxNodeChunks) {
-                    first = static_cast<NodeId>(nodeCount);
-                    nodeCount = end;
+                if (missing == kMaxChunks) {
+                    first = static_cast<NodeId>(table.nodeCount);
+                    table.nodeCount = end;
                     reserved = true;
-                    std::size_t ahead = static_cast<std::size_t>(end >> kNodeChunkShift);
-                    if (ahead < kMaxNodeChunks && nodeChunks[ahead])
+                    std::size_t ahead = static_cast<std::size_t>(end >> ScanTable::kChunkShift);
+                    if (ahead < kMaxChunks && table.chunks[ahead])
                         ++ahead;
-                    if (ahead >= kMaxNodeChunks || nodeChunks[ahead] || allocating != kMaxNodeChunks)
+                    if (ahead >= kMaxChunks || table.chunks[ahead] || allocating != kMaxChunks)
                         return true;
                     job = ahead;
-                } else if (allocating != kMaxNodeChunks) {
+                } else if (allocating != kMaxChunks) {
                     chunkReady.wait(lock);
                     continue;
                 } else {
@@ -264,36 +206,26 @@ struct ScanWalker::Impl
             }
             allocating = job;
             lock.unlock();
-            IndexNode *fresh = newChunk(job);
+            auto *fresh = new ScanTable::Chunk {};
             lock.lock();
-            nodeChunks[job] = fresh;
-            allocating = kMaxNodeChunks;
+            table.chunks[job] = fresh;
+            allocating = kMaxChunks;
             chunkReady.notify_all();
             if (reserved)
-                return true; // a chunk fetched ahead that failed is tried again when it is needed
-            if (!fresh) {
-                spoolFailed = true;
-                return false;
-            }
+                return true;
         }
     }
 
-    std::string_view nameOf(const IndexNode &n) const
+    std::string pathOf(const Folder *folder)
     {
-        return arenas[n.nameOffset >> kArenaShift].get(n.nameOffset & ((std::uint64_t(1) << kArenaShift) - 1),
-                                                       n.nameLength);
-    }
-
-    std::string pathOf(NodeId id)
-    {
-        std::vector<NodeId> chain;
-        for (NodeId n = id; n != ScanIndex::kNoNode; n = node(n).parent)
-            chain.push_back(n);
-        std::string out(nameOf(node(chain.back())));
+        std::vector<const Folder *> chain;
+        for (const Folder *f = folder; f; f = f->parent)
+            chain.push_back(f);
+        std::string out(chain.back()->ownName, chain.back()->ownNameLength);
         for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
             if (out.back() != '/')
                 out += '/';
-            out += nameOf(node(*it));
+            out.append((*it)->ownName, (*it)->ownNameLength);
         }
         return out;
     }
@@ -301,10 +233,30 @@ struct ScanWalker::Impl
     // True the first time an inode with several names is met.
     bool firstSighting(dev_t dev, ino_t ino)
     {
-        const DeviceInode key{static_cast<std::uint64_t>(dev), static_cast<std::uint64_t>(ino)};
+        const DeviceInode key { static_cast<std::uint64_t>(dev), static_cast<std::uint64_t>(ino) };
         LinkShard &shard = linkShards[(DeviceInodeHash()(key) >> 7) % kLinkShards];
         std::lock_guard lock(shard.mutex);
         return shard.seen.insert(key).second;
+    }
+
+    // The index of a device in the table; false when there are more devices than the index can name.
+    bool deviceIndex(WorkerStore &store, std::uint64_t device, std::uint16_t &index)
+    {
+        if (device != store.lastDevice) {
+            std::lock_guard lock(deviceMutex);
+            auto &devices = table.devices;
+            const auto at =
+                static_cast<std::size_t>(std::find(devices.begin(), devices.end(), device) - devices.begin());
+            if (at == devices.size()) {
+                if (devices.size() > 0xFFFF)
+                    return false;
+                devices.push_back(device);
+            }
+            store.lastDeviceIndex = static_cast<std::uint16_t>(at);
+            store.lastDevice = device;
+        }
+        index = store.lastDeviceIndex;
+        return true;
     }
 
     // Whether to walk into a folder where another mount starts.
@@ -329,122 +281,159 @@ struct ScanWalker::Impl
         return fd;
     }
 
-    void readFolder(unsigned worker, Task task, std::vector<char> &buffer, std::string &names,
-                    std::vector<PendingEntry> &pending, std::vector<Task> &subfolders);
+    struct Buffers
+    {
+        std::vector<char> dirents = std::vector<char>(64 * 1024);
+        std::string names;
+        std::vector<PendingEntry> pending;
+        std::string records;
+        std::vector<Task> subfolders;
+    };
+
+    bool listFolder(int fd, Buffers &b);
+    void readFolder(unsigned worker, Task task, Buffers &b);
     void workerLoop(unsigned worker);
 };
 
-void ScanWalker::Impl::readFolder(unsigned worker, Task task, std::vector<char> &buffer, std::string &names,
-                                  std::vector<PendingEntry> &pending, std::vector<Task> &subfolders)
+// Reads the folder's entries into b.pending, sorted by name; false when the listing broke off.
+bool ScanWalker::Impl::listFolder(int fd, Buffers &b)
+{
+    b.names.clear();
+    b.pending.clear();
+    bool whole = true;
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, fd, b.dirents.data(), b.dirents.size());
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            whole = false;
+            break;
+        }
+        for (long at = 0; at < n;) {
+            const auto *d = reinterpret_cast<const linux_dirent64 *>(b.dirents.data() + at);
+            at += d->d_reclen;
+            const char *nm = reinterpret_cast<const char *>(d) + offsetof(linux_dirent64, d_name);
+            if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0)))
+                continue;
+            const std::size_t len = std::strlen(nm);
+            b.pending.push_back(
+                { static_cast<std::uint32_t>(b.names.size()), static_cast<std::uint16_t>(len), d->d_type });
+            b.names.append(nm, len + 1);
+        }
+        if (halt.load(std::memory_order_relaxed))
+            break;
+    }
+    // Neighbours in name order share most of their names, which the index then stores once.
+    const char *names = b.names.data();
+    std::sort(b.pending.begin(), b.pending.end(), [names](const PendingEntry &x, const PendingEntry &y) {
+        return std::string_view(names + x.nameAt, x.nameLength) < std::string_view(names + y.nameAt, y.nameLength);
+    });
+    return whole;
+}
+
+void ScanWalker::Impl::readFolder(unsigned worker, Task task, Buffers &b)
 {
     Counters &count = counters[worker];
+    WorkerStore &store = stores[worker];
+    Folder &self = *task.folder;
 #ifdef SORVIK_TEST_HOOKS
     for (unsigned waited = 0; waited < options.folderDelayMs && !halt.load(); waited += 2)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 #endif
     int fd = task.fd;
     if (fd < 0) {
-        const std::string path = pathOf(task.node);
+        const std::string path = pathOf(&self);
         fd = openFolder(AT_FDCWD, path.c_str());
         if (fd < 0) {
-            node(task.node).state = EntryState::Unreadable;
+            table.info(self.id) = EntryInfo::withState(table.info(self.id), EntryState::Unreadable);
             readErrors.fetch_add(1, std::memory_order_relaxed);
             return;
         }
     }
 
-    names.clear();
-    pending.clear();
-    bool partial = false;
-    for (;;) {
-        const long n = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            partial = true;
-            break;
-        }
-        for (long at = 0; at < n;) {
-            const auto *d = reinterpret_cast<const linux_dirent64 *>(buffer.data() + at);
-            at += d->d_reclen;
-            const char *nm = reinterpret_cast<const char *>(d) + offsetof(linux_dirent64, d_name);
-            if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0)))
-                continue;
-            if (d->d_ino == spoolInode && spoolInode != 0 && static_cast<dev_t>(node(task.node).device) == spoolDevice)
-                continue;
-            const std::size_t len = std::strlen(nm);
-            pending.push_back({static_cast<std::uint32_t>(names.size()), static_cast<std::uint16_t>(len), d->d_type});
-            names.append(nm, len + 1);
-        }
-        if (halt.load(std::memory_order_relaxed))
-            break;
-    }
-
-    IndexNode &self = node(task.node);
+    bool partial = !listFolder(fd, b);
     NodeId first = 0;
-    if (!pending.empty() && !reserve(static_cast<std::uint32_t>(pending.size()), first)) {
+    if (!b.pending.empty() && !reserve(static_cast<std::uint32_t>(b.pending.size()), first)) {
         halt.store(true);
         closeFd(fd);
         return;
     }
     self.firstChild = first;
-    self.childCount = static_cast<std::uint32_t>(pending.size());
+    self.childCount = static_cast<std::uint32_t>(b.pending.size());
+    b.records.clear();
+    std::string_view previous;
+    for (std::size_t i = 0; i < b.pending.size(); ++i) {
+        const std::string_view name(b.names.data() + b.pending[i].nameAt, b.pending[i].nameLength);
+        NameRecords::append(b.records, previous, name,
+                            i == 0 || NameRecords::restartsAt(first + static_cast<NodeId>(i)));
+        previous = name;
+    }
+    self.names = store.names.add(b.records.data(), b.records.size());
+    self.namesSize = b.records.size();
 
     std::uint64_t files = 0, bytes = 0;
-    NameArena &arena = arenas[worker];
-    for (std::size_t i = 0; i < pending.size(); ++i) {
+    for (std::size_t i = 0; i < b.pending.size(); ++i) {
         if ((i & 1023) == 1023 && halt.load(std::memory_order_relaxed))
             break;
-        const PendingEntry &e = pending[i];
-        const char *nm = names.data() + e.nameAt;
-        IndexNode &child = node(first + i);
-        child.parent = task.node;
-        child.nameLength = e.nameLength;
-        std::uint64_t at = 0;
-        if (!arena.add({nm, e.nameLength}, at)) {
-            halt.store(true);
-            break;
-        }
-        child.nameOffset = (std::uint64_t(worker) << kArenaShift) | at;
+        const PendingEntry &e = b.pending[i];
+        const char *nm = b.names.data() + e.nameAt;
+        const NodeId id = first + static_cast<NodeId>(i);
+        ScanTable::Chunk &c = *table.chunks[id >> ScanTable::kChunkShift];
+        const std::size_t at = id & (ScanTable::kChunk - 1);
 
         EntryStat entry;
         if (!EntryStat::at(fd, nm, entry)) {
             // Gone since the folder was read, or not reachable: record what the folder said about it.
-            child.kind = e.type == DT_DIR ? EntryKind::Folder : e.type == DT_LNK ? EntryKind::Symlink
-                         : e.type == DT_REG                  ? EntryKind::File
-                                                             : EntryKind::Other;
-            child.state = EntryState::Unreadable;
-            child.files = child.kind == EntryKind::Folder ? 0 : 1;
+            const EntryKind kind = e.type == DT_DIR ? EntryKind::Folder
+                : e.type == DT_LNK                  ? EntryKind::Symlink
+                : e.type == DT_REG                  ? EntryKind::File
+                                                    : EntryKind::Other;
+            c.info[at] = EntryInfo::make(kind, EntryState::Unreadable);
+            if (kind == EntryKind::Folder) {
+                Folder &child = store.folders.emplace_back();
+                child.id = id;
+                child.parent = &self;
+                child.ownName = store.names.add(nm, e.nameLength);
+                child.ownNameLength = e.nameLength;
+            } else {
+                ++self.files;
+                self.unreadableChild = true;
+            }
             if (errno != ENOENT)
                 partial = true;
             continue;
         }
         const struct stat &st = entry.st;
-        child.logicalBytes = static_cast<std::uint64_t>(st.st_size);
-        child.mtimeNs = nanos(st.st_mtim);
-        child.atimeNs = nanos(st.st_atim);
-        child.inode = st.st_ino;
-        child.device = st.st_dev;
+        std::uint16_t device = 0;
+        if (!deviceIndex(store, st.st_dev, device)) {
+            halt.store(true);
+            break;
+        }
+        c.modifiedMs[at] = millis(st.st_mtim);
+        c.openedMs[at] = millis(st.st_atim);
+        c.inode[at] = st.st_ino;
+        c.device[at] = device;
         const std::uint64_t allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
 
         if (S_ISDIR(st.st_mode)) {
-            child.kind = EntryKind::Folder;
-            child.logicalBytes = 0;
-            const bool mountStarts = entry.startsMount(static_cast<dev_t>(self.device), task.mountId);
+            Folder &child = store.folders.emplace_back();
+            child.id = id;
+            child.parent = &self;
+            child.ownName = store.names.add(nm, e.nameLength);
+            child.ownNameLength = e.nameLength;
+            const bool mountStarts = entry.startsMount(static_cast<dev_t>(task.device), task.mountId);
             if (mountStarts && !allowed(entry)) {
-                child.state = EntryState::Excluded;
-                child.flags |= IndexNode::kMountPoint;
+                c.info[at] = EntryInfo::make(EntryKind::Folder, EntryState::Excluded, EntryInfo::kMountPoint);
                 continue;
             }
-            if (mountStarts)
-                child.flags |= IndexNode::kMountPoint;
+            c.info[at] = EntryInfo::make(EntryKind::Folder, EntryState::Read, mountStarts ? EntryInfo::kMountPoint : 0);
             child.allocatedBytes = allocated;
             bytes += allocated;
 #ifdef SORVIK_TEST_HOOKS
             if (!options.unreadableName.empty() && options.unreadableName == nm) {
-                child.state = EntryState::Unreadable;
+                c.info[at] = EntryInfo::withState(c.info[at], EntryState::Unreadable);
                 readErrors.fetch_add(1, std::memory_order_relaxed);
                 continue;
             }
@@ -456,29 +445,35 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, std::vector<char> 
                     if (errno == EMFILE || errno == ENFILE) {
                         childFd = -1; // open by path later
                     } else {
-                        child.state = EntryState::Unreadable;
+                        c.info[at] = EntryInfo::withState(c.info[at], EntryState::Unreadable);
                         readErrors.fetch_add(1, std::memory_order_relaxed);
                         continue;
                     }
                 }
             }
-            subfolders.push_back({ first + static_cast<NodeId>(i), childFd, entry.mountId });
+            b.subfolders.push_back({ &child, childFd, entry.mountId, static_cast<std::uint64_t>(st.st_dev) });
             continue;
         }
 
-        child.kind = S_ISREG(st.st_mode) ? EntryKind::File : S_ISLNK(st.st_mode) ? EntryKind::Symlink : EntryKind::Other;
-        child.files = 1;
+        const EntryKind kind = S_ISREG(st.st_mode) ? EntryKind::File
+            : S_ISLNK(st.st_mode)                  ? EntryKind::Symlink
+                                                   : EntryKind::Other;
+        c.logicalBytes[at] = static_cast<std::uint64_t>(st.st_size);
+        ++self.files;
+        self.logicalBytes = addSat(self.logicalBytes, static_cast<std::uint64_t>(st.st_size));
         ++files;
         if (st.st_nlink > 1 && !firstSighting(st.st_dev, st.st_ino)) {
-            child.flags |= IndexNode::kRepeatedLink;
+            c.info[at] = EntryInfo::make(kind, EntryState::Read, EntryInfo::kRepeatedLink);
             continue;
         }
-        child.allocatedBytes = allocated;
+        c.info[at] = EntryInfo::make(kind, EntryState::Read);
+        c.blocks[at] = static_cast<std::uint64_t>(st.st_blocks);
+        self.allocatedBytes = addSat(self.allocatedBytes, allocated);
         bytes += allocated;
     }
     closeFd(fd);
     if (partial) {
-        self.state = EntryState::Partial;
+        table.info(self.id) = EntryInfo::withState(table.info(self.id), EntryState::Partial);
         readErrors.fetch_add(1, std::memory_order_relaxed);
     }
     count.directories.fetch_add(1, std::memory_order_relaxed);
@@ -488,10 +483,7 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, std::vector<char> 
 
 void ScanWalker::Impl::workerLoop(unsigned worker)
 {
-    std::vector<char> buffer(64 * 1024);
-    std::string names;
-    std::vector<PendingEntry> pending;
-    std::vector<Task> subfolders;
+    Buffers buffers;
     std::optional<Task> next;
     for (;;) {
         if (!next) {
@@ -508,12 +500,13 @@ void ScanWalker::Impl::workerLoop(unsigned worker)
         }
         const Task task = *next;
         next.reset();
+        auto &subfolders = buffers.subfolders;
+        subfolders.clear();
         if (halt.load(std::memory_order_relaxed)) {
             if (task.fd >= 0)
                 closeFd(task.fd);
         } else {
-            subfolders.clear();
-            readFolder(worker, task, buffer, names, pending, subfolders);
+            readFolder(worker, task, buffers);
         }
         // Keep one sub-folder for this worker (depth first keeps few folders open), share the rest.
         if (!subfolders.empty() && !halt.load(std::memory_order_relaxed)) {
@@ -545,26 +538,22 @@ ScanWalker::ScanWalker(Options options)
     m->options = std::move(options);
     if (m->options.threads == 0)
         m->options.threads = std::max(1u, std::thread::hardware_concurrency());
+    m->table.chunks.assign(kMaxChunks, nullptr);
 }
 
-ScanWalker::~ScanWalker()
-{
-    if (m->spoolMap)
-        m->closeSpool();
-    else
-        for (IndexNode *chunk : m->nodeChunks)
-            delete[] chunk;
-}
+ScanWalker::~ScanWalker() = default;
 
 bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
 {
     Impl &s = *m;
     const unsigned threads = s.options.threads;
-    s.arenas = std::vector<NameArena>(threads + 1); // the last arena holds the root's name
+    s.stores = std::vector<WorkerStore>(threads);
     s.counters = std::vector<Counters>(threads);
 
     // Folders kept open while queued: a share of the descriptor limit, raised to its hard maximum.
-    struct rlimit rl{};
+    struct rlimit rl
+    {
+    };
     if (::getrlimit(RLIMIT_NOFILE, &rl) == 0) {
         if (rl.rlim_cur < rl.rlim_max) {
             rl.rlim_cur = rl.rlim_max;
@@ -579,31 +568,26 @@ bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
         m_error = "Cannot read \"" + s.options.root + "\": " + std::strerror(errno);
         return false;
     }
-    if (!s.options.indexFile.empty())
-        s.openSpool(s.options.indexFile);
     s.openFds = 1;
     EntryStat rootStat;
     EntryStat::of(rootFd, rootStat);
     const struct stat &st = rootStat.st;
     NodeId rootId = 0;
-    if (!s.reserve(1, rootId)) {
-        ::close(rootFd);
-        m_error = "Cannot save " + s.options.indexFile.string() + ": no room for the index.";
-        return false;
-    }
-    IndexNode &root = s.node(rootId);
-    std::uint64_t at = 0;
-    s.arenas[threads].add(s.options.root, at);
-    root.nameOffset = (std::uint64_t(threads) << kArenaShift) | at;
-    root.nameLength = static_cast<std::uint16_t>(s.options.root.size());
-    root.parent = ScanIndex::kNoNode;
-    root.kind = EntryKind::Folder;
-    root.device = st.st_dev;
-    root.inode = st.st_ino;
-    root.mtimeNs = nanos(st.st_mtim);
-    root.atimeNs = nanos(st.st_atim);
+    s.reserve(1, rootId);
+    s.table.root = s.options.root;
+    s.table.devices.push_back(st.st_dev);
+    Folder &root = s.rootFolder;
+    root.id = rootId;
+    root.ownName = s.table.root.data();
+    root.ownNameLength = static_cast<std::uint32_t>(s.table.root.size());
     root.allocatedBytes = static_cast<std::uint64_t>(st.st_blocks) * 512;
-    s.tasks.push_back({ rootId, rootFd, rootStat.mountId });
+    s.rootOwnBytes = root.allocatedBytes;
+    ScanTable::Chunk &c = *s.table.chunks[0];
+    c.info[0] = EntryInfo::make(EntryKind::Folder, EntryState::Read);
+    c.inode[0] = st.st_ino;
+    c.modifiedMs[0] = millis(st.st_mtim);
+    c.openedMs[0] = millis(st.st_atim);
+    s.tasks.push_back({ &root, rootFd, rootStat.mountId, static_cast<std::uint64_t>(st.st_dev) });
 
     std::vector<std::thread> pool;
     for (unsigned i = 0; i < threads; ++i)
@@ -638,28 +622,19 @@ bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
         t.join();
     if (s.tooMany)
         m_error = "The folder holds more entries than one scan can record.";
-    else if (s.spoolFailed)
-        m_error = "Cannot save " + s.options.indexFile.string() + ": no room for the index.";
     return !s.halt.load();
 }
 
 ScanWalker::Totals ScanWalker::totals() const
 {
     Totals t;
-    // The root is recorded by walk() on the calling thread, the only thread that asks for totals.
-    if (m->nodeChunks[0])
-        t.allocatedBytes = m->node(0).allocatedBytes;
+    t.allocatedBytes = m->rootOwnBytes;
     for (const auto &c : m->counters) {
         t.directoriesRead += c.directories.load(std::memory_order_relaxed);
         t.filesSeen += c.files.load(std::memory_order_relaxed);
         t.allocatedBytes += c.bytes.load(std::memory_order_relaxed);
     }
     return t;
-}
-
-bool ScanWalker::notSaved() const
-{
-    return m->spoolFailed;
 }
 
 bool ScanWalker::stopped() const
@@ -675,56 +650,40 @@ std::uint64_t ScanWalker::readErrors() const
 void ScanWalker::summarize()
 {
     Impl &s = *m;
-    for (std::uint64_t id = s.nodeCount; id-- > 1;) {
-        const IndexNode &n = s.node(id);
-        IndexNode &p = s.node(n.parent);
-        p.allocatedBytes = addSat(p.allocatedBytes, n.allocatedBytes);
-        p.logicalBytes = addSat(p.logicalBytes, n.logicalBytes);
-        p.files += n.files;
-        if ((n.state == EntryState::Unreadable || n.state == EntryState::Partial) && p.state == EntryState::Read)
-            p.state = EntryState::Partial;
+    std::vector<Folder *> folders { &s.rootFolder };
+    for (auto &store : s.stores) {
+        for (Folder &f : store.folders)
+            folders.push_back(&f);
+    }
+    // Children have larger ids than their folder: add each folder to its parent from the last up.
+    std::sort(folders.begin(), folders.end(), [](const Folder *a, const Folder *b) { return a->id > b->id; });
+    s.table.folders.assign(folders.begin(), folders.end());
+    for (Folder *f : folders) {
+        std::uint8_t &info = s.table.info(f->id);
+        if (f->unreadableChild && EntryInfo::state(info) == EntryState::Read)
+            info = EntryInfo::withState(info, EntryState::Partial);
+        Folder *p = f->parent;
+        if (!p)
+            continue;
+        p->allocatedBytes = addSat(p->allocatedBytes, f->allocatedBytes);
+        p->logicalBytes = addSat(p->logicalBytes, f->logicalBytes);
+        p->files += f->files;
+        const EntryState state = EntryInfo::state(info);
+        std::uint8_t &parentInfo = s.table.info(p->id);
+        if ((state == EntryState::Unreadable || state == EntryState::Partial) &&
+            EntryInfo::state(parentInfo) == EntryState::Read)
+            parentInfo = EntryInfo::withState(parentInfo, EntryState::Partial);
     }
 }
 
-const IndexNode &ScanWalker::root() const
+const ScanTable::Folder &ScanWalker::root() const
 {
-    return m->node(0);
+    return m->rootFolder;
 }
 
 bool ScanWalker::save(const std::filesystem::path &file, const Json &report, std::string *error)
 {
-    Impl &s = *m;
-    // Lay the arenas end to end and turn each name reference into an offset in that pool.
-    std::vector<std::uint64_t> base(s.arenas.size(), 0);
-    std::vector<std::string_view> pool;
-    std::uint64_t total = 0;
-    for (std::size_t a = 0; a < s.arenas.size(); ++a) {
-        base[a] = total;
-        const NameArena &arena = s.arenas[a];
-        for (std::uint64_t at = 0; at < arena.position; at += kNameChunk) {
-            const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(kNameChunk, arena.position - at));
-            pool.emplace_back(arena.chunks[at / kNameChunk].get(), len);
-        }
-        total += arena.position;
-    }
-    std::vector<std::span<const IndexNode>> chunks;
-    for (std::uint64_t first = 0; first < s.nodeCount; first += kNodeChunk) {
-        IndexNode *chunk = s.nodeChunks[first >> kNodeChunkShift];
-        const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(kNodeChunk, s.nodeCount - first));
-        for (std::size_t i = 0; i < len; ++i) {
-            IndexNode &n = chunk[i];
-            const std::uint64_t arena = n.nameOffset >> kArenaShift;
-            n.nameOffset = base[arena] + (n.nameOffset & ((std::uint64_t(1) << kArenaShift) - 1));
-        }
-        chunks.emplace_back(chunk, len);
-    }
-    if (s.spoolMap && file == s.options.indexFile) {
-        // The nodes already stand where the file wants them.
-        const int fd = s.spoolFd;
-        s.spoolFd = -1; // finish() closes it and removes the file on failure
-        return ScanIndexWriter::finish(fd, s.spoolPath, file, chunks, pool, report, error);
-    }
-    return ScanIndexWriter::write(file, chunks, pool, report, error);
+    return ScanIndexWriter::write(file, m->table, report, error);
 }
 
 } // namespace sorvik::engine

@@ -1,11 +1,13 @@
 #pragma once
 // The parallel folder walker behind `scan`. Workers (one per core) read folders through directory
-// descriptors (getdents64 + statx relative to the folder), record every entry as an IndexNode and
-// hand sub-folders to each other through a shared stack. Each inode is counted once; symlinks are
+// descriptors (getdents64 + statx relative to the folder), record every entry in a ScanTable (a folder's
+// children in name order, their names coded as the index keeps them) and hand sub-folders to each other
+// through a shared stack. Each inode is counted once; symlinks are
 // never followed; a folder where another mount starts (another file system, or a folder mounted again
 // by a bind mount) is recorded as excluded unless its mount is in the allowed set.
 
 #include "engine/scan/ScanIndex.h"
+#include "engine/scan/ScanTable.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,16 +24,13 @@ class ScanWalker
 public:
     struct Options
     {
-        std::string root;            // absolute path bytes of the folder to walk
+        std::string root; // absolute path bytes of the folder to walk
         // Mounts to descend into besides the root's own, by mount id; devices stands in where the
         // kernel gives no mount ids.
         std::set<std::uint64_t> mounts;
         std::set<dev_t> devices;
-        unsigned threads = 0;        // 0: one per core
+        unsigned threads = 0; // 0: one per core
         const std::atomic<bool> *stop = nullptr;
-        // Where save() will put the index. When set, the nodes are built directly in a temporary file
-        // beside it, so saving does not copy them again; save() must then be given this same file.
-        std::filesystem::path indexFile;
 #ifdef SORVIK_TEST_HOOKS
         // Folders with this name are treated as unreadable (tests run as root, where modes do not stop reads).
         std::string unreadableName;
@@ -58,18 +57,19 @@ public:
     // Live counters while walking.
     Totals totals() const;
     bool stopped() const;
-    const std::string &error() const { return m_error; }
-    // True when walk() failed because the index file could not take the nodes (a full disk, say).
-    bool notSaved() const;
+    const std::string &error() const
+    {
+        return m_error;
+    }
 
     // After walk(): sums sizes and file counts up the tree and marks folders with unreadable parts.
     void summarize();
     // Folders that could not be read (after walk()).
     std::uint64_t readErrors() const;
-    // The root node (after summarize()).
-    const IndexNode &root() const;
+    // The root's totals (after summarize()).
+    const ScanTable::Folder &root() const;
 
-    // Writes the index (after summarize()); call it once, as it rewrites the name references in place.
+    // Writes the index (after summarize()).
     bool save(const std::filesystem::path &file, const Json &report, std::string *error);
 
     struct Impl;

@@ -214,7 +214,8 @@ SpaceBreakdown SpaceBreakdown::compute(const ScanIndex &index, const std::vector
     const Trie *start = root.get();
     int startBucket = Other;
     {
-        std::string_view rest = index.name(ScanIndex::kRoot);
+        const std::string rootPath = index.name(ScanIndex::kRoot);
+        std::string_view rest = rootPath;
         while (start && !rest.empty()) {
             while (!rest.empty() && rest.front() == '/')
                 rest.remove_prefix(1);
@@ -243,17 +244,20 @@ SpaceBreakdown SpaceBreakdown::compute(const ScanIndex &index, const std::vector
         const Item item = stack.back();
         stack.pop_back();
         Bucket &bucket = out.buckets[item.bucket];
-        const IndexNode &n = index.node(item.node);
-        if (n.kind != EntryKind::Folder) {
-            bucket.allocatedBytes += n.allocatedBytes;
+        const std::uint64_t allocated = index.allocatedBytes(item.node);
+        if (index.kind(item.node) != EntryKind::Folder) {
+            bucket.allocatedBytes += allocated;
             bucket.files += 1;
             continue;
         }
         std::uint64_t below = 0;
-        for (NodeId c : index.children(item.node)) {
-            const IndexNode &child = index.node(c);
-            below += child.allocatedBytes;
-            const std::string_view name = index.name(c);
+        const auto children = index.children(item.node);
+        ScanIndex::Names names(index, children.first);
+        for (NodeId c : children) {
+            const EntryKind childKind = index.kind(c);
+            const std::uint64_t childBytes = index.allocatedBytes(c);
+            below += childBytes;
+            const std::string_view name = names.next();
             const Trie *rule = item.rule ? item.rule->step(name) : nullptr;
             int b = item.bucket;
             bool ruleRoot = false;
@@ -265,17 +269,17 @@ SpaceBreakdown SpaceBreakdown::compute(const ScanIndex &index, const std::vector
                 b = AppData;
                 ruleRoot = true;
             }
-            if (child.kind == EntryKind::Folder && b != Developer
+            if (childKind == EntryKind::Folder && b != Developer
                 && std::find(std::begin(kDeveloperNames), std::end(kDeveloperNames), name) != std::end(kDeveloperNames)) {
                 b = Developer;
                 ruleRoot = true;
             }
-            if (ruleRoot && child.kind == EntryKind::Folder && child.allocatedBytes > 0)
-                out.buckets[b].folders.push_back({c, child.allocatedBytes});
+            if (ruleRoot && childKind == EntryKind::Folder && childBytes > 0)
+                out.buckets[b].folders.push_back({c, childBytes});
             stack.push_back({c, rule, b});
         }
         // The folder's own blocks (its entries table) stay with its bucket.
-        bucket.allocatedBytes += n.allocatedBytes > below ? n.allocatedBytes - below : 0;
+        bucket.allocatedBytes += allocated > below ? allocated - below : 0;
     }
     for (auto &b : out.buckets) {
         std::sort(b.folders.begin(), b.folders.end(),

@@ -25,9 +25,11 @@ engine::ScanScope folderScope(const fs::path &root)
 void sealIndex(std::string &bytes, bool body)
 {
     ScanIndex::Header h;
+    if (bytes.size() < sizeof h)
+        return;
     std::memcpy(&h, bytes.data(), sizeof h);
-    if (body && h.nodesOffset <= bytes.size())
-        h.bodyChecksum = IndexChecksum::of(bytes.data() + h.nodesOffset, bytes.size() - h.nodesOffset, 1);
+    if (body)
+        h.bodyChecksum = IndexChecksum::of(bytes.data() + sizeof h, bytes.size() - sizeof h, 1);
     h.headerChecksum = 0;
     h.headerChecksum = XXH3_64bits(&h, sizeof h);
     std::memcpy(bytes.data(), &h, sizeof h);

@@ -102,15 +102,18 @@ TEST_F(Fuzz, DamagedSavedScansAreRefusedWithoutCrashOrHang)
     const std::string whole = test::readFile(file);
     ScanIndex::Header header;
     std::memcpy(&header, whole.data(), sizeof header);
+    const auto layout = ScanIndex::layout(header, whole.size());
+    ASSERT_TRUE(layout);
     struct Section
     {
         std::uint64_t from, to;
     };
     const Section sections[] = { { 0, sizeof header },
-                                 { 16, 80 }, // the counts, offsets and sizes
-                                 { header.nodesOffset, header.namesOffset },
-                                 { header.namesOffset, header.reportOffset },
-                                 { header.reportOffset, header.totalSize } };
+                                 { 16, offsetof(ScanIndex::Header, totalSize) }, // counts, widths and sizes
+                                 { sizeof header, layout->names },              // the columns
+                                 { layout->names, layout->restarts },
+                                 { layout->restarts, layout->report },          // restarts, folders, root
+                                 { layout->report, layout->total } };
     test::ServeSession serve({}, 4, environment);
     std::mt19937_64 random(20240611);
     for (int run = 0; run < 300; ++run) {

@@ -1,8 +1,11 @@
 #include "engine/scan/ScanIndex.h"
 #include "engine/core/CommandTable.h"
-#include "engine/scan/ScanIndexWriter.h"
 #include "tests/engine/FixtureScan.h"
+#include "tests/engine/TestTree.h"
 #include "tests/support/TempDir.h"
+#include "engine/scan/IndexChecksum.h"
+
+#include <xxhash.h>
 
 #include <gtest/gtest.h>
 
@@ -16,38 +19,13 @@ namespace {
 // A three-level tree: /data (root) -> {a (folder) -> {x}, b}.
 struct SmallTree
 {
-    std::vector<IndexNode> nodes;
-    std::string names;
-
-    SmallTree()
-    {
-        const auto add = [&](std::string_view name, NodeId parent, EntryKind kind, std::uint64_t bytes) {
-            IndexNode n;
-            n.nameOffset = names.size();
-            n.nameLength = static_cast<std::uint16_t>(name.size());
-            names += name;
-            n.parent = parent;
-            n.kind = kind;
-            n.allocatedBytes = bytes;
-            nodes.push_back(n);
-        };
-        add("/data", ScanIndex::kNoNode, EntryKind::Folder, 4096 + 8192 + 4096 + 4096);
-        add("a", 0, EntryKind::Folder, 4096 + 8192);
-        add("b", 0, EntryKind::File, 4096);
-        add("x", 1, EntryKind::File, 8192);
-        nodes[0].firstChild = 1;
-        nodes[0].childCount = 2;
-        nodes[1].firstChild = 3;
-        nodes[1].childCount = 1;
-    }
-
     bool write(const std::filesystem::path &file) const
     {
-        const std::span<const IndexNode> chunk(nodes);
-        const std::string_view pool(names);
-        std::string error;
-        return ScanIndexWriter::write(file, std::span(&chunk, 1), std::span(&pool, 1),
-                                      Json{{"scope", {{"kind", "path"}}}}, &error);
+        test::TestTree tree("/data", 4096 + 8192 + 4096 + 4096);
+        tree.add(0, "a", EntryKind::Folder, 4096 + 8192);
+        tree.add(0, "b", EntryKind::File, 4096);
+        tree.add(1, "x", EntryKind::File, 8192);
+        return tree.write(file, Json { { "scope", { { "kind", "path" } } } });
     }
 };
 
@@ -90,7 +68,7 @@ TEST(ScanIndex, DamagedOrCutFilesAreRefused)
     badMagic[0] = 'X';
     EXPECT_FALSE(rewrite(badMagic));
     std::string badHeader = whole;
-    badHeader[20] ^= 1; // inside the node count
+    badHeader[offsetof(ScanIndex::Header, nodeCount)] ^= 1;
     EXPECT_FALSE(rewrite(badHeader));
     EXPECT_FALSE(rewrite(""));
     EXPECT_FALSE(ScanIndex::open(dir / "missing.idx"));
@@ -113,17 +91,29 @@ protected:
         file = test::folderScope(root).indexFile(data);
         whole = test::readFile(file);
         std::memcpy(&header, whole.data(), sizeof header);
+        layout = *ScanIndex::layout(header, whole.size());
     }
 
-    IndexNode node(NodeId id) const
+    // A value of a column, and one written over it (cut to the column's width).
+    std::uint64_t value(ScanIndex::Column c, NodeId id) const
     {
-        IndexNode n;
-        std::memcpy(&n, whole.data() + header.nodesOffset + id * sizeof n, sizeof n);
-        return n;
+        std::uint64_t v = 0;
+        std::memcpy(&v, whole.data() + layout.columns[c] + id * header.widths[c], header.widths[c]);
+        return v;
     }
-    static void putNode(std::string &bytes, const ScanIndex::Header &h, NodeId id, const IndexNode &n)
+    void putValue(std::string &bytes, ScanIndex::Column c, NodeId id, std::uint64_t v) const
     {
-        std::memcpy(bytes.data() + h.nodesOffset + id * sizeof n, &n, sizeof n);
+        std::memcpy(bytes.data() + layout.columns[c] + id * header.widths[c], &v, header.widths[c]);
+    }
+    ScanIndex::FolderRecord folder(std::size_t rank) const
+    {
+        ScanIndex::FolderRecord f;
+        std::memcpy(&f, whole.data() + layout.folders + rank * sizeof f, sizeof f);
+        return f;
+    }
+    void putFolder(std::string &bytes, std::size_t rank, const ScanIndex::FolderRecord &f) const
+    {
+        std::memcpy(bytes.data() + layout.folders + rank * sizeof f, &f, sizeof f);
     }
     static void seal(std::string &bytes) { test::sealIndex(bytes, true); }
     // Only the header checksum, so the header passes and the body's own checks must notice.
@@ -140,13 +130,14 @@ protected:
     std::string root, data, whole;
     std::filesystem::path file;
     ScanIndex::Header header {};
+    ScanIndex::Layout layout;
 };
 
 TEST_F(DamagedIndex, EveryDamageIsRefusedAtOpenAndEveryCommandSaysTheScanIsDamaged)
 {
     env.vars = { { "SORVIK_DATA_DIR", data }, { "HOME", root } };
-    const std::size_t count = header.nodeCount;
-    const std::uint64_t reportAt = header.reportOffset;
+    const auto count = static_cast<NodeId>(header.nodeCount);
+    const std::uint64_t reportAt = layout.report;
     const struct
     {
         const char *what;
@@ -154,39 +145,38 @@ TEST_F(DamagedIndex, EveryDamageIsRefusedAtOpenAndEveryCommandSaysTheScanIsDamag
     } cases[] = {
         { "a parent outside the index",
           [&](std::string &b) {
-              IndexNode n = node(static_cast<NodeId>(count - 1));
-              n.parent = 1000000;
-              putNode(b, header, static_cast<NodeId>(count - 1), n);
+              putValue(b, ScanIndex::kParent, count - 1, 1000000);
               seal(b);
           } },
         { "a parent after its child (a cycle)",
           [&](std::string &b) {
-              IndexNode n = node(1);
-              n.parent = static_cast<NodeId>(count - 1);
-              putNode(b, header, 1, n);
+              putValue(b, ScanIndex::kParent, 1, count - 1);
               seal(b);
           } },
         { "children outside the index",
           [&](std::string &b) {
-              IndexNode n = node(0);
-              n.childCount = 1000000;
-              putNode(b, header, 0, n);
+              auto f = folder(0);
+              f.childCount = 1000000;
+              putFolder(b, 0, f);
               seal(b);
           } },
         { "children before their folder",
           [&](std::string &b) {
-              IndexNode n = node(1);
-              n.firstChild = 0;
-              n.childCount = 2;
-              n.kind = EntryKind::Folder;
-              putNode(b, header, 1, n);
+              auto f = folder(0);
+              f.firstChild = 0;
+              putFolder(b, 0, f);
               seal(b);
           } },
-        { "a size changed in the node section",
+        { "a folder marked as a file",
           [&](std::string &b) {
-              IndexNode n = node(0);
-              n.allocatedBytes = 5000000000000ULL;
-              putNode(b, header, 0, n);
+              putValue(b, ScanIndex::kInfo, 1, value(ScanIndex::kInfo, 1) ^ 1);
+              seal(b);
+          } },
+        { "a size changed in the folder table",
+          [&](std::string &b) {
+              auto f = folder(0);
+              f.allocatedBytes = 5000000000000ULL;
+              putFolder(b, 0, f);
               sealHeader(b);
           } },
         { "a key renamed in the report",
@@ -202,19 +192,16 @@ TEST_F(DamagedIndex, EveryDamageIsRefusedAtOpenAndEveryCommandSaysTheScanIsDamag
               b[b.find_first_not_of("0123456789", at + 14)] = '"';
               seal(b);
           } },
-        { "section offsets that wrap around",
+        { "sizes that wrap around",
           [&](std::string &b) {
               ScanIndex::Header h = header;
-              h.namesSize = ~std::uint64_t(0) - h.namesOffset + 1 + 64;
-              h.reportOffset = 64;
+              h.namesSize = ~std::uint64_t(0) - 64;
               std::memcpy(b.data(), &h, sizeof h);
               sealHeader(b);
           } },
-        { "a name outside the pool",
+        { "a name running past the names",
           [&](std::string &b) {
-              IndexNode n = node(2);
-              n.nameOffset = header.namesSize + 10;
-              putNode(b, header, 2, n);
+              b[layout.names + 3] = 0x7F; // the length of the first child's name
               seal(b);
           } },
     };
@@ -243,6 +230,85 @@ TEST_F(DamagedIndex, EveryDamageIsRefusedAtOpenAndEveryCommandSaysTheScanIsDamag
     }
     install(whole);
     EXPECT_EQ(run({ "report" })["status"], "ok");
+}
+
+} // namespace
+} // namespace sorvik::engine
+
+namespace sorvik::engine {
+namespace {
+
+// A whole index of the previous format (version 2: fixed 88-byte entries, then names, then the report),
+// checksums and all, for a root holding one file.
+std::string versionTwoIndex(const std::string &root)
+{
+    struct Node
+    {
+        std::uint64_t allocatedBytes, logicalBytes;
+        std::int64_t mtimeNs, atimeNs;
+        std::uint64_t inode, device, nameOffset, files;
+        std::uint32_t parent, firstChild, childCount;
+        std::uint16_t nameLength;
+        std::uint8_t kind, state;
+        std::uint32_t flags, reserved;
+    };
+    static_assert(sizeof(Node) == 88);
+    struct Header
+    {
+        char magic[8];
+        std::uint32_t version, headerSize;
+        std::uint64_t nodeCount, nodesOffset, namesOffset, namesSize, reportOffset, reportSize, totalSize,
+            bodyChecksum, headerChecksum;
+    };
+    const std::string names = root + "big.iso";
+    Node nodes[2] {};
+    nodes[0] = { 8192, 4096, 0, 0, 2, 1, 0, 1, ScanIndex::kNoNode, 1, 1, static_cast<std::uint16_t>(root.size()), 0, 0, 0, 0 };
+    nodes[1] = { 8192, 4096, 0, 0, 3, 1, root.size(), 1, 0, 0, 0, 7, 1, 0, 0, 0 };
+    const std::string report = R"({"elapsed_ms":1,"scope":{"kind":"path"},"started_at_unix_ms":1})";
+    std::string body(reinterpret_cast<const char *>(nodes), sizeof nodes);
+    body += names + report;
+    Header h {};
+    std::memcpy(h.magic, "SRVKIDX", 8);
+    h.version = 2;
+    h.headerSize = sizeof h;
+    h.nodeCount = 2;
+    h.nodesOffset = sizeof h;
+    h.namesOffset = h.nodesOffset + sizeof nodes;
+    h.namesSize = names.size();
+    h.reportOffset = h.namesOffset + h.namesSize;
+    h.reportSize = report.size();
+    h.totalSize = h.reportOffset + h.reportSize;
+    h.bodyChecksum = IndexChecksum::of(body.data(), body.size(), 1);
+    h.headerChecksum = XXH3_64bits(&h, sizeof h);
+    return std::string(reinterpret_cast<const char *>(&h), sizeof h) + body;
+}
+
+TEST(ScanIndex, AnIndexOfTheOlderVersionIsRefusedAndAsksForANewScan)
+{
+    test::TempDir dir;
+    const std::string root = std::filesystem::canonical(dir.mkdir("tree")).string();
+    const std::string data = (dir / "data").string();
+    const auto file = test::folderScope(root).indexFile(data);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << versionTwoIndex(root);
+
+    auto failure = ScanIndex::Failure::None;
+    EXPECT_FALSE(ScanIndex::open(file, nullptr, &failure));
+    EXPECT_EQ(failure, ScanIndex::Failure::OlderVersion);
+    test::EngineEnv env;
+    env.vars = { { "SORVIK_DATA_DIR", data }, { "HOME", root } };
+    // Not found is what the app answers with a new scan; never figures read from the old layout.
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>> {
+             { "report" }, { "ls", root }, { "large" }, { "search", "big", "--no-save" }, { "duplicates" } }) {
+        std::vector<std::string> withScope = args;
+        withScope.insert(withScope.end(), { "--path", root });
+        const Json line = env.run(withScope);
+        EXPECT_EQ(line["status"], "not_found") << args[0];
+        EXPECT_EQ(line["errors"].at(0)["code"], "path_not_scanned") << args[0];
+        EXPECT_NE(line["errors"].at(0)["message"].get<std::string>().find("older version"), std::string::npos)
+            << args[0];
+        EXPECT_FALSE(line.contains("results")) << args[0];
+    }
 }
 
 } // namespace
