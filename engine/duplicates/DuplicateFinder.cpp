@@ -244,8 +244,6 @@ DuplicateGroup DuplicateFinder::group(const Alike *first, const Alike *last) con
         const IndexNode &n = m_index.node(c->id);
         DuplicateMember m;
         m.id = c->id;
-        m.allocatedBytes = n.allocatedBytes;
-        m.modifiedUnix = n.mtimeNs / 1000000000;
         std::string path = m_index.path(c->id);
         struct stat st
         {
@@ -257,7 +255,7 @@ DuplicateGroup DuplicateFinder::group(const Alike *first, const Alike *last) con
             ::close(fd);
         }
         // Deleting a clone or one name of several frees nothing while the other stays.
-        const std::uint64_t frees = (m.clone || m.otherNames) ? 0 : m.allocatedBytes;
+        const std::uint64_t frees = (m.clone || m.otherNames) ? 0 : n.allocatedBytes;
         freeable += frees;
         least = std::min(least, frees);
         byPath.emplace_back(std::move(path), m);

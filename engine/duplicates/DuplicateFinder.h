@@ -13,13 +13,11 @@
 
 namespace sorvik::engine {
 
-// A copy by its node: its path is made from the index when it is written, so sets of millions of
-// copies hold no path text.
+// A copy by its node: its path, size and date are read from the index when it is written, so sets of
+// millions of copies stay small.
 struct DuplicateMember
 {
     NodeId id = 0;
-    std::uint64_t allocatedBytes = 0;
-    std::int64_t modifiedUnix = 0;
     bool clone = false; // shares its extents with other data (reflink copy)
     bool otherNames = false; // has other hard links
 };

@@ -39,8 +39,8 @@ void writeSet(JsonWriter &writer, const ScanIndex &index, const DuplicateGroup &
         w.beginArray();
         for (const auto &m : g.members)
             w.value({ { "path", pathJson(index.path(m.id)) },
-                      { "allocated_bytes", m.allocatedBytes },
-                      { "modified_unix", m.modifiedUnix },
+                      { "allocated_bytes", index.node(m.id).allocatedBytes },
+                      { "modified_unix", index.node(m.id).mtimeNs / 1000000000 },
                       { "clone", m.clone },
                       { "other_names", m.otherNames } });
         w.endArray();

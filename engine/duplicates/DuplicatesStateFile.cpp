@@ -22,11 +22,15 @@ bool validGroup(const Json &g)
     return std::all_of(members.begin(), members.end(), [](const Json &m) { return m.is_string(); });
 }
 
+constexpr std::uint64_t kMaxBytes = std::uint64_t(2) << 30;
+
 } // namespace
 
 StateFile DuplicatesStateFile::store() const
 {
-    return StateFile(file(), "The saved duplicate sets", StateFile::jsonList(validGroup));
+    // The sets of a scan of millions of files take far more than the usual cap; a file cut off by the
+    // cap would read as damaged and refuse every later deletion.
+    return StateFile(file(), "The saved duplicate sets", StateFile::jsonList(validGroup), 0600, kMaxBytes);
 }
 
 bool DuplicatesStateFile::save(const std::vector<Group> &groups) const
