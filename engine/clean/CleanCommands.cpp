@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,31 +67,37 @@ Answer findings(CommandContext &ctx)
         return Answer::cancelled();
 
     std::uint64_t bytes[4] = {}, counts[4] = {}; // safe, excluded, review, keep
-    Json listed = Json::array();
+    // The findings listed, kept as they are and written as the answer goes out.
+    auto listed = std::make_shared<std::vector<Finding>>();
     std::vector<std::vector<std::string>> rows;
     std::uint64_t matched = 0;
-    for (const auto &f : all) {
+    for (auto &f : all) {
         if ((safety && f.rule->safety != *safety) || (category && f.rule->category != *category))
             continue;
         const int bucket = f.excluded ? 1 : f.rule->safety == "safe" ? 0 : f.rule->safety == "review" ? 2 : 3;
         bytes[bucket] += f.allocatedBytes;
         ++counts[bucket];
         if (*limit == 0 || matched < *limit) {
-            listed.push_back(f.toJson());
             if (ctx.humanOutput)
                 rows.push_back({ byteText(f.allocatedBytes), f.excluded ? "excluded" : f.rule->safety, f.rule->title,
                                  TerminalText::path(f.path) });
+            listed->push_back(std::move(f));
         }
         ++matched;
     }
-    const std::uint64_t shown = listed.size();
-    Answer a = Answer::ok({ { "findings", std::move(listed) },
-                            { "totals",
-                              { { "safe", total(bytes[0], counts[0]) },
-                                { "excluded", total(bytes[1], counts[1]) },
-                                { "review", total(bytes[2], counts[2]) },
-                                { "keep", total(bytes[3], counts[3]) } } },
-                            { "truncated", matched - shown } });
+    const std::uint64_t shown = listed->size();
+    Answer a = Answer::okStreaming({ { "totals",
+                                       { { "safe", total(bytes[0], counts[0]) },
+                                         { "excluded", total(bytes[1], counts[1]) },
+                                         { "review", total(bytes[2], counts[2]) },
+                                         { "keep", total(bytes[3], counts[3]) } } },
+                                     { "truncated", matched - shown } },
+                                   "findings", [listed](JsonWriter &writer) {
+                                       writer.beginArray();
+                                       for (const auto &f : *listed)
+                                           writer.value(f.toJson());
+                                       writer.endArray();
+                                   });
     a.warnings = warnings;
     if (!scoped->index && warnings.empty())
         a.warnings.push_back("There is no saved scan of this scope, so build output in projects is not listed.");
@@ -258,7 +265,7 @@ Answer runApproved(CommandContext &ctx, const std::string &command, std::vector<
     if (!gate)
         return unavailable;
     if (!gate->approved()) {
-        gate->finish({0, 0, 0, true});
+        gate->finish({ 0, 0, 0, true });
         return ApprovalGate::declinedAnswer();
     }
     // What the user left unticked is not part of the run; what the engine refused stays in the answer.

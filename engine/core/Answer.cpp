@@ -5,7 +5,18 @@ namespace sorvik::engine {
 Answer Answer::ok(Json results)
 {
     Answer a;
-    a.payload = Json::object({{"results", std::move(results)}});
+    a.payload = Json::object({ { "results", std::move(results) } });
+    return a;
+}
+
+Answer Answer::okStreaming(Json results, std::string listKey, JsonWriter::Part list)
+{
+    Answer a;
+    a.payload = Json::object();
+    JsonWriter::Parts inner { { std::move(listKey), std::move(list) } };
+    a.streamed["results"] = [results = std::move(results), inner = std::move(inner)](JsonWriter &writer) {
+        writer.object(results, inner);
+    };
     return a;
 }
 
@@ -21,7 +32,7 @@ Answer Answer::failed(std::string code, std::string message, int exitCode)
     Answer a;
     a.status = "failed";
     a.exitCode = exitCode;
-    a.errors.push_back({std::move(code), std::move(message)});
+    a.errors.push_back({ std::move(code), std::move(message) });
     return a;
 }
 
@@ -40,7 +51,7 @@ Answer Answer::cancelled()
     return a;
 }
 
-Json finalLine(const Answer &answer, const std::string &command, const Json &id)
+Json finalLineKeys(const Answer &answer, const std::string &command, const Json &id)
 {
     Json line = Json::object();
     if (!id.is_null())
@@ -51,7 +62,7 @@ Json finalLine(const Answer &answer, const std::string &command, const Json &id)
     line["exit_code"] = answer.exitCode;
     Json errors = Json::array();
     for (const auto &e : answer.errors)
-        errors.push_back({{"code", e.code}, {"message", e.message}});
+        errors.push_back({ { "code", e.code }, { "message", e.message } });
     line["errors"] = std::move(errors);
     line["warnings"] = answer.warnings;
     if (answer.payload.is_object()) {
@@ -62,6 +73,24 @@ Json finalLine(const Answer &answer, const std::string &command, const Json &id)
         }
     }
     return line;
+}
+
+void writeFinalLine(JsonWriter &writer, const Json &keys, const Answer &answer)
+{
+    // As with the payload, the envelope's own keys win over a part of the same name.
+    writer.object(keys, answer.streamed);
+}
+
+Json finalLine(const Answer &answer, const std::string &command, const Json &id)
+{
+    Json keys = finalLineKeys(answer, command, id);
+    if (answer.streamed.empty())
+        return keys;
+    std::string text;
+    JsonWriter writer([&](std::string_view piece) { text.append(piece); });
+    writeFinalLine(writer, keys, answer);
+    writer.flush();
+    return Json::parse(text);
 }
 
 } // namespace sorvik::engine

@@ -1,8 +1,9 @@
 #pragma once
 // What a command hands back: the final line's status, exit code, errors, warnings and payload.
-// The runner adds id, schema_version and command when it writes the line.
+// The runner adds id, schema_version and command when it writes the line. Long lists are not held: their
+// parts write them into the line as it goes out.
 
-#include "shared/core/JsonDecode.h"
+#include "engine/core/JsonWriter.h"
 
 #include <string>
 #include <vector>
@@ -25,17 +26,28 @@ struct Answer
     std::vector<std::string> warnings;
     // Keys merged into the final line: usually {"results": ...}; scan and report put their keys at the top.
     Json payload = Json::object();
+    // Top-level keys whose values are written only as the line goes out (the results of a query listing
+    // millions of entries), beside those of payload. A part owns what it needs (shared), runs once or
+    // more, and never sends progress: the output is held for the line while it writes.
+    JsonWriter::Parts streamed;
     // What a terminal user sees without --json; empty means a short generic line.
     std::string humanText;
 
     static Answer ok(Json results);
+    // Results whose key listKey holds a long list, written by list as the line goes out.
+    static Answer okStreaming(Json results, std::string listKey, JsonWriter::Part list);
     static Answer topLevel(Json keys);
     static Answer failed(std::string code, std::string message, int exitCode = 1);
     static Answer notFound(std::string code, std::string message);
     static Answer cancelled();
 };
 
-// The whole final line (without the trailing line feed), compact.
+// The whole final line (without the trailing line feed), compact; streamed parts are written and read back.
 Json finalLine(const Answer &answer, const std::string &command, const Json &id = Json());
+// The final line's short keys: the envelope and the payload, without the streamed parts.
+Json finalLineKeys(const Answer &answer, const std::string &command, const Json &id = Json());
+// Writes the final line (without the line feed) from its short keys (finalLineKeys, maybe adjusted) and
+// the answer's streamed parts: the same text as the dump of finalLine.
+void writeFinalLine(JsonWriter &writer, const Json &keys, const Answer &answer);
 
 } // namespace sorvik::engine

@@ -168,4 +168,13 @@ CommandContext CommandContext::fromProcess(std::vector<std::string> args)
     return ctx;
 }
 
+CommandContext CommandContext::detached() const
+{
+    CommandContext copy = *this;
+    copy.cancelFlag = nullptr;
+    copy.progressSink = {};
+    copy.confirm = {};
+    return copy;
+}
+
 } // namespace sorvik::engine

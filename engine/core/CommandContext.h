@@ -75,6 +75,9 @@ public:
 
     // Builds a context from the real process environment.
     static CommandContext fromProcess(std::vector<std::string> args);
+    // A copy for work that runs after the command returned (writing its answer as it goes out): it
+    // neither sees the cancel flag nor sends progress nor asks questions, which may be gone by then.
+    CommandContext detached() const;
 };
 
 } // namespace sorvik::engine

@@ -21,6 +21,25 @@ void printLine(const Json &line)
     std::fflush(stdout);
 }
 
+// The final line goes out as it is written: a long answer is never held whole.
+bool printFinalLine(const Answer &answer, const std::string &command)
+{
+    JsonWriter writer([](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
+    bool whole = true;
+    try {
+        writeFinalLine(writer, finalLineKeys(answer, command), answer);
+        writer.flush();
+    } catch (const std::exception &e) {
+        // What was written cannot be taken back; the line ends unfinished and says why on stderr.
+        writer.flush();
+        std::cerr << "error: the answer could not be written whole: " << e.what() << '\n';
+        whole = false;
+    }
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    return whole;
+}
+
 void printHuman(const Answer &answer, const std::string &command)
 {
     if (!answer.humanText.empty())
@@ -71,19 +90,21 @@ int runOneShot(const std::vector<std::string> &args)
     const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
     const bool progress = std::find(args.begin(), args.end(), "--progress") != args.end();
 
-    CommandContext ctx = CommandContext::fromProcess({args.begin() + (args.empty() ? 0 : 1), args.end()});
+    CommandContext ctx = CommandContext::fromProcess({ args.begin() + (args.empty() ? 0 : 1), args.end() });
     ctx.interactive = !json && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
     ctx.humanOutput = !json;
     ctx.terminalWidth = json ? 0 : terminalWidth(ctx);
     if (::isatty(STDIN_FILENO))
         ctx.confirm = askOnTerminal;
     if (json && progress)
-        ctx.progressSink = [](const Json &line) { printLine(line); };
+        ctx.progressSink = [](const Json &line) {
+            printLine(line);
+        };
 
     const Answer answer = runCommand(ctx, command);
-    if (json)
-        printLine(finalLine(answer, command));
-    else
+    if (json && !printFinalLine(answer, command))
+        return answer.exitCode == 0 ? 1 : answer.exitCode;
+    if (!json)
         printHuman(answer, command);
     return answer.exitCode;
 }

@@ -65,6 +65,7 @@ private:
                 std::optional<int> schemaVersion = std::nullopt);
     void writeLine(const Json &line);
     void writeRaw(std::string text);
+    void writeLocked(std::string_view text);
     void finishJob(const Job &job);
 
     const ServeOptions &m_options;
@@ -302,10 +303,26 @@ void Server::finishJob(const Job &job)
 
 void Server::answer(const Json &id, const Answer &result, const std::string &command, std::optional<int> schemaVersion)
 {
-    Json line = finalLine(result, command, id);
+    Json line = finalLineKeys(result, command, id);
     if (schemaVersion)
         line["schema_version"] = *schemaVersion;
-    writeLine(line);
+    if (result.streamed.empty()) {
+        writeLine(line);
+        return;
+    }
+    // A long answer goes out as it is written, under the lock from its first byte to its line feed.
+    std::lock_guard lock(m_outputMutex);
+    JsonWriter writer([this](std::string_view text) { writeLocked(text); });
+    try {
+        writeFinalLine(writer, line, result);
+        writer.flush();
+    } catch (const std::exception &e) {
+        // The line cannot be taken back; it ends unfinished, which the app takes as a broken answer to
+        // this id, and the channel stays in step.
+        writer.flush();
+        std::cerr << "serve: an answer could not be written whole: " << e.what() << '\n';
+    }
+    writeLocked("\n");
 }
 
 void Server::writeLine(const Json &line)
@@ -317,6 +334,11 @@ void Server::writeLine(const Json &line)
 void Server::writeRaw(std::string text)
 {
     std::lock_guard lock(m_outputMutex);
+    writeLocked(text);
+}
+
+void Server::writeLocked(std::string_view text)
+{
     const char *data = text.data();
     std::size_t left = text.size();
     while (left > 0) {

@@ -10,6 +10,7 @@
 #include "engine/core/Answer.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -26,13 +27,20 @@ public:
     using Decode = std::function<Json(std::string_view text)>;
     using Encode = std::function<std::string(const Json &value)>;
 
+    // Whether a file's text holds a value, told without holding the value (a list of millions, say).
+    using Check = std::function<bool(std::FILE *file)>;
+
     struct Format
     {
         Decode decode;
         Encode encode;
+        Check check; // optional: what a write uses to tell whether the file it replaces was good
     };
     // JSON text (bounded nesting) whose value passes check.
     static Format json(std::function<bool(const Json &)> check);
+    // A JSON array (bounded nesting) whose every element passes check; a write tells a good file from a
+    // damaged one an element at a time.
+    static Format jsonList(std::function<bool(const Json &element)> check);
 
     enum class State {
         Missing, // never written: start from nothing
@@ -62,6 +70,8 @@ public:
     bool update(const std::function<std::optional<Json>(const Contents &)> &change, std::string *error = nullptr) const;
     // Replaces the contents, whatever they were.
     bool write(const Json &value, std::string *error = nullptr) const;
+    // The same with the JSON value that `value` writes, never held whole (for a JSON format only).
+    bool write(const JsonWriter::Part &value, std::string *error = nullptr) const;
 
     const std::filesystem::path &file() const { return m_file; }
 
@@ -69,9 +79,13 @@ private:
     class Lock;
     enum class Outcome { Missing, Decoded, Damaged, Unreadable };
     Outcome load(const std::filesystem::path &file, Json &value, std::string *text = nullptr) const;
+    Outcome check(const std::filesystem::path &file) const;
+    int openRegular(const std::filesystem::path &file, Outcome &outcome) const;
     Contents readLocked() const;
-    bool writeLocked(const Json &value, std::string *error) const;
+    using Fill = std::function<bool(int fd)>;
+    bool writeLocked(const Fill &fill, std::string *error) const;
     bool replace(const std::filesystem::path &target, std::string_view text) const;
+    bool replace(const std::filesystem::path &target, const Fill &fill) const;
     std::filesystem::path beside(const char *suffix) const;
 
     std::filesystem::path m_file;

@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
-#include <map>
 #include <memory>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -120,14 +119,14 @@ void DuplicateFinder::report(bool force)
                      { "bytes_total", m_bytesTotal } });
 }
 
-void DuplicateFinder::quickHashes(std::vector<Candidate> &candidates)
+void DuplicateFinder::quickHashes(std::vector<Sized> &candidates)
 {
     std::atomic<std::uint64_t> done { 0 };
     std::atomic<std::uint64_t> bytes { 0 };
     parallel(
         candidates.size(), m_threads,
         [&](std::size_t i) {
-            Candidate &c = candidates[i];
+            Sized &c = candidates[i];
             if (m_ctx.cancelled())
                 return;
             struct stat st
@@ -158,20 +157,22 @@ void DuplicateFinder::quickHashes(std::vector<Candidate> &candidates)
     m_bytesRead = bytes;
 }
 
-void DuplicateFinder::fullHashes(std::vector<Candidate> &candidates)
+void DuplicateFinder::fullHashes(std::vector<Alike> &candidates)
 {
     std::atomic<std::uint64_t> done { m_filesDone };
     std::atomic<std::uint64_t> bytes { m_bytesRead };
     parallel(
         candidates.size(), m_threads,
         [&](std::size_t i) {
-            Candidate &c = candidates[i];
+            Alike &c = candidates[i];
             c.ok = false;
             const int fd = openQuietly(m_index.path(c.id));
             if (fd < 0)
                 return;
             std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-            std::vector<char> buf(kChunk);
+            // One buffer per thread, sized to the file: most files that get this far are small.
+            thread_local std::vector<char> buf;
+            buf.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(c.size + 1, kEdge, kChunk)));
             std::uint64_t total = 0;
             bool good = md && EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) == 1;
             // Cancel is honoured between chunks.
@@ -187,12 +188,10 @@ void DuplicateFinder::fullHashes(std::vector<Candidate> &candidates)
                 bytes += static_cast<std::uint64_t>(n);
                 good = EVP_DigestUpdate(md.get(), buf.data(), static_cast<std::size_t>(n)) == 1;
             }
-            unsigned char digest[EVP_MAX_MD_SIZE];
             unsigned len = 0;
-            if (good && !m_ctx.cancelled() && total == c.size && EVP_DigestFinal_ex(md.get(), digest, &len) == 1) {
-                c.sha256 = hex(digest, len);
+            if (good && !m_ctx.cancelled() && total == c.size &&
+                EVP_DigestFinal_ex(md.get(), c.sha256.data(), &len) == 1 && len == c.sha256.size())
                 c.ok = true;
-            }
             ::close(fd);
             ++done;
         },
@@ -205,29 +204,75 @@ void DuplicateFinder::fullHashes(std::vector<Candidate> &candidates)
     m_bytesRead = bytes;
 }
 
-std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
+// The files of sizes held by two or more (each inode once, nothing empty), by size.
+std::vector<DuplicateFinder::Sized> DuplicateFinder::sameSizes(std::uint64_t minSize) const
 {
-    // Same size first: only sizes held by two or more files (each inode once, nothing empty).
-    std::vector<Candidate> all;
+    std::vector<Sized> all;
     for (NodeId id = 0; id < m_index.size(); ++id) {
         if (m_index.kind(id) != EntryKind::File || m_index.isRepeatedLink(id))
             continue;
         const std::uint64_t size = m_index.logicalBytes(id);
         if (size == 0 || size < minSize)
             continue;
-        all.push_back({ id, size, 0, {}, false });
+        all.push_back({ size, 0, id, false });
     }
     std::sort(all.begin(), all.end(),
-              [](const Candidate &a, const Candidate &b) { return a.size != b.size ? a.size < b.size : a.id < b.id; });
-    std::vector<Candidate> sized;
+              [](const Sized &a, const Sized &b) { return a.size != b.size ? a.size < b.size : a.id < b.id; });
+    // Sizes held once are dropped in place.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < all.size();) {
         std::size_t j = i;
         while (j < all.size() && all[j].size == all[i].size)
             ++j;
-        if (j - i > 1)
-            sized.insert(sized.end(), all.begin() + static_cast<long>(i), all.begin() + static_cast<long>(j));
+        for (std::size_t k = i; j - i > 1 && k < j; ++k)
+            all[kept++] = all[k];
         i = j;
     }
+    all.resize(kept);
+    all.shrink_to_fit();
+    return all;
+}
+
+// One set from copies with equal size and SHA-256, its copies by path.
+DuplicateGroup DuplicateFinder::group(const Alike *first, const Alike *last) const
+{
+    DuplicateGroup g;
+    g.sha256 = hex(first->sha256.data(), static_cast<unsigned>(first->sha256.size()));
+    g.sizeBytes = first->size;
+    std::uint64_t freeable = 0, least = UINT64_MAX;
+    std::vector<std::pair<std::string, DuplicateMember>> byPath;
+    for (const Alike *c = first; c != last; ++c) {
+        DuplicateMember m;
+        m.id = c->id;
+        std::string path = m_index.path(c->id);
+        struct stat st
+        {
+        };
+        const int fd = openQuietly(path);
+        if (fd >= 0) {
+            m.otherNames = ::fstat(fd, &st) == 0 && st.st_nlink > 1;
+            m.clone = sharesExtents(fd);
+            ::close(fd);
+        }
+        // Deleting a clone or one name of several frees nothing while the other stays.
+        const std::uint64_t frees = (m.clone || m.otherNames) ? 0 : m_index.allocatedBytes(c->id);
+        freeable += frees;
+        least = std::min(least, frees);
+        byPath.emplace_back(std::move(path), m);
+    }
+    std::sort(byPath.begin(), byPath.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    g.members.reserve(byPath.size());
+    for (const auto &entry : byPath)
+        g.members.push_back(entry.second);
+    // The copy kept is the one whose deletion would free the least.
+    g.reclaimableBytes = freeable - least;
+    return g;
+}
+
+std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
+{
+    // Same size first.
+    std::vector<Sized> sized = sameSizes(minSize);
     m_filesTotal = sized.size();
     for (const auto &c : sized)
         m_bytesTotal += std::min<std::uint64_t>(c.size, 2 * kEdge);
@@ -238,21 +283,22 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
         return {};
 
     // Then the same first and last bytes; those still alike are hashed whole.
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::size_t>> byQuick;
-    for (std::size_t i = 0; i < sized.size(); ++i) {
-        if (sized[i].ok)
-            byQuick[{ sized[i].size, sized[i].quick }].push_back(i);
+    std::sort(sized.begin(), sized.end(), [](const Sized &a, const Sized &b) {
+        return a.size != b.size ? a.size < b.size : a.quick != b.quick ? a.quick < b.quick : a.id < b.id;
+    });
+    std::vector<Alike> alike;
+    for (std::size_t i = 0; i < sized.size();) {
+        std::size_t j = i;
+        while (j < sized.size() && sized[j].size == sized[i].size && sized[j].quick == sized[i].quick &&
+               sized[j].ok == sized[i].ok)
+            ++j;
+        for (std::size_t k = i; sized[i].ok && j - i > 1 && k < j; ++k)
+            alike.push_back({ sized[k].size, {}, sized[k].id, false });
+        i = j;
     }
-    std::vector<Candidate> alike;
-    for (const auto &[key, members] : byQuick) {
-        if (members.size() < 2)
-            continue;
-        for (std::size_t i : members)
-            alike.push_back(sized[i]);
-    }
+    std::vector<Sized>().swap(sized);
     // Largest first, so one big file does not finish alone at the end.
-    std::stable_sort(alike.begin(), alike.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.size > b.size; });
+    std::stable_sort(alike.begin(), alike.end(), [](const Alike &a, const Alike &b) { return a.size > b.size; });
     m_filesTotal += alike.size();
     for (const auto &c : alike)
         m_bytesTotal += c.size;
@@ -262,44 +308,19 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
         return {};
     report(true);
 
-    std::map<std::pair<std::uint64_t, std::string>, std::vector<const Candidate *>> bySha;
-    for (const auto &c : alike) {
-        if (c.ok)
-            bySha[{ c.size, c.sha256 }].push_back(&c);
-    }
+    std::sort(alike.begin(), alike.end(), [](const Alike &a, const Alike &b) {
+        if (a.ok != b.ok)
+            return a.ok;
+        return a.size != b.size ? a.size < b.size : a.sha256 != b.sha256 ? a.sha256 < b.sha256 : a.id < b.id;
+    });
     std::vector<DuplicateGroup> groups;
-    for (const auto &[key, copies] : bySha) {
-        if (copies.size() < 2)
-            continue;
-        DuplicateGroup g;
-        g.sha256 = key.second;
-        g.sizeBytes = key.first;
-        std::uint64_t freeable = 0, least = UINT64_MAX;
-        for (const Candidate *c : copies) {
-            DuplicateMember m;
-            m.path = m_index.path(c->id);
-            m.allocatedBytes = m_index.allocatedBytes(c->id);
-            m.modifiedUnix = m_index.modifiedMs(c->id) / 1000;
-            struct stat st
-            {
-            };
-            const int fd = openQuietly(m.path);
-            if (fd >= 0) {
-                m.otherNames = ::fstat(fd, &st) == 0 && st.st_nlink > 1;
-                m.clone = sharesExtents(fd);
-                ::close(fd);
-            }
-            // Deleting a clone or one name of several frees nothing while the other stays.
-            const std::uint64_t frees = (m.clone || m.otherNames) ? 0 : m.allocatedBytes;
-            freeable += frees;
-            least = std::min(least, frees);
-            g.members.push_back(std::move(m));
-        }
-        std::sort(g.members.begin(), g.members.end(),
-                  [](const DuplicateMember &a, const DuplicateMember &b) { return a.path < b.path; });
-        // The copy kept is the one whose deletion would free the least.
-        g.reclaimableBytes = freeable - least;
-        groups.push_back(std::move(g));
+    for (std::size_t i = 0; i < alike.size() && alike[i].ok;) {
+        std::size_t j = i;
+        while (j < alike.size() && alike[j].ok && alike[j].size == alike[i].size && alike[j].sha256 == alike[i].sha256)
+            ++j;
+        if (j - i > 1)
+            groups.push_back(group(&alike[i], alike.data() + j));
+        i = j;
     }
     std::sort(groups.begin(), groups.end(), [](const DuplicateGroup &a, const DuplicateGroup &b) {
         return a.reclaimableBytes != b.reclaimableBytes ? a.reclaimableBytes > b.reclaimableBytes : a.sha256 < b.sha256;

@@ -6,17 +6,18 @@
 #include "engine/core/CommandContext.h"
 #include "engine/scan/ScanIndex.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace sorvik::engine {
 
+// A copy by its node: its path, size and date are read from the index when it is written, so sets of
+// millions of copies stay small.
 struct DuplicateMember
 {
-    std::string path;
-    std::uint64_t allocatedBytes = 0;
-    std::int64_t modifiedUnix = 0;
+    NodeId id = 0;
     bool clone = false; // shares its extents with other data (reflink copy)
     bool otherNames = false; // has other hard links
 };
@@ -34,7 +35,8 @@ class DuplicateFinder
 public:
     DuplicateFinder(const CommandContext &ctx, const ScanIndex &index);
 
-    // The sets, largest reclaimable first; empty and incomplete when cancelled (check cancelled()).
+    // The sets, largest reclaimable first, each set's copies by path; empty and incomplete when cancelled
+    // (check cancelled()).
     std::vector<DuplicateGroup> find(std::uint64_t minSize);
     bool wasCancelled() const { return m_cancelled; }
 
@@ -42,17 +44,27 @@ public:
     void setThreads(unsigned threads) { m_threads = threads ? threads : 1; }
 
 private:
-    struct Candidate
+    // A file of a size held by others, then its hash of head and tail.
+    struct Sized
     {
-        NodeId id = 0;
         std::uint64_t size = 0;
         std::uint64_t quick = 0;
-        std::string sha256;
+        NodeId id = 0;
+        bool ok = false;
+    };
+    // A file whose head and tail match another's, then its SHA-256.
+    struct Alike
+    {
+        std::uint64_t size = 0;
+        std::array<unsigned char, 32> sha256 {};
+        NodeId id = 0;
         bool ok = false;
     };
 
-    void quickHashes(std::vector<Candidate> &candidates);
-    void fullHashes(std::vector<Candidate> &candidates);
+    std::vector<Sized> sameSizes(std::uint64_t minSize) const;
+    void quickHashes(std::vector<Sized> &candidates);
+    void fullHashes(std::vector<Alike> &candidates);
+    DuplicateGroup group(const Alike *first, const Alike *last) const;
     void report(bool force);
 
     const CommandContext &m_ctx;

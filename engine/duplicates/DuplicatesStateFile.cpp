@@ -22,23 +22,34 @@ bool validGroup(const Json &g)
     return std::all_of(members.begin(), members.end(), [](const Json &m) { return m.is_string(); });
 }
 
+constexpr std::uint64_t kMaxBytes = std::uint64_t(2) << 30;
+
 } // namespace
 
 StateFile DuplicatesStateFile::store() const
 {
-    return StateFile(file(), "The saved duplicate sets", StateFile::json([](const Json &j) {
-                         return j.is_array() && std::all_of(j.begin(), j.end(), validGroup);
-                     }));
+    // The sets of a scan of millions of files take far more than the usual cap; a file cut off by the
+    // cap would read as damaged and refuse every later deletion.
+    return StateFile(file(), "The saved duplicate sets", StateFile::jsonList(validGroup), 0600, kMaxBytes);
 }
 
 bool DuplicatesStateFile::save(const std::vector<Group> &groups) const
 {
-    Json list = Json::array();
-    for (const auto &g : groups)
-        list.push_back({ { "sha256", g.sha256 }, { "size_bytes", g.sizeBytes }, { "members", g.members } });
+    return save(groups.size(), [&](std::size_t i) { return groups[i]; });
+}
+
+bool DuplicatesStateFile::save(std::size_t count, const std::function<Group(std::size_t i)> &groupAt) const
+{
     // Member paths are raw bytes; they are written as they are (invalid UTF-8 replaced never matches).
     // Every byte must reach the disk before the file replaces the sets saved before.
-    return store().write(list);
+    return store().write(JsonWriter::Part([&](JsonWriter &writer) {
+        writer.beginArray();
+        for (std::size_t i = 0; i < count; ++i) {
+            const Group g = groupAt(i);
+            writer.value({ { "sha256", g.sha256 }, { "size_bytes", g.sizeBytes }, { "members", g.members } });
+        }
+        writer.endArray();
+    }));
 }
 
 DuplicatesStateFile::Sets DuplicatesStateFile::load() const

@@ -6,6 +6,7 @@
 #include "engine/core/StateFile.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     };
 
     bool save(const std::vector<Group> &groups) const;
+    // The same with each set made only as it is written, so that millions of copies are never held twice.
+    bool save(std::size_t count, const std::function<Group(std::size_t i)> &groupAt) const;
     Sets load() const;
 
     // For each set whose every copy is about to go (or is already gone), the last copy asked for is kept

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -138,6 +139,45 @@ Json ruleJson(const FindingRule &rule)
     return j;
 }
 
+// The items of a large answer, written as the answer goes out.
+struct LargeItems
+{
+    LargeItems(const CommandContext &from, SavedScan saved)
+        : ctx(from.detached())
+        , scan(std::move(saved))
+        , policy(ctx)
+        , rules(ctx, scan)
+    { }
+
+    void write(JsonWriter &writer) const
+    {
+        const ScanIndex &index = *scan.index;
+        writer.beginArray();
+        for (const auto &[size, id] : chosen) {
+            const std::string path = index.path(id);
+            Json item { { "path", pathJson(path) },
+                        { "kind", folders ? "folder" : "file" },
+                        { "allocated_bytes", size },
+                        { "modified_unix_ms", index.modifiedMs(id) },
+                        { "selectable", policy.selectable(path) } };
+            if (!folders && !noAtime.count(index.device(id)))
+                item["opened_unix_ms"] = index.openedMs(id);
+            if (const FindingRule *rule = rules.ruleFor(id, path))
+                item["rule"] = ruleJson(*rule);
+            writer.value(item);
+        }
+        writer.endArray();
+    }
+
+    const CommandContext ctx;
+    const SavedScan scan;
+    const DeletionPolicy policy;
+    const RuleMatcher rules;
+    std::vector<std::pair<std::uint64_t, NodeId>> chosen; // by size, largest first
+    bool folders = false;
+    std::set<std::uint64_t> noAtime;
+};
+
 Answer large(CommandContext &ctx)
 {
     const bool folders = ctx.hasFlag("--folders");
@@ -156,7 +196,7 @@ Answer large(CommandContext &ctx)
     const std::int64_t now = nowNs();
     const std::int64_t openedBefore = daysBefore(now, *notOpened) / 1000000;
     const std::int64_t modifiedBefore = daysBefore(now, *notModified) / 1000000;
-    const auto noAtime = devicesWithoutAtime(ctx);
+    auto noAtime = devicesWithoutAtime(ctx);
     const EntryKind wanted = folders ? EntryKind::Folder : EntryKind::File;
 
     // Top K by size with a min-heap per thread over consecutive id ranges, merged at the end; ties go to
@@ -220,38 +260,29 @@ Answer large(CommandContext &ctx)
     if (*limit != 0 && chosen.size() > *limit)
         chosen.resize(*limit);
 
-    const DeletionPolicy policy(ctx);
-    const RuleMatcher rules(ctx, *scan);
-    Json items = Json::array();
+    const auto listed = std::make_shared<LargeItems>(ctx, std::move(*scan));
+    listed->chosen = std::move(chosen);
+    listed->folders = folders;
+    listed->noAtime = std::move(noAtime);
     std::vector<std::vector<std::string>> rows;
-    for (const auto &[size, id] : chosen) {
-        const std::string path = index.path(id);
-        const std::int64_t modifiedMs = index.modifiedMs(id);
-        if (ctx.humanOutput)
-            rows.push_back({ byteText(size), TerminalText::date(modifiedMs), TerminalText::path(path) });
-        Json item { { "path", pathJson(path) },
-                    { "kind", folders ? "folder" : "file" },
-                    { "allocated_bytes", size },
-                    { "modified_unix_ms", modifiedMs },
-                    { "selectable", policy.selectable(path) } };
-        if (!folders && !noAtime.count(index.device(id)))
-            item["opened_unix_ms"] = index.openedMs(id);
-        if (const FindingRule *rule = rules.ruleFor(id, path))
-            item["rule"] = ruleJson(*rule);
-        items.push_back(std::move(item));
+    for (const auto &[size, id] : listed->chosen) {
+        if (!ctx.humanOutput)
+            break;
+        rows.push_back(
+            { byteText(size), TerminalText::date(index.modifiedMs(id)), TerminalText::path(index.path(id)) });
     }
     Json filters { { "folders", folders }, { "min_size_bytes", *minSize } };
     if (*notOpened)
         filters["not_opened_days"] = *notOpened;
     if (*notModified)
         filters["not_modified_days"] = *notModified;
-    const std::uint64_t shown = items.size();
-    Answer a = Answer::ok({ { "items", std::move(items) },
-                            { "total", { { "count", count }, { "allocated_bytes", bytes } } },
-                            { "truncated", count - shown },
-                            { "filters", std::move(filters) },
-                            { "places", Json::array({ pathJson(index.name(ScanIndex::kRoot)) }) },
-                            { "folder_opened_dates", "unavailable" } });
+    const std::uint64_t shown = listed->chosen.size();
+    Answer a = Answer::okStreaming({ { "total", { { "count", count }, { "allocated_bytes", bytes } } },
+                                     { "truncated", count - shown },
+                                     { "filters", std::move(filters) },
+                                     { "places", Json::array({ pathJson(index.name(ScanIndex::kRoot)) }) },
+                                     { "folder_opened_dates", "unavailable" } },
+                                   "items", [listed](JsonWriter &writer) { listed->write(writer); });
     a.humanText = TerminalText::listing(countText(count, folders ? "folder" : "file", folders ? "folders" : "files") +
                                             ", " + byteText(bytes) + shownText(shown, count),
                                         std::move(rows), ctx.terminalWidth);
@@ -375,6 +406,59 @@ std::string recordSearch(const CommandContext &ctx, const std::vector<std::strin
     return warning;
 }
 
+// The items of a search answer, written as the answer goes out.
+struct SearchItems
+{
+    SearchItems(const CommandContext &from, SavedScan saved, NameMatcher words, std::vector<NodeId> chosen)
+        : ctx(from.detached())
+        , scan(std::move(saved))
+        , policy(ctx)
+        , matcher(std::move(words))
+        , hits(std::move(chosen))
+    { }
+
+    void write(JsonWriter &writer)
+    {
+        const ScanIndex &index = *scan.index;
+        std::vector<NameMatcher::Range> ranges;
+        writer.beginArray();
+        for (const NodeId id : hits) {
+            const EntryKind kind = index.kind(id);
+            const std::string path = index.path(id);
+            const std::string name = index.name(id);
+            matcher.match(name, &ranges);
+            Json match = Json::array();
+            for (const auto &[lo, hi] : ranges)
+                match.push_back({ lo, hi });
+            struct stat st
+            {
+            };
+            const bool linked = kind == EntryKind::File && ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
+            const char *type = kind == EntryKind::Folder ? "folder" : kind == EntryKind::Symlink ? "symlink" : "file";
+            Json item { { "path", pathJson(path) },
+                        { "name", pathJson(name) },
+                        { "type", type },
+                        { "allocated_bytes", index.allocatedBytes(id) },
+                        { "modified_unix_ms", index.modifiedMs(id) },
+                        { "match", std::move(match) },
+                        { "shared", linked },
+                        { "selectable", policy.selectable(path) } };
+            if (kind == EntryKind::File)
+                item["kind"] = std::string(FileKinds::classify(name));
+            if (kind == EntryKind::Folder)
+                item["files"] = index.files(id);
+            writer.value(item);
+        }
+        writer.endArray();
+    }
+
+    const CommandContext ctx;
+    const SavedScan scan;
+    const DeletionPolicy policy;
+    NameMatcher matcher; // matching fills its own buffers
+    const std::vector<NodeId> hits; // in the order listed
+};
+
 Answer search(CommandContext &ctx)
 {
     std::string error;
@@ -482,6 +566,7 @@ Answer search(CommandContext &ctx)
         const auto sa = index.allocatedBytes(a), sb = index.allocatedBytes(b);
         return sa != sb ? sa > sb : a < b;
     };
+    const std::size_t found = hits.size();
     const std::size_t keep = opts->limit == 0 ? hits.size() : std::min<std::size_t>(hits.size(), opts->limit);
     if (opts->sort == "name") {
         std::partial_sort(hits.begin(), hits.begin() + static_cast<long>(keep), hits.end(), [&](NodeId a, NodeId b) {
@@ -514,57 +599,31 @@ Answer search(CommandContext &ctx)
             hits[i] = ranked[i].second;
     }
 
-    const DeletionPolicy policy(ctx);
-    Json items = Json::array();
+    hits.resize(keep);
+    hits.shrink_to_fit();
+    const auto listed = std::make_shared<SearchItems>(ctx, std::move(*scan), std::move(matcher), std::move(hits));
     std::vector<std::vector<std::string>> rows;
-    std::vector<NameMatcher::Range> ranges;
-    for (std::size_t i = 0; i < keep; ++i) {
-        const NodeId id = hits[i];
-        const EntryKind kind = index.kind(id);
-        const std::uint64_t allocated = index.allocatedBytes(id);
-        const std::int64_t modifiedMs = index.modifiedMs(id);
-        const std::string path = index.path(id);
-        const std::string name = index.name(id);
-        matcher.match(name, &ranges);
-        Json match = Json::array();
-        for (const auto &[lo, hi] : ranges)
-            match.push_back({ lo, hi });
-        struct stat st
-        {
-        };
-        const bool linked = kind == EntryKind::File && ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
-        const char *type = kind == EntryKind::Folder ? "folder" : kind == EntryKind::Symlink ? "symlink" : "file";
-        if (ctx.humanOutput)
-            rows.push_back({ byteText(allocated), TerminalText::date(modifiedMs), TerminalText::path(path) });
-        Json item { { "path", pathJson(path) },
-                    { "name", pathJson(name) },
-                    { "type", type },
-                    { "allocated_bytes", allocated },
-                    { "modified_unix_ms", modifiedMs },
-                    { "match", std::move(match) },
-                    { "shared", linked },
-                    { "selectable", policy.selectable(path) } };
-        if (kind == EntryKind::File)
-            item["kind"] = std::string(FileKinds::classify(name));
-        if (kind == EntryKind::Folder)
-            item["files"] = index.files(id);
-        items.push_back(std::move(item));
+    for (const NodeId id : listed->hits) {
+        if (!ctx.humanOutput)
+            break;
+        rows.push_back({ byteText(index.allocatedBytes(id)), TerminalText::date(index.modifiedMs(id)),
+                         TerminalText::path(index.path(id)) });
     }
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     const std::string saveWarning = ctx.hasFlag("--no-save") ? std::string() : recordSearch(ctx, ctx.args);
-    Answer a = Answer::ok({ { "items", std::move(items) },
-                            { "total", { { "count", hits.size() }, { "allocated_bytes", totalBytes } } },
-                            { "truncated", hits.size() - keep },
-                            { "inside_packages", 0 },
-                            { "searched",
-                              { { "entries", searched },
-                                { "unreadable_folders", unreadable },
-                                { "elapsed_ms", static_cast<std::uint64_t>(elapsed.count()) } } } });
+    Answer a = Answer::okStreaming({ { "total", { { "count", found }, { "allocated_bytes", totalBytes } } },
+                                     { "truncated", found - keep },
+                                     { "inside_packages", 0 },
+                                     { "searched",
+                                       { { "entries", searched },
+                                         { "unreadable_folders", unreadable },
+                                         { "elapsed_ms", static_cast<std::uint64_t>(elapsed.count()) } } } },
+                                   "items", [listed](JsonWriter &writer) { listed->write(writer); });
     if (!saveWarning.empty())
         a.warnings.push_back(saveWarning);
-    a.humanText = TerminalText::listing(countText(hits.size(), "match", "matches") + ", " + byteText(totalBytes) +
-                                            shownText(keep, hits.size()),
+    a.humanText = TerminalText::listing(countText(found, "match", "matches") + ", " + byteText(totalBytes) +
+                                            shownText(keep, found),
                                         std::move(rows), ctx.terminalWidth);
     return a;
 }

@@ -78,6 +78,39 @@ TEST(StateFile, ADamagedFileIsSetAsideAndThePreviousGoodCopyUsed)
     }
 }
 
+// A write keeps the file it replaces as the copy to fall back on only when that file was good; a list
+// checked element by element (never held whole) tells them apart exactly as the whole value's check.
+TEST(StateFile, AWriteKeepsOnlyAGoodFileAsThePreviousCopy)
+{
+    const auto isString = [](const Json &e) {
+        return e.is_string();
+    };
+    const std::pair<const char *, std::string> damages[] = {
+        { "good", R"(["second"])" },
+        { "cut", R"(["a", )" },
+        { "an element of the wrong type", R"(["a", 3])" },
+        { "an object", R"({"a": "b"})" },
+        { "deep nesting", std::string(100000, '[') + std::string(100000, ']') },
+        { "invalid UTF-8", "[\"a\xff\"]" },
+    };
+    for (const bool byElement : { false, true }) {
+        for (const auto &[what, text] : damages) {
+            test::TempDir dir;
+            const fs::path file = dir / "list.json";
+            const StateFile state(file, "The list",
+                                  byElement ? StateFile::jsonList(isString) : StateFile::json([&](const Json &j) {
+                                      return j.is_array() && std::all_of(j.begin(), j.end(), isString);
+                                  }));
+            ASSERT_TRUE(state.write(Json::array({ "first" })));
+            ASSERT_TRUE(state.write(Json::array({ "second" })));
+            std::ofstream(file) << text;
+            ASSERT_TRUE(state.write(JsonWriter::Part([](JsonWriter &w) { w.value(Json::array({ "third" })); })));
+            const std::string kept = what == std::string("good") ? R"(["second"])" : R"(["first"])";
+            EXPECT_EQ(test::readFile(dir / "list.json.previous"), kept) << what << (byElement ? " (by element)" : "");
+        }
+    }
+}
+
 // With no good copy left the contents are lost, which is not the same as never written: the caller
 // keeps its protection closed until a new value is written.
 TEST(StateFile, WithoutAGoodCopyTheContentsAreLostUntilWrittenAgain)

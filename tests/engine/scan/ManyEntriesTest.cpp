@@ -42,7 +42,7 @@ TEST(ManyEntries, ThreadedLargeAndSearchEqualAPlainPass)
         ctx.args.assign(args.begin() + 1, args.end());
         ctx.args.insert(ctx.args.end(), { "--path", root });
         ctx.environment = { { "SORVIK_DATA_DIR", data.path().string() }, { "HOME", "/nonexistent" } };
-        return runCommand(ctx, args.front()).payload["results"];
+        return finalLine(runCommand(ctx, args.front()), args.front())["results"];
     };
 
     // The plain pass: every file by size, largest first, ties by id.

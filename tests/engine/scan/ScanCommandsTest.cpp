@@ -239,7 +239,7 @@ TEST(LsCommand, PicksTheSavedScanHoldingThePathAndResolvesRelativePaths)
     EXPECT_EQ(listed(f.run({ "ls", "..", "--path", ".." })), root);
     const Answer search = f.run({ "search", "--under", "b/c", "--no-save" });
     ASSERT_EQ(search.status, "ok");
-    EXPECT_EQ(search.payload.at("results").at("total").at("count"), 2); // d and deep.txt
+    EXPECT_EQ(finalLine(search, "search").at("results").at("total").at("count"), 2); // d and deep.txt
     const Answer outside = f.run({ "ls", "/" });
     EXPECT_EQ(outside.status, "not_found");
     EXPECT_EQ(outside.errors.at(0).code, "path_not_scanned");
