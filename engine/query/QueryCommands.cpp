@@ -205,7 +205,9 @@ Answer large(CommandContext &ctx)
     const auto larger = [](const Entry &a, const Entry &b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     };
-    struct Part
+    // Each thread's part on cache lines of its own: counting into neighbouring parts made the threads
+    // fight over one line and cost more than the pass.
+    struct alignas(64) Part
     {
         std::vector<Entry> heap; // min-heap under `larger`: the smallest kept entry on top
         std::uint64_t count = 0, bytes = 0;
@@ -487,7 +489,8 @@ Answer search(CommandContext &ctx)
     const std::int64_t notModifiedSince = daysBefore(now, opts->notModified.value_or(0)) / 1000000;
     NameMatcher matcher(opts->terms);
     // One pass over a set of entries; each thread has its own part and its own matcher.
-    struct Part
+    // Each thread's part on cache lines of its own (see large).
+    struct alignas(64) Part
     {
         std::vector<NodeId> hits;
         std::uint64_t searched = 0, unreadable = 0, bytes = 0;
