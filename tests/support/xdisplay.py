@@ -148,6 +148,18 @@ def own_accessibility_bus(runtime):
     os.environ["XDG_RUNTIME_DIR"] = runtime
 
 
+def start_app(app, folders, log_path, size="1280x900"):
+    """Starts the program app on an X server of its own, in its own folders (see app_environment) and with
+    its own accessibility bus, its messages going to log_path. Returns (X server, display, program, log)."""
+    server, display = start_xvfb(folders["fb"], size)
+    env = app_environment(folders, folders["home"], display)
+    own_accessibility_bus(env["XDG_RUNTIME_DIR"])
+    os.environ["DISPLAY"] = display
+    log = open(log_path, "w")
+    process = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=log)
+    return server, display, process, log
+
+
 def app_environment(folders, home, display):
     """The environment of one of our programs on the test's own display, in folders of its own (a dict
     from the names in APP_FOLDERS to paths), with assistive technologies able to read its windows."""

@@ -8,14 +8,13 @@ files are gone, the third stays with its info file, and the Trash button counts 
 import argparse
 import json
 import os
-import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "duplicates"))
-from xdisplay import APP_FOLDERS, app_environment, end_run, own_accessibility_bus, start_xvfb, wait_for  # noqa: E402
+from xdisplay import APP_FOLDERS, end_run, start_app, wait_for  # noqa: E402
 from duplicates_e2e import App  # noqa: E402
 
 START_LIMIT = 90.0  # a cold start of the app, its engine, the accessibility bus and the launch scan
@@ -109,13 +108,8 @@ def main():
 
     root = tempfile.mkdtemp(prefix="trash-e2e-")
     folders, trash = make_home(root)
-    server, display = start_xvfb(folders["fb"], "1280x900")
-    env = app_environment(folders, folders["home"], display)
-    own_accessibility_bus(env["XDG_RUNTIME_DIR"])
-    os.environ["DISPLAY"] = display
     log_path = os.path.join(root, "app.log")
-    log = open(log_path, "w")
-    process = subprocess.Popen([args.app], env=env, stdout=subprocess.DEVNULL, stderr=log)
+    server, display, process, log = start_app(args.app, folders, log_path)
     failed = True
     app = None
     try:
