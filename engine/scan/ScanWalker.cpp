@@ -68,6 +68,8 @@ struct ByteArena
             left = chunk;
         }
         char *at = free;
+        if (size == 0) // an empty folder has no name records
+            return at;
         std::memcpy(at, data, size);
         free += size;
         left -= size;
