@@ -139,7 +139,9 @@ Json ruleJson(const FindingRule &rule)
     return j;
 }
 
-// The items of a large answer, written as the answer goes out.
+// The items of a large answer, written as the answer goes out. What each item needs from the file system
+// (whether it may be deleted, its rule) is settled before, on the request's own thread: the answer is
+// written while the channel is held, and a slow mount must not hold every other request with it.
 struct LargeItems
 {
     LargeItems(const CommandContext &from, SavedScan saved)
@@ -153,20 +155,38 @@ struct LargeItems
     {
         const ScanIndex &index = *scan.index;
         writer.beginArray();
-        for (const auto &[size, id] : chosen) {
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            const auto &[size, id] = chosen[i];
             const std::string path = index.path(id);
             Json item { { "path", pathJson(path) },
                         { "kind", folders ? "folder" : "file" },
                         { "allocated_bytes", size },
                         { "modified_unix_ms", index.modifiedMs(id) },
-                        { "selectable", policy.selectable(path) } };
+                        { "selectable", selectable[i] != 0 } };
             if (!folders && !noAtime.count(index.device(id)))
                 item["opened_unix_ms"] = index.openedMs(id);
-            if (const FindingRule *rule = rules.ruleFor(id, path))
+            if (const FindingRule *rule = itemRules[i])
                 item["rule"] = ruleJson(*rule);
             writer.value(item);
         }
         writer.endArray();
+    }
+
+    // The file-system facts of every chosen item, and the terminal's rows when a person reads the answer.
+    std::vector<std::vector<std::string>> settle(bool humanOutput)
+    {
+        const ScanIndex &index = *scan.index;
+        std::vector<std::vector<std::string>> rows;
+        selectable.reserve(chosen.size());
+        itemRules.reserve(chosen.size());
+        for (const auto &[size, id] : chosen) {
+            const std::string path = index.path(id);
+            selectable.push_back(policy.selectable(path) ? 1 : 0);
+            itemRules.push_back(rules.ruleFor(id, path));
+            if (humanOutput)
+                rows.push_back({ byteText(size), TerminalText::date(index.modifiedMs(id)), TerminalText::path(path) });
+        }
+        return rows;
     }
 
     const CommandContext ctx;
@@ -174,6 +194,8 @@ struct LargeItems
     const DeletionPolicy policy;
     const RuleMatcher rules;
     std::vector<std::pair<std::uint64_t, NodeId>> chosen; // by size, largest first
+    std::vector<std::uint8_t> selectable; // per chosen item
+    std::vector<const FindingRule *> itemRules; // per chosen item, null without one
     bool folders = false;
     std::set<std::uint64_t> noAtime;
 };
@@ -266,13 +288,7 @@ Answer large(CommandContext &ctx)
     listed->chosen = std::move(chosen);
     listed->folders = folders;
     listed->noAtime = std::move(noAtime);
-    std::vector<std::vector<std::string>> rows;
-    for (const auto &[size, id] : listed->chosen) {
-        if (!ctx.humanOutput)
-            break;
-        rows.push_back(
-            { byteText(size), TerminalText::date(index.modifiedMs(id)), TerminalText::path(index.path(id)) });
-    }
+    std::vector<std::vector<std::string>> rows = listed->settle(ctx.humanOutput);
     Json filters { { "folders", folders }, { "min_size_bytes", *minSize } };
     if (*notOpened)
         filters["not_opened_days"] = *notOpened;
@@ -424,7 +440,8 @@ struct SearchItems
         const ScanIndex &index = *scan.index;
         std::vector<NameMatcher::Range> ranges;
         writer.beginArray();
-        for (const NodeId id : hits) {
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+            const NodeId id = hits[i];
             const EntryKind kind = index.kind(id);
             const std::string path = index.path(id);
             const std::string name = index.name(id);
@@ -432,10 +449,6 @@ struct SearchItems
             Json match = Json::array();
             for (const auto &[lo, hi] : ranges)
                 match.push_back({ lo, hi });
-            struct stat st
-            {
-            };
-            const bool linked = kind == EntryKind::File && ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
             const char *type = kind == EntryKind::Folder ? "folder" : kind == EntryKind::Symlink ? "symlink" : "file";
             Json item { { "path", pathJson(path) },
                         { "name", pathJson(name) },
@@ -443,8 +456,8 @@ struct SearchItems
                         { "allocated_bytes", index.allocatedBytes(id) },
                         { "modified_unix_ms", index.modifiedMs(id) },
                         { "match", std::move(match) },
-                        { "shared", linked },
-                        { "selectable", policy.selectable(path) } };
+                        { "shared", (facts[i] & kShared) != 0 },
+                        { "selectable", (facts[i] & kSelectable) != 0 } };
             if (kind == EntryKind::File)
                 item["kind"] = std::string(FileKinds::classify(name));
             if (kind == EntryKind::Folder)
@@ -454,11 +467,35 @@ struct SearchItems
         writer.endArray();
     }
 
+    // Whether each hit has other names and may be deleted, asked of the file system before the answer is
+    // written (see LargeItems), and the terminal's rows when a person reads the answer.
+    std::vector<std::vector<std::string>> settle(bool humanOutput)
+    {
+        const ScanIndex &index = *scan.index;
+        std::vector<std::vector<std::string>> rows;
+        facts.reserve(hits.size());
+        for (const NodeId id : hits) {
+            const std::string path = index.path(id);
+            struct stat st
+            {
+            };
+            const bool linked = index.kind(id) == EntryKind::File && ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
+            facts.push_back(
+                static_cast<std::uint8_t>((linked ? kShared : 0) | (policy.selectable(path) ? kSelectable : 0)));
+            if (humanOutput)
+                rows.push_back({ byteText(index.allocatedBytes(id)), TerminalText::date(index.modifiedMs(id)),
+                                 TerminalText::path(path) });
+        }
+        return rows;
+    }
+
+    static constexpr std::uint8_t kShared = 1, kSelectable = 2;
     const CommandContext ctx;
     const SavedScan scan;
     const DeletionPolicy policy;
     NameMatcher matcher; // matching fills its own buffers
     const std::vector<NodeId> hits; // in the order listed
+    std::vector<std::uint8_t> facts; // per hit: kShared, kSelectable
 };
 
 Answer search(CommandContext &ctx)
@@ -605,13 +642,7 @@ Answer search(CommandContext &ctx)
     hits.resize(keep);
     hits.shrink_to_fit();
     const auto listed = std::make_shared<SearchItems>(ctx, std::move(*scan), std::move(matcher), std::move(hits));
-    std::vector<std::vector<std::string>> rows;
-    for (const NodeId id : listed->hits) {
-        if (!ctx.humanOutput)
-            break;
-        rows.push_back({ byteText(index.allocatedBytes(id)), TerminalText::date(index.modifiedMs(id)),
-                         TerminalText::path(index.path(id)) });
-    }
+    std::vector<std::vector<std::string>> rows = listed->settle(ctx.humanOutput);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     const std::string saveWarning = ctx.hasFlag("--no-save") ? std::string() : recordSearch(ctx, ctx.args);
