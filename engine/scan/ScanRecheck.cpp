@@ -9,8 +9,9 @@ namespace sorvik::engine {
 
 namespace {
 
-// Times are compared in the milliseconds the index keeps: finer than the tick of the clock the kernel
-// stamps files with, so a change after the scan still shows.
+// Times are compared in the milliseconds the index keeps. Kernels that stamp files from their coarse clock
+// (a tick of 1 ms or more) lose nothing by it; where a kernel stamps finer times, a rewrite at the same size
+// within the millisecond of the scanned write is not told apart.
 bool sameEntry(const ScanIndex &index, NodeId id, const struct stat &st)
 {
     const std::int64_t mtimeMs =
