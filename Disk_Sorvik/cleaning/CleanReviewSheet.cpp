@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/cleaning/CleanReviewSheet.h"
 
 #include "Disk_Sorvik/cleaning/CleanReviewModel.h"
+#include "Disk_Sorvik/cleaning/ReviewFooter.h"
 #include "Disk_Sorvik/cleaning/TickListView.h"
 #include "Disk_Sorvik/devdata/FindingMenu.h"
 #include "Disk_Sorvik/kit/controls/BorderedButton.h"
@@ -154,31 +155,14 @@ QWidget *CleanReviewSheet::failedView()
 
 QWidget *CleanReviewSheet::footer()
 {
-    auto *bar = new QWidget(this);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(20, 20, 20, 20);
-    row->setSpacing(12);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    m_summary = new TextLabel(QString(), TextStyle::body, TextLabel::Tone::secondary, bar);
-    m_summary->setObjectName(QStringLiteral("overview.cleanReview.summary"));
-    m_excludeNote = new TextLabel(tr("Unticked items are excluded from later cleans."), TextStyle::callout,
-                                  TextLabel::Tone::secondary, bar);
-    m_excludeNote->setObjectName(QStringLiteral("overview.cleanReview.excludeNote"));
-    texts->addWidget(m_summary);
-    texts->addWidget(m_excludeNote);
-    row->addLayout(texts);
-    row->addStretch(1);
-    auto *cancel = new BorderedButton(tr("Cancel"), bar);
-    cancel->setObjectName(QStringLiteral("overview.cleanReview.cancel"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_primary = new ProminentButton(tr("Clean"), bar);
-    m_primary->setObjectName(QStringLiteral("overview.cleanReview.clean"));
-    m_primary->setAutoDefault(false);
+    const ReviewFooter foot(
+        this, { QStringLiteral("overview.cleanReview."), QStringLiteral("excludeNote"), QStringLiteral("clean") },
+        tr("Unticked items are excluded from later cleans."), tr("Clean"));
+    m_summary = foot.summary;
+    m_excludeNote = foot.note;
+    m_primary = foot.action;
     connect(m_primary, &QPushButton::clicked, this, &CleanReviewSheet::apply);
-    row->addWidget(cancel);
-    row->addWidget(m_primary);
-    return bar;
+    return foot.bar;
 }
 
 void CleanReviewSheet::reload()

@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/cleaning/TrashReviewSheet.h"
 
+#include "Disk_Sorvik/cleaning/ReviewFooter.h"
 #include "Disk_Sorvik/cleaning/TickListView.h"
 #include "Disk_Sorvik/cleaning/TrashReviewModel.h"
 #include "Disk_Sorvik/kit/controls/BorderedButton.h"
@@ -100,31 +101,13 @@ QWidget *TrashReviewSheet::header()
 
 QWidget *TrashReviewSheet::footer()
 {
-    auto *bar = new QWidget(this);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(20, 20, 20, 20);
-    row->setSpacing(12);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    m_summary = new TextLabel(QString(), TextStyle::body, TextLabel::Tone::secondary, bar);
-    m_summary->setObjectName(QStringLiteral("trash.review.summary"));
-    m_note = new TextLabel(QString(), TextStyle::callout, TextLabel::Tone::secondary, bar);
-    m_note->setObjectName(QStringLiteral("trash.review.note"));
-    texts->addWidget(m_summary);
-    texts->addWidget(m_note);
-    row->addLayout(texts);
-    row->addStretch(1);
-    auto *cancel = new BorderedButton(tr("Cancel"), bar);
-    cancel->setObjectName(QStringLiteral("trash.review.cancel"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_delete = new ProminentButton(QString(), bar);
-    m_delete->setObjectName(QStringLiteral("trash.review.delete"));
-    // Return in the list must not ask to delete: the question is reached by its button only.
-    m_delete->setAutoDefault(false);
+    const ReviewFooter foot(this, { QStringLiteral("trash.review."), QStringLiteral("note"), QStringLiteral("delete") },
+                            QString(), QString());
+    m_summary = foot.summary;
+    m_note = foot.note;
+    m_delete = foot.action;
     connect(m_delete, &QPushButton::clicked, this, &TrashReviewSheet::askToDelete);
-    row->addWidget(cancel);
-    row->addWidget(m_delete);
-    return bar;
+    return foot.bar;
 }
 
 void TrashReviewSheet::setShow(std::function<void(const std::string &)> show)
