@@ -148,16 +148,18 @@ def own_accessibility_bus(runtime):
     os.environ["XDG_RUNTIME_DIR"] = runtime
 
 
-def start_app(app, folders, log_path, size="1280x900"):
-    """Starts the program app on an X server of its own, in its own folders (see app_environment) and with
-    its own accessibility bus, its messages going to log_path. Returns (X server, display, program, log)."""
+def start_app(app, folders, log_path, size="1280x900", home=None, arguments=()):
+    """Starts the program app with arguments on an X server of its own (its screen mirrored into
+    folders["fb"]), in its own folders (see app_environment; home defaults to folders["home"]) and with its
+    own accessibility bus, its messages going to log_path. Returns (X server, display, environment, program,
+    log)."""
     server, display = start_xvfb(folders["fb"], size)
-    env = app_environment(folders, folders["home"], display)
+    env = app_environment(folders, home or folders["home"], display)
     own_accessibility_bus(env["XDG_RUNTIME_DIR"])
     os.environ["DISPLAY"] = display
     log = open(log_path, "w")
-    process = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=log)
-    return server, display, process, log
+    process = subprocess.Popen([app, *arguments], env=env, stdout=subprocess.DEVNULL, stderr=log)
+    return server, display, env, process, log
 
 
 def app_environment(folders, home, display):

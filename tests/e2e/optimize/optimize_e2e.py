@@ -22,7 +22,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from accessible import AccessibleApp  # noqa: E402
-from xdisplay import app_environment, own_accessibility_bus, start_xvfb, wait_for  # noqa: E402
+from xdisplay import start_app, wait_for  # noqa: E402
 
 START_LIMIT = 60.0  # a cold start of the app, its engine and the accessibility bus
 STEP_LIMIT = 60.0  # a fix run, its reload and its new checkup
@@ -267,14 +267,11 @@ def main():
     root = tempfile.mkdtemp(prefix="optimize-e2e-")
     folders = make_home(root)
     fill_thumbnails(folders["cache"])
-    server, display = start_xvfb(folders["fb"], "1280x900")
-    own_accessibility_bus(folders["runtime"])
+    # The desktop's notification server is on the bus before the app starts.
     notices = NotificationServer()
-    env = app_environment(folders, root, display)
-    os.environ["DISPLAY"] = display
     log_path = os.path.join(root, "app.log")
-    log = open(log_path, "w")
-    process = subprocess.Popen([args.app, "disksorvik://optimize"], env=env, stdout=subprocess.DEVNULL, stderr=log)
+    server, display, _, process, log = start_app(args.app, folders, log_path, home=root,
+                                                 arguments=("disksorvik://optimize",))
     failed = True
     try:
         import pyatspi

@@ -109,7 +109,7 @@ def main():
     root = tempfile.mkdtemp(prefix="trash-e2e-")
     folders, trash = make_home(root)
     log_path = os.path.join(root, "app.log")
-    server, display, process, log = start_app(args.app, folders, log_path)
+    server, display, _, process, log = start_app(args.app, folders, log_path)
     failed = True
     app = None
     try:

@@ -13,8 +13,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import (APP_FOLDERS, app_environment, application, own_accessibility_bus, save_png,  # noqa: E402
-                      start_xvfb, stop, wait_for, walk)
+from xdisplay import APP_FOLDERS, application, save_png, start_app, stop, wait_for, walk  # noqa: E402
 
 START_LIMIT = 90.0  # a cold start, the engine, the launch scan and the accessibility bus
 STEP_LIMIT = 20.0  # one search shown after its debounce
@@ -147,15 +146,10 @@ def main():
 
     root = tempfile.mkdtemp(prefix="search-e2e-")
     home, folders = make_home(root)
-    fbdir = os.path.join(root, "fb")
+    folders["fb"] = fbdir = os.path.join(root, "fb")
     os.makedirs(fbdir)
-    server, display = start_xvfb(fbdir, "1100x720")
-    env = app_environment(folders, home, display)
-    own_accessibility_bus(env["XDG_RUNTIME_DIR"])
-    os.environ["DISPLAY"] = display
     log_path = os.path.join(root, "app.log")
-    log = open(log_path, "w")
-    app = subprocess.Popen([args.app], env=env, stdout=subprocess.DEVNULL, stderr=log)
+    server, display, env, app, log = start_app(args.app, folders, log_path, "1100x720", home=home)
     try:
         import pyatspi
 
