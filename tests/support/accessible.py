@@ -43,6 +43,22 @@ class AccessibleApp:
                 continue
         return None
 
+    def describe(self):
+        """What the app shows, one node a line, for a failure's report."""
+        if self.process.poll() is not None:
+            return f"the app has ended with {self.process.returncode}"
+        if self.root() is None:
+            return "the app is not on the accessibility bus"
+        lines = []
+        for node in self.nodes():
+            try:
+                if node.getState().contains(self.pyatspi.STATE_SHOWING):
+                    box = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+                    lines.append(f"{node.getRoleName()}: {node.name!r} at {box.x},{box.y} {box.width}x{box.height}")
+            except Exception:
+                continue
+        return "\n".join(lines)
+
     def texts(self):
         found = []
         for node in self.nodes():

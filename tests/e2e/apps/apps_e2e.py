@@ -17,7 +17,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from accessible import AccessibleApp  # noqa: E402
-from xdisplay import app_environment, own_accessibility_bus, start_xvfb, stop, wait_for  # noqa: E402
+from xdisplay import app_environment, end_run, start_app, wait_for  # noqa: E402
 
 START_LIMIT = 60.0  # a cold start of the app, its engine and the accessibility bus
 STEP_LIMIT = 60.0  # a load, a look at the processes, an uninstall
@@ -114,17 +114,14 @@ def main():
     folders = make_home(root)
     appimage, removed = install_notely(root, folders)
     before = files_under(root)
-    server, display = start_xvfb(folders["fb"], "1280x900")
-    own_accessibility_bus(folders["runtime"])
-    env = app_environment(folders, root, display)
-    os.environ["DISPLAY"] = display
     # The Apps page lists apps once the drive has a saved scan.
+    env = app_environment(folders, root, os.environ.get("DISPLAY", ""))
     subprocess.run([args.engine, "scan", "--scope", "drive", "--json"], env=env, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
-    log_path = os.path.join(root, "app.log")
-    log = open(log_path, "w")
     notely = subprocess.Popen([appimage, "600"], env=env)
-    process = subprocess.Popen([args.app], env=env, stdout=subprocess.DEVNULL, stderr=log)
+    log_path = os.path.join(root, "app.log")
+    server, _, _, process, log = start_app(args.app, folders, log_path, home=root)
+    app = None
     failed = True
     try:
         import pyatspi
@@ -166,14 +163,7 @@ def main():
         if notely.poll() is None:
             notely.kill()
             notely.wait()
-        stop(process, 20)
-        log.close()
-        if failed:
-            with open(log_path) as f:
-                sys.stderr.write("---- the app's log ----\n" + f.read())
-        server.terminate()
-        server.wait(10)
-        shutil.rmtree(root, ignore_errors=True)
+        end_run(failed, app, process, log, log_path, server, root)
 
 
 if __name__ == "__main__":
