@@ -2,6 +2,7 @@
 // desktop's tray and its drop-down panel. One runs per user; a second start leaves at once.
 
 #include "Disk_Sorvik/kit/appearance/AppLook.h"
+#include "Disk_Sorvik/kit/accessibility/ScrollAreaAccessible.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik_Monitor/BuildInfo.h"
 #include "Disk_Sorvik_Monitor/EngineHistory.h"
@@ -76,6 +77,7 @@ int main(int argc, char *argv[])
 
     platform::X11Preference::apply(argc, argv);
     QApplication app(argc, argv);
+    ScrollAreaAccessible::install();
     QApplication::setApplicationName(QStringLiteral("disk-sorvik-monitor"));
     QApplication::setDesktopFileName(QStringLiteral("com.qetra.DiskSorvik.Monitor"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -3,6 +3,7 @@
 // per user: a second launch shows the running host's gallery instead.
 
 #include "Disk_Sorvik/kit/appearance/AppLook.h"
+#include "Disk_Sorvik/kit/accessibility/ScrollAreaAccessible.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik_Widgets/host/WidgetAutostart.h"
 #include "Disk_Sorvik_Widgets/host/WidgetHost.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
     platform::X11Preference::apply(argc, argv);
     const bool placedOnly = hasArgument(argc, argv, WidgetAutostart::kPlacedArgument);
     QApplication app(argc, argv);
+    ScrollAreaAccessible::install();
     const auto settingsFolder = FileSettingsStore::defaultDirectory();
     if (!settingsFolder) {
         std::fprintf(stderr, "disk-sorvik-widgets: %s\n", FileSettingsStore::kNoDefaultDirectory.data());

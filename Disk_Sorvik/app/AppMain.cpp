@@ -3,6 +3,7 @@
 #include "Disk_Sorvik/app/BuildInfo.h"
 #include "Disk_Sorvik/app/DiskSorvikApp.h"
 #include "Disk_Sorvik/app/QuitOnSignals.h"
+#include "Disk_Sorvik/kit/accessibility/ScrollAreaAccessible.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "platform/instance/AppSocket.h"
 #include "platform/instance/RunningApp.h"
@@ -80,6 +81,7 @@ int appMain(int &argc, char **argv)
         QString::fromUtf8(BuildInfo::version.data(), qsizetype(BuildInfo::version.size())));
     QApplication::setDesktopFileName(QStringLiteral("com.qetra.DiskSorvik"));
     QApplication application(argc, argv);
+    ScrollAreaAccessible::install();
     const auto settingsFolder = FileSettingsStore::defaultDirectory();
     if (!settingsFolder) {
         log().error(FileSettingsStore::kNoDefaultDirectory);
