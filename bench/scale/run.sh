@@ -38,7 +38,7 @@ else
     tree=$work/tree
     mkdir -p "$tree"
     echo "building $count files in $tree ..."
-    python3 "$here/make_tree.py" "$tree" "$count"
+    python3 "$here/../scan/make_tree.py" "$tree" "$count" --per-folder 40 --tops 0 --sets 100000
 fi
 export SORVIK_DATA_DIR=$data
 
