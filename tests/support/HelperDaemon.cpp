@@ -1,7 +1,6 @@
 #include "tests/support/HelperDaemon.h"
 
 #include "shared/core/OwnedFd.h"
-#include "shared/ipc/UnixSocket.h"
 #include "shared/process/ChildLaunch.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
@@ -9,9 +8,32 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace sorvik::test {
+namespace {
+
+// Whether a socket of this machine listens at path: a line of /proc/net/unix with the listening flag
+// (__SO_ACCEPTCON) and the path as its last field.
+bool listensAt(const std::string &path)
+{
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, references, protocol, flags, type, state, inode, name;
+        if (!(fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> name) || name != path)
+            continue;
+        if (std::stoul(flags, nullptr, 16) & 0x10000)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 HelperDaemon::HelperDaemon(const std::string &program, const std::filesystem::path &folder,
                            std::vector<std::string> options)
@@ -23,7 +45,9 @@ HelperDaemon::HelperDaemon(const std::string &program, const std::filesystem::pa
     const OwnedFd log(::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
     const ChildLaunch launch { program, options, std::nullopt, input.get(), log.get(), log.get() };
     m_pid = launch.spawn(program).value_or(-1);
-    m_listening = m_pid > 0 && waitFor([&] { return UnixSocket::connectTo(m_socketPath).isValid(); });
+    // Told by the kernel's table, not by connecting: a connection made only to look would hold one of the
+    // helper's places for callers until the helper noticed it had gone, and tests fill those places.
+    m_listening = m_pid > 0 && waitFor([&] { return listensAt(m_socketPath); });
 }
 
 HelperDaemon::~HelperDaemon()
