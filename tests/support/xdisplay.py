@@ -2,7 +2,6 @@
 end of what ran on it, for the end-to-end tests of our windowed programs. Xvfb mirrors its screen into a file (XWD) that is read here without any X client library."""
 
 import os
-import random
 import select
 import struct
 import subprocess
@@ -12,31 +11,25 @@ import zlib
 
 
 def start_xvfb(fbdir, size="1024x768"):
-    """An X server on a display number of its own; its screen is mirrored into fbdir. The number is drawn at
-    random, not left to the server: a server that takes the lowest free number can take the one a server
-    just ending still has, whose going then removes the new server's socket and no program can connect."""
-    for _ in range(20):
-        number = random.randrange(100, 30000)
-        read_end, write_end = os.pipe()
-        server = subprocess.Popen(["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0", size + "x24",
-                                   "-nolisten", "tcp", "-fbdir", fbdir], pass_fds=(write_end,),
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        reported = b""
-        deadline = time.monotonic() + 20
-        while not reported.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-            chunk = os.read(read_end, 16) if ready else b""
-            if not chunk:
-                break
-            reported += chunk
-        os.close(read_end)
-        if reported.endswith(b"\n"):
-            return server, ":" + reported.decode().strip()
-        # The number was taken (the server says so and ends) or the server never became ready.
-        server.kill()
-        server.wait()
-    raise SystemExit("Xvfb did not report a display")
+    """An X server on a display number it picks itself; its screen is mirrored into fbdir. It never resets: by
+    default a server resets when its last client leaves, and a program connecting right then (the app, just
+    after the accessibility bus launcher has set its property on the screen and gone) is refused."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
+                               "-nolisten", "tcp", "-noreset", "-fbdir", fbdir], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            server.kill()
+            raise SystemExit("Xvfb did not report a display")
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
 
 
 def wait_for(what, limit, check):

@@ -118,9 +118,9 @@ def main():
     env = app_environment(folders, root, os.environ.get("DISPLAY", ""))
     subprocess.run([args.engine, "scan", "--scope", "drive", "--json"], env=env, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
-    notely = subprocess.Popen([appimage, "600"], env=env)
     log_path = os.path.join(root, "app.log")
     server, _, _, process, log = start_app(args.app, folders, log_path, home=root)
+    notely = subprocess.Popen([appimage, "600"], env=env)
     app = None
     failed = True
     try:
