@@ -26,7 +26,7 @@ trap cleanup EXIT INT TERM
 
 # A display and a session bus of our own; both programs see the same ones.
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp > /dev/null 2>&1 &
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset > /dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.05; done

@@ -31,7 +31,7 @@ export SORVIK_DATA_DIR=$work/data XDG_RUNTIME_DIR=$work/runtime
 
 if command -v Xvfb > /dev/null; then
     display=:$((90 + RANDOM % 100))
-    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp > /dev/null 2>&1 &
+    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset > /dev/null 2>&1 &
     pids+=($!)
     export DISPLAY=$display QT_QPA_PLATFORM=xcb
     for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.05; done
