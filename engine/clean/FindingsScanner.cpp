@@ -198,6 +198,8 @@ void FindingsScanner::addBuildOutput(const ScanIndex &index, std::vector<Finding
     }
     std::vector<bool> matched(index.size(), false);
     for (NodeId id = 1; id < index.size(); ++id) {
+        if (id % 16384 == 0 && m_ctx.cancelled())
+            return;
         if (index.kind(id) != EntryKind::Folder)
             continue;
         // Output inside other output (a package's own node_modules) belongs to the outer match.

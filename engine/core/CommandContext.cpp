@@ -174,6 +174,7 @@ CommandContext CommandContext::detached() const
     copy.cancelFlag = nullptr;
     copy.progressSink = {};
     copy.confirm = {};
+    copy.onCancelCheck = {};
     return copy;
 }
 

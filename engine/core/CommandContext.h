@@ -41,7 +41,16 @@ public:
     std::map<std::string, std::string> environment;
     std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
 
-    bool cancelled() const { return cancelFlag && cancelFlag->load(std::memory_order_relaxed); }
+    // Tests: called at every look at the cancel flag (from any of the command's threads), to act in the
+    // middle of a command's work.
+    std::function<void()> onCancelCheck;
+
+    bool cancelled() const
+    {
+        if (onCancelCheck)
+            onCancelCheck();
+        return cancelFlag && cancelFlag->load(std::memory_order_relaxed);
+    }
     bool wantsProgress() const { return static_cast<bool>(progressSink); }
 
     // Sends one progress line: {"event":"progress","phase":...,"elapsed_ms":...} plus the counters given.

@@ -73,6 +73,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_finished; // a request left m_active
     std::deque<Job> m_queue;
     struct Active
     {
@@ -110,14 +111,22 @@ int Server::run()
     {
         std::lock_guard lock(m_mutex);
         m_inputEnded = true;
-        // Short requests already read run to their end and are answered; a long job would keep the
-        // engine busy for nobody, so it stops.
+        // A long job would keep the engine busy for nobody, so it stops at once.
         for (auto &entry : m_active) {
             if (entry.second.longJob)
                 entry.second.cancelFlag->store(true);
         }
     }
     m_wake.notify_all();
+    {
+        // Short requests already read (a request piped in, say) have a short while to end on their own
+        // and are answered by their own outcome; whatever still runs then is cancelled, so the engine
+        // always ends after its input, however long a request would have taken.
+        std::unique_lock lock(m_mutex);
+        m_finished.wait_for(lock, m_options.endOfInputGrace, [&] { return m_active.empty(); });
+        for (auto &entry : m_active)
+            entry.second.cancelFlag->store(true);
+    }
     for (auto &worker : workers)
         worker.join();
     return 0;
@@ -292,13 +301,16 @@ Server::Reply Server::runJob(Job &job)
 
 void Server::finishJob(const Job &job)
 {
-    std::lock_guard lock(m_mutex);
-    if (job.longJob)
-        m_longJobRunning = false;
-    if (auto key = unsignedId(job.id)) {
-        if (auto it = m_active.find(*key); it != m_active.end() && it->second.cancelFlag == job.cancelFlag)
-            m_active.erase(it);
+    {
+        std::lock_guard lock(m_mutex);
+        if (job.longJob)
+            m_longJobRunning = false;
+        if (auto key = unsignedId(job.id)) {
+            if (auto it = m_active.find(*key); it != m_active.end() && it->second.cancelFlag == job.cancelFlag)
+                m_active.erase(it);
+        }
     }
+    m_finished.notify_all();
 }
 
 void Server::answer(const Json &id, const Answer &result, const std::string &command, std::optional<int> schemaVersion)

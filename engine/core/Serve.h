@@ -5,6 +5,7 @@
 
 #include "engine/core/TestFaults.h"
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -19,10 +20,12 @@ struct ServeOptions
     // The environment commands see (HOME, XDG_*, SORVIK_DATA_DIR, ...).
     std::map<std::string, std::string> environment;
     TestFaults faults;
+    // How long requests already read may still run once the input has ended, before they are cancelled.
+    std::chrono::milliseconds endOfInputGrace { 2000 };
 };
 
-// Serves until the end of input, answers every request already read (short ones run to their end, a
-// long job still running is cancelled), and returns 0.
+// Serves until the end of input, answers every request already read (a long job still running is
+// cancelled at once, others after endOfInputGrace), and returns 0.
 int runServe(const ServeOptions &options);
 
 } // namespace sorvik::engine

@@ -115,11 +115,14 @@ private:
 
 // The bytes of the folders that pass, each byte once: a folder inside another that passed is already
 // counted with it. Parents come before their children in the index, so one pass in id order knows.
-template<typename Passes> std::uint64_t outermostBytes(const ScanIndex &index, const Passes &passes)
+template<typename Passes>
+std::uint64_t outermostBytes(const CommandContext &ctx, const ScanIndex &index, const Passes &passes)
 {
     std::vector<char> insidePassed(index.size(), 0);
     std::uint64_t bytes = 0;
     for (NodeId id = 1; id < index.size(); ++id) {
+        if (id % kCancelStride == 0 && ctx.cancelled())
+            return bytes;
         if (index.kind(id) != EntryKind::Folder)
             continue;
         const bool under = insidePassed[index.parent(id)] != 0;
@@ -244,6 +247,8 @@ Answer large(CommandContext &ctx)
     };
     const auto scanRange = [&](std::size_t begin, std::size_t end, Part &part) {
         for (std::size_t i = std::max<std::size_t>(begin, folders ? 1 : 0); i < end; ++i) {
+            if ((i - begin) % kCancelStride == 0 && ctx.cancelled())
+                return;
             const auto id = static_cast<NodeId>(i);
             if (!passes(id))
                 continue;
@@ -279,7 +284,9 @@ Answer large(CommandContext &ctx)
         bytes = saturatingAdd(bytes, part.bytes);
     }
     if (folders)
-        bytes = outermostBytes(index, passes);
+        bytes = outermostBytes(ctx, index, passes);
+    if (ctx.cancelled())
+        return Answer::cancelled();
     std::sort(chosen.begin(), chosen.end(), larger);
     if (*limit != 0 && chosen.size() > *limit)
         chosen.resize(*limit);

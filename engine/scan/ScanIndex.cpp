@@ -1,5 +1,6 @@
 #include "engine/scan/ScanIndex.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/scan/IndexChecksum.h"
 #include "engine/scan/NameRecords.h"
 
@@ -59,6 +60,12 @@ namespace {
 
 constexpr const char *kDamaged = "the saved scan is damaged";
 constexpr std::size_t kVersionBytes = 16; // magic, version and header size: the same in every version
+// No path the kernel takes is longer, so no scan root is.
+constexpr std::uint64_t kMaxRootBytes = 4096;
+// The report is a few small keys; a claim of more is damage, and is not read.
+constexpr std::uint64_t kMaxReportBytes = std::uint64_t(1) << 20;
+// A name record: what it shares with the previous name, its length, and a name no longer than a path.
+constexpr std::uint64_t kMaxNameRecordBytes = 1 + 5 + kMaxRootBytes;
 
 std::uint64_t padded(std::uint64_t n)
 {
@@ -98,8 +105,10 @@ bool objectOrAbsent(const Json &parent, const char *key)
 std::optional<ScanIndex::Layout> ScanIndex::layout(const Header &h, std::uint64_t maxSize)
 {
     if (h.nodeCount == 0 || h.nodeCount >= kNoNode || h.folderCount == 0 || h.folderCount > h.nodeCount ||
-        h.deviceCount > 65536 || h.widths[kInfo] != 1 || h.namesSize > maxSize || h.rootSize > maxSize ||
-        h.reportSize > maxSize || std::any_of(std::begin(h.reserved), std::end(h.reserved), [](auto b) { return b; }))
+        h.deviceCount > 65536 || h.widths[kInfo] != 1 || h.namesSize > maxSize ||
+        h.namesSize > h.nodeCount * kMaxNameRecordBytes || h.rootSize > kMaxRootBytes ||
+        h.reportSize > kMaxReportBytes ||
+        std::any_of(std::begin(h.reserved), std::end(h.reserved), [](auto b) { return b; }))
         return std::nullopt;
     for (const std::uint8_t width : h.widths) {
         if (width > 8)
@@ -183,71 +192,106 @@ std::unique_ptr<ScanIndex> ScanIndex::open(const std::filesystem::path &file, st
             return fail(Failure::Damaged, kDamaged);
         return fail(Failure::Unreadable, "cannot open the saved scan: " + std::string(std::strerror(errno)));
     }
+    std::unique_ptr<ScanIndex> index(new ScanIndex);
+    std::string why;
+    const Failure read = index->readCopy(fd, why);
+    ::close(fd);
+    if (read != Failure::None)
+        return fail(read, why.empty() ? std::string(kDamaged) : why);
+    if (!index->validBody())
+        return fail(Failure::Damaged, kDamaged);
+    return index;
+}
+
+// Reads the file into memory of our own, not a shared mapping of it: a mapping would show whatever
+// another program writes into the file later (cp over it, rsync --inplace, a restore) past the checks
+// made here, and a file cut short under a mapping turns the next read of it into SIGBUS. The copy is
+// checked once and then stays as checked. Our own writes replace the file by rename; the next open
+// sees them. Every size the header claims is checked against the file's size before anything is
+// allocated for it.
+ScanIndex::Failure ScanIndex::readCopy(int fd, std::string &why)
+{
     struct stat st
     {
     };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) < kVersionBytes) {
-        ::close(fd);
-        return fail(Failure::Damaged, kDamaged);
-    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) < kVersionBytes)
+        return Failure::Damaged;
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    void *map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED)
-        return fail(Failure::Unreadable, "cannot map the saved scan: " + std::string(std::strerror(errno)));
-
-    std::unique_ptr<ScanIndex> index(new ScanIndex);
-    index->m_map = map;
-    index->m_size = size;
-    const char *base = static_cast<const char *>(map);
 
     // Magic and version first: an index of another version is never read any further.
-    std::uint32_t version = 0;
-    std::memcpy(&version, base + 8, sizeof version);
-    if (std::memcmp(base, "SRVKIDX", 8) != 0)
-        return fail(Failure::Damaged, kDamaged);
-    if (version < kVersion)
-        return fail(Failure::OlderVersion, "the saved scan is from an older version");
-    if (version > kVersion)
-        return fail(Failure::NewerVersion, "the saved scan is from a newer version");
-    Header h;
-    if (size < sizeof h)
-        return fail(Failure::Damaged, kDamaged);
-    std::memcpy(&h, base, sizeof h);
-    const auto l = layout(h, size);
-    if (h.headerSize != sizeof h || !headerSealed(h) || !l || l->total != size || h.totalSize != size)
-        return fail(Failure::Damaged, kDamaged);
-
-    ScanIndex &x = *index;
-    x.m_nodeCount = h.nodeCount;
-    for (unsigned c = 0; c < kColumns; ++c) {
-        x.m_columns[c] = base + l->columns[c];
-        x.m_widths[c] = h.widths[c];
-        x.m_masks[c] = h.widths[c] ? maskOf(h.widths[c]) : 0;
+    Header h {};
+    const ssize_t got = ::pread(fd, &h, sizeof h, 0);
+    if (got < static_cast<ssize_t>(kVersionBytes) || std::memcmp(h.magic, "SRVKIDX", 8) != 0)
+        return Failure::Damaged;
+    if (h.version < kVersion) {
+        why = "the saved scan is from an older version";
+        return Failure::OlderVersion;
     }
-    std::memcpy(&x.m_modifiedBase, base + l->times, 8);
-    std::memcpy(&x.m_openedBase, base + l->times + 8, 8);
-    x.m_names = base + l->names;
-    x.m_namesSize = h.namesSize;
-    x.m_restarts = base + l->restarts;
-    x.m_restartWidth = h.widths[kColumns];
-    x.m_restartMask = h.widths[kColumns] ? maskOf(h.widths[kColumns]) : 0;
-    x.m_folderBits = base + l->folderBits;
-    x.m_folderRanks = base + l->folderRanks;
-    x.m_folders = reinterpret_cast<const FolderRecord *>(base + l->folders);
-    x.m_folderCount = h.folderCount;
-    x.m_devices = base + l->devices;
-    x.m_deviceCount = h.deviceCount;
-    x.m_root.assign(base + l->root, h.rootSize);
+    if (h.version > kVersion) {
+        why = "the saved scan is from a newer version";
+        return Failure::NewerVersion;
+    }
+    const auto l = layout(h, size);
+    if (got != sizeof h || h.headerSize != sizeof h || !headerSealed(h) || !l || l->total != size ||
+        h.totalSize != size)
+        return Failure::Damaged;
 
+    void *map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) {
+        why = "cannot read the saved scan: " + std::string(std::strerror(errno));
+        return Failure::Unreadable;
+    }
+    m_map = map;
+    m_size = size;
+    char *copy = static_cast<char *>(map);
+    for (std::uint64_t done = 0; done < size;) {
+        const ssize_t n = ::pread(fd, copy + done, std::min<std::uint64_t>(size - done, std::uint64_t(1) << 30),
+                                  static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            why = "cannot read the saved scan: " + std::string(std::strerror(errno));
+            return Failure::Unreadable;
+        }
+        if (n == 0)
+            return Failure::Damaged; // cut short while read
+        done += static_cast<std::uint64_t>(n);
+    }
+    ::mprotect(map, size, PROT_READ);
+    const char *base = copy;
+    // The file may have changed between the two reads: the header must be the one checked above.
+    if (std::memcmp(base, &h, sizeof h) != 0)
+        return Failure::Damaged;
     const unsigned threads =
         size < (std::uint64_t(16) << 20) ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    if (IndexChecksum::of(base + sizeof h, size - sizeof h, threads) != h.bodyChecksum || !x.validBody())
-        return fail(Failure::Damaged, kDamaged);
-    x.m_report = Json::parse(base + l->report, base + l->report + h.reportSize, nullptr, false);
-    if (!validReport(x.m_report))
-        return fail(Failure::Damaged, kDamaged);
-    return index;
+    if (IndexChecksum::of(base + sizeof h, size - sizeof h, threads) != h.bodyChecksum)
+        return Failure::Damaged;
+
+    m_nodeCount = h.nodeCount;
+    for (unsigned c = 0; c < kColumns; ++c) {
+        m_columns[c] = base + l->columns[c];
+        m_widths[c] = h.widths[c];
+        m_masks[c] = h.widths[c] ? maskOf(h.widths[c]) : 0;
+    }
+    std::memcpy(&m_modifiedBase, base + l->times, 8);
+    std::memcpy(&m_openedBase, base + l->times + 8, 8);
+    m_names = base + l->names;
+    m_namesSize = h.namesSize;
+    m_restarts = base + l->restarts;
+    m_restartWidth = h.widths[kColumns];
+    m_restartMask = h.widths[kColumns] ? maskOf(h.widths[kColumns]) : 0;
+    m_folderBits = base + l->folderBits;
+    m_folderRanks = base + l->folderRanks;
+    m_folders = reinterpret_cast<const FolderRecord *>(base + l->folders);
+    m_folderCount = h.folderCount;
+    m_devices = base + l->devices;
+    m_deviceCount = h.deviceCount;
+    m_root.assign(base + l->root, h.rootSize);
+    // Copying, comparing and printing a value recurse: a report nested deeper than ours ever are is damage.
+    m_report = parseJsonText(std::string_view(base + l->report, h.reportSize));
+    if (!validReport(m_report))
+        return Failure::Damaged;
+    return Failure::None;
 }
 
 // The tree, the folder table and the names hold; large indexes are checked on a few threads, each over
@@ -266,23 +310,31 @@ bool ScanIndex::validBody() const
     const unsigned threads = m_nodeCount < 100000 ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     const std::uint64_t step = (blocks + threads - 1) / threads * 64;
     std::atomic<bool> holds { true };
+    std::vector<std::uint64_t> children(threads, 0);
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t) {
         const std::uint64_t from = std::min<std::uint64_t>(m_nodeCount, t * step);
         const std::uint64_t to = std::min<std::uint64_t>(m_nodeCount, from + step);
-        pool.emplace_back([&, from, to] {
-            if (from < to && !validRange(static_cast<NodeId>(from), static_cast<NodeId>(to)))
+        pool.emplace_back([&, from, to, t] {
+            if (from < to && !validRange(static_cast<NodeId>(from), static_cast<NodeId>(to), children[t]))
                 holds = false;
         });
     }
     for (auto &th : pool)
         th.join();
-    return holds;
+    // Every entry but the root lies in its parent's range (validRange). When the ranges also add up to
+    // exactly those entries, no entry lies in two of them: ranges neither overlap nor nest, so every
+    // entry has one folder that lists it and a walk down the tree meets each entry once.
+    std::uint64_t listed = 0;
+    for (const std::uint64_t n : children)
+        listed += n;
+    return holds && listed == m_nodeCount - 1;
 }
 
 // Entries [from, to), from a multiple of 64: parents come before their children and children after
-// their folder, so every walk up or down the tree moves through ids in one direction and ends.
-bool ScanIndex::validRange(NodeId from, NodeId to) const
+// their folder, so every walk up or down the tree moves through ids in one direction and ends. Adds
+// the lengths of the folders' child ranges to children.
+bool ScanIndex::validRange(NodeId from, NodeId to, std::uint64_t &children) const
 {
     for (NodeId block = from / 64; block * std::uint64_t(64) < to; ++block) {
         std::uint32_t before = 0, after = 0;
@@ -310,6 +362,7 @@ bool ScanIndex::validRange(NodeId from, NodeId to) const
                 (f->childCount > 0 &&
                  (f->firstChild <= id || f->firstChild >= m_nodeCount || f->childCount > m_nodeCount - f->firstChild)))
                 return false;
+            children += f->childCount;
         }
         if (id == kRoot)
             continue;

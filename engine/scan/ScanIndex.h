@@ -1,5 +1,5 @@
 #pragma once
-// The saved scan of one scope, read through a read-only memory mapping.
+// The saved scan of one scope, read into memory of its own and checked there once.
 //
 // File layout (little endian). The header gives the counts, the byte width of each column and the sizes
 // of the variable sections; every section's place follows from them (layout()), starts on an 8-byte
@@ -20,9 +20,11 @@
 // A file is written to a temporary name and renamed into place, so a reader sees a whole file or none.
 //
 // Tree shape: every entry except the root has a parent with a smaller id; the children of a folder are
-// the contiguous ids [firstChild, firstChild + childCount), all above the folder's own id. open() refuses
+// the contiguous ids [firstChild, firstChild + childCount), all above the folder's own id, and each entry
+// but the root lies in the range of its parent and of no other folder (so no walk meets an entry twice).
+// open() refuses
 // a file whose magic, version, checksums, length, tree shape, names or report types do not hold, so every
-// walk over the tree ends and stays inside it. Accessors stay inside the mapping whatever its bytes.
+// walk over the tree ends and stays inside it. Accessors stay inside the copy whatever its bytes.
 
 #include "engine/scan/EntryKinds.h"
 #include "engine/scan/ScanScope.h"
@@ -84,7 +86,8 @@ public:
         std::uint64_t names = 0, restarts = 0, folderBits = 0, folderRanks = 0, folders = 0, devices = 0, times = 0,
                       root = 0, report = 0, total = 0;
     };
-    // None when the counts or sizes cannot belong to a file of at most maxSize bytes.
+    // None when the counts or sizes cannot belong to a file of at most maxSize bytes, or a root or report
+    // section is larger than any of ours.
     static std::optional<Layout> layout(const Header &h, std::uint64_t maxSize);
 
     ~ScanIndex();
@@ -212,8 +215,9 @@ public:
 private:
     friend class Names;
     ScanIndex() = default;
+    Failure readCopy(int fd, std::string &why);
     bool validBody() const;
-    bool validRange(NodeId from, NodeId to) const;
+    bool validRange(NodeId from, NodeId to, std::uint64_t &children) const;
 
     static std::uint64_t load(const char *at)
     {

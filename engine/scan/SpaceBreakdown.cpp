@@ -10,6 +10,9 @@ namespace sorvik::engine {
 
 namespace {
 
+// Entries walked between two looks at the cancel flag.
+constexpr std::size_t kCancelStride = 16384;
+
 enum Bucket : int { Applications, AppData, Developer, AiAgents, Documents, Media, Downloads, System, Other, kBucketCount };
 
 const char *const kIds[] = {"applications", "app_data", "developer", "ai_agents", "documents",
@@ -164,7 +167,8 @@ std::vector<std::pair<std::string, std::string>> SpaceBreakdown::userFolders(con
 }
 
 SpaceBreakdown SpaceBreakdown::compute(const ScanIndex &index, const std::vector<std::string> &homes,
-                                       const std::vector<std::pair<std::string, std::string>> &folders)
+                                       const std::vector<std::pair<std::string, std::string>> &folders,
+                                       const std::function<bool()> &cancelled)
 {
     auto root = std::make_shared<Trie>();
     root->bucket = Other;
@@ -240,7 +244,9 @@ SpaceBreakdown SpaceBreakdown::compute(const ScanIndex &index, const std::vector
         int bucket;
     };
     std::vector<Item> stack{{ScanIndex::kRoot, start, startBucket}};
-    while (!stack.empty()) {
+    for (std::size_t seen = 0; !stack.empty(); ++seen) {
+        if (seen % kCancelStride == 0 && cancelled && cancelled())
+            break;
         const Item item = stack.back();
         stack.pop_back();
         Bucket &bucket = out.buckets[item.bucket];

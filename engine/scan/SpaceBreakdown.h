@@ -6,6 +6,7 @@
 
 #include "engine/scan/ScanIndex.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,11 @@ struct SpaceBreakdown
 
     // homes: extra home folders besides /root and every folder in /home (the user's own HOME).
     // folders: more absolute folders with their bucket id, such as the user's own XDG folders.
+    // cancelled is asked every few thousand entries; once it says yes the walk stops and the figures
+    // are partial.
     static SpaceBreakdown compute(const ScanIndex &index, const std::vector<std::string> &homes,
-                                  const std::vector<std::pair<std::string, std::string>> &folders = {});
+                                  const std::vector<std::pair<std::string, std::string>> &folders = {},
+                                  const std::function<bool()> &cancelled = {});
     // The XDG user folders (Documents, Downloads, Music, Pictures, Videos, Desktop, Templates, Public)
     // of a home, from user-dirs.dirs in its config folder, with their buckets.
     static std::vector<std::pair<std::string, std::string>> userFolders(const std::string &home,

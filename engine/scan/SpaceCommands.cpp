@@ -40,7 +40,10 @@ Answer breakdownCommand(CommandContext &ctx)
     if (!home.empty())
         homes.push_back(home);
     const SpaceBreakdown breakdown =
-        SpaceBreakdown::compute(*index, homes, SpaceBreakdown::userFolders(home, ctx.xdgConfigHome().string()));
+        SpaceBreakdown::compute(*index, homes, SpaceBreakdown::userFolders(home, ctx.xdgConfigHome().string()),
+                                [&ctx] { return ctx.cancelled(); });
+    if (ctx.cancelled())
+        return Answer::cancelled();
 
     Json buckets = Json::array();
     std::string human =

@@ -201,6 +201,20 @@ TEST(Serve, RequestsReadBeforeTheEndOfInputAreAnsweredByTheirOwnOutcome)
     EXPECT_EQ(serve.finish(), 0);
 }
 
+// The engine ends after its input however long a request would run: what still runs once a short
+// while has passed is cancelled and answered so.
+TEST(Serve, ARequestStillRunningAfterTheEndOfInputIsCancelledAndTheEngineEnds)
+{
+    ServeSession serve;
+    serve.send(R"({"id":1,"args":["test-progress","--count","100000","--interval-ms","1"]})");
+    serve.closeInput();
+    std::optional<Json> line;
+    while ((line = serve.next(30s)) && line->contains("event")) { }
+    ASSERT_TRUE(line) << "no answer within 30 s of the end of input";
+    EXPECT_EQ((*line)["status"], "cancelled");
+    EXPECT_EQ(serve.finish(), 0);
+}
+
 // An exception out of one request is that request's failure; the engine goes on serving the others.
 TEST(Serve, ARequestThatThrowsFailsAloneAndServingGoesOn)
 {

@@ -1,9 +1,9 @@
 #include "engine/scan/ScanIndex.h"
 #include "engine/core/CommandTable.h"
+#include "engine/scan/IndexChecksum.h"
 #include "tests/engine/FixtureScan.h"
 #include "tests/engine/TestTree.h"
 #include "tests/support/TempDir.h"
-#include "engine/scan/IndexChecksum.h"
 
 #include <xxhash.h>
 
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <sys/resource.h>
 
 namespace sorvik::engine {
 namespace {
@@ -116,6 +117,16 @@ protected:
         std::memcpy(bytes.data() + layout.folders + rank * sizeof f, &f, sizeof f);
     }
     static void seal(std::string &bytes) { test::sealIndex(bytes, true); }
+    // The report is the file's last section.
+    void replaceReport(std::string &bytes, const std::string &report) const
+    {
+        ScanIndex::Header h = header;
+        bytes = bytes.substr(0, layout.report) + report;
+        h.reportSize = report.size();
+        h.totalSize = bytes.size();
+        std::memcpy(bytes.data(), &h, sizeof h);
+        seal(bytes);
+    }
     // Only the header checksum, so the header passes and the body's own checks must notice.
     static void sealHeader(std::string &bytes) { test::sealIndex(bytes, false); }
     void install(const std::string &bytes) const { std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes; }
@@ -204,6 +215,22 @@ TEST_F(DamagedIndex, EveryDamageIsRefusedAtOpenAndEveryCommandSaysTheScanIsDamag
               b[layout.names + 3] = 0x7F; // the length of the first child's name
               seal(b);
           } },
+        // Every entry still lies in its parent's range, but the root's range also holds every entry
+        // below it: a walk down the tree would meet entries again and again.
+        { "child ranges nested into each other",
+          [&](std::string &b) {
+              auto f = folder(0);
+              f.childCount = count - 1;
+              putFolder(b, 0, f);
+              seal(b);
+          } },
+        { "a report nested 100,000 deep",
+          [&](std::string &b) {
+              const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+              std::string report = b.substr(reportAt);
+              report.insert(1, "\"deep\":" + deep + ",");
+              replaceReport(b, report);
+          } },
     };
     for (const auto &c : cases) {
         std::string bytes = whole;
@@ -232,6 +259,46 @@ TEST_F(DamagedIndex, EveryDamageIsRefusedAtOpenAndEveryCommandSaysTheScanIsDamag
     EXPECT_EQ(run({ "report" })["status"], "ok");
 }
 
+// A header whose checksum holds but which claims a section of 2 GiB, in a sparse file that long: it
+// is refused from the header alone, before anything is allocated or read for the claim, by the full
+// open and by the look at a saved scan's root that queries without a scope take.
+TEST_F(DamagedIndex, AHeaderClaimingAHugeSectionIsRefusedWithoutReadingIt)
+{
+    constexpr std::uint64_t kClaim = std::uint64_t(2) << 30;
+    const auto padded = [](std::uint64_t n) {
+        return ((n + 7) & ~std::uint64_t(7)) + 8;
+    };
+    const struct
+    {
+        const char *what;
+        std::uint64_t ScanIndex::Header::*size;
+        bool last; // the report ends the file, unpadded
+    } cases[] = {
+        { "root", &ScanIndex::Header::rootSize, false },
+        { "report", &ScanIndex::Header::reportSize, true },
+        { "names", &ScanIndex::Header::namesSize, false },
+    };
+    for (const auto &c : cases) {
+        ScanIndex::Header h = header;
+        h.*c.size = kClaim;
+        h.totalSize =
+            c.last ? layout.total - header.*c.size + kClaim : layout.total - padded(header.*c.size) + padded(kClaim);
+        std::string bytes = whole.substr(0, layout.root);
+        std::memcpy(bytes.data(), &h, sizeof h);
+        sealHeader(bytes);
+        install(bytes);
+        std::filesystem::resize_file(file, h.totalSize);
+
+        rusage before {};
+        ::getrusage(RUSAGE_SELF, &before);
+        EXPECT_FALSE(ScanIndex::open(file)) << c.what;
+        EXPECT_FALSE(ScanIndex::peekRoot(file)) << c.what;
+        rusage after {};
+        ::getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << c.what << ": KiB of peak growth";
+    }
+}
+
 } // namespace
 } // namespace sorvik::engine
 
@@ -257,12 +324,13 @@ std::string versionTwoIndex(const std::string &root)
     {
         char magic[8];
         std::uint32_t version, headerSize;
-        std::uint64_t nodeCount, nodesOffset, namesOffset, namesSize, reportOffset, reportSize, totalSize,
-            bodyChecksum, headerChecksum;
+        std::uint64_t nodeCount, nodesOffset, namesOffset, namesSize, reportOffset, reportSize, totalSize, bodyChecksum,
+            headerChecksum;
     };
     const std::string names = root + "big.iso";
     Node nodes[2] {};
-    nodes[0] = { 8192, 4096, 0, 0, 2, 1, 0, 1, ScanIndex::kNoNode, 1, 1, static_cast<std::uint16_t>(root.size()), 0, 0, 0, 0 };
+    nodes[0] = { 8192, 4096, 0, 0, 2, 1, 0, 1, ScanIndex::kNoNode, 1, 1, static_cast<std::uint16_t>(root.size()),
+                 0,    0,    0, 0 };
     nodes[1] = { 8192, 4096, 0, 0, 3, 1, root.size(), 1, 0, 0, 0, 7, 1, 0, 0, 0 };
     const std::string report = R"({"elapsed_ms":1,"scope":{"kind":"path"},"started_at_unix_ms":1})";
     std::string body(reinterpret_cast<const char *>(nodes), sizeof nodes);
