@@ -51,3 +51,17 @@ clean:
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+# Fuzzing: libFuzzer harnesses under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang in
+# build/fuzz (fuzz/CMakeLists.txt). `make fuzz` runs each harness for FUZZ_SECONDS, FUZZ_JOBS at a time.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 2
+
+.PHONY: fuzz-deps fuzz
+
+fuzz-deps:
+	@tools/install-deps.sh $(PACKAGES) $(FUZZ_PACKAGES)
+
+fuzz: fuzz-deps
+	fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_JOBS)
