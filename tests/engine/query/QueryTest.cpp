@@ -199,6 +199,23 @@ TEST_F(QueryFixture, SearchRefusesOverlongWordsAndHonoursCancel)
     }
 }
 
+// Every walk over a saved scan looks at cancel: a cancelled request ends as cancelled, never with figures.
+TEST_F(QueryFixture, WalksOverASavedScanHonourCancel)
+{
+    dir.write("tree/a/notes.txt", "n");
+    dir.write("tree/a/node_modules/x.js", "x");
+    dir.write("tree/a/package.json", "{}");
+    scan();
+    const std::atomic<bool> cancelled { true };
+    for (const std::vector<std::string> &args :
+         { std::vector<std::string> { "breakdown" }, std::vector<std::string> { "large" },
+           std::vector<std::string> { "large", "--folders" }, std::vector<std::string> { "findings" } }) {
+        std::vector<std::string> scoped = args;
+        scoped.insert(scoped.end(), { "--path", root });
+        EXPECT_EQ(env.run(scoped, &cancelled)["status"], "cancelled") << args.back();
+    }
+}
+
 // Day filters beyond what a date can hold mean "before any date": nothing is that old, and everything
 // was modified within that many days. They never wrap around into the future.
 TEST_F(QueryFixture, DayFiltersBeyondAnyDateNeverWrapAround)
