@@ -13,13 +13,19 @@ namespace sorvik::fuzz {
 
 inline const std::filesystem::path &scratchFolder()
 {
-    static const std::filesystem::path folder = [] {
+    // Never destroyed, so the removal at exit still knows the folder.
+    static const std::filesystem::path *folder = [] {
         std::string name = (std::filesystem::temp_directory_path() / "sorvik-fuzz-XXXXXX").string();
         if (!::mkdtemp(name.data()))
             std::abort();
-        return std::filesystem::path(name);
+        auto *made = new std::filesystem::path(name);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(scratchFolder(), ec);
+        });
+        return made;
     }();
-    return folder;
+    return *folder;
 }
 
 inline void writeFile(const std::filesystem::path &file, const std::uint8_t *data, std::size_t size)
