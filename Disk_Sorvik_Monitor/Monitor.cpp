@@ -3,6 +3,7 @@
 #include "shared/activity/ProcessGroups.h"
 #include "shared/history/UsageHistory.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sorvik {
@@ -40,6 +41,15 @@ std::string describeRun(const OneShotRunner::Result &result)
     return "failed";
 }
 
+bool isDayKey(const std::string &key)
+{
+    const auto digit = [](char c) {
+        return c >= '0' && c <= '9';
+    };
+    return key.size() == 10 && key[4] == '-' && key[7] == '-' && std::all_of(key.begin(), key.begin() + 4, digit) &&
+        digit(key[5]) && digit(key[6]) && digit(key[8]) && digit(key[9]);
+}
+
 template<typename Record>
 Record restoredOrEmpty(const std::optional<SharedFiles> &files, std::optional<Record> (SharedFiles::*read)() const)
 {
@@ -48,15 +58,28 @@ Record restoredOrEmpty(const std::optional<SharedFiles> &files, std::optional<Re
     return ((*files).*read)().value_or(Record {});
 }
 
+// Days are pruned only from the old end, so a day dated later than tomorrow (tomorrow: the time zone
+// may have moved west) would stay for ever; it goes as the file is read, with any key that is no date.
+template<typename Record> Record withoutLaterDays(Record record, Clock &clock, const ActivityCalendar &calendar)
+{
+    if (const auto tomorrow = calendar.addingDays(calendar.startOfDay(clock.now()), 1)) {
+        const std::string last = calendar.dayKey(*tomorrow);
+        std::erase_if(record.days, [&](const auto &day) { return !isDayKey(day.day) || day.day > last; });
+    }
+    return record;
+}
+
 } // namespace
 
 Monitor::Monitor(Parts parts)
     : m_parts(std::move(parts))
     , m_log("com.qetra.DiskSorvik.Monitor", "monitor")
     , m_accumulator(m_parts.files ? m_parts.files->readActivity() : std::nullopt, m_parts.clock.now())
-    , m_daily(restoredOrEmpty(m_parts.files, &SharedFiles::readDailyActivity))
+    , m_daily(withoutLaterDays(restoredOrEmpty(m_parts.files, &SharedFiles::readDailyActivity), m_parts.clock,
+                               m_parts.calendar))
     , m_hourly(restoredOrEmpty(m_parts.files, &SharedFiles::readHourlyActivity))
-    , m_apps(restoredOrEmpty(m_parts.files, &SharedFiles::readAppActivity))
+    , m_apps(withoutLaterDays(restoredOrEmpty(m_parts.files, &SharedFiles::readAppActivity), m_parts.clock,
+                              m_parts.calendar))
     , m_startupPolicy { std::string(policyKey), std::string(LowSpaceNotifier::identifier), loadPolicy(policyKey) }
     , m_homePolicy { std::string(homePolicyKey), std::string(LowSpaceNotifier::identifier) + ".home",
                      loadPolicy(homePolicyKey) }

@@ -1,5 +1,6 @@
 #include "helper/CallerCheck.h"
 
+#include "helper/SocketHolders.h"
 #include "system/ProcDirectory.h"
 #include "system/ProcessStat.h"
 
@@ -30,11 +31,19 @@ std::optional<std::pair<uid_t, uid_t>> userIDs(std::string_view status)
     return std::pair { ids[0], ids[1] };
 }
 
-bool sameFile(const std::string &a, const std::string &b)
+struct FileID
 {
-    struct stat first = {}, second = {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-        first.st_ino == second.st_ino;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileID &) const = default;
+};
+
+std::optional<FileID> fileID(const std::filesystem::path &path)
+{
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileID { st.st_dev, st.st_ino };
 }
 
 } // namespace
@@ -44,35 +53,78 @@ CallerCheck::CallerCheck(std::string appProgram, std::filesystem::path procRoot)
     , m_procRoot(std::move(procRoot))
 { }
 
-std::variant<HelperRequests::Caller, std::string> CallerCheck::check(const UnixSocket &connection) const
+std::variant<CallerCheck::Peer, std::string> CallerCheck::admit(const UnixSocket &connection) const
 {
-    const auto peer = connection.peer();
-    // A peer in another pid namespace shows as pid 0: it cannot be looked at, so it cannot pass.
-    if (!peer || peer->pid <= 0)
-        return std::string("the caller's process cannot be seen");
-    const ProcDirectory proc(m_procRoot);
-    const auto before = ProcessStat::read(proc, peer->pid);
-    if (!before)
-        return std::string("the caller's process has ended");
-    if (auto refused = refusal(proc, peer->pid, peer->uid))
-        return *refused;
-    const auto after = ProcessStat::read(proc, peer->pid);
-    if (!after || after->startTime != before->startTime)
-        return std::string("the caller's process changed while it was checked");
-    return HelperRequests::Caller { peer->pid, before->startTime, peer->uid, connection.fd() };
+    return examine(connection, std::nullopt);
 }
 
-std::optional<std::string> CallerCheck::refusal(const ProcDirectory &proc, pid_t pid, uid_t uid) const
+std::variant<HelperRequests::Caller, std::string> CallerCheck::check(const UnixSocket &connection,
+                                                                     const Peer &admitted) const
+{
+    auto examined = examine(connection, admitted);
+    if (auto *refused = std::get_if<std::string>(&examined))
+        return std::move(*refused);
+    const Peer &peer = std::get<Peer>(examined);
+    return HelperRequests::Caller { peer.pid, peer.startTime, peer.uid, connection.fd() };
+}
+
+std::variant<CallerCheck::Peer, std::string> CallerCheck::examine(const UnixSocket &connection,
+                                                                  const std::optional<Peer> &admitted) const
+{
+    const auto credentials = connection.peer();
+    // A peer in another pid namespace shows as pid 0: it cannot be looked at, so it cannot pass.
+    if (!credentials || credentials->pid <= 0)
+        return std::string("the caller's process cannot be seen");
+    const ProcDirectory proc(m_procRoot);
+    const auto before = ProcessStat::read(proc, credentials->pid);
+    if (!before)
+        return std::string("the caller's process has ended");
+    Peer peer { credentials->pid, before->startTime, credentials->uid, 0, 0 };
+    if (admitted && peer.startTime != admitted->startTime)
+        return std::string("the caller's process is not the one that connected");
+    if (auto refused = refusal(proc, peer, admitted))
+        return *refused;
+    if (auto refused = foreignHolder(connection))
+        return *refused;
+    const auto after = ProcessStat::read(proc, peer.pid);
+    if (!after || after->startTime != before->startTime)
+        return std::string("the caller's process changed while it was checked");
+    return peer;
+}
+
+std::optional<std::string> CallerCheck::refusal(const ProcDirectory &proc, Peer &peer,
+                                                const std::optional<Peer> &admitted) const
 {
     std::array<char, 4096> buffer;
-    const auto status = proc.read(std::to_string(pid) + "/status", buffer);
+    const auto status = proc.read(std::to_string(peer.pid) + "/status", buffer);
     const auto ids = status ? userIDs(*status) : std::nullopt;
     if (!ids)
         return "the caller's user cannot be read";
-    if (ids->first != uid || ids->second != uid)
+    if (ids->first != peer.uid || ids->second != peer.uid)
         return "the caller now runs as another user";
-    if (!sameFile((m_procRoot / std::to_string(pid) / "exe").string(), m_appProgram))
+    const auto app = fileID(m_appProgram);
+    const auto program = fileID(m_procRoot / std::to_string(peer.pid) / "exe");
+    if (!app || program != app)
         return "the caller is not " + m_appProgram;
+    // The same file as at accept: a process that execs the app after connecting is still what connected.
+    if (admitted && (program->device != admitted->programDevice || program->inode != admitted->programInode))
+        return "the caller runs another program than when it connected";
+    peer.programDevice = program->device;
+    peer.programInode = program->inode;
+    return std::nullopt;
+}
+
+std::optional<std::string> CallerCheck::foreignHolder(const UnixSocket &connection) const
+{
+    const auto far = SocketHolders::peerInode(connection.fd());
+    const auto holders = far ? SocketHolders::of(*far, m_procRoot) : std::nullopt;
+    if (!holders)
+        return "the holders of the caller's connection cannot be told";
+    const auto app = fileID(m_appProgram);
+    for (const pid_t holder : *holders) {
+        if (!app || fileID(m_procRoot / std::to_string(holder) / "exe") != app)
+            return "process " + std::to_string(holder) + " holds the caller's connection and is not " + m_appProgram;
+    }
     return std::nullopt;
 }
 

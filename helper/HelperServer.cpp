@@ -16,6 +16,9 @@ namespace {
 
 using Clock = Activity::Clock;
 
+// Places of all users together, so many accounts cannot start threads without end.
+constexpr std::size_t kMaxConnectionsOverall = 4 * PrivilegedHelper::maxConnections;
+
 // How long the loop sleeps: until the idle exit, or a while when something counts.
 int pollTimeout(std::optional<Clock::time_point> exitTime)
 {
@@ -70,14 +73,35 @@ void HelperServer::accept()
     if (!socket.isValid())
         return;
     m_connections.joinFinished();
-    if (m_connections.size() >= static_cast<std::size_t>(PrivilegedHelper::maxConnections))
-        return; // closed: enough callers are waiting already
+    const auto credentials = socket.peer();
+    if (!credentials || !hasPlaceFor(credentials->uid))
+        return; // closed: enough of this user's callers are waiting already
+    // Looked at now, while the process that connected is still what it was: one that execs the app
+    // later stays refused, and a program that is not the app holds no place while it waits.
+    auto admitted = m_callers.admit(socket);
+    if (const auto *refusal = std::get_if<std::string>(&admitted)) {
+        m_log.error("refused a caller: " + *refusal);
+        return;
+    }
     auto connection = std::make_shared<Connection>();
     connection->socket = std::move(socket);
+    connection->peer = std::get<CallerCheck::Peer>(admitted);
     m_connections.start(connection, [this, connection] {
         pthread_setname_np(pthread_self(), "helper-caller");
         serveConnection(*connection);
     });
+}
+
+bool HelperServer::hasPlaceFor(uid_t uid)
+{
+    if (m_connections.size() >= kMaxConnectionsOverall)
+        return false;
+    std::size_t taken = 0;
+    m_connections.forEach([&](const Connection &connection) {
+        if (!connection.finished && connection.peer.uid == uid)
+            ++taken;
+    });
+    return taken < static_cast<std::size_t>(PrivilegedHelper::maxConnections);
 }
 
 void HelperServer::serveConnection(Connection &connection)
@@ -106,7 +130,7 @@ std::string HelperServer::answer(const std::string &line, const Connection &conn
         m_log.error("a request that can't be read; the connection is closed");
         return {};
     }
-    const auto checked = m_callers.check(connection.socket);
+    const auto checked = m_callers.check(connection.socket, connection.peer);
     if (const auto *refusal = std::get_if<std::string>(&checked)) {
         m_log.error("refused a caller: " + *refusal);
         return {};

@@ -1,8 +1,9 @@
 #pragma once
-// The helper's accept loop and connections. Each connection is served on a thread of its own: a first
-// request within 10 s, lines of at most 64 KiB, the caller checked at every request, versions answered
-// at once and runs passed through the gate. At most 8 connections are served; further ones are closed.
-// serve() returns when the helper has been idle for its idle time.
+// The helper's accept loop and connections. A caller that is not the app is closed as it is accepted;
+// the others are served on a thread each: a first request within 10 s, lines of at most 64 KiB, the
+// caller held at every request to what it was when accepted, versions answered at once and runs passed
+// through the gate. Each user has 8 places, so one user's callers never take another's; further
+// connections are closed. serve() returns when the helper has been idle for its idle time.
 
 #include "helper/Activity.h"
 #include "helper/CallerCheck.h"
@@ -33,10 +34,12 @@ private:
     struct Connection
     {
         UnixSocket socket;
+        CallerCheck::Peer peer;
         std::atomic<bool> finished { false };
     };
 
     void accept();
+    bool hasPlaceFor(uid_t uid);
     void serveConnection(Connection &connection);
     std::string answer(const std::string &line, const Connection &connection, bool &counted);
     std::string runTask(const std::string &task, const HelperRequests::Caller &caller);

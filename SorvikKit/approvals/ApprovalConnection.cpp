@@ -2,6 +2,7 @@
 
 #include "shared/approvals/ApprovalMessage.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 namespace sorvik {
@@ -74,6 +75,9 @@ void ApprovalConnection::watch(Executor &executor, EventHandler handler)
         // Nothing of the server's may be touched after this: its stop() may return now.
         if (watchers)
             watchers->leave();
+        // What the conversation held is freed by now, unless the panel still holds the request; either way
+        // the allocator gives its free memory back instead of keeping it.
+        ::malloc_trim(0);
     });
 }
 

@@ -3,9 +3,9 @@
 // process, the reply channel for the user's answer, and the stream of done reports that follow it.
 
 #include "SorvikKit/approvals/ApprovalWatchers.h"
-#include "shared/core/Executor.h"
 #include "shared/approvals/ApprovalOutcome.h"
 #include "shared/approvals/ApprovalRequest.h"
+#include "shared/core/Executor.h"
 #include "shared/ipc/LineReader.h"
 #include "shared/ipc/UnixSocket.h"
 
@@ -21,8 +21,14 @@ namespace sorvik {
 class ApprovalConnection : public std::enable_shared_from_this<ApprovalConnection>
 {
 public:
-    // The largest line an engine may send, so a client without line feeds cannot fill memory.
-    static constexpr std::size_t kLineLimit = 32 * 1024 * 1024;
+    // The largest line an engine may send, so a client without line feeds cannot fill memory. The largest
+    // real request is the ask of `sorvik clean PATH...` with a command line as long as the kernel passes,
+    // one row per path. Measured with the shortest paths of a real system (420,000 files), 2 MiB of
+    // arguments (the limit under the usual 8 MiB stack) make a 7.2 MiB line, and 6 MiB (the most the
+    // kernel passes under any stack limit) an 18.7 MiB one; paths of usual lengths make two thirds of
+    // that. A longer ask (a selection file can name more) is refused, and the engine deletes nothing.
+    // Done lines are a few hundred bytes.
+    static constexpr std::size_t kLineLimit = 20 * 1024 * 1024;
 
     // What reading the connection reports: an outcome per done line, then ended exactly once.
     struct Event

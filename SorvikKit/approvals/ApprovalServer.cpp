@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <pthread.h>
 #include <set>
@@ -75,6 +76,11 @@ bool ApprovalServer::start(Handler handler)
     if (!UnixSocket::address(m_path) || isListening(m_path))
         return false;
     m_waiting->handler = std::make_shared<Handler>(std::move(handler));
+    // A line is read into a buffer that doubles up to the limit. The allocator maps blocks of 128 KiB and
+    // more on their own, but raises that threshold as such blocks are freed, after which they come from
+    // per-thread heaps that keep the memory when freed. A fixed threshold keeps each large block in a
+    // mapping of its own, given back the moment the connection that read it lets go of it.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     return bindAndListen();
 }
 
@@ -210,12 +216,17 @@ void ApprovalServer::readFirstLine(std::shared_ptr<Waiting> waiting, int fd, Exe
     const auto deadline = std::chrono::steady_clock::now() + options.firstLineTimeout;
     auto connection = ApprovalConnection::open(socket, deadline, options.lineLimit, waiting->watchers);
 
-    std::lock_guard lock(waiting->mutex);
-    // Leaving the set before the descriptor can be closed keeps stop() from shutting down a reused number.
-    waiting->fds.erase(fd);
-    if (connection && !waiting->stopped)
-        executor.post([handler = waiting->handler, connection] { (*handler)(connection); });
-    waiting->drained.notify_all();
+    {
+        std::lock_guard lock(waiting->mutex);
+        // Leaving the set before the descriptor can be closed keeps stop() from shutting down a reused number.
+        waiting->fds.erase(fd);
+        if (connection && !waiting->stopped)
+            executor.post([handler = waiting->handler, connection] { (*handler)(connection); });
+        waiting->drained.notify_all();
+    }
+    // The line was read into this thread's memory and has been freed; the allocator keeps freed memory for
+    // later unless asked, and one long line from each of the waiting engines adds up to hundreds of MB.
+    ::malloc_trim(0);
 }
 
 } // namespace sorvik

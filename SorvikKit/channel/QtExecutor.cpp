@@ -39,8 +39,18 @@ QtExecutor::~QtExecutor()
 void QtExecutor::post(Task task)
 {
     std::lock_guard lock(m_shared->mutex);
-    if (m_shared->context)
-        QMetaObject::invokeMethod(m_shared->context.data(), std::move(task), Qt::QueuedConnection);
+    if (!m_shared->context)
+        return;
+    // A task still queued when the executor goes is dropped, as its timers are: whoever posted it lived
+    // no longer than the executor, and the context object only goes later.
+    std::weak_ptr<Shared> weak = m_shared;
+    QMetaObject::invokeMethod(
+        m_shared->context.data(),
+        [weak, task = std::move(task)] {
+            if (!weak.expired())
+                task();
+        },
+        Qt::QueuedConnection);
 }
 
 Executor::TimerId QtExecutor::postAfter(Duration delay, Task task)

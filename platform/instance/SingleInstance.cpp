@@ -96,12 +96,16 @@ SingleInstance::Claim SingleInstance::claim(std::optional<pid_t> replacing, std:
 void SingleInstance::admit()
 {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-        if (m_waiting >= m_options.maxWaiting || !fromOurUser(socket->socketDescriptor())) {
+        if (!fromOurUser(socket->socketDescriptor())) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        ++m_waiting;
+        // A launch sends its line as soon as it is connected, so the newest caller is the likeliest to be
+        // one; whoever waited longest has had its chance.
+        while (!m_waiting.empty() && static_cast<int>(m_waiting.size()) >= m_options.maxWaiting)
+            drop(m_waiting.front());
+        m_waiting.push_back(socket);
         auto *timer = new QTimer(socket);
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, socket, [this, socket] { drop(socket); });
@@ -146,7 +150,7 @@ void SingleInstance::drop(QLocalSocket *socket)
     if (socket->property("dropped").toBool())
         return;
     socket->setProperty("dropped", true);
-    --m_waiting;
+    std::erase(m_waiting, socket);
     socket->disconnect(this);
     socket->disconnectFromServer();
     socket->deleteLater();

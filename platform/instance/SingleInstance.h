@@ -1,8 +1,9 @@
 #pragma once
 // Makes the first launch of the app the only one: it holds the lock file and listens on the app socket;
 // later launches find the lock taken and pass their links to it (RunningApp::send) instead of opening
-// a second window. Each connection must come from our own user and send one bounded line in time.
-// Lives on the main thread; links arrive as signals there.
+// a second window. Each connection must come from our own user and send one bounded line in time; when
+// every place is taken, the connection that has waited longest gives its place to the newest, so callers
+// that say nothing cannot keep a launch out. Lives on the main thread; links arrive as signals there.
 
 #include <QLocalServer>
 #include <QLockFile>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -27,7 +29,7 @@ public:
     {
         std::chrono::milliseconds firstLineTimeout { 10'000 };
         std::size_t lineLimit = 64 * 1024;
-        // Connections still owing their line; further ones are closed at once.
+        // Connections still owing their line; a further one takes the place of the one waiting longest.
         int maxWaiting = 16;
         // The base name of the lock and socket files in the folder.
         std::string name = "app";
@@ -72,7 +74,7 @@ private:
     const Options m_options;
     QLockFile m_lock;
     QLocalServer m_server;
-    int m_waiting = 0;
+    std::deque<QLocalSocket *> m_waiting; // oldest first
 };
 
 } // namespace sorvik::platform

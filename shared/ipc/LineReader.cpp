@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
-#include <vector>
 
 namespace sorvik {
 namespace {
@@ -15,30 +14,47 @@ constexpr std::size_t kChunk = 65536;
 
 std::optional<std::string> LineReader::readLine(std::optional<Deadline> deadline)
 {
-    std::vector<char> chunk(kChunk);
     for (;;) {
         const auto feed = m_buffer.find('\n', m_scanned);
-        if (feed != std::string::npos) {
-            std::string line = m_buffer.substr(0, feed);
-            m_buffer.erase(0, feed + 1);
-            m_scanned = 0;
-            return line;
-        }
+        if (feed != std::string::npos)
+            return feed > m_limit ? refuse() : std::optional(takeLine(feed));
         m_scanned = m_buffer.size();
         if (m_buffer.size() > m_limit)
-            return std::nullopt;
+            return refuse();
         if (deadline && !waitReadable(*deadline))
             return std::nullopt;
-        const ssize_t n = ::read(m_socket, chunk.data(), chunk.size());
+        // Up to one byte past the limit: enough to tell a line that is too long, and no more.
+        const std::size_t held = m_buffer.size();
+        const std::size_t room = std::min(kChunk, m_limit + 1 - held);
+        // Grown by doubling as usual, but never past what the longest line can need.
+        if (held + room > m_buffer.capacity())
+            m_buffer.reserve(std::min(std::max(held + room, 2 * m_buffer.capacity()), m_limit + 1));
+        m_buffer.resize(held + room);
+        const ssize_t n = ::read(m_socket, m_buffer.data() + held, room);
+        m_buffer.resize(held + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            m_buffer.clear();
-            m_scanned = 0;
-            return std::nullopt;
-        }
-        m_buffer.append(chunk.data(), static_cast<std::size_t>(n));
+        if (n <= 0)
+            return refuse();
     }
+}
+
+std::string LineReader::takeLine(std::size_t feed)
+{
+    std::string line = m_buffer.substr(0, feed);
+    m_buffer.erase(0, feed + 1);
+    m_scanned = 0;
+    // A long line's room is not kept for the short lines that usually follow.
+    if (m_buffer.capacity() > 2 * kChunk)
+        m_buffer.shrink_to_fit();
+    return line;
+}
+
+std::nullopt_t LineReader::refuse()
+{
+    std::string().swap(m_buffer);
+    m_scanned = 0;
+    return std::nullopt;
 }
 
 bool LineReader::waitReadable(Deadline deadline) const

@@ -1,5 +1,5 @@
 #pragma once
-// Reads newline-terminated lines from a socket, one 64 KiB chunk at a time, giving up on a line that
+// Reads newline-terminated lines from a socket, at most 64 KiB at a time, giving up on a line that
 // grows past a limit or a deadline that passes. Used by one thread at a time.
 
 #include <chrono>
@@ -20,9 +20,9 @@ public:
     { }
 
     // The next line without its line feed; none at the end of input (unterminated bytes are dropped), on
-    // a read error, when more than the limit is buffered without a line feed, or when the deadline passes
-    // before the line is complete. The limit is tested between reads, so a returned line can pass it by
-    // less than one chunk.
+    // a read error, when the line is longer than the limit, or when the deadline passes before the line
+    // is complete. Never more than one byte past the limit is taken from the socket for a line, and what
+    // a long line took is given back once it has been returned or refused.
     std::optional<std::string> readLine(std::optional<Deadline> deadline = std::nullopt);
 
     int socket() const { return m_socket; }
@@ -30,6 +30,8 @@ public:
 private:
     // Waits for input until the deadline; false when it passed or polling failed.
     bool waitReadable(Deadline deadline) const;
+    std::string takeLine(std::size_t feed);
+    std::nullopt_t refuse();
 
     int m_socket;
     std::size_t m_limit;

@@ -74,6 +74,25 @@ TEST_F(MonitorTest, TicksWriteTheActivityFilesAndARestartContinuesThem)
     EXPECT_EQ(hourKeys(), (std::vector<std::string> { "2026-03-05T14 240000" }));
 }
 
+TEST_F(MonitorTest, DaysLaterThanTomorrowAreDroppedAsTheFilesAreRead)
+{
+    DailyActivity daily;
+    AppActivity apps;
+    // Launched on 2026-03-05.
+    for (const char *day : { "2026-03-01", "2026-03-06", "2026-03-07", "9999-12-31", "2026-03-05x", "junk" }) {
+        daily.days.push_back({ day, 1, 1 });
+        apps.days.push_back({ day, {} });
+    }
+    ASSERT_FALSE(files->write(daily));
+    ASSERT_FALSE(files->write(apps));
+    launch();
+    EXPECT_EQ(dayKeys(), (std::vector<std::string> { "2026-03-01 1", "2026-03-05 0", "2026-03-06 1" }));
+    std::vector<std::string> appDays;
+    for (const auto &day : files->readAppActivity().value_or(AppActivity {}).days)
+        appDays.push_back(day.day);
+    EXPECT_EQ(appDays, (std::vector<std::string> { "2026-03-01", "2026-03-06" }));
+}
+
 TEST_F(MonitorTest, MidnightAndHourCrossingsSplitTheTotals)
 {
     struct Case

@@ -37,17 +37,37 @@ bool listensAt(const std::string &path)
 
 HelperDaemon::HelperDaemon(const std::string &program, const std::filesystem::path &folder,
                            std::vector<std::string> options)
-    : m_socketPath((folder / "helper.sock").string())
+    : HelperDaemon(program, folder, std::move(options), -1)
+{ }
+
+HelperDaemon::HelperDaemon(const std::string &program, const std::filesystem::path &folder,
+                           std::vector<std::string> options, int activatedSocket)
+    : m_socketPath(socketPath(folder))
     , m_logPath((folder / "helper.log").string())
 {
-    options.insert(options.begin(), { "--socket", m_socketPath });
+    std::string path = program;
+    if (activatedSocket < 0) {
+        options.insert(options.begin(), { "--socket", m_socketPath });
+    } else {
+        // As systemd does: the socket on descriptor 3, LISTEN_PID naming the process that runs the helper.
+        options.insert(options.begin(),
+                       { "-c",
+                         "export LISTEN_PID=$$ LISTEN_FDS=1; exec \"$0\" \"$@\" 3<&" + std::to_string(activatedSocket),
+                         program });
+        path = "/bin/sh";
+    }
     const OwnedFd input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     const OwnedFd log(::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-    const ChildLaunch launch { program, options, std::nullopt, input.get(), log.get(), log.get() };
-    m_pid = launch.spawn(program).value_or(-1);
+    const ChildLaunch launch { path, options, std::nullopt, input.get(), log.get(), log.get(), false, activatedSocket };
+    m_pid = launch.spawn(path).value_or(-1);
     // Told by the kernel's table, not by connecting: a connection made only to look would hold one of the
     // helper's places for callers until the helper noticed it had gone, and tests fill those places.
     m_listening = m_pid > 0 && waitFor([&] { return listensAt(m_socketPath); });
+}
+
+std::string HelperDaemon::socketPath(const std::filesystem::path &folder)
+{
+    return (folder / "helper.sock").string();
 }
 
 HelperDaemon::~HelperDaemon()

@@ -1,6 +1,7 @@
 #pragma once
 // The test build of the privileged helper, started on a socket in a folder of the test's, with its log
-// kept in a file there. Stopped (SIGTERM, then SIGKILL) when the object goes away.
+// kept in a file there. Stopped (SIGTERM, then SIGKILL) when the object goes away. Started as systemd
+// starts it, it takes a socket that already listens, so connections made before it ran are accepted late.
 
 #include <chrono>
 #include <filesystem>
@@ -16,6 +17,11 @@ class HelperDaemon
 public:
     // program: the test build; options: its options besides --socket. Waits until it listens.
     HelperDaemon(const std::string &program, const std::filesystem::path &folder, std::vector<std::string> options);
+    // The socket listening at socketPath(folder) is handed over on descriptor 3 with LISTEN_PID and LISTEN_FDS.
+    HelperDaemon(const std::string &program, const std::filesystem::path &folder, std::vector<std::string> options,
+                 int activatedSocket);
+
+    static std::string socketPath(const std::filesystem::path &folder);
     ~HelperDaemon();
     HelperDaemon(const HelperDaemon &) = delete;
     HelperDaemon &operator=(const HelperDaemon &) = delete;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <sys/socket.h>
 
 namespace sorvik::test {
 
@@ -36,6 +37,26 @@ std::unique_ptr<HelperDaemon> HelperSandbox::start(std::vector<std::string> opti
     auto all = baseOptions();
     all.insert(all.end(), options.begin(), options.end());
     return std::make_unique<HelperDaemon>(m_program, folder.path(), std::move(all));
+}
+
+UnixSocket HelperSandbox::listenForActivation() const
+{
+    const std::string path = HelperDaemon::socketPath(folder.path());
+    const auto address = UnixSocket::address(path);
+    UnixSocket socket = UnixSocket::stream();
+    if (!address || !socket.isValid() ||
+        ::bind(socket.fd(), reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0 ||
+        ::listen(socket.fd(), SOMAXCONN) != 0)
+        return {};
+    return socket;
+}
+
+std::unique_ptr<HelperDaemon> HelperSandbox::startActivated(const UnixSocket &listening,
+                                                            std::vector<std::string> options) const
+{
+    auto all = baseOptions();
+    all.insert(all.end(), options.begin(), options.end());
+    return std::make_unique<HelperDaemon>(m_program, folder.path(), std::move(all), listening.fd());
 }
 
 void HelperSandbox::answer(int pkcheckStatus) const

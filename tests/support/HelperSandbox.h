@@ -4,6 +4,7 @@
 // none), and an engine script checked against its own hash that behaves as the test's body says. The
 // test program itself plays the app.
 
+#include "shared/ipc/UnixSocket.h"
 #include "tests/support/FakeScript.h"
 #include "tests/support/HelperDaemon.h"
 #include "tests/support/TempDir.h"
@@ -32,6 +33,11 @@ public:
 
     // Starts the daemon as the app's helper with these options added; check isListening().
     std::unique_ptr<HelperDaemon> start(std::vector<std::string> options = {}) const;
+    // As systemd does it: the socket listens from now on, and the daemon started later takes it over
+    // and accepts the connections that wait for it. Invalid when the socket cannot be made.
+    UnixSocket listenForActivation() const;
+    std::unique_ptr<HelperDaemon> startActivated(const UnixSocket &listening,
+                                                 std::vector<std::string> options = {}) const;
     std::vector<std::string> baseOptions() const;
 
     void answer(int pkcheckStatus) const;

@@ -18,6 +18,7 @@ struct TestPaths
     static std::filesystem::path noticeReceiver();
     static std::filesystem::path instancePeer();
     static std::filesystem::path helperTestBuild();
+    static std::filesystem::path helperStranger(); // a program that is not the app, for the helper's tests
     static std::filesystem::path packageProbe();
 };
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <future>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -306,6 +307,61 @@ TEST_F(ApprovalServerTest, ClosesConnectionsBeyondTheWaitingLimit)
     server.stop();
     EXPECT_TRUE(second->waitForEnd(std::chrono::steady_clock::now() + 5s));
     EXPECT_TRUE(fourth->waitForEnd(std::chrono::steady_clock::now() + 5s));
+}
+
+static std::size_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Engines that each send a line past the limit: every waiting place holds the most a line may take at
+// once, and all of it is given back when they are gone.
+TEST_F(ApprovalServerTest, MemoryOfLongLinesIsGivenBackWhenConnectionsEnd)
+{
+    ApprovalServer::Options options;
+    options.lineLimit = 8 * 1024 * 1024;
+    ApprovalServer server(path, mainThread, options);
+    ASSERT_TRUE(server.start(keep()));
+    const std::string tooLong(options.lineLimit + 1024 * 1024, 'x');
+    const std::size_t before = residentBytes();
+    std::vector<std::thread> engines;
+    for (std::size_t i = 0; i < options.maxWaiting; ++i)
+        engines.emplace_back([&] {
+            const UnixSocket socket = UnixSocket::connectTo(path);
+            EXPECT_FALSE(socket.sendAll(tooLong));
+            char byte = 0;
+            EXPECT_EQ(::read(socket.fd(), &byte, 1), 0);
+        });
+    for (auto &engine : engines)
+        engine.join();
+    const std::size_t after = residentBytes();
+    RecordProperty("resident_before", std::to_string(before));
+    RecordProperty("resident_after", std::to_string(after));
+    EXPECT_LT(after, before + 32 * 1024 * 1024) << before << " bytes before, " << after << " after";
+    mainThread.runUntilIdle();
+    EXPECT_TRUE(handed.empty());
+}
+
+// The largest real ask: `sorvik clean` with as many paths as the kernel passes on a command line (6 MiB
+// of arguments and their pointers), each as long as the shortest paths of a real system are on average.
+TEST(ApprovalLineLimit, HoldsTheAskOfTheLongestCommandLine)
+{
+    ApprovalRequest request;
+    request.command = "clean";
+    std::size_t arguments = 0;
+    for (int i = 0;; ++i) {
+        const std::string name = "file-" + std::to_string(i);
+        const std::string path = "/home/ana/Projects/shop/node_modules/.cache/" + name;
+        arguments += path.size() + 1 + sizeof(char *);
+        if (arguments > 6 * 1024 * 1024)
+            break;
+        request.rows.push_back({ path, ApprovalRequest::Tier::review, name, "pip-cache", std::nullopt, std::nullopt,
+                                 std::nullopt, 1'234'567'890, true, false });
+    }
+    EXPECT_LE(ApprovalMessage::askLine(request).size(), ApprovalConnection::kLineLimit);
 }
 
 TEST_F(ApprovalServerTest, TwoPeersAtOnceEachGetTheirOwnConnection)

@@ -46,6 +46,27 @@ TEST(QtExecutor, RunsPostsAndTimersOnTheMainThread)
     EXPECT_TRUE(allOnMain);
 }
 
+// What was posted and had not run when the executor went stays undone: it may name anything that went
+// with the executor.
+TEST(QtExecutor, DropsWhatIsStillQueuedWhenItGoes)
+{
+    int argc = 1;
+    char name[] = "test";
+    char *argv[] = { name, nullptr };
+    QCoreApplication app(argc, argv);
+    auto executor = std::make_unique<QtExecutor>();
+    std::vector<std::string> ran;
+    executor->post([&] { ran.push_back("before"); });
+    app.processEvents();
+    std::thread([&] { executor->post([&] { ran.push_back("from a thread"); }); }).join();
+    executor->post([&] { ran.push_back("from the main thread"); });
+    executor->postAfter(0ms, [&] { ran.push_back("timer"); });
+    executor.reset();
+    app.processEvents();
+    app.processEvents();
+    EXPECT_EQ(ran, std::vector<std::string> { "before" });
+}
+
 TEST(EngineCommands, TimeOutsFollowTheCommand)
 {
     using D = EngineCommands::Duration;

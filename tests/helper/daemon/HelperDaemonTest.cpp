@@ -1,4 +1,3 @@
-#include "helper/ListeningSocket.h"
 #include "shared/core/ProductVersion.h"
 #include "shared/helper/HelperWire.h"
 #include "shared/ipc/LineReader.h"
@@ -10,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -289,32 +290,126 @@ TEST_F(HelperDaemonTest, SocketLimits)
         EXPECT_TRUE((*it)->closedByHelper());
     waiting.clear();
 
-    // A line longer than 64 KiB is not read to its end.
+    // The line limit is exact: a request of 64 KiB is read, one byte more is not.
+    const auto padded = [](std::size_t length) {
+        std::string line = R"({"v":1,"call":"version","pad":")";
+        return line + std::string(length - line.size() - 2, 'x') + "\"}\n";
+    };
+    EXPECT_TRUE(Connection(daemon->socketPath()).ask(padded(64 * 1024)));
+    EXPECT_EQ(Connection(daemon->socketPath()).ask(padded(64 * 1024 + 1)), std::nullopt);
+    EXPECT_EQ(Connection(daemon->socketPath()).ask(padded(70 * 1024)), std::nullopt);
+    // A line without its end is not read to its end either.
     Connection flood(daemon->socketPath());
     flood.socket.sendAll(std::string(70 * 1024, 'x'));
     EXPECT_TRUE(flood.closedByHelper());
     EXPECT_TRUE(Connection(daemon->socketPath()).ask(HelperWire::versionRequest()));
 }
 
+// A program that is not the app, running beside the test: ended when the object goes away.
+struct Stranger
+{
+    pid_t pid = -1;
+
+    explicit Stranger(std::vector<std::string> arguments)
+    {
+        const ChildLaunch launch {
+            "sorvik_helper_stranger", std::move(arguments), std::nullopt, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO
+        };
+        pid = launch.spawn(test::TestPaths::helperStranger().string()).value_or(-1);
+    }
+    ~Stranger()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+TEST_F(HelperDaemonTest, CallersThatAreNotTheAppHoldNoPlace)
+{
+    auto daemon = start();
+    const std::string ready = sandbox.folder.path() / "ready";
+    // Eight connections of a program that is not the app, kept open and silent.
+    Stranger stranger({ "hold", daemon->socketPath(), "8", ready });
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(ready); }));
+    EXPECT_TRUE(Connection(daemon->socketPath()).ask(HelperWire::versionRequest())) << daemon->log();
+    EXPECT_TRUE(daemon->waitForLog("refused a caller: the caller is not " + test::thisProgram()));
+}
+
+TEST_F(HelperDaemonTest, OneUsersCallersLeaveTheOtherUsersPlaces)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "connecting as another user needs root";
+    auto daemon = start();
+    std::filesystem::permissions(sandbox.folder.path(), std::filesystem::perms(0755));
+    // Another user runs the app too and keeps eight connections open.
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(2);
+        std::vector<UnixSocket> held;
+        for (int i = 0; i < 8; ++i) {
+            held.push_back(UnixSocket::connectTo(daemon->socketPath()));
+            if (!held.back().isValid())
+                ::_exit(2);
+        }
+        if (::write(ready[1], "x", 1) != 1)
+            ::_exit(2);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    EXPECT_TRUE(Connection(daemon->socketPath()).ask(HelperWire::versionRequest())) << daemon->log();
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+}
+
+// The program that connects execs the app, and a child of it keeps the connection and asks: the helper
+// must not take it for the app, whether it accepted the connection at once or only later, as it does
+// when systemd starts it for the connection.
+TEST(HelperDaemonCallerTest, ConnectingAndThenExecingTheAppIsRefused)
+{
+    const std::string app = "/bin/sleep"; // the app of these helpers
+    for (const bool activated : { false, true }) {
+        SCOPED_TRACE(activated ? "accepted late" : "accepted at once");
+        test::HelperSandbox sandbox(test::TestPaths::helperTestBuild().string());
+        const std::string socket = test::HelperDaemon::socketPath(sandbox.folder.path());
+        const std::string result = sandbox.folder.path() / "result";
+        UnixSocket listening;
+        std::unique_ptr<test::HelperDaemon> daemon;
+        if (activated) {
+            listening = sandbox.listenForActivation();
+            ASSERT_TRUE(listening.isValid());
+        } else {
+            daemon = sandbox.start({ "--app-exe", app });
+            ASSERT_TRUE(daemon->isListening());
+        }
+        Stranger stranger({ "fork-exec", socket, app, result });
+        ASSERT_GT(stranger.pid, 0);
+        if (activated) {
+            ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(result + ".asked"); }));
+            daemon = sandbox.startActivated(listening, { "--app-exe", app });
+        }
+        ASSERT_TRUE(test::waitFor([&] { return !test::readFile(result).empty(); }));
+        EXPECT_EQ(test::readFile(result), "closed\n");
+        EXPECT_TRUE(daemon->waitForLog("refused a caller: "));
+        EXPECT_TRUE(sandbox.pkcheckCalls().empty());
+    }
+}
+
 TEST_F(HelperDaemonTest, TakesItsSocketFromSystemd)
 {
-    std::string problem;
-    UnixSocket listening = ListeningSocket::bindAt(sandbox.folder.path() / "activated.sock", problem);
-    ASSERT_TRUE(listening.isValid()) << problem;
-    // As systemd does: the socket on descriptor 3, LISTEN_PID naming the process that runs the helper.
-    auto arguments = sandbox.baseOptions();
-    arguments.insert(arguments.begin(),
-                     { "-c",
-                       "export LISTEN_PID=$$ LISTEN_FDS=1; exec \"$0\" \"$@\" 3<&" + std::to_string(listening.fd()),
-                       test::TestPaths::helperTestBuild().string() });
-    const ChildLaunch launch { "sh",          arguments,     std::nullopt, STDIN_FILENO,
-                               STDOUT_FILENO, STDERR_FILENO, false,        listening.fd() };
-    const auto pid = launch.spawn("/bin/sh");
-    ASSERT_TRUE(pid);
-    EXPECT_EQ(Connection((sandbox.folder.path() / "activated.sock").string()).ask(HelperWire::versionRequest()),
+    const UnixSocket listening = sandbox.listenForActivation();
+    ASSERT_TRUE(listening.isValid());
+    const auto daemon = sandbox.startActivated(listening);
+    EXPECT_EQ(Connection(daemon->socketPath()).ask(HelperWire::versionRequest()),
               (Reply { ProductVersion::text(), {}, {}, false }));
-    ::kill(*pid, SIGTERM);
-    ::waitpid(*pid, nullptr, 0);
 }
 
 } // namespace

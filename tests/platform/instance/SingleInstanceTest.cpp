@@ -50,7 +50,8 @@ protected:
     std::unique_ptr<QProcess> startFirst(int holdMs)
     {
         auto peer = std::make_unique<QProcess>();
-        peer->start(QString::fromStdString(test::TestPaths::instancePeer().string()), { folder(), "--hold-ms", QString::number(holdMs) });
+        peer->start(QString::fromStdString(test::TestPaths::instancePeer().string()),
+                    { folder(), "--hold-ms", QString::number(holdMs) });
         EXPECT_TRUE(test::runEventsUntil([&] { return peer->canReadLine() || peer->state() == QProcess::NotRunning; }));
         EXPECT_EQ(peer->readLine(), "first\n");
         return peer;
@@ -141,6 +142,21 @@ TEST_F(SingleInstanceTest, DropsAnythingButOneTimelyMessage)
     EXPECT_TRUE(test::runEventsUntil([&] { return !received.isEmpty(); }));
     EXPECT_EQ(received, QStringList { "disksorvik://trash" });
     EXPECT_EQ(reopens, 0);
+}
+
+TEST_F(SingleInstanceTest, SilentCallersDoNotKeepALaunchOut)
+{
+    // Places never freed by the time limit during the test: only the newest caller can free one.
+    SingleInstance instance(dir.path().string(), { .firstLineTimeout = 10min, .maxWaiting = 4 });
+    follow(instance);
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::First);
+    std::vector<UnixSocket> silent;
+    for (int i = 0; i < 6; ++i)
+        silent.push_back(UnixSocket::connectTo(instance.socketPath()));
+
+    EXPECT_EQ(launch({ "disksorvik://settings" }), 0);
+    EXPECT_TRUE(test::runEventsUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received, QStringList { "disksorvik://settings" });
 }
 
 TEST_F(SingleInstanceTest, APeerOfAnotherUserIsRefused)

@@ -65,8 +65,11 @@ TEST(LineReader, SplitsLinesAndDropsUnterminatedTail)
         { big + "\nafter\n", 1'000'000, { big, "after", std::nullopt } },
         // Past the limit without a line feed: given up even though a feed follows.
         { big + "\nafter\n", 100'000, { std::nullopt } },
-        // The limit is only tested between chunks, so a line just past it still comes through.
-        { std::string(65'000, 'c') + "\n", 64'000, { std::string(65'000, 'c'), std::nullopt } },
+        // The limit is exact, wherever the reads of the stream end.
+        { std::string(64'000, 'c') + "\n", 64'000, { std::string(64'000, 'c'), std::nullopt } },
+        { std::string(64'001, 'c') + "\n", 64'000, { std::nullopt } },
+        { std::string(70 * 1024, 'c') + "\n", 64 * 1024, { std::nullopt } },
+        { "ok\n" + std::string(11, 'd') + "\n", 10, { "ok", std::nullopt } },
     };
     for (const auto &c : cases)
         EXPECT_EQ(readAll(c.input, c.limit), c.lines) << c.input.substr(0, 20);

@@ -61,7 +61,6 @@ struct FixtureApp
                std::optional<std::string> startFailure = std::nullopt);
 
     QtExecutor main;
-    SerialExecutor background { "render-disk" };
     SystemClock clock;
     MemorySettingsStore settings;
     MemorySettingsStore monitorDomain;
@@ -70,6 +69,8 @@ struct FixtureApp
     StillActivation activation;
     LoginItems loginItems;
     Helper helper;
+    // Its work uses the services above (the login items, for one): it stops before they go.
+    SerialExecutor background { "render-disk" };
     AppModel model;
     PageContext pages { model, appearance };
 };
