@@ -15,7 +15,7 @@ class QLabel;
 
 namespace sorvik {
 
-class BusyIndicator;
+class Spinner;
 
 class DriveCard : public CardFrame
 {
@@ -44,7 +44,7 @@ private:
     std::vector<QWidget *> m_cells;
     QLabel *m_explanation;
     QLabel *m_unavailable;
-    BusyIndicator *m_spinner;
+    Spinner *m_spinner;
     std::optional<DriveHealth> m_health;
 };
 

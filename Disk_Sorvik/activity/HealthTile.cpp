@@ -2,8 +2,8 @@
 
 #include "Disk_Sorvik/activity/ActivityInk.h"
 #include "Disk_Sorvik/activity/LifeBar.h"
-#include "SorvikUI/controls/BusyIndicator.h"
 #include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/Spinner.h"
 #include "SorvikUI/theme/CardStyle.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
@@ -59,7 +59,7 @@ HealthTile::HealthTile(std::function<void()> showDrive, QWidget *parent)
     , m_bar(new LifeBar(m_report))
     , m_summary(ActivityInk::label(panelFont(11), m_report, QStringLiteral("health.summary")))
     , m_unavailable(ActivityInk::label(panelFont(12), this, QStringLiteral("health.unavailable")))
-    , m_spinner(new BusyIndicator(16, QColor(), this))
+    , m_spinner(new Spinner(Spinner::kSmall, this))
     , m_button(new Button(this))
 {
     auto *stack = new QVBoxLayout(m_report);

@@ -7,12 +7,12 @@
 #include "SorvikKit/apps/LocationGroup.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikUI/controls/BorderedButton.h"
-#include "SorvikUI/controls/BusyIndicator.h"
 #include "SorvikUI/controls/CopyButton.h"
 #include "SorvikUI/controls/ElidedLabel.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/Spinner.h"
 #include "SorvikUI/files/AppIcons.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
@@ -142,7 +142,7 @@ QWidget *AppDetailPane::buildContent()
         AppsLabels::make({}, TextStyle::body, AppsLabels::Tone::secondary, content, QStringLiteral("detail.failure"));
     m_failure->setWordWrap(true);
     m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_busy = new BusyIndicator(16, Theme::inkSecondary.resolve(Look::light), content);
+    m_busy = new Spinner(Spinner::kSmall, content);
     m_data = new QWidget(content);
     m_data->setObjectName(QStringLiteral("detail.data"));
     m_dataRows = new QVBoxLayout(m_data);
@@ -199,7 +199,6 @@ void AppDetailPane::refresh()
     const auto &failure = m_apps.detailsFailure();
     m_failure->setText(failure ? qtText(*failure) : QString());
     m_failure->setVisible(failure.has_value());
-    m_busy->setColor(Theme::inkSecondary.resolve(this));
     m_busy->setVisible(!m_details && !failure);
     m_data->setVisible(m_details.has_value());
 }

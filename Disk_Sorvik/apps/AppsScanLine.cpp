@@ -2,7 +2,7 @@
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
 #include "SorvikKit/overview/ScanStore.h"
-#include "SorvikUI/controls/BusyIndicator.h"
+#include "SorvikUI/controls/Spinner.h"
 #include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
@@ -14,7 +14,7 @@ namespace sorvik {
 AppsScanLine::AppsScanLine(ScanStore &scan, QWidget *parent)
     : QWidget(parent)
     , m_scan(scan)
-    , m_busy(new BusyIndicator(12, Theme::inkSecondary.resolve(Look::light), this))
+    , m_busy(new Spinner(Spinner::kMini, this))
     , m_text(
           AppsLabels::make({}, TextStyle::callout, AppsLabels::Tone::secondary, this, QStringLiteral("scanLine.text")))
 {
@@ -45,7 +45,6 @@ QString AppsScanLine::words() const
 
 void AppsScanLine::refresh()
 {
-    m_busy->setColor(Theme::inkSecondary.resolve(this));
     m_text->setText(words());
 }
 

@@ -8,7 +8,7 @@ class QLabel;
 
 namespace sorvik {
 
-class BusyIndicator;
+class Spinner;
 class ScanStore;
 
 class AppsScanLine : public QWidget
@@ -25,7 +25,7 @@ private:
     void refresh();
 
     ScanStore &m_scan;
-    BusyIndicator *m_busy;
+    Spinner *m_busy;
     QLabel *m_text;
 };
 

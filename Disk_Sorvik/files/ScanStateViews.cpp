@@ -3,16 +3,15 @@
 #include "Disk_Sorvik/files/ProgressFollower.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/overview/ScanStore.h"
-#include "SorvikUI/controls/BusyIndicator.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/Spinner.h"
 #include "SorvikUI/icons/Icons.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -37,28 +36,6 @@ QLabel *label(const QString &text, TextStyle style, bool secondary, QWidget *par
         label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
-
-// The kit's busy indicator in the muted ink of whatever look it is drawn in.
-class MutedBusy : public BusyIndicator
-{
-public:
-    explicit MutedBusy(int side)
-        : BusyIndicator(side, Theme::inkSecondary.resolve(Look::light))
-    { }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        BusyIndicator::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            setColor(Theme::inkSecondary.resolve(this));
-    }
-    void showEvent(QShowEvent *event) override
-    {
-        setColor(Theme::inkSecondary.resolve(this));
-        BusyIndicator::showEvent(event);
-    }
-};
 
 // What a running scan does now and what it has found so far.
 QString phaseText(const std::optional<ProgressEvent> &latest)
@@ -217,7 +194,7 @@ QWidget *ScanStateViews::accessBanner()
 
 QWidget *ScanStateViews::busy(int side)
 {
-    return new MutedBusy(side);
+    return new Spinner(side);
 }
 
 QWidget *ScanStateViews::spinner()

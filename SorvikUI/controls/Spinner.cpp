@@ -24,6 +24,13 @@ Spinner::Spinner(int side, QWidget *parent)
 void Spinner::setColor(ThemeColor color)
 {
     m_color = color;
+    m_fixed = QColor();
+    update();
+}
+
+void Spinner::setColor(const QColor &color)
+{
+    m_fixed = color;
     update();
 }
 
@@ -31,7 +38,7 @@ void Spinner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor color = m_color.value_or(Theme::inkSecondary).resolve(this);
+    QColor color = m_fixed.isValid() ? m_fixed : m_color.value_or(Theme::inkSecondary).resolve(this);
     const double radius = m_side / 2.0;
     QPen pen(color, std::max(1.2, m_side / 9.0), Qt::SolidLine, Qt::RoundCap);
     painter.translate(radius, radius);

@@ -1,6 +1,7 @@
 #pragma once
-// The small indeterminate progress indicator: twelve short strokes, the brightest one going round while
-// the indicator is on screen. Drawn in the secondary text colour unless told otherwise.
+// The small indeterminate progress indicator, the only one: twelve short strokes, the brightest one going
+// round while the indicator is on screen, for waits whose length nobody knows. Drawn in the secondary text
+// colour unless told otherwise. Decorative; the view it stands in names what is awaited.
 
 #include "SorvikUI/theme/ThemeColor.h"
 
@@ -21,6 +22,9 @@ public:
     explicit Spinner(int side = kSmall, QWidget *parent = nullptr);
 
     void setColor(ThemeColor color);
+    // A colour of a palette that is not the theme's (the tray panel's, the activity page's inks); an
+    // invalid colour goes back to the theme's.
+    void setColor(const QColor &color);
     // The stroke drawn brightest now, 0 to 11.
     int step() const { return m_step; }
 
@@ -35,6 +39,7 @@ protected:
 private:
     int m_side;
     std::optional<ThemeColor> m_color;
+    QColor m_fixed;
     QBasicTimer m_timer;
     int m_step = 0;
 };

@@ -1,6 +1,6 @@
 #include "SorvikWidgetViews/pages/MenuBarOverviewPage.h"
 
-#include "SorvikUI/controls/BusyIndicator.h"
+#include "SorvikUI/controls/Spinner.h"
 #include "SorvikWidgetViews/panel/CategoryRow.h"
 #include "SorvikWidgetViews/panel/PanelButton.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
@@ -323,7 +323,8 @@ QWidget *MenuBarOverviewPage::ejectButton(const MenuBarPanelState &state, const 
     button->setObjectName(QStringLiteral("overview.eject"));
     button->setEnabled(!ejecting);
     if (ejecting) {
-        auto *spinner = new BusyIndicator(14, m_palette.secondaryText(), button);
+        auto *spinner = new Spinner(14, button);
+        spinner->setColor(m_palette.secondaryText());
         spinner->setObjectName(QStringLiteral("overview.eject.spinner"));
         spinner->move((button->sizeHint().width() - spinner->width()) / 2, (button->sizeHint().height() - 14) / 2);
     }

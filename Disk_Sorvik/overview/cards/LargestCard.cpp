@@ -11,8 +11,8 @@
 #include "SorvikKit/records/ScanScope.h"
 #include "SorvikKit/shell/NavigationModel.h"
 #include "SorvikUI/controls/BorderedButton.h"
-#include "SorvikUI/controls/BusyIndicator.h"
 #include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/Spinner.h"
 #include "SorvikUI/theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -31,7 +31,7 @@ LargestCard::LargestCard(LargeFilesStore &store, NavigationModel &navigation, co
           { tr("Files"), tr("Folders") }, tr("Largest"), QStringLiteral("overview.largest.kind"), editing,
           [this](int position) { pick(position); }, this))
     , m_message(OverviewText::make(QString(), TextStyle::body, OverviewText::Tone::secondary, this))
-    , m_spinner(new BusyIndicator(16, Theme::inkSecondary.resolve(this), this))
+    , m_spinner(new Spinner(Spinner::kSmall, this))
     , m_rowsLayout(new QVBoxLayout)
     , m_showAll(new BorderedButton(tr("Show All"), this))
 {

@@ -9,7 +9,7 @@
 #include "Disk_Sorvik/overview/cards/LargestRow.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
-#include "SorvikUI/controls/BusyIndicator.h"
+#include "SorvikUI/controls/Spinner.h"
 #include "SorvikWidgetViews/panel/SegmentedControl.h"
 
 #include <QAbstractButton>
