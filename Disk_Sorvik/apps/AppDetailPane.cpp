@@ -2,7 +2,6 @@
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
 #include "Disk_Sorvik/apps/PathField.h"
-#include "Disk_Sorvik/files/FileActions.h"
 #include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/apps/LocationGroup.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -14,6 +13,7 @@
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
 #include "SorvikUI/files/AppIcons.h"
+#include "SorvikUI/files/FileActions.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"

@@ -1,7 +1,6 @@
 #include "Disk_Sorvik/apps/LeftoversBar.h"
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
-#include "Disk_Sorvik/files/FileActions.h"
 #include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
@@ -10,6 +9,7 @@
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/files/FileActions.h"
 #include "shared/core/SaturatingSum.h"
 #include "shared/text/Format.h"
 

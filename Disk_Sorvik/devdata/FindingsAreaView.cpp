@@ -5,12 +5,13 @@
 #include "Disk_Sorvik/devdata/FindingsList.h"
 #include "Disk_Sorvik/devdata/FindingsMessage.h"
 #include "Disk_Sorvik/devdata/UnlistedRow.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/shell/PageContext.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/theme/Theme.h"
 #include "platform/FileManager.h"
 #include "shared/text/Format.h"
@@ -24,11 +25,6 @@
 
 namespace sorvik {
 namespace {
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
 
 QWidget *divider()
 {
@@ -141,7 +137,7 @@ QString FindingsAreaView::scopeText(const ScanScope &scope)
     // The whole-drive scan reads the user's home on this system.
     if (scope.kind == ScanScope::Kind::drive)
         return QStringLiteral("Home");
-    return text(scope.title());
+    return qtText(scope.title());
 }
 
 bool FindingsAreaView::isFree() const
@@ -239,18 +235,18 @@ bool FindingsAreaView::showsCleanBar() const
 void FindingsAreaView::showMessage(Content content)
 {
     const ScanStore &scan = m_stores.scan;
-    const QString scope = text(scan.scope().title());
+    const QString scope = qtText(scan.scope().title());
     QString identifier;
     switch (content) {
     case Content::engineStopped:
-        m_message->show(QStringLiteral("The Engine Stopped"), text(m_stores.engine.state().message),
+        m_message->show(QStringLiteral("The Engine Stopped"), qtText(m_stores.engine.state().message),
                         QStringLiteral("Restart"));
         break;
     case Content::scanning:
         m_message->show(QStringLiteral("Scanning\u2026"), QStringLiteral("Scanning %1.").arg(scope), {}, true);
         break;
     case Content::scanFailed:
-        m_message->show(QStringLiteral("Scan Failed"), text(scan.job().message), QStringLiteral("Scan"));
+        m_message->show(QStringLiteral("Scan Failed"), qtText(scan.job().message), QStringLiteral("Scan"));
         break;
     case Content::noScan:
         m_message->show(QStringLiteral("No Scan Yet"), QStringLiteral("Scan %1 first.").arg(scope),
@@ -262,7 +258,7 @@ void FindingsAreaView::showMessage(Content content)
         m_message->show({}, {}, {}, true);
         break;
     case Content::failed:
-        m_message->show(m_copy.failureTitle, text(*m_stores.area.failure()), QStringLiteral("Try Again"));
+        m_message->show(m_copy.failureTitle, qtText(*m_stores.area.failure()), QStringLiteral("Try Again"));
         break;
     case Content::none:
         m_message->show(m_copy.noneTitle, m_copy.noneMessage(scopeText(scan.scope())));
@@ -304,9 +300,9 @@ void FindingsAreaView::refresh()
         m_stack->setCurrentWidget(m_listPage);
         const bool cleaning = m_stores.jobs.running() == JobCenter::Job::Cleanup;
         m_list->show(area.sections(), area.selection(), !cleaning);
-        m_bucket->showText(text(Format::bytes(area.bucketBytes())));
+        m_bucket->showText(qtText(Format::bytes(area.bucketBytes())));
         const std::uint64_t safe = area.safeTotal() ? area.safeTotal()->allocatedBytes : 0;
-        m_safe->showText(text(Format::bytes(safe) + " safe to clean"));
+        m_safe->showText(qtText(Format::bytes(safe) + " safe to clean"));
         m_unlisted->setVisible(area.unlisted().has_value());
         if (area.unlisted())
             m_unlisted->show(*area.unlisted());

@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/devdata/FindingsMessage.h"
 
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/theme/Theme.h"
 
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/devdata/PasteNote.h"
 
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "SorvikUI/controls/CopyButton.h"
+#include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/theme/Theme.h"
 
 #include <QHBoxLayout>

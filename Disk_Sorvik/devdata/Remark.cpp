@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/devdata/Remark.h"
 
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/icons/Icons.h"
 #include "SorvikUI/theme/Theme.h"
 

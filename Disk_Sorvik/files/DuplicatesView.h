@@ -5,8 +5,8 @@
 // prepares the store whenever the scan, the scope, the minimum size or the engine's availability
 // changes. The delete bar sits at its bottom while there is something to delete or a deletion to show.
 
-#include "Disk_Sorvik/files/FileActions.h"
 #include "SorvikKit/records/ScanScope.h"
+#include "SorvikUI/files/FileActions.h"
 
 #include <QWidget>
 

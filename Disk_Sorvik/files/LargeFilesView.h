@@ -4,7 +4,7 @@
 // deletes what is ticked. While it is shown it loads the store's list for the scan's report, again
 // whenever the report changes; everything else it shows comes from the stores.
 
-#include "Disk_Sorvik/files/FileActions.h"
+#include "SorvikUI/files/FileActions.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "Disk_Sorvik/maintenance/RunState.h"
 #include "Disk_Sorvik/maintenance/SymbolMark.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/theme/Theme.h"
 
 #include <QGridLayout>

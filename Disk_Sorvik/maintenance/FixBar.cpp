@@ -1,13 +1,13 @@
 #include "Disk_Sorvik/maintenance/FixBar.h"
 
 #include "Disk_Sorvik/maintenance/RaisedSurface.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/maintenance/ToolNames.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
 #include "SorvikUI/controls/ConfirmAlert.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/theme/Theme.h"
 
 #include <QEvent>

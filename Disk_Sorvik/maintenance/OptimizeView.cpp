@@ -7,12 +7,12 @@
 #include "Disk_Sorvik/maintenance/FineCard.h"
 #include "Disk_Sorvik/maintenance/FixBar.h"
 #include "Disk_Sorvik/maintenance/FreeSpaceCard.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/maintenance/ToolsCard.h"
 #include "Disk_Sorvik/shell/PageContext.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/theme/Theme.h"
 
 #include <QEasingCurve>

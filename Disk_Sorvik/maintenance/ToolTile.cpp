@@ -1,12 +1,12 @@
 #include "Disk_Sorvik/maintenance/ToolTile.h"
 
 #include "Disk_Sorvik/maintenance/AdminCommandButton.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/maintenance/ToolChip.h"
 #include "Disk_Sorvik/maintenance/ToolNames.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
 #include "SorvikUI/controls/CopyButton.h"
 #include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/icons/Icons.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"

@@ -4,6 +4,7 @@
 #include "Disk_Sorvik/overview/OverviewCards.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/Theme.h"
 
 #include <QApplication>
@@ -185,7 +186,7 @@ void EditOverlay::startDrag(CardChrome *chrome)
     update();
     auto *drag = new QDrag(this);
     auto *data = new QMimeData;
-    data->setText(qText(overviewcard::identifier(chrome->card())));
+    data->setText(qtText(overviewcard::identifier(chrome->card())));
     drag->setMimeData(data);
     const auto found = m_snapshots.find(chrome);
     if (found != m_snapshots.end()) {

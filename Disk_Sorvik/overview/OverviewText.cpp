@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/overview/OverviewText.h"
 
+#include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/Typography.h"
 
 namespace sorvik {
@@ -16,7 +17,7 @@ QLabel *OverviewText::make(const QString &text, TextStyle style, Tone tone, QWid
 
 QLabel *OverviewText::make(std::string_view text, TextStyle style, Tone tone, QWidget *parent)
 {
-    return make(qText(text), style, tone, parent);
+    return make(qtText(text), style, tone, parent);
 }
 
 QFont OverviewText::semibold(TextStyle style)

@@ -24,9 +24,4 @@ public:
     static QFont semibold(TextStyle style);
 };
 
-inline QString qText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 } // namespace sorvik

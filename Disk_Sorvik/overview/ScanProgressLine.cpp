@@ -4,6 +4,7 @@
 #include "Disk_Sorvik/overview/ProgressTicker.h"
 #include "Disk_Sorvik/overview/ScanTexts.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
 
 #include <QHBoxLayout>
@@ -40,9 +41,9 @@ ScanProgressLine::ScanProgressLine(ScanStore &scan, const Clock &clock, QWidget 
 void ScanProgressLine::refresh()
 {
     const auto &latest = m_scan.progress().latest();
-    m_phase->setText(qText(ScanTexts::phase(latest)));
-    m_counters->setText(qText(ScanTexts::counters(latest)));
-    m_elapsed->setText(qText(ScanTexts::elapsed(m_scan.scanStartedAt(), m_shownSince, m_clock.now())));
+    m_phase->setText(qtText(ScanTexts::phase(latest)));
+    m_counters->setText(qtText(ScanTexts::counters(latest)));
+    m_elapsed->setText(qtText(ScanTexts::elapsed(m_scan.scanStartedAt(), m_shownSince, m_clock.now())));
 }
 
 } // namespace sorvik

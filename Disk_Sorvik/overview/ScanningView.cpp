@@ -4,6 +4,7 @@
 #include "Disk_Sorvik/overview/ProgressTicker.h"
 #include "Disk_Sorvik/overview/ScanTexts.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
 
 #include <QVBoxLayout>
@@ -17,8 +18,8 @@ ScanningView::ScanningView(ScanStore &scan, const Clock &clock, std::optional<Sc
     , m_shownSince(clock.now())
     , m_phase(OverviewText::make(QString(), TextStyle::title3, OverviewText::Tone::primary, this))
     , m_line(OverviewText::make(QString(), TextStyle::callout, OverviewText::Tone::secondary, this))
-    , m_lastScan(OverviewText::make(previous ? qText(ScanTexts::lastScan(*previous)) : QString(), TextStyle::callout,
-                                 OverviewText::Tone::secondary, this))
+    , m_lastScan(OverviewText::make(previous ? qtText(ScanTexts::lastScan(*previous)) : QString(), TextStyle::callout,
+                                    OverviewText::Tone::secondary, this))
 {
     setObjectName(QStringLiteral("overview.scanning"));
     m_phase->setObjectName(QStringLiteral("overview.scanning.phase"));
@@ -43,9 +44,9 @@ void ScanningView::refresh()
 {
     ++m_redraws;
     const auto &latest = m_scan.progress().latest();
-    m_phase->setText(qText(ScanTexts::phase(latest)));
-    m_line->setText(qText(ScanTexts::counters(latest) + " · " +
-                          ScanTexts::elapsed(m_scan.scanStartedAt(), m_shownSince, m_clock.now())));
+    m_phase->setText(qtText(ScanTexts::phase(latest)));
+    m_line->setText(qtText(ScanTexts::counters(latest) + " · " +
+                           ScanTexts::elapsed(m_scan.scanStartedAt(), m_shownSince, m_clock.now())));
 }
 
 } // namespace sorvik

@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/overview/SegmentBar.h"
 
 #include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/ChartPalette.h"
 #include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
@@ -39,7 +40,7 @@ QString SegmentBar::accessibleText(const std::vector<UsageSegment> &segments)
 {
     QStringList parts;
     for (const auto &segment : segments)
-        parts << qText(segment.label + " " + Format::percent(segment.fraction));
+        parts << qtText(segment.label + " " + Format::percent(segment.fraction));
     return parts.join(QStringLiteral(", "));
 }
 

@@ -12,6 +12,7 @@
 #include "SorvikKit/shell/NavigationModel.h"
 #include "SorvikUI/controls/BorderedButton.h"
 #include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
 #include "SorvikUI/theme/Theme.h"
 
@@ -86,7 +87,7 @@ void LargestCard::refresh()
     const auto &preview = m_store.preview();
     m_spinner->setVisible(!failure && !preview);
     if (failure || (preview && preview->items.empty())) {
-        m_message->setText(failure ? qText(*failure) : folders ? tr("No folders to list.") : tr("No files to list."));
+        m_message->setText(failure ? qtText(*failure) : folders ? tr("No folders to list.") : tr("No files to list."));
         m_message->setVisible(true);
         return;
     }

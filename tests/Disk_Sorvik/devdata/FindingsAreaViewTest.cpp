@@ -11,7 +11,7 @@
 #include "Disk_Sorvik/devdata/FindingsList.h"
 #include "Disk_Sorvik/devdata/FindingsMessage.h"
 #include "Disk_Sorvik/devdata/UnlistedRow.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/controls/ThemedLabel.h"
 #include "shared/text/Format.h"
 
 #include <QApplication>

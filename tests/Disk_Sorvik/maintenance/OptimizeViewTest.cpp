@@ -14,12 +14,12 @@
 #include "Disk_Sorvik/maintenance/FixBar.h"
 #include "Disk_Sorvik/maintenance/FreeSpaceCard.h"
 #include "Disk_Sorvik/maintenance/ReceiptView.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/maintenance/ToolChip.h"
 #include "Disk_Sorvik/maintenance/ToolInfo.h"
 #include "Disk_Sorvik/maintenance/ToolTile.h"
 #include "Disk_Sorvik/maintenance/ToolsCard.h"
 #include "SorvikUI/controls/CopyButton.h"
+#include "SorvikUI/controls/ThemedLabel.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

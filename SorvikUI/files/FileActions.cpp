@@ -1,4 +1,4 @@
-#include "Disk_Sorvik/files/FileActions.h"
+#include "SorvikUI/files/FileActions.h"
 
 #include "SorvikUI/files/PreviewWindow.h"
 #include "SorvikUI/files/QuickLookPanel.h"

@@ -1,4 +1,4 @@
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/controls/ThemedLabel.h"
 
 #include "SorvikUI/theme/Typography.h"
 
