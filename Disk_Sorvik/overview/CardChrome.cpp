@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/overview/CardChrome.h"
 
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 
 #include <QAccessible>

@@ -2,9 +2,9 @@
 
 #include "Disk_Sorvik/overview/CategoryListRow.h"
 #include "Disk_Sorvik/overview/HiddenWhileEditing.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/StorageArea.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/theme/CardStyle.h"
 #include "SorvikUI/theme/ChartPalette.h"

@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/overview/CategoryListRow.h"
 
 #include "Disk_Sorvik/overview/HoveredSegment.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/Theme.h"

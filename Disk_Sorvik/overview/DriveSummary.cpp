@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/overview/DriveSummary.h"
 
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/UsageRing.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
 

@@ -2,8 +2,8 @@
 
 #include "Disk_Sorvik/overview/CardChrome.h"
 #include "Disk_Sorvik/overview/OverviewCards.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/Theme.h"
 

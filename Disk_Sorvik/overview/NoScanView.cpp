@@ -1,12 +1,12 @@
 #include "Disk_Sorvik/overview/NoScanView.h"
 
-#include "Disk_Sorvik/overview/MessageView.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/WarningBanner.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/states/MessageView.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,18 +1,18 @@
 #include "Disk_Sorvik/overview/OverviewView.h"
 
-#include "Disk_Sorvik/overview/EngineStoppedView.h"
-#include "Disk_Sorvik/overview/FailedView.h"
 #include "Disk_Sorvik/overview/NoScanView.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/ReportView.h"
-#include "Disk_Sorvik/overview/ScanningView.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/overview/OverviewStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/states/EngineStoppedView.h"
+#include "SorvikUI/states/FailedView.h"
+#include "SorvikUI/states/ScanningView.h"
 
 #include <QVBoxLayout>
 

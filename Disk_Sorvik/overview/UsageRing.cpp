@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/overview/UsageRing.h"
 
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/UsageSegments.h"
 #include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/ChartPalette.h"
 #include "SorvikUI/theme/RingStroke.h"

@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/overview/WarningBanner.h"
 
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/shell/AccessStore.h"
 #include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/icons/Icons.h"

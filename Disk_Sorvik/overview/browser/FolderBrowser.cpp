@@ -1,7 +1,6 @@
 #include "Disk_Sorvik/overview/browser/FolderBrowser.h"
 
 #include "Disk_Sorvik/overview/OverviewStores.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/ReportParts.h"
 #include "Disk_Sorvik/overview/SegmentBar.h"
 #include "Disk_Sorvik/overview/browser/FolderRowDelegate.h"
@@ -9,6 +8,7 @@
 #include "Disk_Sorvik/overview/browser/PathBar.h"
 #include "SorvikKit/overview/OverviewStore.h"
 #include "SorvikKit/overview/UsageSegments.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
 

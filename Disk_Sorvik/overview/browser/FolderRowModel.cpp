@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/overview/browser/FolderRowModel.h"
 
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/UsageSegments.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/ChartPalette.h"
 #include "shared/text/Format.h"

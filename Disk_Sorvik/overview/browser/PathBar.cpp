@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/overview/browser/PathBar.h"
 
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/files/FileIcons.h"

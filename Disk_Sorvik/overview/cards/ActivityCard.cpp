@@ -1,10 +1,10 @@
 #include "Disk_Sorvik/overview/cards/ActivityCard.h"
 
 #include "Disk_Sorvik/overview/OverviewStores.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
 #include "Disk_Sorvik/overview/cards/CardDivider.h"
 #include "SorvikKit/monitor/MonitorStore.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikWidgetViews/graphs/DayBars.h"
 #include "SorvikWidgetViews/graphs/MirroredGraph.h"

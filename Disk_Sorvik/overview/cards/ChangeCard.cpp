@@ -1,7 +1,6 @@
 #include "Disk_Sorvik/overview/cards/ChangeCard.h"
 
 #include "Disk_Sorvik/overview/OverviewStores.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
 #include "Disk_Sorvik/overview/cards/CardDivider.h"
 #include "Disk_Sorvik/overview/cards/CardPicker.h"
@@ -11,6 +10,7 @@
 #include "SorvikKit/overview/ChangeStore.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/ChartPalette.h"
 #include "SorvikUI/theme/Theme.h"

@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/overview/cards/ChangeGraph.h"
 
-#include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/ChartPalette.h"
 #include "SorvikUI/theme/Theme.h"

@@ -2,7 +2,6 @@
 
 #include "Disk_Sorvik/overview/HiddenWhileEditing.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
 #include "Disk_Sorvik/overview/cards/CardDivider.h"
 #include "Disk_Sorvik/overview/cards/CardPicker.h"
@@ -11,6 +10,7 @@
 #include "SorvikKit/records/ScanScope.h"
 #include "SorvikKit/shell/NavigationModel.h"
 #include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"

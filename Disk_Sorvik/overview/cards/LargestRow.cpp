@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/overview/cards/LargestRow.h"
 
-#include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/files/FileIcons.h"

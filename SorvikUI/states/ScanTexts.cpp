@@ -1,4 +1,4 @@
-#include "Disk_Sorvik/overview/ScanTexts.h"
+#include "SorvikUI/states/ScanTexts.h"
 
 #include "shared/text/Format.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The Overview's labels: plain text (never markup) in one of the named text styles, in the ink or the
+// The Overview's and the state views' labels: plain text (never markup) in one of the named text styles, in the ink or the
 // secondary colour of the look in force.
 
 #include "SorvikUI/theme/TextStyle.h"

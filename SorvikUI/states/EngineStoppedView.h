@@ -1,6 +1,6 @@
 #pragma once
-// The Overview's page while the engine is not running and not being restarted: why, and a way to start
-// it again.
+// A page's content while the engine is not running and not being restarted: why, and a way to start it
+// again.
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "Disk_Sorvik/overview/MessageView.h"
+#include "SorvikUI/states/MessageView.h"
 
-#include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/controls/OverviewText.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

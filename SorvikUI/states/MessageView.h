@@ -1,5 +1,5 @@
 #pragma once
-// A full-page message of the Overview: a title, a sentence, the app's icon when asked for, and the
+// A page's full-page message: a title, a sentence, the app's icon when asked for, and the
 // buttons that act on it, in one centred column. Texts are shown as they come (data, not markup).
 
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "Disk_Sorvik/overview/EngineStoppedView.h"
+#include "SorvikUI/states/EngineStoppedView.h"
 
-#include "Disk_Sorvik/overview/MessageView.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/states/MessageView.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
-#include "Disk_Sorvik/overview/FailedView.h"
+#include "SorvikUI/states/FailedView.h"
 
-#include "Disk_Sorvik/overview/MessageView.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/states/MessageView.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "Disk_Sorvik/overview/ProgressTicker.h"
+#include "SorvikUI/states/ProgressTicker.h"
 
 #include "SorvikKit/overview/ScanProgress.h"
 

@@ -1,4 +1,4 @@
-#include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/controls/OverviewText.h"
 
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/Typography.h"

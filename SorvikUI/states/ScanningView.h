@@ -1,5 +1,5 @@
 #pragma once
-// The large panel the Overview shows while its first scan runs: a spinner, what the scan does now, what
+// The large panel a page shows while its first scan runs: a spinner, what the scan does now, what
 // it has found with the time it has taken, and when the previous scan was. It only reads the scan.
 
 #include "SorvikKit/records/ScanReport.h"

@@ -1,11 +1,11 @@
-#include "Disk_Sorvik/overview/ScanProgressLine.h"
+#include "SorvikUI/states/ScanProgressLine.h"
 
-#include "Disk_Sorvik/overview/OverviewText.h"
-#include "Disk_Sorvik/overview/ProgressTicker.h"
-#include "Disk_Sorvik/overview/ScanTexts.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/states/ProgressTicker.h"
+#include "SorvikUI/states/ScanTexts.h"
 
 #include <QHBoxLayout>
 

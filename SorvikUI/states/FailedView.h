@@ -1,5 +1,5 @@
 #pragma once
-// The Overview's page after the last scan failed: the engine's sentence and a way to try again.
+// A page's content after the last scan failed: the engine's sentence and a way to try again.
 
 #include <QWidget>
 
