@@ -8,8 +8,9 @@ namespace sorvik {
 QWidget *appsPage(PageContext &context)
 {
     AppModel &model = context.model;
-    return new AppsView({ model.scan(), model.engine(), model.jobs(), model.apps(), model.cleanup() },
-                        std::make_shared<ProcessRunningApps>());
+    return new AppsView(
+        { model.scan(), model.engine(), model.jobs(), model.apps(), model.cleanup(), model.services().clock },
+        std::make_shared<ProcessRunningApps>());
 }
 
 } // namespace sorvik

@@ -8,7 +8,7 @@ QWidget *duplicatesPage(PageContext &context)
 {
     AppModel &model = context.model;
     return new DuplicatesView(model.scan(), model.engine(), model.jobs(), model.cleanup(), model.duplicates(),
-                              FileActions::desktop());
+                              model.services().clock, FileActions::desktop());
 }
 
 } // namespace sorvik

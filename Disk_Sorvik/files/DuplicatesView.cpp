@@ -46,10 +46,11 @@ void replace(QVBoxLayout *slot, QWidget *&current, QWidget *next)
 } // namespace
 
 DuplicatesView::DuplicatesView(ScanStore &scan, EngineStore &engine, JobCenter &jobs, CleanupStore &cleanup,
-                               DuplicatesStore &duplicates, FileActions actions, QWidget *parent)
+                               DuplicatesStore &duplicates, const Clock &clock, FileActions actions, QWidget *parent)
     : QWidget(parent)
     , m_scan(scan)
     , m_engine(engine)
+    , m_clock(clock)
     , m_jobs(jobs)
     , m_cleanup(cleanup)
     , m_duplicates(duplicates)
@@ -196,7 +197,7 @@ void DuplicatesView::showStatus(Status status)
     m_statusKey = key;
     QWidget *line = nullptr;
     if (status == Status::scanning) {
-        line = ScanStateViews::progressLine(m_scan);
+        line = ScanStateViews::progressLine(m_scan, m_clock);
     } else if (status == Status::searching) {
         line = new SearchProgressLine(m_duplicates.progress(), [this] { m_duplicates.stop(); });
     } else if (status == Status::failure) {
@@ -254,7 +255,7 @@ QWidget *DuplicatesView::makeBody(Body body)
     case Body::searching:
         return new SearchingView(m_duplicates.progress(), [this] { m_duplicates.stop(); });
     case Body::scanning:
-        return ScanStateViews::scanning(m_scan);
+        return ScanStateViews::scanning(m_scan, m_clock);
     case Body::loading:
         return ScanStateViews::spinner();
     case Body::noScan: {

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace sorvik {
 
 class CleanupStore;
+class Clock;
 class DeleteBar;
 class DuplicateSets;
 class DuplicatesStore;
@@ -49,7 +50,7 @@ public:
     };
 
     DuplicatesView(ScanStore &scan, EngineStore &engine, JobCenter &jobs, CleanupStore &cleanup,
-                   DuplicatesStore &duplicates, FileActions actions, QWidget *parent = nullptr);
+                   DuplicatesStore &duplicates, const Clock &clock, FileActions actions, QWidget *parent = nullptr);
 
     Body body() const { return m_body; }
     Status status() const { return m_status; }
@@ -91,6 +92,7 @@ private:
 
     ScanStore &m_scan;
     EngineStore &m_engine;
+    const Clock &m_clock;
     JobCenter &m_jobs;
     CleanupStore &m_cleanup;
     DuplicatesStore &m_duplicates;

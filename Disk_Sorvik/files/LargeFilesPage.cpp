@@ -8,7 +8,7 @@ QWidget *largeFilesPage(PageContext &context)
 {
     AppModel &model = context.model;
     return new LargeFilesView(model.scan(), model.engine(), model.jobs(), model.access(), model.largeFiles(),
-                              model.cleanup(), FileActions::desktop());
+                              model.cleanup(), model.services().clock, FileActions::desktop());
 }
 
 } // namespace sorvik

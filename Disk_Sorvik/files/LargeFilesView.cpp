@@ -48,10 +48,12 @@ QWidget *inset(QWidget *content, int left, int top, int right, int bottom)
 } // namespace
 
 LargeFilesView::LargeFilesView(ScanStore &scan, EngineStore &engine, JobCenter &jobs, AccessStore &access,
-                               LargeFilesStore &large, CleanupStore &cleanup, FileActions actions, QWidget *parent)
+                               LargeFilesStore &large, CleanupStore &cleanup, const Clock &clock, FileActions actions,
+                               QWidget *parent)
     : QWidget(parent)
     , m_scan(scan)
     , m_engine(engine)
+    , m_clock(clock)
     , m_jobs(jobs)
     , m_access(access)
     , m_large(large)
@@ -159,7 +161,7 @@ void LargeFilesView::refresh()
 {
     const bool scanning = m_scan.report() && m_scan.job().is(ScanJob::Kind::scanning);
     if (scanning != (m_progressLine != nullptr))
-        replace(m_lineSlot, m_progressLine, scanning ? ScanStateViews::progressLine(m_scan) : nullptr);
+        replace(m_lineSlot, m_progressLine, scanning ? ScanStateViews::progressLine(m_scan, m_clock) : nullptr);
     showContent(currentContent());
     const bool due = !m_large.checked().empty() ||
         (m_cleanup.kind() == CleanupStore::Kind::large && m_cleanup.state().is != CleanupState::Case::idle);
@@ -192,7 +194,7 @@ QWidget *LargeFilesView::makeContent(Content content)
     case Content::engineStopped:
         return ScanStateViews::engineStopped(m_engine, qtText(m_engine.state().message));
     case Content::scanning:
-        return ScanStateViews::scanning(m_scan);
+        return ScanStateViews::scanning(m_scan, m_clock);
     case Content::scanFailed:
         return ScanStateViews::failed(m_scan, qtText(m_scan.job().message));
     case Content::noScan:

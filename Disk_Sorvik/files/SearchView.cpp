@@ -64,7 +64,7 @@ std::string joined(const std::vector<std::string> &words)
 SearchView::SearchView(Stores stores, std::string home, SearchTable::Desktop desktop, QWidget *parent)
     : QWidget(parent)
     , m_stores(stores)
-    , m_progressLine(ScanStateViews::progressLine(stores.scan))
+    , m_progressLine(ScanStateViews::progressLine(stores.scan, stores.clock))
     , m_header(new QWidget(this))
     , m_field(new SearchField(stores.search, m_header))
     , m_filters(new SearchFilters(stores.search, m_header))
@@ -89,8 +89,8 @@ SearchView::SearchView(Stores stores, std::string home, SearchTable::Desktop des
     header->addWidget(m_filters);
     column->addWidget(m_header);
 
-    m_scanning = ScanStateViews::scanning(stores.scan);
-    m_scanFailed = search::scanFailedView(stores.scan, {});
+    m_scanning = ScanStateViews::scanning(stores.scan, stores.clock);
+    m_scanFailed = ScanStateViews::failed(stores.scan, {});
     m_scanButton = new ProminentButton(QStringLiteral("Scan"));
     m_scanButton->setObjectName(QStringLiteral("search.scan"));
     connect(m_scanButton, &QPushButton::clicked, this, [this] { m_stores.scan.scan(); });
@@ -250,7 +250,7 @@ void SearchView::refreshMessages()
         (!m_engineStopped || engine.message != m_engineMessage.toStdString())) {
         // The view is made with its message; a new stop brings a new one.
         m_engineMessage = QString::fromStdString(engine.message);
-        QWidget *stopped = search::engineStoppedView(m_stores.engine, m_engineMessage);
+        QWidget *stopped = ScanStateViews::engineStopped(m_stores.engine, m_engineMessage);
         if (m_engineStopped)
             m_engineStopped->deleteLater();
         m_engineStopped = stopped;

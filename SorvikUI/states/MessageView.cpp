@@ -32,8 +32,8 @@ QLabel *iconLabel(QWidget *parent)
 
 } // namespace
 
-MessageView::MessageView(const QString &title, const QString &message, bool showsIcon,
-                         std::initializer_list<QWidget *> actions, QWidget *parent)
+MessageView::MessageView(const QString &title, const QString &message, bool showsIcon, const QList<QWidget *> &actions,
+                         QWidget *parent)
     : QWidget(parent)
     , m_title(OverviewText::make(title, TextStyle::title2, OverviewText::Tone::primary, this))
     , m_message(OverviewText::make(message, TextStyle::body, OverviewText::Tone::secondary, this))
@@ -44,6 +44,7 @@ MessageView::MessageView(const QString &title, const QString &message, bool show
     m_message->setObjectName(QStringLiteral("message.text"));
     m_message->setAlignment(Qt::AlignHCenter);
     m_message->setWordWrap(true);
+    m_message->setVisible(!message.isEmpty());
     m_title->setMaximumWidth(kMessageWidth);
     m_message->setMaximumWidth(kMessageWidth);
 
@@ -75,6 +76,7 @@ MessageView::MessageView(const QString &title, const QString &message, bool show
 void MessageView::setMessage(const QString &message)
 {
     m_message->setText(message);
+    m_message->setVisible(!message.isEmpty());
 }
 
 } // namespace sorvik

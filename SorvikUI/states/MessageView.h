@@ -1,10 +1,10 @@
 #pragma once
 // A page's full-page message: a title, a sentence, the app's icon when asked for, and the
-// buttons that act on it, in one centred column. Texts are shown as they come (data, not markup).
+// buttons that act on it, in one centred column. Texts are shown as they come (data, not markup); an
+// empty sentence takes no room.
 
+#include <QList>
 #include <QWidget>
-
-#include <initializer_list>
 
 class QLabel;
 
@@ -14,7 +14,7 @@ class MessageView : public QWidget
 {
     Q_OBJECT
 public:
-    MessageView(const QString &title, const QString &message, bool showsIcon, std::initializer_list<QWidget *> actions,
+    MessageView(const QString &title, const QString &message, bool showsIcon, const QList<QWidget *> &actions,
                 QWidget *parent = nullptr);
 
     QLabel *title() const { return m_title; }

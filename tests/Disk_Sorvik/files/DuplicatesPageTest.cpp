@@ -25,7 +25,7 @@ protected:
     DuplicatesView &page()
     {
         if (!m_page) {
-            m_page = std::make_unique<DuplicatesView>(scan, engineStore, jobs, cleanup, duplicates, actions());
+            m_page = std::make_unique<DuplicatesView>(scan, engineStore, jobs, cleanup, duplicates, clock, actions());
             m_page->resize(1000, 640);
             m_page->show();
             run();

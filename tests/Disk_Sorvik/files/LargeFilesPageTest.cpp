@@ -62,7 +62,8 @@ protected:
     LargeFilesView &page()
     {
         if (!m_page) {
-            m_page = std::make_unique<LargeFilesView>(scan, engineStore, jobs, access, large, cleanup, actions());
+            m_page =
+                std::make_unique<LargeFilesView>(scan, engineStore, jobs, access, large, cleanup, clock, actions());
             m_page->resize(1000, 640);
             m_page->show();
             run();

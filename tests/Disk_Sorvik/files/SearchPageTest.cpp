@@ -81,7 +81,7 @@ TEST(SearchPage, ContentFollowsTheEngineTheScanAndTheSearch)
     rig.run();
     ASSERT_EQ(page.state(), State::engineStopped);
     EXPECT_TRUE(page.field()->isVisible());
-    EXPECT_NE(page.message()->findChild<QPushButton *>(QStringLiteral("restartEngine")), nullptr);
+    EXPECT_NE(page.message()->findChild<QPushButton *>(QStringLiteral("overview.engineStopped.restart")), nullptr);
 }
 
 TEST(SearchPage, WithoutAReportThePageOffersAScan)
