@@ -1,12 +1,10 @@
 #include "Disk_Sorvik/devdata/CLIAndAgentsView.h"
 
-#include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/devdata/AgentGroupsView.h"
 #include "Disk_Sorvik/devdata/FactLine.h"
 #include "Disk_Sorvik/devdata/HomePath.h"
 #include "Disk_Sorvik/devdata/PanelStyle.h"
 #include "Disk_Sorvik/devdata/Remark.h"
-#include "Disk_Sorvik/shell/PageContext.h"
 #include "SorvikKit/shell/EngineLocation.h"
 #include "SorvikUI/controls/CopyButton.h"
 #include "SorvikUI/controls/PointerCursor.h"
@@ -514,15 +512,6 @@ void CLIAndAgentsView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_busy->move(width() - m_busy->width() - 16, 16);
-}
-
-QWidget *cliAgentsPage(PageContext &context)
-{
-    AppModel &model = context.model;
-    auto cli =
-        std::make_unique<CLIAndAgentsModel>(model.installs().runner(), model.services().defaults, ownProgramPath());
-    return new CLIAndAgentsView(std::move(cli),
-                                [](const QString &path) { platform::FileManager().showItems({ path }); });
 }
 
 } // namespace sorvik

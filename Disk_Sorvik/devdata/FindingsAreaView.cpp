@@ -1,11 +1,9 @@
 #include "Disk_Sorvik/devdata/FindingsAreaView.h"
 
-#include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/devdata/FindingsCleanBar.h"
 #include "Disk_Sorvik/devdata/FindingsList.h"
 #include "Disk_Sorvik/devdata/FindingsMessage.h"
 #include "Disk_Sorvik/devdata/UnlistedRow.h"
-#include "Disk_Sorvik/shell/PageContext.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/ScanStore.h"
@@ -337,28 +335,6 @@ void FindingsAreaView::refresh()
     const bool bar = showsCleanBar();
     m_divider->setVisible(bar);
     m_bar->setVisible(bar);
-}
-
-namespace {
-
-FindingsAreaView *findingsPage(PageContext &context, FindingsAreaStore &store, FindingsAreaCopy copy)
-{
-    AppModel &model = context.model;
-    return new FindingsAreaView({ store, model.scan(), model.engine(), model.jobs(), model.services().clock },
-                                std::move(copy),
-                                [](const QString &path) { platform::FileManager().showItems({ path }); });
-}
-
-} // namespace
-
-QWidget *devToolsPage(PageContext &context)
-{
-    return findingsPage(context, context.model.developer(), FindingsAreaCopy::developer());
-}
-
-QWidget *aiAgentsPage(PageContext &context)
-{
-    return findingsPage(context, context.model.aiAgents(), FindingsAreaCopy::aiAgents());
 }
 
 } // namespace sorvik

@@ -26,7 +26,6 @@ class JobCenter;
 class ScanStore;
 class ThemedLabel;
 class UnlistedRow;
-struct PageContext;
 
 class FindingsAreaView : public QWidget
 {
@@ -108,9 +107,5 @@ private:
     // The report the shown failure was drawn for: "Try Again" loads it again.
     std::optional<ScanReport> m_failedFor;
 };
-
-// The pages' factories for the page table.
-QWidget *devToolsPage(PageContext &context);
-QWidget *aiAgentsPage(PageContext &context);
 
 } // namespace sorvik

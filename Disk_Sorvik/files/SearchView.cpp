@@ -1,6 +1,5 @@
 #include "Disk_Sorvik/files/SearchView.h"
 
-#include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/files/ScanStateViews.h"
 #include "Disk_Sorvik/files/SearchBar.h"
 #include "Disk_Sorvik/files/SearchField.h"
@@ -9,7 +8,6 @@
 #include "Disk_Sorvik/files/SearchStart.h"
 #include "Disk_Sorvik/files/SearchStates.h"
 #include "Disk_Sorvik/files/SearchSummary.h"
-#include "Disk_Sorvik/shell/PageContext.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
@@ -325,14 +323,6 @@ void SearchView::focusWhenShown()
         m_field->focusField();
         m_wantsFocus = false;
     });
-}
-
-QWidget *searchPage(PageContext &context)
-{
-    AppModel &model = context.model;
-    return new SearchView({ model.scan(), model.engine(), model.jobs(), model.search(), model.cleanup(),
-                            model.navigation(), model.overview(), model.services().clock },
-                          ScanScope::homeDirectory());
 }
 
 } // namespace sorvik

@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/settings/AccessRow.h"
 
+#include "Disk_Sorvik/app/DesktopActions.h"
 #include "Disk_Sorvik/settings/StatusLabel.h"
-#include "Disk_Sorvik/shell/DesktopActions.h"
 #include "SorvikKit/shell/AccessStore.h"
 #include "SorvikUI/controls/BorderedButton.h"
 #include "SorvikUI/controls/Spinner.h"

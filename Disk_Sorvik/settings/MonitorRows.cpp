@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/settings/MonitorRows.h"
 
+#include "Disk_Sorvik/app/DesktopActions.h"
 #include "Disk_Sorvik/settings/SettingRow.h"
-#include "Disk_Sorvik/shell/DesktopActions.h"
 #include "SorvikKit/monitor/MonitorStore.h"
 #include "SorvikUI/controls/BorderedButton.h"
 #include "SorvikUI/controls/SwitchButton.h"

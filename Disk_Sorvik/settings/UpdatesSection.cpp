@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/settings/UpdatesSection.h"
 
+#include "Disk_Sorvik/app/DesktopActions.h"
 #include "Disk_Sorvik/settings/SettingRow.h"
-#include "Disk_Sorvik/shell/DesktopActions.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/shell/SiteLinks.h"
 #include "SorvikKit/updates/UpdateStore.h"

@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/sheets/AccessSheet.h"
 
-#include "Disk_Sorvik/shell/DesktopActions.h"
+#include "Disk_Sorvik/app/DesktopActions.h"
 #include "SorvikKit/channel/SorvikKit.h"
 #include "SorvikKit/shell/AccessStore.h"
 #include "SorvikUI/controls/BorderedButton.h"

@@ -18,6 +18,7 @@
 #include "Disk_Sorvik/maintenance/ToolInfo.h"
 #include "Disk_Sorvik/maintenance/ToolTile.h"
 #include "Disk_Sorvik/maintenance/ToolsCard.h"
+#include "SorvikKit/maintenance/FixSummary.h"
 #include "SorvikUI/controls/CopyButton.h"
 #include "SorvikUI/controls/ThemedLabel.h"
 
@@ -375,7 +376,7 @@ TEST(OptimizeView, ReceiptTexts)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ReceiptView view(c.receipt, rig.store);
-        EXPECT_EQ(QString::fromStdString(runstate::fixSummary(c.receipt.fixes.value_or(std::vector<FixOutcome> {}))),
+        EXPECT_EQ(QString::fromStdString(FixSummary::of(c.receipt.fixes.value_or(std::vector<FixOutcome> {}))),
                   c.title);
         EXPECT_EQ(ReceiptView::subtitle(c.receipt), c.subtitle);
         EXPECT_EQ(ReceiptView::overallState(c.receipt), c.symbol);

@@ -5,6 +5,7 @@
 
 #include "Disk_Sorvik/devdata/CLIAndAgentsView.h"
 #include "Disk_Sorvik/devdata/FindingsAreaView.h"
+#include "Disk_Sorvik/shell/PageRegistry.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/devdata/CleanConfirmation.h"
 #include "SorvikKit/overview/ScanStore.h"
@@ -121,7 +122,7 @@ FindingsAreaStore &storeOf(FixtureApp &app, bool developer)
 
 FindingsAreaView *pageOf(FixtureApp &app, bool developer)
 {
-    QWidget *page = developer ? devToolsPage(app.pages) : aiAgentsPage(app.pages);
+    QWidget *page = PageRegistry::factory(developer ? SidebarItem::devtools : SidebarItem::aiAgents)(app.pages);
     return static_cast<FindingsAreaView *>(page);
 }
 

@@ -1,8 +1,8 @@
-#include "Disk_Sorvik/app/AppMain.h"
+#include "Disk_Sorvik/program/AppMain.h"
 
 #include "Disk_Sorvik/app/BuildInfo.h"
-#include "Disk_Sorvik/app/DiskSorvikApp.h"
 #include "Disk_Sorvik/app/QuitOnSignals.h"
+#include "Disk_Sorvik/program/DiskSorvikApp.h"
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
 #include "SorvikUI/theme/Typography.h"
 #include "platform/instance/AppSocket.h"

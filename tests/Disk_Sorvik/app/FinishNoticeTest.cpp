@@ -3,7 +3,7 @@
 #include "tests/SorvikKit/EngineFixture.h"
 #include "tests/support/FakeDesktopNotifier.h"
 
-#include "Disk_Sorvik/maintenance/FinishNotice.h"
+#include "Disk_Sorvik/app/FinishNotice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Disk_Sorvik/maintenance/FinishNotice.h"
+#include "Disk_Sorvik/app/FinishNotice.h"
 
-#include "Disk_Sorvik/maintenance/RunState.h"
+#include "SorvikKit/maintenance/FixSummary.h"
 #include "shared/core/Log.h"
 #include "shared/links/DeepLink.h"
 #include "shared/text/Format.h"
@@ -23,7 +23,7 @@ FinishNotice::FinishNotice(platform::DesktopNotifier &notifier, std::function<bo
 
 std::string FinishNotice::body(const OptimizeResult &result, const FormatContext &format)
 {
-    const std::string summary = runstate::fixSummary(result.fixes.value_or(std::vector<FixOutcome> {}));
+    const std::string summary = FixSummary::of(result.fixes.value_or(std::vector<FixOutcome> {}));
     if (result.freedBytes == 0)
         return summary;
     return summary + " \u00b7 " + Format::bytes(result.freedBytes, format) + " freed";

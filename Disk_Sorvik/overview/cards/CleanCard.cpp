@@ -1,4 +1,4 @@
-#include "Disk_Sorvik/cleaning/CleanCard.h"
+#include "Disk_Sorvik/overview/cards/CleanCard.h"
 
 #include "Disk_Sorvik/cleaning/CleanReviewSheet.h"
 #include "Disk_Sorvik/overview/EditingFlag.h"

@@ -1,4 +1,4 @@
-#include "Disk_Sorvik/shell/DesktopActions.h"
+#include "Disk_Sorvik/app/DesktopActions.h"
 
 #include "SorvikKit/monitor/LoginItemService.h"
 #include "SorvikKit/shell/EngineLocation.h"

@@ -1,4 +1,4 @@
-#include "Disk_Sorvik/app/DiskSorvikApp.h"
+#include "Disk_Sorvik/program/DiskSorvikApp.h"
 
 #include "Disk_Sorvik/app/BuildInfo.h"
 #include "Disk_Sorvik/settings/AcknowledgementsWindow.h"
