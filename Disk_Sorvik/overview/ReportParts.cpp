@@ -11,7 +11,7 @@ QWidget *folderBrowser(FolderBrowserInputs &inputs);
 namespace {
 
 // The Trash button as the report's header shows it.
-QWidget *trashButton(OverviewStores &stores)
+QWidget *makeTrashButton(OverviewStores &stores)
 {
     TrashButton::Stores parts { stores.trash, stores.cleanup, stores.engine,   stores.jobs,
                                 stores.scan,  stores.access,  stores.defaults, stores.clock };
@@ -26,7 +26,7 @@ ReportParts ReportParts::app()
 {
     ReportParts parts;
     // Each part joins with one line here, when its area lands:
-    parts.trashButton = &trashButton;
+    parts.trashButton = &makeTrashButton;
     parts.folderBrowser = &sorvik::folderBrowser;
     return parts;
 }
