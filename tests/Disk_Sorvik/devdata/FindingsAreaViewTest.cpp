@@ -62,6 +62,18 @@ struct PageRig : test::AppRig
         return *page;
     }
 
+    // The engine started and the saved scan asked for, with none saved: the launch scan the whole app
+    // would start is not this page's business.
+    void startWithoutReport()
+    {
+        engine.script("access", test::engineLine("access.json"));
+        engine.script("report", test::ScriptedEngine::line("report", "not_found"));
+        model.engine().start();
+        run();
+        model.scan().loadSaved();
+        run();
+    }
+
     std::unique_ptr<FindingsAreaView> page;
     QStringList shown;
 };
@@ -71,13 +83,7 @@ struct PageRig : test::AppRig
 TEST(FindingsAreaView, WithoutAScanItAsksForOneAndWithNothingFoundItSaysWhere)
 {
     PageRig rig;
-    rig.engine.script("access", test::engineLine("access.json"));
-    rig.engine.script("report", test::ScriptedEngine::line("report", "not_found"));
-    // The saved scan only: the launch scan the whole app would start is not this page's business.
-    rig.model.engine().start();
-    rig.run();
-    rig.model.scan().loadSaved();
-    rig.run();
+    rig.startWithoutReport();
     FindingsAreaView &page = rig.show();
     EXPECT_EQ(page.content(), Content::noScan);
     EXPECT_EQ(page.message()->objectName(), QStringLiteral("devtools.noScan"));
@@ -133,12 +139,7 @@ TEST(FindingsAreaView, TheEngineAndScanStatesAreTheSharedViews)
     EXPECT_EQ(stopped->message()->title()->text(), QStringLiteral("Disk Sorvik stopped working in the background."));
 
     PageRig rig;
-    rig.engine.script("access", test::engineLine("access.json"));
-    rig.engine.script("report", test::ScriptedEngine::line("report", "not_found"));
-    rig.model.engine().start();
-    rig.run();
-    rig.model.scan().loadSaved();
-    rig.run();
+    rig.startWithoutReport();
     FindingsAreaView &page = rig.show();
     rig.model.scan().scan();
     rig.run();
