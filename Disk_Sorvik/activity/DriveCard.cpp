@@ -2,7 +2,7 @@
 
 #include "Disk_Sorvik/activity/ActivityInk.h"
 #include "Disk_Sorvik/activity/ActivityTileTitle.h"
-#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
+#include "SorvikUI/controls/Spinner.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 #include "shared/text/Format.h"
 
@@ -60,7 +60,7 @@ DriveCard::DriveCard(QWidget *parent)
     , m_grid(new QGridLayout)
     , m_explanation(ActivityInk::label(panelFont(11), m_report, QStringLiteral("drive.explanation")))
     , m_unavailable(ActivityInk::label(panelFont(13), this, QStringLiteral("drive.unavailable")))
-    , m_spinner(new BusyIndicator(16, QColor(), this))
+    , m_spinner(new Spinner(Spinner::kSmall, this))
 {
     setObjectName(QStringLiteral("driveCard"));
     content()->setSpacing(12);

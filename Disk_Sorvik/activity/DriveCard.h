@@ -3,7 +3,7 @@
 // figures with the model, capacity and a status line naming the drive's warnings; a spinner until the
 // first read finishes, one sentence when the drive gave no report.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
+#include "SorvikUI/theme/CardFrame.h"
 #include "system/DriveHealth.h"
 
 #include <optional>
@@ -15,7 +15,7 @@ class QLabel;
 
 namespace sorvik {
 
-class BusyIndicator;
+class Spinner;
 
 class DriveCard : public CardFrame
 {
@@ -44,7 +44,7 @@ private:
     std::vector<QWidget *> m_cells;
     QLabel *m_explanation;
     QLabel *m_unavailable;
-    BusyIndicator *m_spinner;
+    Spinner *m_spinner;
     std::optional<DriveHealth> m_health;
 };
 

@@ -2,10 +2,10 @@
 
 #include "Disk_Sorvik/activity/ActivityInk.h"
 #include "Disk_Sorvik/activity/LifeBar.h"
-#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/CardStyle.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/theme/CardStyle.h"
+#include "SorvikUI/theme/Theme.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 #include "SorvikWidgetViews/panel/PanelSwatch.h"
 #include "shared/text/Format.h"
@@ -59,7 +59,7 @@ HealthTile::HealthTile(std::function<void()> showDrive, QWidget *parent)
     , m_bar(new LifeBar(m_report))
     , m_summary(ActivityInk::label(panelFont(11), m_report, QStringLiteral("health.summary")))
     , m_unavailable(ActivityInk::label(panelFont(12), this, QStringLiteral("health.unavailable")))
-    , m_spinner(new BusyIndicator(16, QColor(), this))
+    , m_spinner(new Spinner(Spinner::kSmall, this))
     , m_button(new Button(this))
 {
     auto *stack = new QVBoxLayout(m_report);

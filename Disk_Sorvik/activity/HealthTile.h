@@ -16,7 +16,7 @@ class QLabel;
 
 namespace sorvik {
 
-class BusyIndicator;
+class Spinner;
 class LifeBar;
 class PanelSwatch;
 
@@ -49,7 +49,7 @@ private:
     LifeBar *m_bar;
     QLabel *m_summary;
     QLabel *m_unavailable;
-    BusyIndicator *m_spinner;
+    Spinner *m_spinner;
     Button *m_button;
 };
 

@@ -2,20 +2,20 @@
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
 #include "Disk_Sorvik/apps/PathField.h"
-#include "Disk_Sorvik/files/FileActions.h"
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
-#include "Disk_Sorvik/kit/controls/CopyButton.h"
-#include "Disk_Sorvik/kit/controls/ElidedLabel.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/controls/QtText.h"
-#include "Disk_Sorvik/kit/files/AppIcons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/apps/LocationGroup.h"
 #include "SorvikKit/channel/JobCenter.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/CopyButton.h"
+#include "SorvikUI/controls/ElidedLabel.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/files/AppIcons.h"
+#include "SorvikUI/files/FileActions.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QAction>
@@ -142,7 +142,7 @@ QWidget *AppDetailPane::buildContent()
         AppsLabels::make({}, TextStyle::body, AppsLabels::Tone::secondary, content, QStringLiteral("detail.failure"));
     m_failure->setWordWrap(true);
     m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_busy = new BusyIndicator(16, Theme::inkSecondary.resolve(Look::light), content);
+    m_busy = new Spinner(Spinner::kSmall, content);
     m_data = new QWidget(content);
     m_data->setObjectName(QStringLiteral("detail.data"));
     m_dataRows = new QVBoxLayout(m_data);
@@ -199,7 +199,6 @@ void AppDetailPane::refresh()
     const auto &failure = m_apps.detailsFailure();
     m_failure->setText(failure ? qtText(*failure) : QString());
     m_failure->setVisible(failure.has_value());
-    m_busy->setColor(Theme::inkSecondary.resolve(this));
     m_busy->setVisible(!m_details && !failure);
     m_data->setVisible(m_details.has_value());
 }

@@ -20,7 +20,7 @@ namespace sorvik {
 
 class AppIcons;
 class AppsStore;
-class BusyIndicator;
+class Spinner;
 class CopyButton;
 class JobCenter;
 class PathField;
@@ -40,7 +40,7 @@ public:
     QPushButton *showInFiles() const { return m_showInFiles; }
     QPushButton *uninstallButton() const { return m_uninstall; }
     QLabel *failure() const { return m_failure; }
-    BusyIndicator *indicator() const { return m_busy; }
+    Spinner *indicator() const { return m_busy; }
     // The data list's rows, top to bottom: "App", then each group's header and items.
     QWidget *dataList() const { return m_data; }
 
@@ -69,7 +69,7 @@ private:
     QAction *m_revealAction;
     QPushButton *m_uninstall;
     QLabel *m_failure;
-    BusyIndicator *m_busy;
+    Spinner *m_busy;
     QWidget *m_data;
     QVBoxLayout *m_dataRows;
 };

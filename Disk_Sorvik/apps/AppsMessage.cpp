@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/apps/AppsMessage.h"
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
-#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +23,7 @@ AppsMessage::AppsMessage(QWidget *parent)
     , m_message(
           AppsLabels::make({}, TextStyle::body, AppsLabels::Tone::secondary, this, QStringLiteral("message.text")))
     , m_action(new ProminentButton({}, this))
-    , m_busy(new BusyIndicator(kIndicatorSide, Theme::inkSecondary.resolve(Look::light), this))
+    , m_busy(new Spinner(kIndicatorSide, this))
 {
     m_title->setFont(AppsLabels::font(TextStyle::title2, QFont::DemiBold));
     m_action->setObjectName(QStringLiteral("message.action"));
@@ -65,7 +65,6 @@ void AppsMessage::show(const QString &title, const QString &message, const QStri
 
 void AppsMessage::showBusy(const QString &line)
 {
-    m_busy->setColor(Theme::inkSecondary.resolve(this));
     m_busy->show();
     m_title->hide();
     m_message->setText(line);

@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace sorvik {
 
-class BusyIndicator;
+class Spinner;
 
 class AppsMessage : public QWidget
 {
@@ -26,13 +26,13 @@ public:
     QLabel *title() const { return m_title; }
     QLabel *message() const { return m_message; }
     QPushButton *action() const { return m_action; }
-    BusyIndicator *indicator() const { return m_busy; }
+    Spinner *indicator() const { return m_busy; }
 
 private:
     QLabel *m_title;
     QLabel *m_message;
     QPushButton *m_action;
-    BusyIndicator *m_busy;
+    Spinner *m_busy;
 };
 
 } // namespace sorvik

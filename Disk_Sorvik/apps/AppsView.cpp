@@ -3,22 +3,25 @@
 #include "Disk_Sorvik/apps/AppDetailPane.h"
 #include "Disk_Sorvik/apps/AppsLabels.h"
 #include "Disk_Sorvik/apps/AppsMessage.h"
-#include "Disk_Sorvik/apps/AppsScanLine.h"
 #include "Disk_Sorvik/apps/AppsTable.h"
 #include "Disk_Sorvik/apps/AppsTableModel.h"
 #include "Disk_Sorvik/apps/LeftoversView.h"
 #include "Disk_Sorvik/apps/UninstallBar.h"
 #include "Disk_Sorvik/apps/UninstallSheet.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/QtText.h"
-#include "Disk_Sorvik/kit/files/AppIcons.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/files/AppIcons.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/states/EngineStoppedView.h"
+#include "SorvikUI/states/FailedView.h"
+#include "SorvikUI/states/ScanProgressLine.h"
+#include "SorvikUI/states/ScanningView.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -93,12 +96,13 @@ AppsView::AppsView(Stores stores, std::shared_ptr<RunningApps> running, QWidget 
     , m_jobs(stores.jobs)
     , m_apps(stores.apps)
     , m_cleanup(stores.cleanup)
+    , m_clock(stores.clock)
     , m_running(std::move(running))
     , m_icons(new AppIcons(this))
     , m_model(new AppsTableModel(stores.apps, *m_icons, this))
 {
     setObjectName(QStringLiteral("apps"));
-    m_scanLine = new AppsScanLine(m_scan, this);
+    m_scanLine = new ScanProgressLine(m_scan, m_clock, this);
     auto *scanRow = new QWidget(this);
     auto *scanLayout = new QHBoxLayout(scanRow);
     scanLayout->setContentsMargins(20, 10, 20, 10);
@@ -221,10 +225,6 @@ void AppsView::connectStores()
     connect(&m_apps, &AppsStore::selectionChanged, this, &AppsView::refreshBrowser);
     connect(&m_apps, &AppsStore::detailsChanged, this, &AppsView::refreshBrowser);
     connect(&m_apps, &AppsStore::checkedChanged, this, &AppsView::refreshBar);
-    connect(&m_scan.progress(), &ScanProgress::latestChanged, this, [this] {
-        if (m_shown == Shown::scanning)
-            m_message->showBusy(m_scanLine->words());
-    });
     connect(&m_cleanup, &CleanupStore::kindChanged, this, &AppsView::refreshBar);
     connect(&m_cleanup, &CleanupStore::stateChanged, this, [this] {
         // The ticks go once an uninstall has ended, whatever its outcome.
@@ -264,9 +264,15 @@ void AppsView::refresh()
     m_scanLine->parentWidget()->setVisible(m_scan.report() && m_scan.job().is(ScanJob::Kind::scanning));
     if (m_shown == Shown::browser) {
         m_main->setCurrentWidget(m_browser);
+    } else if (m_shown == Shown::engineStopped || m_shown == Shown::scanning || m_shown == Shown::scanFailed) {
+        showState(m_shown);
     } else {
         showMessage(m_shown);
         m_main->setCurrentWidget(m_message);
+    }
+    if (m_state && m_main->currentWidget() != m_state) {
+        m_state->deleteLater();
+        m_state = nullptr;
     }
     refreshBrowser();
     refreshBar();
@@ -278,22 +284,9 @@ void AppsView::showMessage(Shown shown)
     bool needsFree = true;
     switch (shown) {
     case Shown::engineStopped:
-        m_message->show(tr("Disk Sorvik stopped working in the background."), qtText(m_engine.state().message),
-                        tr("Restart"));
-        m_messageAction = [this] {
-            m_engine.retry();
-        };
-        needsFree = false;
-        break;
     case Shown::scanning:
-        m_message->showBusy(m_scanLine->words());
-        break;
     case Shown::scanFailed:
-        m_message->show(tr("The Scan Failed"), qtText(m_scan.job().message), tr("Try Again"));
-        m_messageAction = [this] {
-            m_scan.scan();
-        };
-        break;
+        return;
     case Shown::needsDriveScan:
         m_message->show(
             tr("Apps Needs a Scan of the Whole Drive"),
@@ -327,6 +320,34 @@ void AppsView::showMessage(Shown shown)
         break;
     }
     m_message->action()->setEnabled(!needsFree || isFree());
+}
+
+// The shared views are made fresh when the state begins; a new message of the same state only changes
+// its text.
+void AppsView::showState(Shown shown)
+{
+    const QString engineMessage = qtText(m_engine.state().message);
+    const QString scanMessage = qtText(m_scan.job().message);
+    if (m_state && m_stateShown == shown) {
+        if (shown == Shown::engineStopped)
+            static_cast<EngineStoppedView *>(m_state)->setMessage(engineMessage);
+        else if (shown == Shown::scanFailed)
+            static_cast<FailedView *>(m_state)->setMessage(scanMessage);
+        return;
+    }
+    QWidget *view = nullptr;
+    if (shown == Shown::engineStopped)
+        view = new EngineStoppedView(m_engine, engineMessage);
+    else if (shown == Shown::scanning)
+        view = new ScanningView(m_scan, m_clock, std::nullopt);
+    else
+        view = new FailedView(m_scan, scanMessage);
+    if (m_state)
+        m_state->deleteLater();
+    m_state = view;
+    m_stateShown = shown;
+    m_main->addWidget(view);
+    m_main->setCurrentWidget(view);
 }
 
 void AppsView::refreshBrowser()

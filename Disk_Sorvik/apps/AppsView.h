@@ -30,14 +30,15 @@ namespace sorvik {
 class AppDetailPane;
 class AppIcons;
 class AppsMessage;
-class AppsScanLine;
 class AppsStore;
 class AppsTable;
 class AppsTableModel;
 class CleanupStore;
+class Clock;
 class EngineStore;
 class JobCenter;
 class LeftoversView;
+class ScanProgressLine;
 class ScanStore;
 class UninstallBar;
 class UninstallSheet;
@@ -53,6 +54,7 @@ public:
         JobCenter &jobs;
         AppsStore &apps;
         CleanupStore &cleanup;
+        const Clock &clock;
     };
 
     enum class Page { installed, leftovers };
@@ -72,8 +74,10 @@ public:
     QToolButton *installedButton() const { return m_installedButton; }
     QToolButton *leftoversButton() const { return m_leftoversButton; }
     QCheckBox *systemApps() const { return m_systemApps; }
-    AppsScanLine *scanLine() const { return m_scanLine; }
+    ScanProgressLine *scanLine() const { return m_scanLine; }
     AppsMessage *message() const { return m_message; }
+    // The shared view of the engine-stopped, scanning or failed-scan state while one is shown.
+    QWidget *stateView() const { return m_state; }
     AppsTable *table() const { return m_table; }
     AppsTableModel *tableModel() const { return m_model; }
     QSplitter *splitter() const { return m_splitter; }
@@ -110,6 +114,7 @@ private:
     void refresh();
     Shown decide() const;
     void showMessage(Shown shown);
+    void showState(Shown shown);
     void refreshBrowser();
     void refreshBar();
     void limitTable();
@@ -128,6 +133,7 @@ private:
     JobCenter &m_jobs;
     AppsStore &m_apps;
     CleanupStore &m_cleanup;
+    const Clock &m_clock;
     std::shared_ptr<RunningApps> m_running;
 
     Page m_page = Page::installed;
@@ -144,9 +150,11 @@ private:
 
     AppIcons *m_icons;
     AppsTableModel *m_model;
-    AppsScanLine *m_scanLine;
+    ScanProgressLine *m_scanLine;
     QStackedWidget *m_main;
     AppsMessage *m_message;
+    QWidget *m_state = nullptr;
+    Shown m_stateShown = Shown::busy;
     QWidget *m_browser;
     QToolButton *m_installedButton;
     QToolButton *m_leftoversButton;

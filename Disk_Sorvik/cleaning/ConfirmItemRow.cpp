@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/cleaning/CleanReviewCheckbox.h"
 #include "Disk_Sorvik/cleaning/ConfirmRowStyle.h"
+#include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
 #include "shared/text/PathText.h"
 
@@ -11,11 +12,6 @@ namespace sorvik {
 namespace {
 
 using Style = ConfirmRowStyle;
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
 
 // Where the text column starts and how wide it is, after the box and the icon, before the size.
 QRect textColumn(const QRect &rect, const QWidget *widget)
@@ -30,23 +26,23 @@ QRect textColumn(const QRect &rect, const QWidget *widget)
 
 QString ConfirmItemRow::path() const
 {
-    return text(PathText::tilde(row.path, home.toStdString()));
+    return qtText(PathText::tilde(row.path, home.toStdString()));
 }
 
 QString ConfirmItemRow::size() const
 {
-    return text(Format::bytes(row.allocatedBytes));
+    return qtText(Format::bytes(row.allocatedBytes));
 }
 
 QStringList ConfirmItemRow::details() const
 {
     QStringList lines;
     if (detailed && row.explanation)
-        lines << text(*row.explanation);
+        lines << qtText(*row.explanation);
     if (detailed && row.regenerates)
-        lines << QStringLiteral("After deleting: ") + text(*row.regenerates);
+        lines << QStringLiteral("After deleting: ") + qtText(*row.regenerates);
     if (row.note)
-        lines << text(*row.note);
+        lines << qtText(*row.note);
     return lines;
 }
 
@@ -83,7 +79,7 @@ void ConfirmItemRow::paint(QPainter &painter, const QRect &rect, const QWidget *
     const QColor secondary = Style::secondary(widget);
     int y = column.top();
     y += Style::drawLine(painter, QRect(column.left(), y, column.width(), 0), TextStyle::body, Style::primary(widget),
-                         text(row.title));
+                         qtText(row.title));
     y += Style::kLineSpacing;
     y += Style::drawLine(painter, QRect(column.left(), y, column.width(), 0), TextStyle::callout, secondary, path(),
                          Qt::ElideMiddle);
@@ -99,7 +95,7 @@ void ConfirmItemRow::paint(QPainter &painter, const QRect &rect, const QWidget *
 
 QString ConfirmItemRow::accessibleLabel() const
 {
-    QString label = text(row.title) + QStringLiteral(", ") + path() + QStringLiteral(", ") + size() +
+    QString label = qtText(row.title) + QStringLiteral(", ") + path() + QStringLiteral(", ") + size() +
         (isOn ? QStringLiteral(", ticked") : QStringLiteral(", not ticked"));
     if (row.fixed)
         label += QStringLiteral(", always included");

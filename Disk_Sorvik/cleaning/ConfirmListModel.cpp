@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/cleaning/ConfirmListModel.h"
 
 #include "Disk_Sorvik/cleaning/ConfirmPanelModel.h"
+#include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
 
 namespace sorvik {
@@ -8,11 +9,6 @@ namespace {
 
 using Kind = ConfirmListModel::Entry::Kind;
 using Section = ApprovalChoice::Section;
-
-QString text(std::string_view value)
-{
-    return QString::fromUtf8(value.data(), qsizetype(value.size()));
-}
 
 } // namespace
 
@@ -124,7 +120,7 @@ void ConfirmListModel::activate(int row)
 CleanReviewCheckbox ConfirmListModel::headerBox(Section section) const
 {
     ConfirmPanelModel *panel = &m_panel;
-    return { m_panel.choice().state(section), QStringLiteral("Select all in ") + text(ApprovalChoice::title(section)),
+    return { m_panel.choice().state(section), QStringLiteral("Select all in ") + qtText(ApprovalChoice::title(section)),
              [panel, section](bool on) {
                  panel->setSection(section, on);
              } };
@@ -170,7 +166,7 @@ QString ConfirmListModel::accessibleLabel(int row) const
     case Kind::header:
         return headerBox(line.section).label;
     case Kind::note:
-        return text(ApprovalChoice::note(line.section).value_or(""));
+        return qtText(ApprovalChoice::note(line.section).value_or(""));
     case Kind::item:
         return itemRow(line.index).accessibleLabel();
     case Kind::task:

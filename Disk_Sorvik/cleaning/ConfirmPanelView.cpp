@@ -4,12 +4,13 @@
 #include "Disk_Sorvik/cleaning/ConfirmListView.h"
 #include "Disk_Sorvik/cleaning/ConfirmPanelModel.h"
 #include "Disk_Sorvik/cleaning/RequesterIcon.h"
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/controls/Spinner.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QDir>
 #include <QEvent>
@@ -51,11 +52,6 @@ void setTextColor(QWidget *widget, const QColor &color)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     widget->setPalette(palette);
-}
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
 }
 
 } // namespace
@@ -113,12 +109,12 @@ QWidget *ConfirmPanelView::requesterLine()
     row->addWidget(new RequesterIcon(m_model.requester(), line), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_sentence = label(text(choice.sentence(m_model.requester().name)), semibold(TextStyle::title2), line);
+    m_sentence = label(qtText(choice.sentence(m_model.requester().name)), semibold(TextStyle::title2), line);
     m_sentence->setObjectName(QStringLiteral("confirm.sentence"));
     m_sentence->setWordWrap(true);
     texts->addWidget(m_sentence);
     const auto subtitle = choice.subtitle();
-    m_subtitle = label(subtitle ? text(*subtitle) : QString(), Typography::font(TextStyle::callout), line);
+    m_subtitle = label(subtitle ? qtText(*subtitle) : QString(), Typography::font(TextStyle::callout), line);
     m_subtitle->setObjectName(QStringLiteral("confirm.subtitle"));
     m_subtitle->setWordWrap(true);
     m_subtitle->setVisible(subtitle.has_value());
@@ -243,7 +239,7 @@ void ConfirmPanelView::refresh()
     m_decline->setVisible(asking);
     m_delete->setVisible(asking);
     m_decline->setEnabled(m_model.isArmed());
-    m_delete->setText(text(choice.primaryTitle()));
+    m_delete->setText(qtText(choice.primaryTitle()));
     m_delete->setEnabled(m_model.isArmed() && choice.hasSelection());
     m_delete->updateGeometry();
 
@@ -253,7 +249,7 @@ void ConfirmPanelView::refresh()
     m_close->setVisible(deleting && m_model.isOverdue());
 
     m_message->setVisible(phase.kind == Phase::Kind::finished);
-    m_message->setText(text(phase.message));
+    m_message->setText(qtText(phase.message));
     m_list->viewport()->update();
 }
 

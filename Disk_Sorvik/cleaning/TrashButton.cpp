@@ -2,18 +2,16 @@
 
 #include "Disk_Sorvik/cleaning/TrashReview.h"
 #include "Disk_Sorvik/cleaning/TrashReviewSheet.h"
-#include "Disk_Sorvik/kit/controls/QtText.h"
-#include "Disk_Sorvik/kit/controls/Spinner.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/overview/OverviewStores.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/cleaning/TrashStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"
-#include "platform/FileManager.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
 #include <QEvent>
@@ -308,19 +306,6 @@ void TrashButton::openSheet()
     });
     connect(m_sheet, &QDialog::finished, this, [this] { m_stores.trash.setChoosing(false); });
     m_sheet->open();
-}
-
-} // namespace sorvik
-
-namespace sorvik {
-
-QWidget *trashButton(OverviewStores &stores)
-{
-    TrashButton::Stores parts { stores.trash, stores.cleanup, stores.engine,   stores.jobs,
-                                stores.scan,  stores.access,  stores.defaults, stores.clock };
-    return new TrashButton(parts, [](const std::string &folder) {
-        platform::FileManager::openWithDesktop(QString::fromStdString(folder));
-    });
 }
 
 } // namespace sorvik

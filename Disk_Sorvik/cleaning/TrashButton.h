@@ -5,7 +5,7 @@
 // It keeps the Trash listing fresh: when the engine is ready and free, after every scan, when the
 // popover opens and when the app comes to the front.
 
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
+#include "SorvikUI/controls/BorderedButton.h"
 
 #include <QPointer>
 
@@ -29,7 +29,6 @@ class Spinner;
 class TrashReview;
 class TrashReviewSheet;
 class TrashStore;
-struct OverviewStores;
 
 class TrashButton : public BorderedButton
 {
@@ -92,8 +91,5 @@ private:
     TrashReview *m_review = nullptr;
     QPointer<TrashReviewSheet> m_sheet;
 };
-
-// The button as the Overview's report shows it.
-QWidget *trashButton(OverviewStores &stores);
 
 } // namespace sorvik

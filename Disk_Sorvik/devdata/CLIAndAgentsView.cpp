@@ -1,22 +1,21 @@
 #include "Disk_Sorvik/devdata/CLIAndAgentsView.h"
 
-#include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/devdata/AgentGroupsView.h"
 #include "Disk_Sorvik/devdata/FactLine.h"
 #include "Disk_Sorvik/devdata/HomePath.h"
 #include "Disk_Sorvik/devdata/PanelStyle.h"
 #include "Disk_Sorvik/devdata/Remark.h"
-#include "Disk_Sorvik/kit/controls/CopyButton.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/Spinner.h"
-#include "Disk_Sorvik/kit/controls/SwitchButton.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Look.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
-#include "Disk_Sorvik/shell/PageContext.h"
 #include "SorvikKit/shell/EngineLocation.h"
+#include "SorvikUI/controls/CopyButton.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/controls/SwitchButton.h"
+#include "SorvikUI/controls/ThemedLabel.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Look.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "platform/FileManager.h"
 
 #include <QBoxLayout>
@@ -34,11 +33,6 @@ namespace {
 const QString kDefaultLinkPath = QStringLiteral("~/.local/bin/sorvik");
 // Where a copy of the app keeps its engine, below the copy's own folder (/usr, /opt/…, a build tree).
 const QString kEngineInCopy = QStringLiteral("/libexec/disk-sorvik/sorvik");
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
 
 // A rounded frame in the page's canvas colour with a hairline border: the command chips and the shell
 // line.
@@ -394,9 +388,9 @@ QString CLIAndAgentsView::statusText(const CLIAndAgentsModel &model)
     if (!model.hasLoaded() || !model.cli())
         return QStringLiteral("Checking\u2026");
     const CLIInfo &cli = *model.cli();
-    const QString path = cli.path ? HomePath::tilde(text(cli.path->display)) : kDefaultLinkPath;
+    const QString path = cli.path ? HomePath::tilde(qtText(cli.path->display)) : kDefaultLinkPath;
     const std::optional<QString> target =
-        cli.target ? std::optional(HomePath::tilde(text(cli.target->display))) : std::nullopt;
+        cli.target ? std::optional(HomePath::tilde(qtText(cli.target->display))) : std::nullopt;
     switch (cli.status) {
     case LinkStatus::notInstalled:
         return QStringLiteral("Off. Turn it on to use this app\u2019s engine in a terminal. Disk Sorvik links %1 to "
@@ -408,9 +402,9 @@ QString CLIAndAgentsView::statusText(const CLIAndAgentsModel &model)
         return QStringLiteral("Linked, but Disk Sorvik can\u2019t set up your shell. Add this line to its profile, "
                               "then open a new terminal window:");
     case LinkStatus::installedOther:
-        if (cli.target && isOtherCopy(text(cli.target->display)))
+        if (cli.target && isOtherCopy(qtText(cli.target->display)))
             return QStringLiteral("Linked to another copy of Disk Sorvik, at %1. Turn it off and on to link this one.")
-                .arg(HomePath::tilde(text(cli.target->display).chopped(kEngineInCopy.size())));
+                .arg(HomePath::tilde(qtText(cli.target->display).chopped(kEngineInCopy.size())));
         return QStringLiteral("%1 runs %2, so Disk Sorvik leaves it alone.")
             .arg(path, target.value_or(QStringLiteral("something else")));
     case LinkStatus::broken:
@@ -433,7 +427,7 @@ bool CLIAndAgentsView::switchEnabled(const CLIAndAgentsModel &model)
     case LinkStatus::conflict:
         return false;
     case LinkStatus::installedOther:
-        return cli.target && isOtherCopy(text(cli.target->display));
+        return cli.target && isOtherCopy(qtText(cli.target->display));
     default:
         return true;
     }
@@ -453,7 +447,7 @@ void CLIAndAgentsView::refreshLinkBlock()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     if (m_model->needsPathLine()) {
-        const QString line = text(std::string(CLIAndAgentsModel::kPathLine));
+        const QString line = qtText(std::string(CLIAndAgentsModel::kPathLine));
         auto *chip = new Chip(8, QMargins(12, 12, 12, 12));
         chip->setObjectName(QStringLiteral("cliAgents.pathLine"));
         chip->row()->setSpacing(8);
@@ -475,15 +469,16 @@ void CLIAndAgentsView::refreshLinkBlock()
     if (cli.path) {
         std::optional<QString> trailing;
         if (cli.target)
-            trailing = QStringLiteral("\u2192 ") + HomePath::tilde(text(cli.target->display));
-        facts->addWidget(new FactLine(QStringLiteral("Link"), text(cli.path->display), trailing, false, m_showInFiles));
+            trailing = QStringLiteral("\u2192 ") + HomePath::tilde(qtText(cli.target->display));
+        facts->addWidget(
+            new FactLine(QStringLiteral("Link"), qtText(cli.path->display), trailing, false, m_showInFiles));
     }
     if (cli.profile) {
         const QString trailing = cli.profile->state == ProfileState::added
             ? QStringLiteral("one line added. Open a new terminal window to use sorvik.")
             : QStringLiteral("one line, between sorvik markers");
         facts->addWidget(
-            new FactLine(QStringLiteral("PATH"), text(cli.profile->path.display), trailing, false, m_showInFiles));
+            new FactLine(QStringLiteral("PATH"), qtText(cli.profile->path.display), trailing, false, m_showInFiles));
     }
     column->addLayout(facts);
     m_linkColumn->addWidget(m_linkBlock);
@@ -493,7 +488,7 @@ void CLIAndAgentsView::refresh()
 {
     const CLIAndAgentsModel &model = *m_model;
     m_errorRow->setVisible(model.lastError().has_value());
-    m_error->showText(model.lastError() ? text(*model.lastError()) : QString());
+    m_error->showText(model.lastError() ? qtText(*model.lastError()) : QString());
     m_status->showText(statusText(model));
     m_switch->setChecked(model.isLinked());
     m_switch->setEnabled(switchEnabled(model));
@@ -517,15 +512,6 @@ void CLIAndAgentsView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_busy->move(width() - m_busy->width() - 16, 16);
-}
-
-QWidget *cliAgentsPage(PageContext &context)
-{
-    AppModel &model = context.model;
-    auto cli =
-        std::make_unique<CLIAndAgentsModel>(model.installs().runner(), model.services().defaults, ownProgramPath());
-    return new CLIAndAgentsView(std::move(cli),
-                                [](const QString &path) { platform::FileManager().showItems({ path }); });
 }
 
 } // namespace sorvik

@@ -20,7 +20,6 @@ class AgentGroupsView;
 class Spinner;
 class SwitchButton;
 class ThemedLabel;
-struct PageContext;
 
 class CLIAndAgentsView : public QWidget
 {
@@ -67,7 +66,5 @@ private:
     AgentGroupsView *m_agents;
     Spinner *m_busy;
 };
-
-QWidget *cliAgentsPage(PageContext &context);
 
 } // namespace sorvik

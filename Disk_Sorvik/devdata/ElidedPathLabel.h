@@ -2,7 +2,7 @@
 // One line of text shortened in the middle to the width it is given, so both ends of a path stay
 // readable; the whole text is its tooltip and what assistive technologies read.
 
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/controls/ThemedLabel.h"
 
 namespace sorvik {
 

@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/devdata/FindingMenu.h"
 
-#include "Disk_Sorvik/files/FileActions.h"
+#include "SorvikUI/files/FileActions.h"
 
 #include <QMenu>
 

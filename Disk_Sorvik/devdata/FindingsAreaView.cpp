@@ -1,17 +1,19 @@
 #include "Disk_Sorvik/devdata/FindingsAreaView.h"
 
-#include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/devdata/FindingsCleanBar.h"
 #include "Disk_Sorvik/devdata/FindingsList.h"
 #include "Disk_Sorvik/devdata/FindingsMessage.h"
 #include "Disk_Sorvik/devdata/UnlistedRow.h"
-#include "Disk_Sorvik/kit/controls/Spinner.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
-#include "Disk_Sorvik/shell/PageContext.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/ThemedLabel.h"
+#include "SorvikUI/states/EngineStoppedView.h"
+#include "SorvikUI/states/FailedView.h"
+#include "SorvikUI/states/ScanProgressLine.h"
+#include "SorvikUI/states/ScanningView.h"
+#include "SorvikUI/theme/Theme.h"
 #include "platform/FileManager.h"
 #include "shared/text/Format.h"
 
@@ -24,11 +26,6 @@
 
 namespace sorvik {
 namespace {
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
 
 QWidget *divider()
 {
@@ -97,15 +94,11 @@ FindingsAreaView::~FindingsAreaView()
 
 QWidget *FindingsAreaView::buildProgressLine()
 {
-    auto *line = new QWidget;
-    auto *row = new QHBoxLayout(line);
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(20, 10, 20, 10);
-    row->setSpacing(8);
-    row->addWidget(new Spinner);
-    row->addWidget(new ThemedLabel(QStringLiteral("Scanning\u2026"), TextStyle::body, Theme::inkSecondary));
-    row->addStretch();
-    line->setAccessibleName(QStringLiteral("Scanning"));
-    return line;
+    row->addWidget(new ScanProgressLine(m_stores.scan, m_stores.clock));
+    return holder;
 }
 
 QWidget *FindingsAreaView::buildList()
@@ -141,7 +134,7 @@ QString FindingsAreaView::scopeText(const ScanScope &scope)
     // The whole-drive scan reads the user's home on this system.
     if (scope.kind == ScanScope::Kind::drive)
         return QStringLiteral("Home");
-    return text(scope.title());
+    return qtText(scope.title());
 }
 
 bool FindingsAreaView::isFree() const
@@ -239,19 +232,13 @@ bool FindingsAreaView::showsCleanBar() const
 void FindingsAreaView::showMessage(Content content)
 {
     const ScanStore &scan = m_stores.scan;
-    const QString scope = text(scan.scope().title());
+    const QString scope = qtText(scan.scope().title());
     QString identifier;
     switch (content) {
     case Content::engineStopped:
-        m_message->show(QStringLiteral("The Engine Stopped"), text(m_stores.engine.state().message),
-                        QStringLiteral("Restart"));
-        break;
     case Content::scanning:
-        m_message->show(QStringLiteral("Scanning\u2026"), QStringLiteral("Scanning %1.").arg(scope), {}, true);
-        break;
     case Content::scanFailed:
-        m_message->show(QStringLiteral("Scan Failed"), text(scan.job().message), QStringLiteral("Scan"));
-        break;
+        return;
     case Content::noScan:
         m_message->show(QStringLiteral("No Scan Yet"), QStringLiteral("Scan %1 first.").arg(scope),
                         QStringLiteral("Scan"));
@@ -262,7 +249,7 @@ void FindingsAreaView::showMessage(Content content)
         m_message->show({}, {}, {}, true);
         break;
     case Content::failed:
-        m_message->show(m_copy.failureTitle, text(*m_stores.area.failure()), QStringLiteral("Try Again"));
+        m_message->show(m_copy.failureTitle, qtText(*m_stores.area.failure()), QStringLiteral("Try Again"));
         break;
     case Content::none:
         m_message->show(m_copy.noneTitle, m_copy.noneMessage(scopeText(scan.scope())));
@@ -272,17 +259,41 @@ void FindingsAreaView::showMessage(Content content)
         break;
     }
     m_message->setObjectName(identifier);
-    // Restarting the engine is its own recovery; the others start engine work.
-    m_message->setButtonEnabled(content == Content::engineStopped || isFree());
+    m_message->setButtonEnabled(isFree());
+}
+
+// The shared views are made fresh when the state begins, as the Overview makes them; a new message of the
+// same state only changes its text.
+void FindingsAreaView::showState(Content content)
+{
+    const QString engineMessage = qtText(m_stores.engine.state().message);
+    const QString scanMessage = qtText(m_stores.scan.job().message);
+    if (m_state && m_stateShown == content) {
+        if (content == Content::engineStopped)
+            static_cast<EngineStoppedView *>(m_state)->setMessage(engineMessage);
+        else if (content == Content::scanFailed)
+            static_cast<FailedView *>(m_state)->setMessage(scanMessage);
+        return;
+    }
+    QWidget *view = nullptr;
+    if (content == Content::engineStopped)
+        view = new EngineStoppedView(m_stores.engine, engineMessage);
+    else if (content == Content::scanning)
+        view = new ScanningView(m_stores.scan, m_stores.clock, std::nullopt);
+    else
+        view = new FailedView(m_stores.scan, scanMessage);
+    if (m_state)
+        m_state->deleteLater();
+    m_state = view;
+    m_stateShown = content;
+    m_stack->addWidget(view);
+    m_stack->setCurrentWidget(view);
 }
 
 void FindingsAreaView::messagePressed()
 {
     switch (content()) {
-    case Content::engineStopped:
-        return m_stores.engine.retry();
     case Content::noScan:
-    case Content::scanFailed:
         return m_stores.scan.scan();
     case Content::failed:
         // Not tied to the page: it runs to its end even when the user leaves.
@@ -304,40 +315,26 @@ void FindingsAreaView::refresh()
         m_stack->setCurrentWidget(m_listPage);
         const bool cleaning = m_stores.jobs.running() == JobCenter::Job::Cleanup;
         m_list->show(area.sections(), area.selection(), !cleaning);
-        m_bucket->showText(text(Format::bytes(area.bucketBytes())));
+        m_bucket->showText(qtText(Format::bytes(area.bucketBytes())));
         const std::uint64_t safe = area.safeTotal() ? area.safeTotal()->allocatedBytes : 0;
-        m_safe->showText(text(Format::bytes(safe) + " safe to clean"));
+        m_safe->showText(qtText(Format::bytes(safe) + " safe to clean"));
         m_unlisted->setVisible(area.unlisted().has_value());
         if (area.unlisted())
             m_unlisted->show(*area.unlisted());
+    } else if (shown == Content::engineStopped || shown == Content::scanning || shown == Content::scanFailed) {
+        showState(shown);
     } else {
         showMessage(shown);
         m_stack->setCurrentWidget(m_message);
     }
+    if (m_state && m_stack->currentWidget() != m_state) {
+        m_state->deleteLater();
+        m_state = nullptr;
+        m_stateShown = Content::none;
+    }
     const bool bar = showsCleanBar();
     m_divider->setVisible(bar);
     m_bar->setVisible(bar);
-}
-
-namespace {
-
-FindingsAreaView *findingsPage(PageContext &context, FindingsAreaStore &store, FindingsAreaCopy copy)
-{
-    AppModel &model = context.model;
-    return new FindingsAreaView({ store, model.scan(), model.engine(), model.jobs() }, std::move(copy),
-                                [](const QString &path) { platform::FileManager().showItems({ path }); });
-}
-
-} // namespace
-
-QWidget *devToolsPage(PageContext &context)
-{
-    return findingsPage(context, context.model.developer(), FindingsAreaCopy::developer());
-}
-
-QWidget *aiAgentsPage(PageContext &context)
-{
-    return findingsPage(context, context.model.aiAgents(), FindingsAreaCopy::aiAgents());
 }
 
 } // namespace sorvik

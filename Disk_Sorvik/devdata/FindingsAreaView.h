@@ -1,9 +1,9 @@
 #pragma once
 // The Developer and AI Agents pages: the findings of one area as sections with ticks, a header of the
 // area's size and what is safe to clean, the space no finding lists, and the clean bar at the foot.
-// Before there is anything to list it tells where things stand (engine stopped, scanning, no scan,
-// loading, load failed, nothing found). While shown it loads the area again whenever the scan, the scope,
-// the engine or the running job changes.
+// Before there is anything to list it tells where things stand: the shared engine-stopped, scanning and
+// failed-scan views, or its own messages (no scan, loading, load failed, nothing found). While shown it
+// loads the area again whenever the scan, the scope, the engine or the running job changes.
 
 #include "Disk_Sorvik/devdata/FindingsAreaCopy.h"
 #include "Disk_Sorvik/devdata/ShowInFiles.h"
@@ -17,6 +17,7 @@ class QStackedLayout;
 
 namespace sorvik {
 
+class Clock;
 class EngineStore;
 class FindingsCleanBar;
 class FindingsList;
@@ -25,7 +26,6 @@ class JobCenter;
 class ScanStore;
 class ThemedLabel;
 class UnlistedRow;
-struct PageContext;
 
 class FindingsAreaView : public QWidget
 {
@@ -37,6 +37,7 @@ public:
         ScanStore &scan;
         EngineStore &engine;
         JobCenter &jobs;
+        const Clock &clock;
     };
 
     enum class Content { engineStopped, scanning, scanFailed, noScan, waiting, loading, failed, list, none };
@@ -51,6 +52,8 @@ public:
 
     FindingsList *list() const { return m_list; }
     FindingsMessage *message() const { return m_message; }
+    // The shared view of the engine-stopped, scanning or failed-scan state while one is shown.
+    QWidget *stateView() const { return m_state; }
     FindingsCleanBar *cleanBar() const { return m_bar; }
     UnlistedRow *unlistedRow() const { return m_unlisted; }
     ThemedLabel *headerSize() const { return m_bucket; }
@@ -78,6 +81,7 @@ private:
     void startLoad();
     void refresh();
     void showMessage(Content content);
+    void showState(Content content);
     void messagePressed();
 
     Stores m_stores;
@@ -85,6 +89,8 @@ private:
     QWidget *m_progressLine;
     QStackedLayout *m_stack;
     FindingsMessage *m_message;
+    QWidget *m_state = nullptr;
+    Content m_stateShown = Content::none;
     QWidget *m_listPage;
     ThemedLabel *m_bucket;
     ThemedLabel *m_safe;
@@ -101,9 +107,5 @@ private:
     // The report the shown failure was drawn for: "Try Again" loads it again.
     std::optional<ScanReport> m_failedFor;
 };
-
-// The pages' factories for the page table.
-QWidget *devToolsPage(PageContext &context);
-QWidget *aiAgentsPage(PageContext &context);
 
 } // namespace sorvik

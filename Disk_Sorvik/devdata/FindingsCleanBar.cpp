@@ -1,12 +1,13 @@
 #include "Disk_Sorvik/devdata/FindingsCleanBar.h"
 
-#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/devdata/CleanConfirmation.h"
+#include "SorvikUI/controls/ConfirmAlert.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/ThemedLabel.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>
@@ -26,11 +27,6 @@ QHBoxLayout *rowLayout(QWidget *row)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     return layout;
-}
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
 }
 
 } // namespace
@@ -118,12 +114,12 @@ QWidget *FindingsCleanBar::buildReport()
 
 QString FindingsCleanBar::summary(std::uint64_t count, std::uint64_t bytes)
 {
-    return text(Format::items(count) + " selected \u00B7 " + Format::bytes(bytes));
+    return qtText(Format::items(count) + " selected \u00B7 " + Format::bytes(bytes));
 }
 
 QString FindingsCleanBar::buttonTitle(std::uint64_t count, std::uint64_t bytes)
 {
-    return text("Clean " + CleanConfirmation::itemsTitle(count) + " (" + Format::bytes(bytes) + ")");
+    return qtText("Clean " + CleanConfirmation::itemsTitle(count) + " (" + Format::bytes(bytes) + ")");
 }
 
 QString FindingsCleanBar::progressText(const std::optional<ProgressEvent> &event)
@@ -169,17 +165,17 @@ void FindingsCleanBar::refresh()
     const CleanupState &state = m_store.cleanup().state();
     if (state.is == CleanupState::Case::failed) {
         m_headline->showText(QStringLiteral("Clean Failed"));
-        m_detail->showText(text(state.message));
+        m_detail->showText(qtText(state.message));
         m_detail->show();
         return;
     }
-    m_headline->showText(state.result ? text(state.result->summary()) : QString());
+    m_headline->showText(state.result ? qtText(state.result->summary()) : QString());
     std::optional<std::string> note = state.result ? state.result->inUseNote("clean again") : std::nullopt;
     // A step after the deletion that failed is told too, so a finished clean never hides it.
     if (!state.message.empty())
         note = note ? *note + " " + state.message : state.message;
     m_detail->setVisible(note.has_value());
-    m_detail->showText(note ? text(*note) : QString());
+    m_detail->showText(note ? qtText(*note) : QString());
 }
 
 void FindingsCleanBar::refreshProgress()
@@ -203,7 +199,7 @@ QMessageBox *FindingsCleanBar::confirm()
     if (snapshot.count == 0)
         return nullptr;
     const CleanConfirmation words = CleanConfirmation::make(snapshot.count, snapshot.bytes, snapshot.keeps);
-    QMessageBox *box = ConfirmAlert::present(this, text(words.title), text(words.message), text(words.action),
+    QMessageBox *box = ConfirmAlert::present(this, qtText(words.title), qtText(words.message), qtText(words.action),
                                              [self = QPointer<FindingsCleanBar>(this), snapshot] {
                                                  if (self)
                                                      self->start(snapshot);

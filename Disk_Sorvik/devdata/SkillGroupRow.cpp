@@ -3,12 +3,13 @@
 #include "Disk_Sorvik/devdata/FactLine.h"
 #include "Disk_Sorvik/devdata/PasteNote.h"
 #include "Disk_Sorvik/devdata/Remark.h"
-#include "Disk_Sorvik/kit/controls/AgentLogo.h"
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/SwitchButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/controls/AgentLogo.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/SwitchButton.h"
+#include "SorvikUI/controls/ThemedLabel.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <unicode/listformatter.h>
 #include <unicode/locid.h>
@@ -20,14 +21,6 @@
 #include <memory>
 
 namespace sorvik {
-namespace {
-
-QString qt(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 SkillGroupRow::SkillGroupRow(SkillGroup group, Set set, ShowInFiles showInFiles, QWidget *parent)
     : QWidget(parent)
@@ -63,12 +56,12 @@ QString SkillGroupRow::listed(const std::vector<AgentRow> &agents)
     if (U_FAILURE(status) || !format) {
         QStringList plain;
         for (const AgentRow &agent : agents)
-            plain << qt(agent.displayName());
+            plain << qtText(agent.displayName());
         return plain.join(QStringLiteral(", "));
     }
     std::string text;
     joined.toUTF8String(text);
-    return qt(text);
+    return qtText(text);
 }
 
 std::optional<QString> SkillGroupRow::sharedNote(std::size_t presentAgents)
@@ -90,7 +83,7 @@ QWidget *SkillGroupRow::buildHeader()
     auto *logos = new QHBoxLayout;
     logos->setSpacing(6);
     for (const AgentRow &agent : named)
-        logos->addWidget(new AgentLogo(qt(agent.name), 20));
+        logos->addWidget(new AgentLogo(qtText(agent.name), 20));
     line->addLayout(logos);
     m_title = &(new ThemedLabel(listed(named), TextStyle::headline, Theme::ink))->wrapping();
     line->addWidget(m_title, 1);
@@ -103,7 +96,7 @@ QWidget *SkillGroupRow::buildHeader()
     }
     QStringList names;
     for (const AgentRow &agent : named)
-        names << qt(agent.displayName());
+        names << qtText(agent.displayName());
     m_switch = new SwitchButton(QStringLiteral("Sorvik skill for ") + names.join(QStringLiteral(", ")));
     PointerCursor::apply(m_switch);
     m_switch->setChecked(m_group.isInstalled());
@@ -124,13 +117,14 @@ void SkillGroupRow::addFacts(QVBoxLayout *column)
     facts->setSpacing(6);
     const bool dimmed = !m_group.isInstalled();
     if (m_group.skillPath)
-        facts->addWidget(new FactLine(QStringLiteral("Skill"), qt(*m_group.skillPath),
+        facts->addWidget(new FactLine(QStringLiteral("Skill"), qtText(*m_group.skillPath),
                                       sharedNote(m_group.presentAgents().size()), dimmed, m_showInFiles));
     const auto notes = m_group.noteAgents();
     for (const AgentRow &agent : notes) {
         const auto trailing =
-            notes.size() >= 2 ? std::optional(QStringLiteral("for ") + qt(agent.displayName())) : std::nullopt;
-        facts->addWidget(new FactLine(QStringLiteral("Note"), qt(*agent.notePath), trailing, dimmed, m_showInFiles));
+            notes.size() >= 2 ? std::optional(QStringLiteral("for ") + qtText(agent.displayName())) : std::nullopt;
+        facts->addWidget(
+            new FactLine(QStringLiteral("Note"), qtText(*agent.notePath), trailing, dimmed, m_showInFiles));
     }
     if (facts->count())
         column->addLayout(facts);
@@ -149,7 +143,7 @@ void SkillGroupRow::addRemarks(QVBoxLayout *column)
             new Remark("questionmark.circle", Theme::inkSecondary,
                        listed(late) + QStringLiteral(" may not read this folder yet. Ask about disk space to check.")));
     if (const auto pasting = m_group.pasteAgent())
-        column->addWidget(new PasteNote(qt(pasting->displayName()), qt(*pasting->copyText)));
+        column->addWidget(new PasteNote(qtText(pasting->displayName()), qtText(*pasting->copyText)));
 }
 
 } // namespace sorvik

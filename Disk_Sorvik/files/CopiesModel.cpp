@@ -1,20 +1,16 @@
 #include "Disk_Sorvik/files/CopiesModel.h"
 
+#include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
 
 namespace sorvik {
 namespace {
 
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
-
 QString joined(const std::vector<std::string> &crumbs, const char *separator)
 {
     QStringList parts;
     for (const auto &crumb : crumbs)
-        parts << text(crumb);
+        parts << qtText(crumb);
     return parts.join(QString::fromUtf8(separator));
 }
 
@@ -88,7 +84,7 @@ QVariant CopiesModel::data(const QModelIndex &index, int role) const
     if (!copy)
         return {};
     const auto &crumbs = m_crumbs[static_cast<std::size_t>(index.row())];
-    const QString folder = crumbs.empty() ? QString() : text(crumbs.back());
+    const QString folder = crumbs.empty() ? QString() : qtText(crumbs.back());
     switch (role) {
     case Qt::DisplayRole:
         return folder;
@@ -101,17 +97,17 @@ QVariant CopiesModel::data(const QModelIndex &index, int role) const
     case OtherNamesRole:
         return copy->otherNames;
     case TimeRole:
-        return copy->modified() ? text(Format::time(*copy->modified())) : QString();
+        return copy->modified() ? qtText(Format::time(*copy->modified())) : QString();
     case PathRole:
-        return text(copy->path.display);
+        return qtText(copy->path.display);
     case LossyRole:
         return copy->path.lossy;
     case Qt::ToolTipRole:
-        return text(copy->path.display);
+        return qtText(copy->path.display);
     case Qt::AccessibleTextRole:
         return tr("Delete the copy in %1").arg(folder);
     case Qt::AccessibleDescriptionRole:
-        return text(copy->path.display);
+        return qtText(copy->path.display);
     default:
         return {};
     }

@@ -3,8 +3,8 @@
 // "<copies> of <size>", then its copies with their check boxes. A copy's menu previews it, shows it in
 // Files or copies its path; a copy whose path is lossy has no menu.
 
-#include "Disk_Sorvik/files/FileActions.h"
 #include "SorvikKit/records/DuplicatesResult.h"
+#include "SorvikUI/files/FileActions.h"
 
 #include <QWidget>
 

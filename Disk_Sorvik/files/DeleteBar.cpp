@@ -2,13 +2,14 @@
 
 #include "Disk_Sorvik/files/DeleteOutcome.h"
 #include "Disk_Sorvik/files/DeletingProgress.h"
-#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/DuplicatesStore.h"
+#include "SorvikUI/controls/ConfirmAlert.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>
@@ -23,11 +24,6 @@ namespace {
 
 using Keep = DuplicateSelection::Keep;
 
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
-
 // The note under a finished deletion: the copies kept because no other copy was left, then the apps
 // that held files, in that order.
 QString outcomeNote(const CleanupResult &result)
@@ -35,7 +31,7 @@ QString outcomeNote(const CleanupResult &result)
     QStringList parts;
     for (const auto &part : { result.keptCopiesNote(), result.inUseNote("delete again") }) {
         if (part)
-            parts << text(*part);
+            parts << qtText(*part);
     }
     return parts.join(QLatin1Char(' '));
 }
@@ -107,8 +103,8 @@ QString DeleteBar::deleteTitle(std::size_t count, std::uint64_t bytes)
 {
     if (count == 0)
         return tr("Delete Copies");
-    const QString copies = count == 1 ? tr("1 Copy") : text(Format::number(count)) + tr(" Copies");
-    return tr("Delete %1 (%2)").arg(copies, text(Format::bytes(bytes)));
+    const QString copies = count == 1 ? tr("1 Copy") : qtText(Format::number(count)) + tr(" Copies");
+    return tr("Delete %1 (%2)").arg(copies, qtText(Format::bytes(bytes)));
 }
 
 void DeleteBar::showFace(Face face)
@@ -126,9 +122,9 @@ void DeleteBar::refresh()
             return showFace(Face::progress);
         }
         if (state.is == CleanupState::Case::finished && state.result)
-            m_outcome->setOutcome(text(state.result->summary()), outcomeNote(*state.result));
+            m_outcome->setOutcome(qtText(state.result->summary()), outcomeNote(*state.result));
         else
-            m_outcome->setOutcome(tr("Delete Failed"), text(state.message));
+            m_outcome->setOutcome(tr("Delete Failed"), qtText(state.message));
         return showFace(Face::outcome);
     }
     if (!m_duplicates.result())
@@ -147,11 +143,11 @@ void DeleteBar::refreshSelection()
     if (m_refused)
         m_summary->setText(tr("Finish the running task first."));
     else if (count > 0)
-        m_summary->setText(tr("%1 selected").arg(text(Format::copies(count))));
+        m_summary->setText(tr("%1 selected").arg(qtText(Format::copies(count))));
     else
         m_summary->setText(
             tr("%1 · %2 in extra copies")
-                .arg(text(Format::sets(result.groups.size())), text(Format::bytes(result.reclaimableBytes))));
+                .arg(qtText(Format::sets(result.groups.size())), qtText(Format::bytes(result.reclaimableBytes))));
 
     const bool deleting = m_jobs.running() == JobCenter::Job::Cleanup;
     m_select->setEnabled(!deleting);

@@ -3,7 +3,7 @@
 // selected set) and the copies of the picked set on the right, in a split the user can drag. The list
 // is never narrower than 220 or wider than 420, and leaves the copies pane at least 340.
 
-#include "Disk_Sorvik/files/FileActions.h"
+#include "SorvikUI/files/FileActions.h"
 
 #include <QWidget>
 

@@ -1,16 +1,9 @@
 #include "Disk_Sorvik/files/DuplicateSetsModel.h"
 
+#include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
 
 namespace sorvik {
-namespace {
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
-
-} // namespace
 
 DuplicateSetsModel::DuplicateSetsModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -41,7 +34,7 @@ int DuplicateSetsModel::rowCount(const QModelIndex &parent) const
 
 QString DuplicateSetsModel::subtitle(const DuplicatesResult::Group &group)
 {
-    return tr("%1 of %2").arg(text(Format::copies(group.members.size())), text(Format::bytes(group.sizeBytes)));
+    return tr("%1 of %2").arg(qtText(Format::copies(group.members.size())), qtText(Format::bytes(group.sizeBytes)));
 }
 
 QVariant DuplicateSetsModel::data(const QModelIndex &index, int role) const
@@ -49,20 +42,20 @@ QVariant DuplicateSetsModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const auto &group = m_groups[static_cast<std::size_t>(index.row())];
-    const QString reclaim = text(Format::bytes(group.reclaimableBytes));
+    const QString reclaim = qtText(Format::bytes(group.reclaimableBytes));
     switch (role) {
     case Qt::DisplayRole:
-        return text(group.name());
+        return qtText(group.name());
     case SubtitleRole:
         return subtitle(group);
     case ReclaimRole:
         return reclaim;
     case ShaRole:
-        return text(group.sha256);
+        return qtText(group.sha256);
     case Qt::ToolTipRole:
         return tr("Deleting every copy but one frees %1.").arg(reclaim);
     case Qt::AccessibleTextRole:
-        return tr("%1, %2, %3").arg(text(group.name()), subtitle(group), reclaim);
+        return tr("%1, %2, %3").arg(qtText(group.name()), subtitle(group), reclaim);
     default:
         return {};
     }

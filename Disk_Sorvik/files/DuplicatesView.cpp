@@ -5,14 +5,15 @@
 #include "Disk_Sorvik/files/ScanStateViews.h"
 #include "Disk_Sorvik/files/SearchProgressLine.h"
 #include "Disk_Sorvik/files/SearchingView.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/DuplicatesStore.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QComboBox>
@@ -25,14 +26,9 @@
 namespace sorvik {
 namespace {
 
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
-
 QString bytes(std::uint64_t count)
 {
-    return text(Format::bytes(count));
+    return qtText(Format::bytes(count));
 }
 
 // Swaps the one widget a slot holds.
@@ -50,10 +46,11 @@ void replace(QVBoxLayout *slot, QWidget *&current, QWidget *next)
 } // namespace
 
 DuplicatesView::DuplicatesView(ScanStore &scan, EngineStore &engine, JobCenter &jobs, CleanupStore &cleanup,
-                               DuplicatesStore &duplicates, FileActions actions, QWidget *parent)
+                               DuplicatesStore &duplicates, const Clock &clock, FileActions actions, QWidget *parent)
     : QWidget(parent)
     , m_scan(scan)
     , m_engine(engine)
+    , m_clock(clock)
     , m_jobs(jobs)
     , m_cleanup(cleanup)
     , m_duplicates(duplicates)
@@ -98,7 +95,7 @@ DuplicatesView::DuplicatesView(ScanStore &scan, EngineStore &engine, JobCenter &
 
 QString DuplicatesView::placeName(const ScanScope &scope)
 {
-    return scope.kind == ScanScope::Kind::drive ? tr("Home") : text(scope.title());
+    return scope.kind == ScanScope::Kind::drive ? tr("Home") : qtText(scope.title());
 }
 
 // ---- the page's task ---------------------------------------------------------------------------
@@ -193,14 +190,14 @@ void DuplicatesView::refresh()
 
 void DuplicatesView::showStatus(Status status)
 {
-    const QString key = status == Status::failure ? text(*m_duplicates.failure()) : QString();
+    const QString key = status == Status::failure ? qtText(*m_duplicates.failure()) : QString();
     if (m_statusView && status == m_status && key == m_statusKey)
         return;
     m_status = status;
     m_statusKey = key;
     QWidget *line = nullptr;
     if (status == Status::scanning) {
-        line = ScanStateViews::progressLine(m_scan);
+        line = ScanStateViews::progressLine(m_scan, m_clock);
     } else if (status == Status::searching) {
         line = new SearchProgressLine(m_duplicates.progress(), [this] { m_duplicates.stop(); });
     } else if (status == Status::failure) {
@@ -220,14 +217,14 @@ QString DuplicatesView::bodyKey(Body body) const
     const QString size = QString::number(m_duplicates.minSizeBytes());
     switch (body) {
     case Body::engineStopped:
-        return text(m_engine.state().message);
+        return qtText(m_engine.state().message);
     case Body::results:
         return m_duplicates.result()->groups.empty() ? QStringLiteral("none ") + size + placeName(m_scan.scope())
                                                      : QStringLiteral("sets");
     case Body::noScan:
-        return text(m_scan.scope().title());
+        return qtText(m_scan.scope().title());
     case Body::failed:
-        return text(m_duplicates.failure().value_or(""));
+        return qtText(m_duplicates.failure().value_or(""));
     case Body::firstRun:
         return size + placeName(m_scan.scope());
     default:
@@ -252,13 +249,13 @@ QWidget *DuplicatesView::makeBody(Body body)
 {
     switch (body) {
     case Body::engineStopped:
-        return ScanStateViews::engineStopped(m_engine, text(m_engine.state().message));
+        return ScanStateViews::engineStopped(m_engine, qtText(m_engine.state().message));
     case Body::results:
         return makeResults();
     case Body::searching:
         return new SearchingView(m_duplicates.progress(), [this] { m_duplicates.stop(); });
     case Body::scanning:
-        return ScanStateViews::scanning(m_scan);
+        return ScanStateViews::scanning(m_scan, m_clock);
     case Body::loading:
         return ScanStateViews::spinner();
     case Body::noScan: {
@@ -267,7 +264,7 @@ QWidget *DuplicatesView::makeBody(Body body)
         connect(scan, &QPushButton::clicked, this, [this] { m_scan.scan(); });
         m_action = scan;
         return ScanStateViews::message(QStringLiteral("duplicates.noScan"), tr("No Scan Yet"),
-                                       tr("Scan %1 first.").arg(text(m_scan.scope().title())), { scan });
+                                       tr("Scan %1 first.").arg(qtText(m_scan.scope().title())), { scan });
     }
     case Body::failed: {
         auto *again = new ProminentButton(tr("Try Again"));
@@ -275,7 +272,7 @@ QWidget *DuplicatesView::makeBody(Body body)
         connect(again, &QPushButton::clicked, this, [this] { m_duplicates.findDuplicates(m_scan.report()); });
         m_action = again;
         return ScanStateViews::message(QStringLiteral("duplicates.failed"), tr("Search Failed"),
-                                       text(m_duplicates.failure().value_or("")), { again });
+                                       qtText(m_duplicates.failure().value_or("")), { again });
     }
     case Body::firstRun:
         break;

@@ -5,8 +5,8 @@
 // prepares the store whenever the scan, the scope, the minimum size or the engine's availability
 // changes. The delete bar sits at its bottom while there is something to delete or a deletion to show.
 
-#include "Disk_Sorvik/files/FileActions.h"
 #include "SorvikKit/records/ScanScope.h"
+#include "SorvikUI/files/FileActions.h"
 
 #include <QWidget>
 
@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace sorvik {
 
 class CleanupStore;
+class Clock;
 class DeleteBar;
 class DuplicateSets;
 class DuplicatesStore;
@@ -49,7 +50,7 @@ public:
     };
 
     DuplicatesView(ScanStore &scan, EngineStore &engine, JobCenter &jobs, CleanupStore &cleanup,
-                   DuplicatesStore &duplicates, FileActions actions, QWidget *parent = nullptr);
+                   DuplicatesStore &duplicates, const Clock &clock, FileActions actions, QWidget *parent = nullptr);
 
     Body body() const { return m_body; }
     Status status() const { return m_status; }
@@ -91,6 +92,7 @@ private:
 
     ScanStore &m_scan;
     EngineStore &m_engine;
+    const Clock &m_clock;
     JobCenter &m_jobs;
     CleanupStore &m_cleanup;
     DuplicatesStore &m_duplicates;

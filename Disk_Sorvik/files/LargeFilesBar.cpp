@@ -3,14 +3,15 @@
 #include "Disk_Sorvik/files/DeleteOutcome.h"
 #include "Disk_Sorvik/files/DeletingProgress.h"
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
-#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
-#include "Disk_Sorvik/kit/controls/CopyButton.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
+#include "SorvikUI/controls/ConfirmAlert.h"
+#include "SorvikUI/controls/CopyButton.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>
@@ -24,21 +25,16 @@ namespace {
 
 constexpr std::size_t kNamesShown = 5;
 
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
-
 QString number(std::uint64_t count)
 {
-    return text(Format::number(count));
+    return qtText(Format::number(count));
 }
 
 QStringList pathsOf(const std::vector<LargeItem> &items)
 {
     QStringList paths;
     for (const auto &item : items)
-        paths << text(item.path.display);
+        paths << qtText(item.path.display);
     return paths;
 }
 
@@ -120,9 +116,9 @@ void LargeFilesBar::refresh()
     }
     if (state.is == CleanupState::Case::finished && state.result) {
         const auto note = state.result->inUseNote("delete again");
-        m_outcome->setOutcome(text(state.result->summary()), note ? text(*note) : QString());
+        m_outcome->setOutcome(qtText(state.result->summary()), note ? qtText(*note) : QString());
     } else {
-        m_outcome->setOutcome(tr("Delete Failed"), text(state.message));
+        m_outcome->setOutcome(tr("Delete Failed"), qtText(state.message));
     }
     showFace(Face::outcome);
 }
@@ -133,7 +129,7 @@ void LargeFilesBar::refreshChecked()
     const std::size_t count = items.size();
     m_summary->setText(m_refused
                            ? tr("Finish the running task first.")
-                           : tr("%1 checked · %2").arg(number(count), text(Format::bytes(m_large.checkedBytes()))));
+                           : tr("%1 checked · %2").arg(number(count), qtText(Format::bytes(m_large.checkedBytes()))));
     m_copy->setValue(pathsOf(items).join(QLatin1Char('\n')));
     m_delete->setText(tr("Delete %1 Item%2…").arg(number(count), count == 1 ? QString() : QStringLiteral("s")));
     const bool enabled = count > 0 && m_jobs.isIdle();
@@ -144,7 +140,7 @@ void LargeFilesBar::refreshChecked()
 QString LargeFilesBar::confirmationTitle(std::size_t count, std::uint64_t bytes)
 {
     return tr("Delete %1 item%2 (%3)?")
-        .arg(number(count), count == 1 ? QString() : QStringLiteral("s"), text(Format::bytes(bytes)));
+        .arg(number(count), count == 1 ? QString() : QStringLiteral("s"), qtText(Format::bytes(bytes)));
 }
 
 QString LargeFilesBar::confirmationText(const std::vector<LargeItem> &items)

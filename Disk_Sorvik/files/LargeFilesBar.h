@@ -4,7 +4,7 @@
 // items to the cleanup store; while that deletion runs it shows its progress with Stop, and then its
 // outcome until Done. Holds no state of its own.
 
-#include "Disk_Sorvik/files/FileActions.h"
+#include "SorvikUI/files/FileActions.h"
 
 #include <QWidget>
 

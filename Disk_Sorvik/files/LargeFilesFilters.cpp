@@ -1,9 +1,10 @@
 #include "Disk_Sorvik/files/LargeFilesFilters.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/SegmentButton.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/LargeFilesStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/SegmentButton.h"
 #include "shared/text/Format.h"
 
 #include <QButtonGroup>
@@ -20,11 +21,6 @@ namespace sorvik {
 namespace {
 
 using Age = LargeFilters::Age;
-
-QString text(std::string_view value)
-{
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
 
 // A picker with its title before it, as a menu picker shows it.
 QWidget *titled(const QString &title, QWidget *picker)
@@ -122,7 +118,7 @@ QComboBox *LargeFilesFilters::ageMenu(const QString &name)
     menu->setAccessibleName(name);
     PointerCursor::apply(menu);
     for (const Age age : LargeFilters::kAllAges)
-        menu->addItem(text(LargeFilters::title(age)), static_cast<int>(age));
+        menu->addItem(qtText(LargeFilters::title(age)), static_cast<int>(age));
     return menu;
 }
 

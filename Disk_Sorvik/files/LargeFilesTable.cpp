@@ -2,11 +2,12 @@
 
 #include "Disk_Sorvik/files/LargeFilesDelegate.h"
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
-#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/records/ScanScope.h"
+#include "SorvikUI/controls/ConfirmAlert.h"
+#include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
 
 #include <QHeaderView>
@@ -24,11 +25,6 @@ constexpr int kNameMinimum = 180;
 constexpr int kNameIdeal = 320;
 constexpr int kLocationMinimum = 140;
 constexpr int kLocationIdeal = 240;
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
 
 } // namespace
 
@@ -184,14 +180,14 @@ void LargeFilesTable::showInFiles(int row)
 {
     const LargeItem *item = m_model->item(row);
     if (item && !item->path.lossy)
-        m_actions.showInFiles({ text(item->path.display) });
+        m_actions.showInFiles({ qtText(item->path.display) });
 }
 
 void LargeFilesTable::preview(int row)
 {
     const LargeItem *item = m_model->item(row);
     if (item && !item->path.lossy)
-        m_actions.preview(text(item->path.display));
+        m_actions.preview(qtText(item->path.display));
 }
 
 QMenu *LargeFilesTable::menuFor(int row)
@@ -200,7 +196,7 @@ QMenu *LargeFilesTable::menuFor(int row)
     const LargeItem *item = m_model->item(row);
     if (!item)
         return menu;
-    const QString path = text(item->path.display);
+    const QString path = qtText(item->path.display);
     const bool lossy = item->path.lossy;
     menu->addAction(tr("Preview"), this, [this, row] { preview(row); })->setEnabled(!lossy);
     menu->addAction(tr("Show in Files"), this, [this, row] { showInFiles(row); })->setEnabled(!lossy);
@@ -223,7 +219,7 @@ void LargeFilesTable::confirmDelete(const LargeItem &item)
         return;
     QPointer<LargeFilesTable> self(this);
     const std::string path = item.path.display;
-    ConfirmAlert::present(this, tr("Delete 1 item (%1)?").arg(text(Format::bytes(item.allocatedBytes))),
+    ConfirmAlert::present(this, tr("Delete 1 item (%1)?").arg(qtText(Format::bytes(item.allocatedBytes))),
                           confirmationText(item), tr("Delete"), [self, path] {
                               if (self)
                                   self->m_cleanup.deleteItems({ path }, CleanupStore::Kind::large);

@@ -5,7 +5,7 @@
 // confirmation. A double-click shows the row in Files and Space previews the selected row; neither acts
 // on a row whose path is lossy.
 
-#include "Disk_Sorvik/files/FileActions.h"
+#include "SorvikUI/files/FileActions.h"
 
 #include <QTableView>
 

@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
 
-#include "Disk_Sorvik/kit/files/FileIcons.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/files/FileIcons.h"
 #include "shared/text/Format.h"
 #include "shared/text/PathText.h"
 
@@ -9,11 +10,6 @@
 
 namespace sorvik {
 namespace {
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
 
 // A missing date sorts as the distant past.
 json::SystemTime orPast(const std::optional<json::SystemTime> &date)
@@ -71,7 +67,7 @@ bool LargeFilesTableModel::canBeTicked(const LargeItem &item)
 
 QString LargeFilesTableModel::name(const LargeItem &item)
 {
-    return text(std::string(PathText::lastComponent(item.path.display)));
+    return qtText(std::string(PathText::lastComponent(item.path.display)));
 }
 
 void LargeFilesTableModel::setItems(const std::vector<LargeItem> &items, bool folderOpenedDatesUnavailable)
@@ -164,13 +160,13 @@ QVariant LargeFilesTableModel::displayed(const LargeItem &item, int column) cons
     case nameColumn:
         return name(item);
     case sizeColumn:
-        return text(Format::bytes(item.allocatedBytes));
+        return qtText(Format::bytes(item.allocatedBytes));
     case openedColumn:
-        return folderWithoutDates ? QStringLiteral("—") : text(Format::ago(item.opened));
+        return folderWithoutDates ? QStringLiteral("—") : qtText(Format::ago(item.opened));
     case modifiedColumn:
-        return text(Format::ago(item.modified));
+        return qtText(Format::ago(item.modified));
     case locationColumn:
-        return text(Format::location(item.path.display, m_home));
+        return qtText(Format::location(item.path.display, m_home));
     default:
         return {};
     }
@@ -181,15 +177,15 @@ QVariant LargeFilesTableModel::tooltip(const LargeItem &item, int column) const
     switch (column) {
     case openedColumn:
         if (item.opened)
-            return text(Format::time(*item.opened));
+            return qtText(Format::time(*item.opened));
         if (item.kind == LargeItem::Kind::folder && m_folderDatesUnavailable)
             return tr("Folders have no open dates on this system.");
         return tr("Never");
     case modifiedColumn:
-        return item.modified ? text(Format::time(*item.modified)) : QString();
+        return item.modified ? qtText(Format::time(*item.modified)) : QString();
     case nameColumn:
     case locationColumn:
-        return text(item.path.display);
+        return qtText(item.path.display);
     default:
         return {};
     }
@@ -211,22 +207,23 @@ QVariant LargeFilesTableModel::data(const QModelIndex &index, int role) const
             return {};
         return m_checked.contains(row->path.display) ? Qt::Checked : Qt::Unchecked;
     case Qt::DecorationRole:
-        return column == nameColumn ? QVariant(fileIcon(text(row->path.display), row->kind != LargeItem::Kind::folder))
-                                    : QVariant();
+        return column == nameColumn
+            ? QVariant(fileIcon(qtText(row->path.display), row->kind != LargeItem::Kind::folder))
+            : QVariant();
     case Qt::TextAlignmentRole:
         return column == sizeColumn ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::AccessibleTextRole:
         return column == checkColumn ? tr("Select %1").arg(name(*row)) : displayed(*row, column);
     case PathRole:
-        return text(row->path.display);
+        return qtText(row->path.display);
     case SecondaryRole:
         return column == openedColumn || column == modifiedColumn;
     case BadgeRole:
         return row->rule ? badge(row->rule->safety) : QString();
     case BadgeHelpRole:
-        return row->rule ? text(row->rule->title) : QString();
+        return row->rule ? qtText(row->rule->title) : QString();
     case ToolRole:
-        return row->rule && row->rule->tool ? text(*row->rule->tool) : QString();
+        return row->rule && row->rule->tool ? qtText(*row->rule->tool) : QString();
     default:
         return {};
     }
@@ -254,7 +251,8 @@ bool LargeFilesTableModel::less(const LargeItem &a, const LargeItem &b, int colu
     case modifiedColumn:
         return orPast(a.modified) < orPast(b.modified);
     case locationColumn:
-        return textLess(text(Format::location(a.path.display, m_home)), text(Format::location(b.path.display, m_home)));
+        return textLess(qtText(Format::location(a.path.display, m_home)),
+                        qtText(Format::location(b.path.display, m_home)));
     default:
         return false;
     }

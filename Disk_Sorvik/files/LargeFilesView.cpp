@@ -4,15 +4,16 @@
 #include "Disk_Sorvik/files/LargeFilesFilters.h"
 #include "Disk_Sorvik/files/LargeFilesTable.h"
 #include "Disk_Sorvik/files/ScanStateViews.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QFrame>
@@ -22,11 +23,6 @@
 
 namespace sorvik {
 namespace {
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
 
 void replace(QVBoxLayout *slot, QWidget *&current, QWidget *next)
 {
@@ -52,10 +48,12 @@ QWidget *inset(QWidget *content, int left, int top, int right, int bottom)
 } // namespace
 
 LargeFilesView::LargeFilesView(ScanStore &scan, EngineStore &engine, JobCenter &jobs, AccessStore &access,
-                               LargeFilesStore &large, CleanupStore &cleanup, FileActions actions, QWidget *parent)
+                               LargeFilesStore &large, CleanupStore &cleanup, const Clock &clock, FileActions actions,
+                               QWidget *parent)
     : QWidget(parent)
     , m_scan(scan)
     , m_engine(engine)
+    , m_clock(clock)
     , m_jobs(jobs)
     , m_access(access)
     , m_large(large)
@@ -147,13 +145,13 @@ QString LargeFilesView::contentKey(Content content) const
 {
     switch (content) {
     case Content::engineStopped:
-        return text(m_engine.state().message);
+        return qtText(m_engine.state().message);
     case Content::scanFailed:
-        return text(m_scan.job().message);
+        return qtText(m_scan.job().message);
     case Content::noScan:
-        return text(m_scan.scope().title()) + (m_access.status() == AccessStatus::notGranted ? "!" : "");
+        return qtText(m_scan.scope().title()) + (m_access.status() == AccessStatus::notGranted ? "!" : "");
     case Content::failed:
-        return text(m_large.failure().value_or(""));
+        return qtText(m_large.failure().value_or(""));
     default:
         return {};
     }
@@ -163,7 +161,7 @@ void LargeFilesView::refresh()
 {
     const bool scanning = m_scan.report() && m_scan.job().is(ScanJob::Kind::scanning);
     if (scanning != (m_progressLine != nullptr))
-        replace(m_lineSlot, m_progressLine, scanning ? ScanStateViews::progressLine(m_scan) : nullptr);
+        replace(m_lineSlot, m_progressLine, scanning ? ScanStateViews::progressLine(m_scan, m_clock) : nullptr);
     showContent(currentContent());
     const bool due = !m_large.checked().empty() ||
         (m_cleanup.kind() == CleanupStore::Kind::large && m_cleanup.state().is != CleanupState::Case::idle);
@@ -194,11 +192,11 @@ QWidget *LargeFilesView::makeContent(Content content)
 {
     switch (content) {
     case Content::engineStopped:
-        return ScanStateViews::engineStopped(m_engine, text(m_engine.state().message));
+        return ScanStateViews::engineStopped(m_engine, qtText(m_engine.state().message));
     case Content::scanning:
-        return ScanStateViews::scanning(m_scan);
+        return ScanStateViews::scanning(m_scan, m_clock);
     case Content::scanFailed:
-        return ScanStateViews::failed(m_scan, text(m_scan.job().message));
+        return ScanStateViews::failed(m_scan, qtText(m_scan.job().message));
     case Content::noScan:
         return makeNoScan();
     case Content::loadingScan:
@@ -210,7 +208,7 @@ QWidget *LargeFilesView::makeContent(Content content)
         connect(again, &QPushButton::clicked, this, [this] { load(); });
         m_action = again;
         return ScanStateViews::message(QStringLiteral("largeFiles.failed"), tr("Large Files Failed"),
-                                       text(m_large.failure().value_or("")), { again });
+                                       qtText(m_large.failure().value_or("")), { again });
     }
     case Content::list:
         return makeList();
@@ -235,7 +233,7 @@ QWidget *LargeFilesView::makeNoScan()
     connect(scan, &QPushButton::clicked, this, [this] { m_scan.scan(); });
     m_action = scan;
     column->addWidget(ScanStateViews::message(QStringLiteral("largeFiles.noScan"), tr("No Scan Yet"),
-                                              tr("Scan %1 first.").arg(text(m_scan.scope().title())), { scan }),
+                                              tr("Scan %1 first.").arg(qtText(m_scan.scope().title())), { scan }),
                       1);
     return page;
 }
@@ -279,9 +277,9 @@ void LargeFilesView::refreshList()
     const LargeFilters &filters = m_large.filters();
     QString summary;
     if (m_scan.scope().kind == ScanScope::Kind::folder)
-        summary = tr("In %1: ").arg(text(m_scan.scope().title()));
-    summary += text(filters.folders ? Format::folders(list.total.count) : Format::files(list.total.count)) +
-        QStringLiteral(" · ") + text(Format::bytes(list.total.allocatedBytes));
+        summary = tr("In %1: ").arg(qtText(m_scan.scope().title()));
+    summary += qtText(filters.folders ? Format::folders(list.total.count) : Format::files(list.total.count)) +
+        QStringLiteral(" · ") + qtText(Format::bytes(list.total.allocatedBytes));
     if (list.truncated > 0)
         summary += tr(" · the largest 1,000 shown");
     m_summary->setText(summary);
@@ -290,7 +288,7 @@ void LargeFilesView::refreshList()
     m_table->setVisible(!empty);
 
     // The empty message says which filters let nothing through; it changes with them.
-    const QString sentence = text(filters.emptyMessage());
+    const QString sentence = qtText(filters.emptyMessage());
     auto *message = m_empty ? m_empty->findChild<QLabel *>(QStringLiteral("message.text")) : nullptr;
     if (!empty || !message || message->text() != sentence) {
         if (m_empty) {

@@ -4,7 +4,7 @@
 // deletes what is ticked. While it is shown it loads the store's list for the scan's report, again
 // whenever the report changes; everything else it shows comes from the stores.
 
-#include "Disk_Sorvik/files/FileActions.h"
+#include "SorvikUI/files/FileActions.h"
 
 #include <QWidget>
 
@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace sorvik {
 
 class AccessStore;
+class Clock;
 class CleanupStore;
 class EngineStore;
 class JobCenter;
@@ -36,7 +37,7 @@ public:
     enum class Content { engineStopped, scanning, scanFailed, noScan, loadingScan, loadingList, failed, list, nothing };
 
     LargeFilesView(ScanStore &scan, EngineStore &engine, JobCenter &jobs, AccessStore &access, LargeFilesStore &large,
-                   CleanupStore &cleanup, FileActions actions, QWidget *parent = nullptr);
+                   CleanupStore &cleanup, const Clock &clock, FileActions actions, QWidget *parent = nullptr);
 
     Content content() const { return m_content; }
     QWidget *contentView() const { return m_contentView; }
@@ -70,6 +71,7 @@ private:
 
     ScanStore &m_scan;
     EngineStore &m_engine;
+    const Clock &m_clock;
     JobCenter &m_jobs;
     AccessStore &m_access;
     LargeFilesStore &m_large;

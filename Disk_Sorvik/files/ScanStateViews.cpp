@@ -1,27 +1,22 @@
 #include "Disk_Sorvik/files/ScanStateViews.h"
 
-#include "Disk_Sorvik/files/ProgressFollower.h"
-#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
-#include "SorvikKit/channel/EngineStore.h"
-#include "SorvikKit/overview/ScanStore.h"
-#include "shared/text/Format.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/states/EngineStoppedView.h"
+#include "SorvikUI/states/FailedView.h"
+#include "SorvikUI/states/MessageView.h"
+#include "SorvikUI/states/ScanProgressLine.h"
+#include "SorvikUI/states/ScanningView.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace sorvik {
 namespace {
-
-constexpr int kMessageWidth = 460;
 
 QString tr(const char *text)
 {
@@ -38,164 +33,38 @@ QLabel *label(const QString &text, TextStyle style, bool secondary, QWidget *par
     return label;
 }
 
-// The kit's busy indicator in the muted ink of whatever look it is drawn in.
-class MutedBusy : public BusyIndicator
-{
-public:
-    explicit MutedBusy(int side)
-        : BusyIndicator(side, Theme::inkSecondary.resolve(Look::light))
-    { }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        BusyIndicator::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            setColor(Theme::inkSecondary.resolve(this));
-    }
-    void showEvent(QShowEvent *event) override
-    {
-        setColor(Theme::inkSecondary.resolve(this));
-        BusyIndicator::showEvent(event);
-    }
-};
-
-// What a running scan does now and what it has found so far.
-QString phaseText(const std::optional<ProgressEvent> &latest)
-{
-    using Phase = ProgressEvent::Phase;
-    if (!latest)
-        return tr("Reading folders…");
-    switch (latest->phase) {
-    case Phase::LoadingCache:
-        return tr("Loading the last scan…");
-    case Phase::ReplayingChanges:
-        return tr("Checking changes…");
-    case Phase::Summarizing:
-        return tr("Summarizing…");
-    case Phase::Saving:
-        return tr("Saving…");
-    default:
-        return tr("Reading folders…");
-    }
-}
-
-QString countersText(const std::optional<ProgressEvent> &latest)
-{
-    const auto count = [&](std::optional<std::uint64_t> ProgressEvent::*field) {
-        return latest ? ((*latest).*field).value_or(0) : 0;
-    };
-    return QString::fromStdString(Format::folders(count(&ProgressEvent::directoriesRead)) + " · " +
-                                  Format::files(count(&ProgressEvent::filesSeen)) + " · " +
-                                  Format::bytes(count(&ProgressEvent::allocatedBytes)) + " found");
-}
-
-void follow(ScanStore &scan, QWidget *view, const std::function<void()> &refresh)
-{
-    new ProgressFollower(scan.progress(), refresh, view);
-    refresh();
-}
-
 } // namespace
 
 QWidget *ScanStateViews::message(const QString &objectName, const QString &title, const QString &text,
                                  const QList<QWidget *> &actions)
 {
-    auto *view = new QWidget;
+    auto *view = new MessageView(title, text, false, actions);
     view->setObjectName(objectName);
-    auto *titleLabel = label(title, TextStyle::title2, false, view);
-    QFont font = titleLabel->font();
-    font.setWeight(QFont::DemiBold);
-    titleLabel->setFont(font);
-    titleLabel->setObjectName(QStringLiteral("message.title"));
-    auto *textLabel = label(text, TextStyle::body, true, view);
-    textLabel->setObjectName(QStringLiteral("message.text"));
-    textLabel->setWordWrap(true);
-    textLabel->setVisible(!text.isEmpty());
-
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(12);
-    column->addStretch(1);
-    for (QLabel *label : { titleLabel, textLabel }) {
-        // Centred by the stretches around it, so a wrapped sentence gets the height it needs.
-        label->setAlignment(Qt::AlignHCenter);
-        label->setMaximumWidth(kMessageWidth);
-        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        auto *line = new QHBoxLayout;
-        line->addStretch(1);
-        line->addWidget(label, 100);
-        line->addStretch(1);
-        column->addLayout(line);
-    }
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addStretch(1);
-    for (QWidget *action : actions)
-        row->addWidget(action);
-    row->addStretch(1);
-    column->addLayout(row);
-    column->addStretch(1);
     return view;
 }
 
 QWidget *ScanStateViews::engineStopped(EngineStore &engine, const QString &message)
 {
-    auto *restart = new QPushButton(tr("Restart"));
-    restart->setObjectName(QStringLiteral("engineStopped.restart"));
-    PointerCursor::apply(restart);
-    QObject::connect(restart, &QPushButton::clicked, &engine, [&engine] { engine.retry(); });
-    return ScanStateViews::message(QStringLiteral("engineStopped"),
-                                   tr("Disk Sorvik stopped working in the background."), message, { restart });
+    return new EngineStoppedView(engine, message);
 }
 
-QWidget *ScanStateViews::scanning(ScanStore &scan)
+QWidget *ScanStateViews::scanning(ScanStore &scan, const Clock &clock)
 {
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("scanning"));
-    auto *phase = label({}, TextStyle::title3, false, view);
-    auto *counters = label({}, TextStyle::callout, true, view);
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(20);
-    column->addStretch(1);
-    column->addWidget(busy(32), 0, Qt::AlignHCenter);
-    column->addWidget(phase, 0, Qt::AlignHCenter);
-    column->addWidget(counters, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    follow(scan, view, [&scan, phase, counters] {
-        phase->setText(phaseText(scan.progress().latest()));
-        counters->setText(countersText(scan.progress().latest()));
-    });
-    return view;
+    return new ScanningView(scan, clock, std::nullopt);
 }
 
 QWidget *ScanStateViews::failed(ScanStore &scan, const QString &message)
 {
-    auto *again = new ProminentButton(tr("Try Again"));
-    again->setObjectName(QStringLiteral("scanFailed.tryAgain"));
-    QObject::connect(again, &QPushButton::clicked, &scan, [&scan] { scan.scan(); });
-    return ScanStateViews::message(QStringLiteral("scanFailed"), tr("The Scan Failed"), message, { again });
+    return new FailedView(scan, message);
 }
 
-QWidget *ScanStateViews::progressLine(ScanStore &scan)
+QWidget *ScanStateViews::progressLine(ScanStore &scan, const Clock &clock)
 {
-    auto *line = new QWidget;
-    line->setObjectName(QStringLiteral("scanProgressLine"));
-    auto *phase = label({}, TextStyle::body, false, line);
-    auto *counters = label({}, TextStyle::callout, true, line);
-    auto *row = new QHBoxLayout(line);
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(20, 10, 20, 10);
-    row->setSpacing(12);
-    row->addWidget(busy(14));
-    row->addWidget(phase);
-    row->addWidget(counters);
-    row->addStretch(1);
-    follow(scan, line, [&scan, phase, counters] {
-        phase->setText(phaseText(scan.progress().latest()));
-        counters->setText(countersText(scan.progress().latest()));
-    });
-    return line;
+    row->addWidget(new ScanProgressLine(scan, clock));
+    return holder;
 }
 
 QWidget *ScanStateViews::accessBanner()
@@ -217,7 +86,7 @@ QWidget *ScanStateViews::accessBanner()
 
 QWidget *ScanStateViews::busy(int side)
 {
-    return new MutedBusy(side);
+    return new Spinner(side);
 }
 
 QWidget *ScanStateViews::spinner()

@@ -1,13 +1,14 @@
 #include "Disk_Sorvik/files/SearchBar.h"
 
 #include "Disk_Sorvik/files/SearchStates.h"
-#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/SearchStore.h"
+#include "SorvikUI/controls/ConfirmAlert.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>
@@ -23,11 +24,6 @@ namespace sorvik {
 namespace {
 
 constexpr std::size_t kNamesListed = 5;
-
-QString fromStd(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 QHBoxLayout *rowLayout(QWidget *row)
 {
@@ -155,20 +151,20 @@ void SearchBar::refresh()
 {
     const auto items = m_search.checkedItems();
     m_summary->setText(
-        fromStd(Format::number(items.size()) + " selected \u00B7 " + Format::bytes(m_search.checkedBytes())));
+        qtText(Format::number(items.size()) + " selected \u00B7 " + Format::bytes(m_search.checkedBytes())));
     const bool usable = !items.empty() && m_jobs.isIdle();
     m_deselect->setEnabled(usable);
     m_delete->setEnabled(usable);
 
     const CleanupState &state = m_cleanup.state();
     if (state.is == CleanupState::Case::finished && state.result) {
-        m_headline->setText(fromStd(state.result->summary()));
+        m_headline->setText(qtText(state.result->summary()));
         const auto note = state.result->inUseNote("delete again");
-        m_detail->setText(note ? fromStd(*note) : QString());
+        m_detail->setText(note ? qtText(*note) : QString());
         m_detail->setVisible(note.has_value());
     } else if (state.is == CleanupState::Case::failed) {
         m_headline->setText(QStringLiteral("Delete Failed"));
-        m_detail->setText(fromStd(state.message));
+        m_detail->setText(qtText(state.message));
         m_detail->setVisible(true);
     }
     m_rows->setCurrentIndex(static_cast<int>(row()));
@@ -200,17 +196,17 @@ QString SearchBar::progressText(const std::optional<ProgressEvent> &event)
 
 QString SearchBar::confirmTitle(std::uint64_t count, std::uint64_t bytes)
 {
-    return fromStd("Delete " + Format::number(count) + " item" + (count == 1 ? "" : "s") + " (" + Format::bytes(bytes) +
-                   ")?");
+    return qtText("Delete " + Format::number(count) + " item" + (count == 1 ? "" : "s") + " (" + Format::bytes(bytes) +
+                  ")?");
 }
 
 QString SearchBar::confirmText(const std::vector<std::string> &names)
 {
     QStringList lines;
     for (std::size_t i = 0; i < std::min(names.size(), kNamesListed); ++i)
-        lines << fromStd(names[i]);
+        lines << qtText(names[i]);
     if (names.size() > kNamesListed)
-        lines << fromStd("and " + Format::number(names.size() - kNamesListed) + " others");
+        lines << qtText("and " + Format::number(names.size() - kNamesListed) + " others");
     lines << QStringLiteral("They won’t go to the Trash. This can’t be undone.");
     return lines.join(QLatin1Char('\n'));
 }

@@ -1,10 +1,11 @@
 #include "Disk_Sorvik/files/SearchFilters.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/PullDownButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/files/SearchStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/PullDownButton.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -19,11 +20,6 @@ namespace {
 
 using Kind = SearchQuery::Kind;
 using Location = SearchQuery::Location;
-
-QString fromStd(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 QFont filterFont()
 {
@@ -94,14 +90,14 @@ void SearchFilters::buildKindMenu()
     menu->addSeparator();
     for (const auto &info : kFileKinds) {
         const FileKind kind = info.kind;
-        addChoice(menu, fromStd(info.title), m_search, [kind](SearchQuery &q) { q.kind = Kind::files(kind); });
+        addChoice(menu, qtText(info.title), m_search, [kind](SearchQuery &q) { q.kind = Kind::files(kind); });
     }
 }
 
 void SearchFilters::buildSizeMenu()
 {
     for (const auto size : SearchQuery::kSizes) {
-        addChoice(m_size->menu(), fromStd(SearchQuery::title(size)), m_search,
+        addChoice(m_size->menu(), qtText(SearchQuery::title(size)), m_search,
                   [size](SearchQuery &q) { q.size = size; });
     }
 }
@@ -111,7 +107,7 @@ void SearchFilters::buildModifiedMenu()
     for (const auto modified : SearchQuery::kModified) {
         if (modified == SearchQuery::Modified::notIn6Months)
             m_modified->menu()->addSeparator();
-        addChoice(m_modified->menu(), fromStd(SearchQuery::title(modified)), m_search,
+        addChoice(m_modified->menu(), qtText(SearchQuery::title(modified)), m_search,
                   [modified](SearchQuery &q) { q.modified = modified; });
     }
 }

@@ -1,9 +1,10 @@
 #include "Disk_Sorvik/files/SearchResultsModel.h"
 
-#include "Disk_Sorvik/kit/files/Background.h"
-#include "Disk_Sorvik/kit/files/FileIcons.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/SearchStore.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/files/Background.h"
+#include "SorvikUI/files/FileIcons.h"
 #include "shared/text/Format.h"
 
 #include <sys/stat.h>
@@ -14,11 +15,6 @@ namespace sorvik {
 namespace {
 
 constexpr std::chrono::seconds kWeek { 604'800 };
-
-QString fromStd(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 } // namespace
 
@@ -127,8 +123,8 @@ QString SearchResultsModel::modifiedText(SystemTime modified, SystemTime now)
     FormatContext context;
     context.now = now;
     if (modified > now - kWeek)
-        return fromStd(Format::ago(modified, context));
-    return fromStd(Format::date(modified, context));
+        return qtText(Format::ago(modified, context));
+    return qtText(Format::date(modified, context));
 }
 
 QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
@@ -148,13 +144,13 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
         return m_checked.contains(hit->path.display) ? Qt::Checked : Qt::Unchecked;
     case Qt::AccessibleTextRole:
         if (column == tick)
-            return SearchStore::canBeTicked(*hit) ? QStringLiteral("Select %1").arg(fromStd(hit->name.display))
+            return SearchStore::canBeTicked(*hit) ? QStringLiteral("Select %1").arg(qtText(hit->name.display))
                                                   : QString();
         return display(*hit, column);
     case Qt::DecorationRole:
         if (column != name)
             return {};
-        return fileIcon(fromStd(hit->path.display), hit->type != SearchItem::ItemType::folder);
+        return fileIcon(qtText(hit->path.display), hit->type != SearchItem::ItemType::folder);
     case Qt::TextAlignmentRole:
         return column == size ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                               : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
@@ -169,15 +165,15 @@ QVariant SearchResultsModel::display(const SearchItem &hit, int column) const
 {
     switch (column) {
     case name:
-        return fromStd(hit.name.display);
+        return qtText(hit.name.display);
     case where:
-        return fromStd(Format::location(hit.path.display, m_home));
+        return qtText(Format::location(hit.path.display, m_home));
     case size:
-        return fromStd(Format::bytes(hit.allocatedBytes));
+        return qtText(Format::bytes(hit.allocatedBytes));
     case modified:
         return hit.modified ? modifiedText(*hit.modified, m_clock.now()) : QString();
     case kind:
-        return fromStd(hit.kindText());
+        return qtText(hit.kindText());
     default:
         return {};
     }
@@ -188,11 +184,11 @@ QVariant SearchResultsModel::toolTip(const SearchItem &hit, int column) const
     switch (column) {
     case name:
     case where:
-        return fromStd(hit.path.display);
+        return qtText(hit.path.display);
     case size:
         return hit.shared ? QStringLiteral("Shares its space with another file, so it may free less.") : QVariant();
     case modified:
-        return hit.modified ? QVariant(fromStd(Format::time(*hit.modified))) : QVariant();
+        return hit.modified ? QVariant(qtText(Format::time(*hit.modified))) : QVariant();
     default:
         return {};
     }

@@ -1,9 +1,9 @@
 #pragma once
-// The Search page's whole-area states besides the search itself: a centred message with its buttons, the
-// engine stopped, a scan failed before any report, and the spinning indicator the page and its field show
-// while they wait. The running scan's views are the file pages' shared ones.
+// The Search page's own pieces of its whole-area states: its labels, the shared message view with its
+// title and text, and the spinning indicator the page and its field show while they wait. The engine's
+// and the scan's states are the views every page shares.
 
-#include "Disk_Sorvik/kit/theme/TextStyle.h"
+#include "SorvikUI/theme/TextStyle.h"
 
 #include <QString>
 #include <QWidget>
@@ -13,9 +13,6 @@
 class QLabel;
 
 namespace sorvik {
-
-class EngineStore;
-class ScanStore;
 
 namespace search {
 
@@ -31,12 +28,7 @@ QWidget *messageView(const QString &title, const QString &message, std::initiali
 QLabel *messageTitle(QWidget *message);
 QLabel *messageText(QWidget *message);
 
-// "Disk Sorvik stopped working in the background." with the engine's sentence and "Restart".
-QWidget *engineStoppedView(EngineStore &engine, const QString &message, QWidget *parent = nullptr);
-// "The Scan Failed" with the scan's sentence and "Try Again".
-QWidget *scanFailedView(ScanStore &scan, const QString &message, QWidget *parent = nullptr);
-
-// Twelve spokes turning while shown: 16 px (small) or 32 px.
+// The kit's spinner, 16 px (small) or 32 px.
 QWidget *spinner(bool large, QWidget *parent = nullptr);
 
 } // namespace search

@@ -2,11 +2,12 @@
 
 #include "Disk_Sorvik/files/SearchResultsModel.h"
 #include "Disk_Sorvik/files/SearchTableDelegate.h"
-#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/SearchStore.h"
 #include "SorvikKit/overview/OverviewStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/ConfirmAlert.h"
+#include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
 
 #include <QFileInfo>
@@ -24,11 +25,6 @@ namespace {
 
 using Column = SearchResultsModel::Column;
 using Sort = SearchQuery::Sort;
-
-QString fromStd(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 // The header's column and direction for each order; none for the engine's best matches.
 std::pair<int, Qt::SortOrder> indicator(Sort sort)
@@ -248,7 +244,7 @@ QMenu *SearchTable::menuFor(int row)
     menu->addAction(QStringLiteral("Preview"), this, [this, hit] { preview(hit); });
     menu->addAction(QStringLiteral("Show in Overview"), this, [this, hit] { showInOverview(hit); });
     menu->addAction(QStringLiteral("Copy Path"), QKeySequence(QStringLiteral("Ctrl+Alt+C")), this,
-                    [hit] { FileActions::copy(fromStd(hit.path.display)); });
+                    [hit] { FileActions::copy(qtText(hit.path.display)); });
     if (SearchStore::canBeTicked(hit)) {
         menu->addSeparator();
         QAction *remove =
@@ -272,20 +268,20 @@ void SearchTable::showInFiles(const SearchItem &hit)
     if (hit.path.lossy)
         return;
     m_search.addRecent(m_search.query());
-    m_desktop.showInFiles({ fromStd(hit.path.display) });
+    m_desktop.showInFiles({ qtText(hit.path.display) });
 }
 
 void SearchTable::preview(const SearchItem &hit)
 {
     if (!hit.path.lossy)
-        m_desktop.preview(fromStd(hit.path.display));
+        m_desktop.preview(qtText(hit.path.display));
 }
 
 void SearchTable::showInOverview(const SearchItem &hit)
 {
     const std::string target = hit.type == SearchItem::ItemType::folder
         ? hit.path.display
-        : QFileInfo(fromStd(hit.path.display)).path().toStdString();
+        : QFileInfo(qtText(hit.path.display)).path().toStdString();
     m_search.addRecent(m_search.query());
     m_navigation.setSelection(SidebarItem::overview);
     QPointer<OverviewStore> overview(&m_overview);
@@ -300,9 +296,9 @@ void SearchTable::confirmDelete(const std::string &path)
     const SearchItem *hit = m_search.item(path);
     if (!hit || !SearchStore::canBeTicked(*hit))
         return;
-    const QString title = QStringLiteral("Delete 1 item (%1)?").arg(fromStd(Format::bytes(hit->allocatedBytes)));
+    const QString title = QStringLiteral("Delete 1 item (%1)?").arg(qtText(Format::bytes(hit->allocatedBytes)));
     const QString message =
-        fromStd(hit->name.display) + QStringLiteral("\n\nIt won’t go to the Trash. This can’t be undone.");
+        qtText(hit->name.display) + QStringLiteral("\n\nIt won’t go to the Trash. This can’t be undone.");
     QPointer<SearchStore> search(&m_search);
     ConfirmAlert::present(this, title, message, QStringLiteral("Delete"), [search, path] {
         if (!search)

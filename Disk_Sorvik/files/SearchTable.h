@@ -3,7 +3,7 @@
 // headers that ask the engine for another order, a context menu (Show in Files, Preview, Show in
 // Overview, Copy Path, Delete…), a double-click to show the file, and the space bar to preview it.
 
-#include "Disk_Sorvik/files/FileActions.h"
+#include "SorvikUI/files/FileActions.h"
 #include "shared/core/Clock.h"
 
 #include <QStringList>

@@ -1,6 +1,5 @@
 #include "Disk_Sorvik/files/SearchView.h"
 
-#include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/files/ScanStateViews.h"
 #include "Disk_Sorvik/files/SearchBar.h"
 #include "Disk_Sorvik/files/SearchField.h"
@@ -9,17 +8,16 @@
 #include "Disk_Sorvik/files/SearchStart.h"
 #include "Disk_Sorvik/files/SearchStates.h"
 #include "Disk_Sorvik/files/SearchSummary.h"
-#include "Disk_Sorvik/kit/controls/Divider.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/shell/PageContext.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/SearchStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/Divider.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
 #include <QLabel>
@@ -64,7 +62,7 @@ std::string joined(const std::vector<std::string> &words)
 SearchView::SearchView(Stores stores, std::string home, SearchTable::Desktop desktop, QWidget *parent)
     : QWidget(parent)
     , m_stores(stores)
-    , m_progressLine(ScanStateViews::progressLine(stores.scan))
+    , m_progressLine(ScanStateViews::progressLine(stores.scan, stores.clock))
     , m_header(new QWidget(this))
     , m_field(new SearchField(stores.search, m_header))
     , m_filters(new SearchFilters(stores.search, m_header))
@@ -89,8 +87,8 @@ SearchView::SearchView(Stores stores, std::string home, SearchTable::Desktop des
     header->addWidget(m_filters);
     column->addWidget(m_header);
 
-    m_scanning = ScanStateViews::scanning(stores.scan);
-    m_scanFailed = search::scanFailedView(stores.scan, {});
+    m_scanning = ScanStateViews::scanning(stores.scan, stores.clock);
+    m_scanFailed = ScanStateViews::failed(stores.scan, {});
     m_scanButton = new ProminentButton(QStringLiteral("Scan"));
     m_scanButton->setObjectName(QStringLiteral("search.scan"));
     connect(m_scanButton, &QPushButton::clicked, this, [this] { m_stores.scan.scan(); });
@@ -250,7 +248,7 @@ void SearchView::refreshMessages()
         (!m_engineStopped || engine.message != m_engineMessage.toStdString())) {
         // The view is made with its message; a new stop brings a new one.
         m_engineMessage = QString::fromStdString(engine.message);
-        QWidget *stopped = search::engineStoppedView(m_stores.engine, m_engineMessage);
+        QWidget *stopped = ScanStateViews::engineStopped(m_stores.engine, m_engineMessage);
         if (m_engineStopped)
             m_engineStopped->deleteLater();
         m_engineStopped = stopped;
@@ -325,14 +323,6 @@ void SearchView::focusWhenShown()
         m_field->focusField();
         m_wantsFocus = false;
     });
-}
-
-QWidget *searchPage(PageContext &context)
-{
-    AppModel &model = context.model;
-    return new SearchView({ model.scan(), model.engine(), model.jobs(), model.search(), model.cleanup(),
-                            model.navigation(), model.overview(), model.services().clock },
-                          ScanScope::homeDirectory());
 }
 
 } // namespace sorvik

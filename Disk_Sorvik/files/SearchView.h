@@ -30,7 +30,6 @@ class SearchFilters;
 class SearchStart;
 class SearchStore;
 class SearchSummary;
-struct PageContext;
 
 class SearchView : public QWidget
 {
@@ -114,6 +113,5 @@ private:
 };
 
 // The page the window shows for the Search sidebar row.
-QWidget *searchPage(PageContext &context);
 
 } // namespace sorvik

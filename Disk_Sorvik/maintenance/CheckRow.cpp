@@ -1,15 +1,16 @@
 #include "Disk_Sorvik/maintenance/CheckRow.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/AdminCommandButton.h"
 #include "Disk_Sorvik/maintenance/Capsule.h"
 #include "Disk_Sorvik/maintenance/StateSymbol.h"
 #include "Disk_Sorvik/maintenance/SymbolMark.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/maintenance/ToolNames.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/ThemedLabel.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
 #include <QCheckBox>
@@ -22,11 +23,6 @@
 
 namespace sorvik {
 namespace {
-
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
 
 // The good-to-know mark in place of a run state.
 QWidget *goodToKnowSymbol(QWidget *row)
@@ -44,7 +40,7 @@ CheckRow::CheckRow(const Checkup::Item &item, MaintenanceStore &store, Navigatio
     , m_store(store)
     , m_navigation(navigation)
 {
-    setObjectName(QStringLiteral("optimize.check.") + text(item.id));
+    setObjectName(QStringLiteral("optimize.check.") + qtText(item.id));
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 10, 0, 10);
     m_row->setSpacing(11);
@@ -52,7 +48,7 @@ CheckRow::CheckRow(const Checkup::Item &item, MaintenanceStore &store, Navigatio
 
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
-    m_title = &(new ThemedLabel(text(item.title), TextStyle::body, Theme::ink))->weight(QFont::Medium);
+    m_title = &(new ThemedLabel(qtText(item.title), TextStyle::body, Theme::ink))->weight(QFont::Medium);
     m_detail = &(new ThemedLabel({}, TextStyle::body, Theme::inkSecondary))->wrapping();
     m_detail->setObjectName(QStringLiteral("optimize.check.detail"));
     m_note = &(new ThemedLabel({}, TextStyle::body, Theme::inkSecondary))->wrapping();
@@ -76,7 +72,7 @@ void CheckRow::buildLeading(QHBoxLayout *row)
 {
     if (hasTick(m_item)) {
         m_tick = new QCheckBox(this);
-        m_tick->setAccessibleName(QStringLiteral("Fix ") + text(m_item.title));
+        m_tick->setAccessibleName(QStringLiteral("Fix ") + qtText(m_item.title));
         PointerCursor::apply(m_tick);
         // Every change of the box counts, not only clicks: assistive technologies toggle it without one.
         connect(m_tick, &QCheckBox::toggled, this, [this](bool on) { m_store.setSelected(m_item.id, on); });
@@ -143,12 +139,12 @@ QString CheckRow::detailOf(const Checkup::Item &item, const MaintenanceStore &st
     case RunState::needsYou:
     case RunState::failed:
         if (const auto outcome = outcomeOf(item, store); outcome && outcome->detail)
-            return ToolNames::capitalisingFirst(text(*outcome->detail));
+            return ToolNames::capitalisingFirst(qtText(*outcome->detail));
         break;
     case RunState::ready:
         break;
     }
-    return text(item.evidence);
+    return qtText(item.evidence);
 }
 
 RunState CheckRow::state() const
@@ -159,7 +155,7 @@ RunState CheckRow::state() const
 void CheckRow::setItem(const Checkup::Item &item)
 {
     m_item = item;
-    m_title->showText(text(item.title));
+    m_title->showText(qtText(item.title));
     refresh();
 }
 
@@ -179,15 +175,15 @@ void CheckRow::refresh()
     m_detail->setColor(state == RunState::failed ? runstate::badTint() : Theme::inkSecondary);
     const auto note = m_item.fix ? m_store.adminNotes().find(*m_item.fix) : m_store.adminNotes().end();
     m_note->setVisible(note != m_store.adminNotes().end());
-    m_note->showText(note != m_store.adminNotes().end() ? text(note->second) : QString());
+    m_note->showText(note != m_store.adminNotes().end() ? qtText(note->second) : QString());
 
     const auto &safe = m_store.safe();
     const bool showsSafe = m_item.id == "free-space" && safe && safe->count > 0;
     m_safeChip->setVisible(showsSafe);
     if (showsSafe)
-        m_safeChip->setText(text(Format::bytes(safe->allocatedBytes)) + QStringLiteral(" safe to clean"));
+        m_safeChip->setText(qtText(Format::bytes(safe->allocatedBytes)) + QStringLiteral(" safe to clean"));
     m_amountChip->setVisible(m_item.amount.has_value());
-    m_amountChip->setText(text(m_item.amount.value_or(std::string())));
+    m_amountChip->setText(qtText(m_item.amount.value_or(std::string())));
 
     rebuildAction();
     if (auto *control = qobject_cast<QPushButton *>(m_action);
@@ -220,7 +216,7 @@ void CheckRow::rebuildAction()
         return;
     case Action::copyCommand:
         if (const auto command = m_store.terminalCommand(fix))
-            m_action = new AdminCommandButton(text(*command), this);
+            m_action = new AdminCommandButton(qtText(*command), this);
         break;
     case Action::turnOn:
         m_action = button(QStringLiteral("Turn On…"), [this, fix] { m_store.runAdministratorTask(fix); });

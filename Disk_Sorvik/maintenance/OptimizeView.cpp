@@ -1,19 +1,17 @@
 #include "Disk_Sorvik/maintenance/OptimizeView.h"
 
 #include "Disk_Sorvik/app/AppActivation.h"
-#include "Disk_Sorvik/app/AppModel.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/CheckGroupCard.h"
 #include "Disk_Sorvik/maintenance/CheckupSummaryCard.h"
 #include "Disk_Sorvik/maintenance/FineCard.h"
 #include "Disk_Sorvik/maintenance/FixBar.h"
 #include "Disk_Sorvik/maintenance/FreeSpaceCard.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/maintenance/ToolsCard.h"
-#include "Disk_Sorvik/shell/PageContext.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ThemedLabel.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -297,13 +295,6 @@ void OptimizeView::cancelRefresh()
     m_checking.cancel();
     m_loading = MaintenanceStore::Handle();
     m_checking = MaintenanceStore::Handle();
-}
-
-QWidget *optimizePage(PageContext &context)
-{
-    AppModel &model = context.model;
-    return new OptimizeView({ model.engine(), model.maintenance(), model.navigation(), model.scan(),
-                              model.services().clock, &model.services().activation });
 }
 
 } // namespace sorvik

@@ -28,7 +28,6 @@ class NavigationModel;
 class ScanStore;
 class ThemedLabel;
 class ToolsCard;
-struct PageContext;
 
 class OptimizeView : public QWidget
 {
@@ -117,6 +116,5 @@ private:
 };
 
 // The page's factory for the page table.
-QWidget *optimizePage(PageContext &context);
 
 } // namespace sorvik

@@ -1,12 +1,13 @@
 #include "Disk_Sorvik/maintenance/ReceiptView.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/StateSymbol.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/maintenance/ToolNames.h"
+#include "SorvikKit/maintenance/FixSummary.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/ThemedLabel.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 #include "shared/text/IcuSupport.h"
 
@@ -114,7 +115,7 @@ ReceiptView::ReceiptView(const OptimizeResult &receipt, MaintenanceStore &store,
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
     auto *title =
-        &(new ThemedLabel(QString::fromStdString(runstate::fixSummary(fixesOf(receipt))), TextStyle::title, Theme::ink))
+        &(new ThemedLabel(QString::fromStdString(FixSummary::of(fixesOf(receipt))), TextStyle::title, Theme::ink))
              ->weight(QFont::DemiBold);
     title->setObjectName(QStringLiteral("optimize.receipt.title"));
     auto *sub = new ThemedLabel(subtitle(receipt, format), TextStyle::body, Theme::inkSecondary);

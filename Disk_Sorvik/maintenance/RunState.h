@@ -1,10 +1,10 @@
 #pragma once
 // Where a check or a fix stands in the current or the last fix run: worth fixing, waiting its turn,
 // finished earlier in this run, running, and the outcomes. Each state has its label, its symbol and its
-// tint; a check's state is worked out from the maintenance store. Also the one-line summary of a run.
+// tint; a check's state is worked out from the maintenance store.
 
-#include "Disk_Sorvik/kit/theme/ThemeColor.h"
 #include "SorvikKit/records/Checkup.h"
+#include "SorvikUI/theme/ThemeColor.h"
 
 #include <QString>
 
@@ -33,9 +33,6 @@ ThemeColor tint(RunState state);
 RunState ofFix(const std::optional<std::string> &fixId, const MaintenanceStore &store);
 // The state an outcome leaves; done waits for a restart when the receipt says so.
 RunState ofOutcome(TaskOutcome::Result result, bool waitsForRestart);
-
-// "The fix worked", "All 3 fixes worked", "Nothing needed fixing", or "2 fixed, 1 already fine".
-std::string fixSummary(const std::vector<FixOutcome> &fixes);
 
 } // namespace runstate
 } // namespace sorvik

@@ -1,8 +1,9 @@
 #include "Disk_Sorvik/overview/CardChrome.h"
 
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/QtText.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -58,7 +59,7 @@ CardChrome::CardChrome(OverviewCard card, QWidget *view, OverviewLayoutStore &la
         return true;
     }();
     (void)installed;
-    setObjectName(QStringLiteral("overview.card.") + qText(overviewcard::identifier(card)));
+    setObjectName(QStringLiteral("overview.card.") + qtText(overviewcard::identifier(card)));
     setAccessibleName(title());
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +68,7 @@ CardChrome::CardChrome(OverviewCard card, QWidget *view, OverviewLayoutStore &la
 
 QString CardChrome::title() const
 {
-    return qText(overviewcard::title(m_card));
+    return qtText(overviewcard::title(m_card));
 }
 
 bool CardChrome::isFullWidth() const
@@ -120,7 +121,7 @@ void CardChrome::addChartPicker(QMenu *menu) const
     auto *group = new QActionGroup(menu);
     const ChangeChart current = m_layout.layout().chart();
     for (const ChangeChart chart : { ChangeChart::line, ChangeChart::bars, ChangeChart::number }) {
-        QAction *action = menu->addAction(qText(overviewcard::title(chart)));
+        QAction *action = menu->addAction(qtText(overviewcard::title(chart)));
         action->setCheckable(true);
         action->setChecked(chart == current);
         group->addAction(action);

@@ -1,11 +1,12 @@
 #include "Disk_Sorvik/overview/CategoryListRow.h"
 
-#include "Disk_Sorvik/kit/appearance/AppLook.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/overview/HoveredSegment.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QAccessible>
@@ -79,11 +80,11 @@ CategoryListRow::CategoryListRow(UsageSegment segment, ThemeColor color, Hovered
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(Typography::font(TextStyle::body));
-    setAccessibleName(qText(m_segment.label) + QStringLiteral(", ") + sizeText() + QStringLiteral(", ") + shareText());
+    setAccessibleName(qtText(m_segment.label) + QStringLiteral(", ") + sizeText() + QStringLiteral(", ") + shareText());
     if (m_page) {
         PointerCursor::apply(this);
         setFocusPolicy(Qt::StrongFocus);
-        setAccessibleDescription(tr("Opens %1").arg(qText(sidebar::title(*m_page))));
+        setAccessibleDescription(tr("Opens %1").arg(qtText(sidebar::title(*m_page))));
     }
     if (m_segment.kind.kind == UsageSegment::Kind::Case::hidden)
         setToolTip(hiddenSpaceHelp());
@@ -102,18 +103,18 @@ bool CategoryListRow::isHighlighted() const
 
 QString CategoryListRow::sizeText() const
 {
-    return qText(Format::bytes(m_segment.bytes));
+    return qtText(Format::bytes(m_segment.bytes));
 }
 
 QString CategoryListRow::shareText() const
 {
-    return qText(Format::percent(m_segment.fraction));
+    return qtText(Format::percent(m_segment.fraction));
 }
 
 QSize CategoryListRow::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int width = 2 * kReach + kSwatch + kSpacing + metrics.horizontalAdvance(qText(m_segment.label)) +
+    const int width = 2 * kReach + kSwatch + kSpacing + metrics.horizontalAdvance(qtText(m_segment.label)) +
         kMinimumGap + kSpacing + metrics.horizontalAdvance(sizeText()) + kSpacing + kShareWidth;
     return { width, std::max(kSwatch, metrics.height()) + 2 * kPadding };
 }
@@ -215,7 +216,7 @@ void CategoryListRow::paintEvent(QPaintEvent *)
 
     painter.setPen(Theme::ink.resolve(look));
     painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(qText(m_segment.label), Qt::ElideRight, label.width()));
+                     metrics.elidedText(qtText(m_segment.label), Qt::ElideRight, label.width()));
     painter.drawText(size, Qt::AlignRight | Qt::AlignVCenter, sizeText());
     painter.setPen(Theme::inkSecondary.resolve(look));
     painter.drawText(share, Qt::AlignRight | Qt::AlignVCenter, shareText());

@@ -1,7 +1,8 @@
 #include "Disk_Sorvik/overview/DriveSummary.h"
 
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/UsageRing.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>
@@ -39,10 +40,10 @@ void DriveSummary::setData(const ScanReport::Capacity &capacity, std::vector<Usa
                            const std::string &fallbackName)
 {
     m_ring->setData(std::move(segments), capacity);
-    m_name->setText(qText(capacity.volumeName.value_or(fallbackName)));
+    m_name->setText(qtText(capacity.volumeName.value_or(fallbackName)));
     m_used->setText(
-        tr("%1 of %2 used").arg(qText(Format::bytes(capacity.usedBytes)), qText(Format::bytes(capacity.totalBytes))));
-    m_free->setText(tr("%1 free").arg(qText(Format::bytes(capacity.freeBytes))));
+        tr("%1 of %2 used").arg(qtText(Format::bytes(capacity.usedBytes)), qtText(Format::bytes(capacity.totalBytes))));
+    m_free->setText(tr("%1 free").arg(qtText(Format::bytes(capacity.freeBytes))));
 }
 
 } // namespace sorvik

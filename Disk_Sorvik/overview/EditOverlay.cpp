@@ -1,10 +1,11 @@
 #include "Disk_Sorvik/overview/EditOverlay.h"
 
-#include "Disk_Sorvik/kit/appearance/AppLook.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/CardChrome.h"
 #include "Disk_Sorvik/overview/OverviewCards.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -185,7 +186,7 @@ void EditOverlay::startDrag(CardChrome *chrome)
     update();
     auto *drag = new QDrag(this);
     auto *data = new QMimeData;
-    data->setText(qText(overviewcard::identifier(chrome->card())));
+    data->setText(qtText(overviewcard::identifier(chrome->card())));
     drag->setMimeData(data);
     const auto found = m_snapshots.find(chrome);
     if (found != m_snapshots.end()) {

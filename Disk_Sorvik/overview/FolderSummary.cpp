@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/overview/FolderSummary.h"
 
-#include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/controls/OverviewText.h"
 
 #include <QVBoxLayout>
 

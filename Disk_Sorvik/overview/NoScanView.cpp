@@ -1,11 +1,12 @@
 #include "Disk_Sorvik/overview/NoScanView.h"
 
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/overview/MessageView.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/WarningBanner.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/states/MessageView.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -60,7 +61,7 @@ void NoScanView::refresh()
     if (m_stopped)
         m_message->setMessage(tr("Scan stopped."));
     else
-        m_message->setMessage(tr("Scan %1 to see what's using space.").arg(qText(m_scan.scope().title())));
+        m_message->setMessage(tr("Scan %1 to see what's using space.").arg(qtText(m_scan.scope().title())));
 }
 
 } // namespace sorvik

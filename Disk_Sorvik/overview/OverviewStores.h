@@ -3,6 +3,7 @@
 // the desktop's settings for reading files and the shared container. A view takes the ones it needs
 // from here.
 
+#include "SorvikKit/shell/SidebarItem.h"
 #include "shared/files/SharedFiles.h"
 
 #include <functional>
@@ -11,7 +12,6 @@
 namespace sorvik {
 
 class AccessStore;
-class AppModel;
 class CapacityStore;
 class ChangeStore;
 class CleanupStore;
@@ -48,8 +48,10 @@ struct OverviewStores
     std::optional<SharedFiles> container;
     // Opens the desktop's settings where apps are allowed to read files; answers whether they opened.
     std::function<bool()> openAccessSettings = {};
-
-    static OverviewStores of(AppModel &model);
+    // Whether the app has the page of a sidebar row (a category links to it only then).
+    std::function<bool(SidebarItem)> hasPage = [](SidebarItem) {
+        return false;
+    };
 };
 
 } // namespace sorvik

@@ -1,17 +1,18 @@
 #include "Disk_Sorvik/overview/OverviewView.h"
 
-#include "Disk_Sorvik/kit/controls/Spinner.h"
-#include "Disk_Sorvik/overview/EngineStoppedView.h"
-#include "Disk_Sorvik/overview/FailedView.h"
 #include "Disk_Sorvik/overview/NoScanView.h"
 #include "Disk_Sorvik/overview/ReportView.h"
-#include "Disk_Sorvik/overview/ScanningView.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/overview/OverviewStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/states/EngineStoppedView.h"
+#include "SorvikUI/states/FailedView.h"
+#include "SorvikUI/states/ScanningView.h"
 
 #include <QVBoxLayout>
 
@@ -59,11 +60,11 @@ QWidget *OverviewView::makeView(const OverviewContent &content)
     OverviewStores &s = m_stores;
     switch (content.kind) {
     case OverviewContent::Kind::engineStopped:
-        return new EngineStoppedView(s.engine, qText(content.message), this);
+        return new EngineStoppedView(s.engine, qtText(content.message), this);
     case OverviewContent::Kind::scanning:
         return new ScanningView(s.scan, s.clock, std::nullopt, this);
     case OverviewContent::Kind::failed:
-        return new FailedView(s.scan, qText(content.message), this);
+        return new FailedView(s.scan, qtText(content.message), this);
     case OverviewContent::Kind::noScan:
         return new NoScanView(s.scan, s.access, s.openAccessSettings, content.stopped, this);
     case OverviewContent::Kind::report:
@@ -82,10 +83,10 @@ void OverviewView::apply(QWidget *view, const OverviewContent &content)
 {
     switch (content.kind) {
     case OverviewContent::Kind::engineStopped:
-        static_cast<EngineStoppedView *>(view)->setMessage(qText(content.message));
+        static_cast<EngineStoppedView *>(view)->setMessage(qtText(content.message));
         return;
     case OverviewContent::Kind::failed:
-        static_cast<FailedView *>(view)->setMessage(qText(content.message));
+        static_cast<FailedView *>(view)->setMessage(qtText(content.message));
         return;
     case OverviewContent::Kind::noScan:
         static_cast<NoScanView *>(view)->setStopped(content.stopped);

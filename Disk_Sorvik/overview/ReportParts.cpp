@@ -1,16 +1,32 @@
 #include "Disk_Sorvik/overview/ReportParts.h"
 
 #include "Disk_Sorvik/cleaning/TrashButton.h"
+#include "Disk_Sorvik/overview/OverviewStores.h"
+#include "platform/FileManager.h"
 
 namespace sorvik {
 
 QWidget *folderBrowser(FolderBrowserInputs &inputs);
 
+namespace {
+
+// The Trash button as the report's header shows it.
+QWidget *makeTrashButton(OverviewStores &stores)
+{
+    TrashButton::Stores parts { stores.trash, stores.cleanup, stores.engine,   stores.jobs,
+                                stores.scan,  stores.access,  stores.defaults, stores.clock };
+    return new TrashButton(parts, [](const std::string &folder) {
+        platform::FileManager::openWithDesktop(QString::fromStdString(folder));
+    });
+}
+
+} // namespace
+
 ReportParts ReportParts::app()
 {
     ReportParts parts;
     // Each part joins with one line here, when its area lands:
-    parts.trashButton = &sorvik::trashButton;
+    parts.trashButton = &makeTrashButton;
     parts.folderBrowser = &sorvik::folderBrowser;
     return parts;
 }

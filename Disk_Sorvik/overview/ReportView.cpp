@@ -5,14 +5,15 @@
 #include "Disk_Sorvik/overview/MonitorNotice.h"
 #include "Disk_Sorvik/overview/OverviewCards.h"
 #include "Disk_Sorvik/overview/ReportCrumbs.h"
-#include "Disk_Sorvik/overview/ScanProgressLine.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/WarningBanner.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
 #include "SorvikKit/monitor/MonitorStore.h"
 #include "SorvikKit/overview/OverviewStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/records/ScanScope.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/states/ScanProgressLine.h"
 #include "shared/core/Log.h"
 #include "shared/text/Format.h"
 
@@ -122,7 +123,7 @@ void ReportView::setReport(ScanReport report)
 
 void ReportView::setNotice(std::optional<std::string> notice)
 {
-    m_notice->setText(notice ? qText(*notice) : QString());
+    m_notice->setText(notice ? qtText(*notice) : QString());
     m_notice->setVisible(notice.has_value());
 }
 
@@ -164,7 +165,7 @@ void ReportView::refreshRows()
     m_progress->setVisible(m_stores.scan.job().is(ScanJob::Kind::scanning));
     m_monitorNotice->setVisible(m_stores.monitor.showsNotice());
     const auto &failure = m_stores.overview.failure();
-    m_failure->setText(failure ? qText(*failure) : QString());
+    m_failure->setText(failure ? qtText(*failure) : QString());
     m_failure->setVisible(failure.has_value());
 }
 
@@ -179,11 +180,11 @@ void ReportView::refreshHeader()
         m_drive->setData(*shown.coverageDetails->capacity, m_shown.segments(),
                          ReportCrumbs::driveTitle(m_report, m_home, m_volumeName));
     } else {
-        m_folder->setData(qText(ScanScope::forFolder(m_report.scope.root.display).title(m_home, m_volumeName)),
-                          qText(size));
+        m_folder->setData(qtText(ScanScope::forFolder(m_report.scope.root.display).title(m_home, m_volumeName)),
+                          qtText(size));
     }
     const std::string files = Format::filesSeen(m_report);
-    m_footer->setText(qText(files));
+    m_footer->setText(qtText(files));
     // Once per report: its totals as shown, without naming the folder.
     const std::string line = "The overview shows a report of " + files + " taking " + size + ".";
     if (line != m_loggedTotals) {

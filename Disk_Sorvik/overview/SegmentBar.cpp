@@ -1,8 +1,9 @@
 #include "Disk_Sorvik/overview/SegmentBar.h"
 
-#include "Disk_Sorvik/kit/theme/ChartPalette.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/ChartPalette.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
 #include <QPainter>
@@ -39,7 +40,7 @@ QString SegmentBar::accessibleText(const std::vector<UsageSegment> &segments)
 {
     QStringList parts;
     for (const auto &segment : segments)
-        parts << qText(segment.label + " " + Format::percent(segment.fraction));
+        parts << qtText(segment.label + " " + Format::percent(segment.fraction));
     return parts.join(QStringLiteral(", "));
 }
 

@@ -1,12 +1,13 @@
 #include "Disk_Sorvik/overview/UsageRing.h"
 
-#include "Disk_Sorvik/kit/appearance/AppLook.h"
-#include "Disk_Sorvik/kit/theme/ChartPalette.h"
-#include "Disk_Sorvik/kit/theme/RingStroke.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/UsageSegments.h"
+#include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/ChartPalette.h"
+#include "SorvikUI/theme/RingStroke.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QMouseEvent>
@@ -166,8 +167,8 @@ const UsageSegment *UsageRing::hoveredSegment() const
 std::pair<QString, QString> UsageRing::centreTexts() const
 {
     if (const UsageSegment *segment = hoveredSegment())
-        return { qText(Format::decimalBytes(segment->bytes)), qText(segment->label) };
-    return { qText(usedText(m_capacity)), tr("used") };
+        return { qtText(Format::decimalBytes(segment->bytes)), qtText(segment->label) };
+    return { qtText(usedText(m_capacity)), tr("used") };
 }
 
 QString UsageRing::accessibleText() const
@@ -177,7 +178,7 @@ QString UsageRing::accessibleText() const
     for (const auto &segment : m_segments)
         text += ", " + segment.label + " " + Format::percent(segment.fraction * share);
     text += ", free " + Format::bytes(m_capacity.freeBytes);
-    return qText(text);
+    return qtText(text);
 }
 
 // While a change runs, slices grow from where they were (a new one from nothing) to where they go.

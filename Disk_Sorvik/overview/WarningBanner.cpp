@@ -1,11 +1,12 @@
 #include "Disk_Sorvik/overview/WarningBanner.h"
 
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ WarningBanner::WarningBanner(OverviewWarning warning, AccessStore &access, std::
     , m_access(access)
     , m_openSettings(std::move(openSettings))
     , m_symbol(new QLabel(this))
-    , m_text(OverviewText::make(qText(warning.text()), TextStyle::body, OverviewText::Tone::primary, this))
+    , m_text(OverviewText::make(qtText(warning.text()), TextStyle::body, OverviewText::Tone::primary, this))
     , m_settings(new BorderedButton(tr("Open System Settings"), this))
 {
     setObjectName(QStringLiteral("overview.warning"));
@@ -48,7 +49,7 @@ WarningBanner::WarningBanner(OverviewWarning warning, AccessStore &access, std::
 void WarningBanner::setWarning(const OverviewWarning &warning)
 {
     m_warning = warning;
-    m_text->setText(qText(warning.text()));
+    m_text->setText(qtText(warning.text()));
     m_settings->setVisible(warning.kind == OverviewWarning::Kind::accessOff);
 }
 

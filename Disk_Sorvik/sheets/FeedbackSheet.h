@@ -4,7 +4,7 @@
 // refuses the link, the message and our address can be copied instead. Everything typed is dropped when
 // the sheet closes.
 
-#include "Disk_Sorvik/shell/DesktopActions.h"
+#include "Disk_Sorvik/app/DesktopActions.h"
 
 #include <QDialog>
 

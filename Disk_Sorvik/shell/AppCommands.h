@@ -5,7 +5,7 @@
 // the page or calls one store; every enabled state follows the stores' published state. Items that lead
 // to a page the app does not have yet stay disabled.
 
-#include "Disk_Sorvik/shell/DesktopActions.h"
+#include "Disk_Sorvik/app/DesktopActions.h"
 #include "Disk_Sorvik/shell/PageRegistry.h"
 
 #include <QObject>

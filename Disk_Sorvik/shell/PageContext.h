@@ -3,7 +3,7 @@
 // beside it (the appearance choice, what the views ask of the desktop). A page's constructor takes only
 // the stores it reads; its factory picks them from here.
 
-#include "Disk_Sorvik/shell/DesktopActions.h"
+#include "Disk_Sorvik/app/DesktopActions.h"
 
 namespace sorvik {
 

@@ -1,9 +1,10 @@
 #include "Disk_Sorvik/shell/ScopeMenu.h"
 
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QEvent>
 #include <QFile>
@@ -13,11 +14,6 @@
 
 namespace sorvik {
 namespace {
-
-QString fromStd(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
 
 // In the text colour of the look in force, as the title beside it.
 QIcon symbolIcon(std::string_view symbol, const QWidget *widget)
@@ -39,7 +35,7 @@ ScopeMenu::ScopeMenu(ScanStore &scan, JobCenter &jobs, std::string volumeName, Q
     setAutoRaise(true);
 
     auto *menu = new QMenu(this);
-    m_drive = menu->addAction(fromStd(m_volumeName));
+    m_drive = menu->addAction(qtText(m_volumeName));
     m_home = menu->addAction(tr("Home"));
     menu->addSeparator();
     m_choose = menu->addAction(tr("Choose Folder…"));
@@ -57,7 +53,7 @@ void ScopeMenu::refresh()
 {
     const ScanScope &scope = m_scan.scope();
     const std::string title = scope.title(m_homeFolder, m_volumeName);
-    setText(fromStd(title));
+    setText(qtText(title));
     setIcon(symbolIcon(scope.symbolFor(title), this));
     m_drive->setIcon(symbolIcon("internaldrive", this));
     m_home->setIcon(symbolIcon("house", this));

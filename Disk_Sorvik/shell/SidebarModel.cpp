@@ -1,16 +1,9 @@
 #include "Disk_Sorvik/shell/SidebarModel.h"
 
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/QtText.h"
 
 namespace sorvik {
-namespace {
-
-QString text(std::string_view value)
-{
-    return QString::fromUtf8(value.data(), qsizetype(value.size()));
-}
-
-} // namespace
 
 SidebarModel::SidebarModel(NavigationModel &navigation, std::function<bool(SidebarItem)> hasPage, QObject *parent)
     : QAbstractListModel(parent)
@@ -62,14 +55,14 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return text(sidebar::title(*row.item));
+        return qtText(sidebar::title(*row.item));
     case SelectedRole:
         return m_navigation.selection() == row.item;
     case BadgeRole:
         // Only Optimize counts something; the Activity row never shows a badge.
         return *row.item == SidebarItem::optimize ? m_worthFixing : 0;
     case SymbolRole:
-        return text(sidebar::symbol(*row.item));
+        return qtText(sidebar::symbol(*row.item));
     default:
         return {};
     }

@@ -1,5 +1,6 @@
 #include "SorvikWidgetViews/pages/MenuBarActivityPage.h"
 
+#include "SorvikUI/controls/QtText.h"
 #include "SorvikWidgetViews/graphs/DayBars.h"
 #include "SorvikWidgetViews/graphs/MirroredGraph.h"
 #include "SorvikWidgetViews/pages/AppsUsingDiskList.h"
@@ -23,11 +24,6 @@ constexpr int kGraphHeight = 64;
 constexpr int kHourSlots = 60;
 constexpr int kMinuteSlots = 28;
 constexpr double kGraphFloor = 1'000'000;
-
-QString fromStd(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 std::vector<double> lastSixty(const std::vector<std::uint64_t> &values)
 {
@@ -97,11 +93,11 @@ QWidget *MenuBarActivityPage::liveSection(const MenuBarPanelState &state,
     QString read = QStringLiteral("—");
     QString written = QStringLiteral("—");
     if (hour && fresh) {
-        read = fromStd(WidgetFormat::bytes(fresh->readTotal()));
-        written = fromStd(WidgetFormat::bytes(fresh->writtenTotal()));
+        read = qtText(WidgetFormat::bytes(fresh->readTotal()));
+        written = qtText(WidgetFormat::bytes(fresh->writtenTotal()));
     } else if (!hour && !state.rates.empty()) {
-        read = fromStd(WidgetFormat::rate(state.rates.back().read));
-        written = fromStd(WidgetFormat::rate(state.rates.back().written));
+        read = qtText(WidgetFormat::rate(state.rates.back().read));
+        written = qtText(WidgetFormat::rate(state.rates.back().written));
     }
 
     auto *section = new QWidget(this);
@@ -150,8 +146,8 @@ QWidget *MenuBarActivityPage::graphArea(const MenuBarPanelState &state)
         graph = new MirroredGraph(lastSixty(fresh->read), lastSixty(fresh->written), kHourSlots, kGraphFloor,
                                   MirroredGraph::Style::bars, m_palette, this);
         graph->setAccessibleName(tr("Last hour, %1 read, %2 written")
-                                     .arg(fromStd(WidgetFormat::bytes(fresh->readTotal())),
-                                          fromStd(WidgetFormat::bytes(fresh->writtenTotal()))));
+                                     .arg(qtText(WidgetFormat::bytes(fresh->readTotal())),
+                                          qtText(WidgetFormat::bytes(fresh->writtenTotal()))));
     } else {
         std::vector<double> reads;
         std::vector<double> writes;
@@ -164,8 +160,8 @@ QWidget *MenuBarActivityPage::graphArea(const MenuBarPanelState &state)
         graph->setAccessibleName(state.rates.empty()
                                      ? tr("Measuring disk activity")
                                      : tr("Reading %1, writing %2")
-                                           .arg(fromStd(WidgetFormat::rate(state.rates.back().read)),
-                                                fromStd(WidgetFormat::rate(state.rates.back().written))));
+                                           .arg(qtText(WidgetFormat::rate(state.rates.back().read)),
+                                                qtText(WidgetFormat::rate(state.rates.back().written))));
     }
     graph->setObjectName(QStringLiteral("activity.graph"));
     graph->setFixedHeight(kGraphHeight);
@@ -199,9 +195,9 @@ QWidget *MenuBarActivityPage::daysSection(const MenuBarPanelState &state, const 
     }
     const std::uint64_t today = bars.back().written.value_or(0);
     const QColor ink = m_palette.primaryText();
-    auto *totals = new RunsLabel({ { fromStd(WidgetFormat::bytes(today)), panelFont(12, QFont::DemiBold), ink },
+    auto *totals = new RunsLabel({ { qtText(WidgetFormat::bytes(today)), panelFont(12, QFont::DemiBold), ink },
                                    { tr(" today · "), panelFont(12), ink },
-                                   { fromStd(WidgetFormat::bytes(week)), panelFont(12, QFont::DemiBold), ink },
+                                   { qtText(WidgetFormat::bytes(week)), panelFont(12, QFont::DemiBold), ink },
                                    { tr(" this week"), panelFont(12), ink } },
                                  section);
     totals->setObjectName(QStringLiteral("activity.totals"));
@@ -214,7 +210,7 @@ QWidget *MenuBarActivityPage::daysSection(const MenuBarPanelState &state, const 
     const std::optional<SystemTime> since = DailyActivity::countingSince(state.days, calendar);
     if (!bars.front().written && since) {
         column->addSpacing(8);
-        auto *counting = new PanelLabel(tr("Counting since %1.").arg(fromStd(calendar.format(*since, "MMMd"))),
+        auto *counting = new PanelLabel(tr("Counting since %1.").arg(qtText(calendar.format(*since, "MMMd"))),
                                         panelFont(11), m_palette.secondaryText(), section);
         counting->setObjectName(QStringLiteral("activity.countingSince"));
         column->addWidget(counting);

@@ -1,5 +1,6 @@
 #include "SorvikWidgetViews/pages/MenuBarCleanPage.h"
 
+#include "SorvikUI/controls/QtText.h"
 #include "SorvikWidgetViews/panel/PanelButton.h"
 #include "SorvikWidgetViews/panel/PanelCheckbox.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
@@ -15,11 +16,6 @@
 
 namespace sorvik {
 namespace {
-
-QString fromStd(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 QVBoxLayout *pageColumn(QWidget *page)
 {
@@ -64,7 +60,7 @@ QString MenuBarCleanPage::detailLine(const WidgetSummary::CleanCategory &categor
         return {};
     QStringList parts;
     for (const auto &name : category.names)
-        parts << fromStd(name);
+        parts << qtText(name);
     if (category.moreNames > 0)
         parts << tr("%1 more").arg(category.moreNames);
     return parts.join(QStringLiteral(", "));
@@ -82,13 +78,13 @@ void MenuBarCleanPage::addSummary(const MenuBarPanelState &state)
         return;
     }
     const WidgetSummary &summary = *state.summary;
-    const QString from = tr("From the last scan, %1").arg(fromStd(WidgetFormat::ago(summary.scannedAt, state.now)));
+    const QString from = tr("From the last scan, %1").arg(qtText(WidgetFormat::ago(summary.scannedAt, state.now)));
     if (summary.safeCount == 0) {
         column->addWidget(headingBlock(tr("Nothing safe to clean"), from));
         column->addSpacing(6);
         return;
     }
-    column->addWidget(headingBlock(tr("%1 safe to clean").arg(fromStd(WidgetFormat::bytes(summary.safeBytes))), from));
+    column->addWidget(headingBlock(tr("%1 safe to clean").arg(qtText(WidgetFormat::bytes(summary.safeBytes))), from));
     column->addSpacing(6);
     addCategories(state);
 }
@@ -110,8 +106,7 @@ void MenuBarCleanPage::addCategories(const MenuBarPanelState &state)
         auto *names = new QVBoxLayout;
         names->setSpacing(1);
         names->addStretch(1); // the name and its detail stay together, centred in the taller row
-        names->addWidget(
-            new PanelLabel(fromStd(category.label), panelFont(12, QFont::Medium), m_palette.primaryText()));
+        names->addWidget(new PanelLabel(qtText(category.label), panelFont(12, QFont::Medium), m_palette.primaryText()));
         const QString detail = detailLine(category);
         if (!detail.isEmpty()) {
             auto *detailLabel = new PanelLabel(detail, panelFont(11), m_palette.secondaryText());
@@ -121,7 +116,7 @@ void MenuBarCleanPage::addCategories(const MenuBarPanelState &state)
         names->addStretch(1);
         line->addLayout(names, 1);
         line->addSpacing(0);
-        const QString size = fromStd(WidgetFormat::bytes(category.bytes));
+        const QString size = qtText(WidgetFormat::bytes(category.bytes));
         auto *bytes = new PanelLabel(size, panelFont(12, QFont::DemiBold), m_palette.primaryText());
         bytes->setElideMode(Qt::ElideNone);
         line->addWidget(bytes);
@@ -129,12 +124,12 @@ void MenuBarCleanPage::addCategories(const MenuBarPanelState &state)
         auto *row = new PanelCheckbox(on, label, m_palette, this);
         row->setObjectName(QStringLiteral("clean.category"));
         row->setMinimumHeight(40);
-        row->setAccessibleName(fromStd(category.label) + QStringLiteral(", ") + size);
+        row->setAccessibleName(qtText(category.label) + QStringLiteral(", ") + size);
         connect(row, &QAbstractButton::clicked, this, [toggle = m_actions.toggle, id = category.id] { toggle(id); });
         column->addWidget(row);
     }
     column->addSpacing(10);
-    const QString ticked = fromStd(WidgetFormat::bytes(tickedBytes(summary, state.skipped)));
+    const QString ticked = qtText(WidgetFormat::bytes(tickedBytes(summary, state.skipped)));
     auto *clean = new PanelProminentButton(tr("Review and Clean %1…").arg(ticked), m_palette.blue, 28, this);
     clean->setObjectName(QStringLiteral("clean.button"));
     clean->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -173,12 +168,12 @@ QWidget *MenuBarCleanPage::tiles(const MenuBarPanelState &state)
     const WidgetSummary::Trash *trash = state.summary && state.summary->trash ? &*state.summary->trash : nullptr;
     QString trashDetail = QStringLiteral("—");
     if (trash)
-        trashDetail = trash->count == 0 ? tr("Already empty") : fromStd(WidgetFormat::bytes(trash->bytes));
+        trashDetail = trash->count == 0 ? tr("Already empty") : qtText(WidgetFormat::bytes(trash->bytes));
     QString scanDetail = tr("Not yet");
     if (state.updating)
         scanDetail = tr("Updating…");
     else if (state.summary)
-        scanDetail = fromStd(WidgetFormat::ago(state.summary->scannedAt, state.now));
+        scanDetail = qtText(WidgetFormat::ago(state.summary->scannedAt, state.now));
 
     auto *row = new QWidget(this);
     auto *line = new QHBoxLayout(row);

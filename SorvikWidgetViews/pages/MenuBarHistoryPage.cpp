@@ -1,5 +1,6 @@
 #include "SorvikWidgetViews/pages/MenuBarHistoryPage.h"
 
+#include "SorvikUI/controls/QtText.h"
 #include "SorvikWidgetViews/panel/CategoryRow.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 #include "SorvikWidgetViews/panel/PanelHeading.h"
@@ -17,11 +18,6 @@ namespace {
 
 constexpr int kRowHeight = 26;
 const QChar kMinus(0x2212);
-
-QString fromStd(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 QColor directionColor(ChangeHeadline::Direction direction, const WidgetPalette &palette)
 {
@@ -108,18 +104,18 @@ void MenuBarHistoryPage::addPeriods(const MenuBarPanelState &state)
         line->addStretch(1);
         if (period.headline) {
             const ChangeHeadline &headline = *period.headline;
-            auto *amount = new PanelLabel(fromStd(headline.amount), panelFont(12, QFont::DemiBold),
+            auto *amount = new PanelLabel(qtText(headline.amount), panelFont(12, QFont::DemiBold),
                                           directionColor(headline.direction, m_palette), row);
             amount->setObjectName(QStringLiteral("history.amount"));
             amount->setElideMode(Qt::ElideNone);
             line->addWidget(amount);
             auto *detail =
-                new PanelLabel(shortDetail(fromStd(headline.detail)), panelFont(11), m_palette.secondaryText(), row);
+                new PanelLabel(shortDetail(qtText(headline.detail)), panelFont(11), m_palette.secondaryText(), row);
             detail->setObjectName(QStringLiteral("history.detail"));
             detail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             detail->setMinimumWidth(std::max(64, detail->sizeHint().width()));
             line->addWidget(detail);
-            row->setAccessibleName(name + QStringLiteral(": ") + fromStd(headline.spoken));
+            row->setAccessibleName(name + QStringLiteral(": ") + qtText(headline.spoken));
         } else {
             auto *missing = new PanelLabel(tr("Not enough history yet"), panelFont(11), m_palette.secondaryText(), row);
             missing->setObjectName(QStringLiteral("history.missing"));
@@ -154,9 +150,9 @@ void MenuBarHistoryPage::addWeekCategories(const MenuBarPanelState &state)
         const std::uint64_t magnitude = category.changeBytes < 0
             ? static_cast<std::uint64_t>(-(category.changeBytes + 1)) + 1
             : static_cast<std::uint64_t>(category.changeBytes);
-        const QString change = (grew ? QStringLiteral("+") : QString(kMinus)) + fromStd(WidgetFormat::bytes(magnitude));
+        const QString change = (grew ? QStringLiteral("+") : QString(kMinus)) + qtText(WidgetFormat::bytes(magnitude));
         auto *row =
-            new CategoryRow(category.rank ? m_palette.rank(*category.rank) : m_palette.other, fromStd(category.label),
+            new CategoryRow(category.rank ? m_palette.rank(*category.rank) : m_palette.other, qtText(category.label),
                             change, m_palette.primaryText(), grew ? m_palette.increase : m_palette.decrease, this);
         row->setObjectName(QStringLiteral("history.category"));
         column->addWidget(row);
@@ -173,7 +169,7 @@ void MenuBarHistoryPage::addForecast(const MenuBarPanelState &state)
     QVBoxLayout *column = pageColumn(this);
     column->addWidget(new PanelRule(m_palette, this));
     column->addSpacing(12);
-    QLabel *sentence = PanelLabel::wrappedNote(fromStd(*forecast), m_palette.secondaryText(), this);
+    QLabel *sentence = PanelLabel::wrappedNote(qtText(*forecast), m_palette.secondaryText(), this);
     sentence->setObjectName(QStringLiteral("history.forecast"));
     column->addWidget(sentence);
     column->addSpacing(12);

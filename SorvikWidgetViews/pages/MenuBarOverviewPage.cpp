@@ -1,6 +1,7 @@
 #include "SorvikWidgetViews/pages/MenuBarOverviewPage.h"
 
-#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/Spinner.h"
 #include "SorvikWidgetViews/panel/CategoryRow.h"
 #include "SorvikWidgetViews/panel/PanelButton.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
@@ -27,11 +28,6 @@ namespace {
 
 constexpr std::uint64_t kPurgeableShown = 100'000'000;
 const QChar kMinus(0x2212);
-
-QString fromStd(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 // A thin bar: the used share of a drive over its whole.
 class UsageBar : public QWidget
@@ -122,9 +118,9 @@ QWidget *MenuBarOverviewPage::header(const MenuBarPanelState &state, const std::
     layout->setSpacing(16);
     const bool low = capacity && capacity->isLow();
     const QString used =
-        capacity ? fromStd(WidgetFormat::usedShare(capacity->usedBytes(), capacity->totalBytes)) : QStringLiteral("—");
-    const QString free = capacity ? fromStd(WidgetFormat::bytes(capacity->freeBytes)) : QStringLiteral("—");
-    const QString name = capacity ? fromStd(capacity->name) : tr("Computer");
+        capacity ? qtText(WidgetFormat::usedShare(capacity->usedBytes(), capacity->totalBytes)) : QStringLiteral("—");
+    const QString free = capacity ? qtText(WidgetFormat::bytes(capacity->freeBytes)) : QStringLiteral("—");
+    const QString name = capacity ? qtText(capacity->name) : tr("Computer");
     std::vector<RingParts::Part> parts;
     if (capacity) {
         parts = RingParts::make(state.summary, *capacity);
@@ -159,7 +155,7 @@ QWidget *MenuBarOverviewPage::freeColumn(const MenuBarPanelState &state, const s
         warning->setAccessibleName(tr("Low on space"));
         freeRow->addWidget(warning);
     }
-    const QString free = capacity ? fromStd(WidgetFormat::bytes(capacity->freeBytes)) : QStringLiteral("—");
+    const QString free = capacity ? qtText(WidgetFormat::bytes(capacity->freeBytes)) : QStringLiteral("—");
     QFont big = panelFont(24, QFont::DemiBold);
     big.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     auto *freeLine = new PanelLabel(tr("%1 free").arg(free), big, ink, box);
@@ -169,10 +165,10 @@ QWidget *MenuBarOverviewPage::freeColumn(const MenuBarPanelState &state, const s
     column->addLayout(freeRow);
 
     if (capacity) {
-        QString size = tr("of %1").arg(fromStd(WidgetFormat::bytes(capacity->totalBytes)));
+        QString size = tr("of %1").arg(qtText(WidgetFormat::bytes(capacity->totalBytes)));
         const std::optional<std::uint64_t> purgeable = capacity->purgeableBytes();
         if (purgeable && *purgeable >= kPurgeableShown)
-            size += tr(" · %1 purgeable").arg(fromStd(WidgetFormat::bytes(*purgeable)));
+            size += tr(" · %1 purgeable").arg(qtText(WidgetFormat::bytes(*purgeable)));
         auto *sizeLine = new PanelLabel(size, panelFont(12), m_palette.secondaryText(), box);
         sizeLine->setObjectName(QStringLiteral("overview.size"));
         column->addSpacing(2);
@@ -183,7 +179,7 @@ QWidget *MenuBarOverviewPage::freeColumn(const MenuBarPanelState &state, const s
     const std::optional<std::string> week =
         HistoryLine::text(state.history ? &*state.history : nullptr, ChangePeriod::week, usedNow, false, state.now);
     if (week) {
-        const QString line = fromStd(*week);
+        const QString line = qtText(*week);
         const int amount = amountLength(line);
         std::vector<RunsLabel::Run> runs;
         if (amount > 0) {
@@ -223,8 +219,8 @@ void MenuBarOverviewPage::addGrowth(const MenuBarPanelState &state, const std::o
         column->addWidget(none);
     }
     for (const WeekGrowth::Row &grown : growth.rows) {
-        auto *row = new CategoryRow(grown.rank ? m_palette.rank(*grown.rank) : m_palette.other, fromStd(grown.label),
-                                    tr("+%1").arg(fromStd(WidgetFormat::bytes(grown.bytes))), m_palette.primaryText(),
+        auto *row = new CategoryRow(grown.rank ? m_palette.rank(*grown.rank) : m_palette.other, qtText(grown.label),
+                                    tr("+%1").arg(qtText(WidgetFormat::bytes(grown.bytes))), m_palette.primaryText(),
                                     m_palette.primaryText(), this);
         row->setObjectName(QStringLiteral("overview.growth.row"));
         column->addWidget(row);
@@ -232,7 +228,7 @@ void MenuBarOverviewPage::addGrowth(const MenuBarPanelState &state, const std::o
     if (forecast) {
         if (growth.kind != WeekGrowth::Kind::hidden)
             column->addSpacing(6);
-        QLabel *sentence = PanelLabel::wrappedNote(fromStd(*forecast), m_palette.secondaryText(), this);
+        QLabel *sentence = PanelLabel::wrappedNote(qtText(*forecast), m_palette.secondaryText(), this);
         sentence->setObjectName(QStringLiteral("overview.forecast"));
         column->addWidget(sentence);
     }
@@ -250,17 +246,17 @@ void MenuBarOverviewPage::addDrives(const MenuBarPanelState &state, const Volume
     column->addSpacing(6);
     const bool anyEjectable =
         std::any_of(state.volumes.begin(), state.volumes.end(), [](const auto &v) { return v.isEjectable; });
-    column->addWidget(driveRow(state,
-                               { fromStd(capacity.name), capacity.totalBytes, capacity.freeBytes, "internaldrive",
-                                 std::nullopt, std::nullopt },
-                               anyEjectable));
+    column->addWidget(driveRow(
+        state,
+        { qtText(capacity.name), capacity.totalBytes, capacity.freeBytes, "internaldrive", std::nullopt, std::nullopt },
+        anyEjectable));
     for (const MountedVolume &volume : state.volumes) {
         const auto note = state.ejectNotes.find(volume.id);
         column->addWidget(
             driveRow(state,
-                     { fromStd(volume.name), volume.totalBytes, volume.freeBytes,
+                     { qtText(volume.name), volume.totalBytes, volume.freeBytes,
                        volume.isInternal ? "internaldrive" : "externaldrive",
-                       note == state.ejectNotes.end() ? std::nullopt : std::optional(fromStd(note->second)), volume },
+                       note == state.ejectNotes.end() ? std::nullopt : std::optional(qtText(note->second)), volume },
                      anyEjectable));
     }
     column->addSpacing(8);
@@ -271,7 +267,7 @@ QWidget *MenuBarOverviewPage::driveRow(const MenuBarPanelState &state, const Dri
     auto *row = new QWidget(this);
     row->setObjectName(QStringLiteral("overview.drive"));
     row->setFixedHeight(40);
-    const QString free = fromStd(WidgetFormat::compactBytes(drive.free));
+    const QString free = qtText(WidgetFormat::compactBytes(drive.free));
     row->setAccessibleName(tr("%1, %2 free").arg(drive.name, free));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
@@ -319,11 +315,12 @@ QWidget *MenuBarOverviewPage::ejectButton(const MenuBarPanelState &state, const 
 {
     const bool ejecting = state.ejecting.count(volume.id) > 0;
     auto *button = new PanelButton(ejecting ? std::string() : std::string("eject"),
-                                   tr("Eject %1").arg(fromStd(volume.name)), m_palette, this);
+                                   tr("Eject %1").arg(qtText(volume.name)), m_palette, this);
     button->setObjectName(QStringLiteral("overview.eject"));
     button->setEnabled(!ejecting);
     if (ejecting) {
-        auto *spinner = new BusyIndicator(14, m_palette.secondaryText(), button);
+        auto *spinner = new Spinner(14, button);
+        spinner->setColor(m_palette.secondaryText());
         spinner->setObjectName(QStringLiteral("overview.eject.spinner"));
         spinner->move((button->sizeHint().width() - spinner->width()) / 2, (button->sizeHint().height() - 14) / 2);
     }

@@ -1,6 +1,7 @@
 #include "SorvikWidgetViews/panel/MenuBarPanel.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Theme.h"
 #include "SorvikWidgetViews/pages/MenuBarActivityPage.h"
 #include "SorvikWidgetViews/pages/MenuBarCleanPage.h"
 #include "SorvikWidgetViews/pages/MenuBarHistoryPage.h"
@@ -27,11 +28,6 @@ namespace sorvik {
 namespace {
 
 constexpr qreal kCorner = 14;
-
-QString fromStd(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 int tabPosition(MenuBarTab tab)
 {
@@ -160,7 +156,7 @@ QWidget *MenuBarPanel::tabBar()
 {
     QStringList titles;
     for (const MenuBarTab tab : menubartab::allCases)
-        titles << fromStd(menubartab::title(tab));
+        titles << qtText(menubartab::title(tab));
     auto *box = new QWidget(this);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(16, 0, 16, 0);

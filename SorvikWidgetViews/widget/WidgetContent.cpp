@@ -1,7 +1,8 @@
 #include "SorvikWidgetViews/widget/WidgetContent.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/graphs/ActivityGraph.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "SorvikWidgetViews/panel/PanelSwatch.h"
@@ -24,19 +25,14 @@ namespace {
 
 const QString kDash = QStringLiteral("—");
 
-QString fromStd(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
 QString bytesText(std::uint64_t bytes)
 {
-    return fromStd(WidgetFormat::bytes(bytes));
+    return qtText(WidgetFormat::bytes(bytes));
 }
 
 QString linkUrl(DeepLink link)
 {
-    return fromStd(deeplink::url(link));
+    return qtText(deeplink::url(link));
 }
 
 QFont styleFont(TextStyle style, QFont::Weight weight)
@@ -132,9 +128,9 @@ std::optional<VolumeCapacity> WidgetContent::shownCapacity() const
 QString WidgetContent::volumeName() const
 {
     if (m_entry.capacity)
-        return fromStd(m_entry.capacity->name);
+        return qtText(m_entry.capacity->name);
     if (m_entry.summary)
-        return fromStd(m_entry.summary->volumeName);
+        return qtText(m_entry.summary->volumeName);
     return tr("Computer");
 }
 
@@ -150,7 +146,7 @@ QString WidgetContent::totalText() const
 
 QString WidgetContent::usedShareText() const
 {
-    return m_shown ? fromStd(WidgetFormat::usedShare(m_shown->usedBytes(), m_shown->totalBytes)) : kDash;
+    return m_shown ? qtText(WidgetFormat::usedShare(m_shown->usedBytes(), m_shown->totalBytes)) : kDash;
 }
 
 bool WidgetContent::isLow() const
@@ -172,7 +168,7 @@ std::optional<QString> WidgetContent::changeLine(bool includeGrower) const
     const auto line = HistoryLine::text(history, m_entry.period, usedNow, includeGrower, m_entry.date);
     if (!line)
         return std::nullopt;
-    return fromStd(*line);
+    return qtText(*line);
 }
 
 void WidgetContent::buildSmall(QBoxLayout *column)
@@ -381,7 +377,7 @@ QWidget *WidgetContent::usedSection()
         return section;
     }
     const WidgetSummary &summary = *m_entry.summary;
-    auto *scanned = new PanelLabel(fromStd(WidgetFormat::scanned(summary.scannedAt, m_entry.date)), callout,
+    auto *scanned = new PanelLabel(qtText(WidgetFormat::scanned(summary.scannedAt, m_entry.date)), callout,
                                    m_palette.secondaryText(), header);
     scanned->setObjectName(QStringLiteral("widget.scanned"));
     row->addWidget(scanned);
@@ -399,7 +395,7 @@ QWidget *WidgetContent::usedSection()
             rest = saturatingAdd(rest, categories[i].bytes);
             continue;
         }
-        stack->addWidget(categoryRow(m_palette.rank(static_cast<std::int64_t>(i)), fromStd(categories[i].label),
+        stack->addWidget(categoryRow(m_palette.rank(static_cast<std::int64_t>(i)), qtText(categories[i].label),
                                      categories[i].bytes));
     }
     if (rest > 0) {

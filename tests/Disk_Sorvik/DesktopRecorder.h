@@ -2,7 +2,7 @@
 // The desktop as views see it, played by a test: every call is recorded, and the answers (whether a link
 // opened, which mail app there is, whether a relaunch started) are the test's to choose.
 
-#include "Disk_Sorvik/shell/DesktopActions.h"
+#include "Disk_Sorvik/app/DesktopActions.h"
 
 #include <QStringList>
 #include <QUrl>

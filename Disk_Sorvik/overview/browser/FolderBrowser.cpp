@@ -3,12 +3,13 @@
 #include "Disk_Sorvik/overview/OverviewStores.h"
 #include "Disk_Sorvik/overview/ReportParts.h"
 #include "Disk_Sorvik/overview/SegmentBar.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/browser/FolderRowDelegate.h"
 #include "Disk_Sorvik/overview/browser/FolderRowModel.h"
 #include "Disk_Sorvik/overview/browser/PathBar.h"
 #include "SorvikKit/overview/OverviewStore.h"
 #include "SorvikKit/overview/UsageSegments.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
 
 #include <QKeyEvent>
@@ -73,7 +74,7 @@ void FolderBrowser::refresh()
         return;
     m_model->setListing(*listing);
     m_segments->setSegments(UsageSegments::folder(*listing));
-    m_truncated->setText(qText(Format::items(listing->truncated)) + tr(" not shown"));
+    m_truncated->setText(qtText(Format::items(listing->truncated)) + tr(" not shown"));
     m_truncated->setVisible(listing->truncated > 0);
     if (m_selection)
         select(*m_selection);

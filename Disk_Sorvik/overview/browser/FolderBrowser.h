@@ -6,8 +6,8 @@
 // path. The browser follows the store's trail and listing; until a new listing arrives it keeps the
 // last one on screen.
 
-#include "Disk_Sorvik/files/FileActions.h"
 #include "Disk_Sorvik/overview/Crumb.h"
+#include "SorvikUI/files/FileActions.h"
 
 #include <QWidget>
 

@@ -1,8 +1,9 @@
 #include "Disk_Sorvik/overview/browser/FolderRowModel.h"
 
-#include "Disk_Sorvik/kit/theme/ChartPalette.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/UsageSegments.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/ChartPalette.h"
 #include "shared/text/Format.h"
 
 namespace sorvik {
@@ -55,25 +56,25 @@ QVariant FolderRowModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case nameRole:
-        return qText(e.name.display);
+        return qtText(e.name.display);
     case noteRole:
-        return qText(e.stateNote().value_or(std::string()));
+        return qtText(e.stateNote().value_or(std::string()));
     case pathRole:
-        return qText(m_listing.directory.pathOf(e));
+        return qtText(m_listing.directory.pathOf(e));
     case isFileRole:
         return e.kind != Listing::Entry::Kind::folder;
     case fractionRole:
         return share;
     case sizeRole:
-        return qText(Format::bytes(e.allocatedBytes));
+        return qtText(Format::bytes(e.allocatedBytes));
     case percentRole:
-        return qText(Format::percent(share));
+        return qtText(Format::percent(share));
     case Qt::AccessibleTextRole: {
-        QString text = qText(e.name.display);
+        QString text = qtText(e.name.display);
         if (const auto note = e.stateNote())
-            text += QStringLiteral(", ") + qText(*note);
-        return text + QStringLiteral(", ") + qText(Format::bytes(e.allocatedBytes)) + QStringLiteral(", ") +
-            qText(Format::percent(share));
+            text += QStringLiteral(", ") + qtText(*note);
+        return text + QStringLiteral(", ") + qtText(Format::bytes(e.allocatedBytes)) + QStringLiteral(", ") +
+            qtText(Format::percent(share));
     }
     default:
         return {};

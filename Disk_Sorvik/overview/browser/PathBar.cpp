@@ -1,12 +1,13 @@
 #include "Disk_Sorvik/overview/browser/PathBar.h"
 
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/files/FileIcons.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/files/FileIcons.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +45,7 @@ PathBar::PathBar(std::function<void(int)> go, std::function<void()> backToCatego
 
 QWidget *PathBar::crumbLabel(const Crumb &crumb, bool current)
 {
-    const QIcon icon = fileIcon(qText(crumb.path), false);
+    const QIcon icon = fileIcon(qtText(crumb.path), false);
     if (!current) {
         auto *button = new QToolButton(this);
         button->setObjectName(QStringLiteral("overview.folder.crumb"));
@@ -52,7 +53,7 @@ QWidget *PathBar::crumbLabel(const Crumb &crumb, bool current)
         button->setAutoRaise(true);
         button->setIcon(icon);
         button->setIconSize(QSize(kIconSide, kIconSide));
-        button->setText(qText(crumb.title));
+        button->setText(qtText(crumb.title));
         button->setFont(Typography::font(TextStyle::body));
         PointerCursor::apply(button);
         connect(button, &QToolButton::clicked, this, [this, depth = crumb.depth] { m_go(depth); });
@@ -61,14 +62,14 @@ QWidget *PathBar::crumbLabel(const Crumb &crumb, bool current)
     }
     auto *label = new QWidget(this);
     label->setObjectName(QStringLiteral("overview.folder.current"));
-    label->setAccessibleName(qText(crumb.title));
+    label->setAccessibleName(qtText(crumb.title));
     auto *row = new QHBoxLayout(label);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
     auto *image = new QLabel(label);
     image->setPixmap(icon.pixmap(kIconSide, kIconSide));
     row->addWidget(image);
-    QLabel *title = OverviewText::make(qText(crumb.title), TextStyle::body, OverviewText::Tone::primary, label);
+    QLabel *title = OverviewText::make(qtText(crumb.title), TextStyle::body, OverviewText::Tone::primary, label);
     title->setFont(OverviewText::semibold(TextStyle::body));
     row->addWidget(title);
     return label;

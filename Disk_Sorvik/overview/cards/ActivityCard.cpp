@@ -1,10 +1,11 @@
 #include "Disk_Sorvik/overview/cards/ActivityCard.h"
 
 #include "Disk_Sorvik/overview/OverviewStores.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
 #include "Disk_Sorvik/overview/cards/CardDivider.h"
 #include "SorvikKit/monitor/MonitorStore.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/QtText.h"
 #include "SorvikWidgetViews/graphs/DayBars.h"
 #include "SorvikWidgetViews/graphs/MirroredGraph.h"
 #include "shared/text/Format.h"
@@ -106,8 +107,8 @@ void ActivityCard::redraw()
     const auto &activity = m_files.activity;
     const bool shown = activity && isFresh(*activity, now);
     if (shown) {
-        const QString read = qText(Format::bytes(activity->readTotal()));
-        const QString written = qText(Format::bytes(activity->writtenTotal()));
+        const QString read = qtText(Format::bytes(activity->readTotal()));
+        const QString written = qtText(Format::bytes(activity->writtenTotal()));
         m_hourLine->setText(tr("%1 read · %2 written in the last hour").arg(read, written));
         m_graph->setSeries(lastValues(activity->read, kSlots), lastValues(activity->written, kSlots), kSlots, kFloor,
                            MirroredGraph::Style::bars, palette);
@@ -127,7 +128,7 @@ void ActivityCard::redraw()
     if (!anyWritten)
         return;
     const auto [today, sum] = weekTotals(bars);
-    m_weekLine->setText(tr("%1 today · %2 this week").arg(qText(Format::bytes(today)), qText(Format::bytes(sum))));
+    m_weekLine->setText(tr("%1 today · %2 this week").arg(qtText(Format::bytes(today)), qtText(Format::bytes(sum))));
     m_dayBars = new DayBars(bars, palette, 48, m_calendar, m_week);
     m_week->layout()->addWidget(m_dayBars);
 }

@@ -1,10 +1,6 @@
 #include "Disk_Sorvik/overview/cards/ChangeCard.h"
 
-#include "Disk_Sorvik/kit/theme/ChartPalette.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
 #include "Disk_Sorvik/overview/cards/CardDivider.h"
 #include "Disk_Sorvik/overview/cards/CardPicker.h"
@@ -14,6 +10,11 @@
 #include "SorvikKit/overview/ChangeStore.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/ChartPalette.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/history/HistoryLine.h"
 #include "shared/text/Format.h"
 
@@ -151,7 +152,7 @@ QString ChangeCard::amountText(std::int64_t changeBytes)
 {
     const std::uint64_t magnitude =
         changeBytes < 0 ? std::uint64_t(-(changeBytes + 1)) + 1 : std::uint64_t(changeBytes);
-    return qText((changeBytes >= 1 ? "+" : kMinus) + Format::bytes(magnitude));
+    return qtText((changeBytes >= 1 ? "+" : kMinus) + Format::bytes(magnitude));
 }
 
 double ChangeCard::barLength(double share, double width)
@@ -177,15 +178,15 @@ void ChangeCard::redraw()
     const std::uint64_t usedNow = history->volume.usedBytes;
     const ChangeHeadline line =
         HistoryLine::headline(usedNow, baseline->usedThen, baseline->exact, baseline->sinceUnixMs, period, now);
-    m_amount->setText(qText(line.amount));
+    m_amount->setText(qtText(line.amount));
     QPalette palette = m_amount->palette();
     const QColor color = line.direction == ChangeHeadline::Direction::grew ? ChartPalette::grew.resolve(this)
         : line.direction == ChangeHeadline::Direction::shrank              ? ChartPalette::shrank.resolve(this)
                                                                            : Theme::ink.resolve(this);
     palette.setColor(QPalette::WindowText, color);
     m_amount->setPalette(palette);
-    m_detail->setText(qText(line.detail));
-    m_headline->setAccessibleName(qText(line.spoken));
+    m_detail->setText(qtText(line.detail));
+    m_headline->setAccessibleName(qtText(line.spoken));
 
     const ChangeChart style = m_settings.style();
     if (style != ChangeChart::number) {
@@ -240,7 +241,7 @@ void ChangeCard::fillCategories(const UsageHistory &history, ChangePeriod period
         palette.setColor(QPalette::WindowText,
                          (row.changeBytes < 1 ? ChartPalette::shrank : ChartPalette::grew).resolve(this));
         amount->setPalette(palette);
-        amount->setAccessibleName(qText(row.label) + QStringLiteral(", ") + amount->text());
+        amount->setAccessibleName(qtText(row.label) + QStringLiteral(", ") + amount->text());
         line->addWidget(amount);
         m_rows->addLayout(line);
     }

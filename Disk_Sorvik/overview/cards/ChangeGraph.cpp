@@ -1,9 +1,10 @@
 #include "Disk_Sorvik/overview/cards/ChangeGraph.h"
 
-#include "Disk_Sorvik/kit/theme/ChartPalette.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/ChartPalette.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/files/WidgetFormat.h"
 #include "shared/text/Format.h"
 #include "shared/text/IcuSupport.h"
@@ -157,7 +158,7 @@ QString ChangeGraph::signedSize(std::int64_t bytes, bool compact)
         return QStringLiteral("0");
     const std::uint64_t magnitude = bytes < 0 ? std::uint64_t(-(bytes + 1)) + 1 : std::uint64_t(bytes);
     const std::string size = compact ? WidgetFormat::compactBytes(magnitude) : Format::bytes(magnitude);
-    return qText((bytes < 0 ? kMinus : "+") + size);
+    return qtText((bytes < 0 ? kMinus : "+") + size);
 }
 
 ChangeGraph::Frame ChangeGraph::frame() const
@@ -226,13 +227,13 @@ QString ChangeGraph::timeLabel(SystemTime date) const
         skeleton = "dMMM";
         break;
     }
-    return qText(icu_support::skeletonDate(date, skeleton, {}));
+    return qtText(icu_support::skeletonDate(date, skeleton, {}));
 }
 
 QString ChangeGraph::hoverDate(SystemTime date) const
 {
     const bool days = m_period == ChangePeriod::week || m_period == ChangePeriod::month;
-    return qText(icu_support::skeletonDate(date, days ? "EEEdMMM" : "jmm", {}));
+    return qtText(icu_support::skeletonDate(date, days ? "EEEdMMM" : "jmm", {}));
 }
 
 void ChangeGraph::hoverAt(double x)
@@ -269,7 +270,7 @@ QStringList ChangeGraph::hoverLines() const
     if (!point)
         return {};
     const std::int64_t change = capped(point->usedBytes) - capped(m_baseline);
-    return { hoverDate(point->date), tr("%1 used").arg(qText(Format::bytes(point->usedBytes))), signedSize(change) };
+    return { hoverDate(point->date), tr("%1 used").arg(qtText(Format::bytes(point->usedBytes))), signedSize(change) };
 }
 
 void ChangeGraph::paintEvent(QPaintEvent *)
@@ -298,7 +299,7 @@ void ChangeGraph::paintAxes(QPainter &painter, const Frame &f) const
         painter.setPen(QPen(secondary(this, 0.18), 1));
         painter.drawLine(QPointF(f.plot.left(), y), QPointF(f.plot.right(), y));
         const QString label = m_style == ChangeChart::bars ? signedSize(std::int64_t(std::llround(value)))
-                                                           : qText(Format::bytes(std::uint64_t(std::max(value, 0.0))));
+                                                           : qtText(Format::bytes(std::uint64_t(std::max(value, 0.0))));
         painter.setPen(secondary(this, 1));
         painter.drawText(QRectF(f.plot.right() + 6, y - metrics.height() / 2, kAxisWidth - 6, metrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, label);

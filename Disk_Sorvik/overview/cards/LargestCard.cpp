@@ -1,12 +1,7 @@
 #include "Disk_Sorvik/overview/cards/LargestCard.h"
 
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/HiddenWhileEditing.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
 #include "Disk_Sorvik/overview/cards/CardDivider.h"
 #include "Disk_Sorvik/overview/cards/CardPicker.h"
@@ -14,6 +9,12 @@
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/records/ScanScope.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +32,7 @@ LargestCard::LargestCard(LargeFilesStore &store, NavigationModel &navigation, co
           { tr("Files"), tr("Folders") }, tr("Largest"), QStringLiteral("overview.largest.kind"), editing,
           [this](int position) { pick(position); }, this))
     , m_message(OverviewText::make(QString(), TextStyle::body, OverviewText::Tone::secondary, this))
-    , m_spinner(new BusyIndicator(16, Theme::inkSecondary.resolve(this), this))
+    , m_spinner(new Spinner(Spinner::kSmall, this))
     , m_rowsLayout(new QVBoxLayout)
     , m_showAll(new BorderedButton(tr("Show All"), this))
 {
@@ -86,7 +87,7 @@ void LargestCard::refresh()
     const auto &preview = m_store.preview();
     m_spinner->setVisible(!failure && !preview);
     if (failure || (preview && preview->items.empty())) {
-        m_message->setText(failure ? qText(*failure) : folders ? tr("No folders to list.") : tr("No files to list."));
+        m_message->setText(failure ? qtText(*failure) : folders ? tr("No folders to list.") : tr("No files to list."));
         m_message->setVisible(true);
         return;
     }

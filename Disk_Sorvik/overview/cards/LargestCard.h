@@ -3,7 +3,7 @@
 // preview, a picker between files and folders, rows that open the Large Files page on their item, and
 // "Show All" for the whole page. It only reads the store; the store fetches.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
+#include "SorvikUI/theme/CardFrame.h"
 
 #include <QList>
 
@@ -15,7 +15,7 @@ class QVBoxLayout;
 
 namespace sorvik {
 
-class BusyIndicator;
+class Spinner;
 class CardPicker;
 class EditingFlag;
 class LargeFilesStore;
@@ -32,7 +32,7 @@ public:
     CardPicker *picker() const { return m_picker; }
     // The failure or the empty-preview sentence; hidden while rows or the spinner show.
     QLabel *message() const { return m_message; }
-    BusyIndicator *spinner() const { return m_spinner; }
+    Spinner *spinner() const { return m_spinner; }
     QList<LargestRow *> rows() const { return m_rows; }
     int dividers() const { return m_dividers; }
     QPushButton *showAll() const { return m_showAll; }
@@ -48,7 +48,7 @@ private:
     std::string m_home;
     CardPicker *m_picker;
     QLabel *m_message;
-    BusyIndicator *m_spinner;
+    Spinner *m_spinner;
     QVBoxLayout *m_rowsLayout;
     QPushButton *m_showAll;
     QList<LargestRow *> m_rows;

@@ -1,10 +1,11 @@
 #include "Disk_Sorvik/overview/cards/LargestRow.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/files/FileIcons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/files/FileIcons.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QPainter>
@@ -21,7 +22,7 @@ constexpr int kLineGap = 1;
 QString lastComponent(const std::string &path)
 {
     const std::string name = std::filesystem::path(path).filename().string();
-    return qText(name.empty() ? path : name);
+    return qtText(name.empty() ? path : name);
 }
 
 } // namespace
@@ -30,8 +31,8 @@ LargestRow::LargestRow(LargeItem item, const std::string &home, QWidget *parent)
     : QAbstractButton(parent)
     , m_item(std::move(item))
     , m_name(lastComponent(m_item.path.display))
-    , m_location(qText(Format::location(m_item.path.display, home)))
-    , m_size(qText(Format::bytes(m_item.allocatedBytes)))
+    , m_location(qtText(Format::location(m_item.path.display, home)))
+    , m_size(qtText(Format::bytes(m_item.allocatedBytes)))
 {
     setObjectName(QStringLiteral("overview.largest.row"));
     setFocusPolicy(Qt::StrongFocus);
@@ -62,7 +63,7 @@ void LargestRow::paintEvent(QPaintEvent *)
     const QFontMetrics callout(calloutFont);
 
     const QRect icon(area.left(), area.center().y() - kIconSide / 2, kIconSide, kIconSide);
-    fileIcon(qText(m_item.path.display), m_item.kind == LargeItem::Kind::file).paint(&painter, icon);
+    fileIcon(qtText(m_item.path.display), m_item.kind == LargeItem::Kind::file).paint(&painter, icon);
 
     const int sizeWidth = body.horizontalAdvance(m_size);
     const QRect size(area.right() - sizeWidth, area.top(), sizeWidth, area.height());

@@ -4,7 +4,6 @@
 #include "Disk_Sorvik/overview/OverviewStores.h"
 #include "Disk_Sorvik/overview/ShownReport.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
-#include "Disk_Sorvik/shell/PageRegistry.h"
 
 namespace sorvik {
 
@@ -12,7 +11,7 @@ QWidget *usedSpaceCard(CardContext &context)
 {
     ShownReport &shown = context.shown;
     auto *view = new CategoriesView(context.stores.navigation, shown.hovered(), context.editing, context.browse,
-                                    &PageRegistry::has);
+                                    context.stores.hasPage);
     view->setSegments(shown.segments());
     QObject::connect(&shown, &ShownReport::changed, view, [view, &shown] { view->setSegments(shown.segments()); });
     return view;

@@ -17,6 +17,7 @@
 #include "Disk_Sorvik/apps/UninstallBar.h"
 #include "Disk_Sorvik/apps/UninstallSheet.h"
 #include "SorvikKit/records/SelectionFile.h"
+#include "SorvikUI/states/EngineStoppedView.h"
 #include "tests/support/TempDir.h"
 
 #include <QAbstractButton>
@@ -46,7 +47,8 @@ struct ViewRig : test::AppsRig
     {
         engine.script("apps", std::move(apps));
         view = std::make_unique<AppsView>(
-            AppsView::Stores { model.scan(), model.engine(), model.jobs(), model.apps(), model.cleanup() }, running);
+            AppsView::Stores { model.scan(), model.engine(), model.jobs(), model.apps(), model.cleanup(), clock },
+            running);
         view->resize(1100, 700);
         view->show();
         settle();
@@ -368,7 +370,10 @@ TEST(AppsView, MessagesStandInForTheListUntilThereAreApps)
     ViewRig stopped(true);
     AppsView &down = stopped.show();
     EXPECT_EQ(down.shown(), AppsView::Shown::engineStopped);
-    EXPECT_EQ(down.message()->action()->text(), QStringLiteral("Restart"));
+    auto *engineStopped = qobject_cast<EngineStoppedView *>(down.stateView());
+    ASSERT_TRUE(engineStopped) << "the view every page shares";
+    EXPECT_TRUE(engineStopped->isVisible());
+    EXPECT_EQ(engineStopped->restart()->text(), QStringLiteral("Restart"));
 }
 
 // ---- the leftovers of removed apps ------------------------------------------------------------------

@@ -4,11 +4,11 @@
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
 #include "tests/support/EventLoop.h"
 
-#include "Disk_Sorvik/cleaning/CleanCard.h"
 #include "Disk_Sorvik/cleaning/CleanReviewModel.h"
 #include "Disk_Sorvik/cleaning/CleanReviewSheet.h"
 #include "Disk_Sorvik/cleaning/TickListView.h"
 #include "Disk_Sorvik/overview/EditingFlag.h"
+#include "Disk_Sorvik/overview/cards/CleanCard.h"
 
 #include <QAccessible>
 #include <QClipboard>

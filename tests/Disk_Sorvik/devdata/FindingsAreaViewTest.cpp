@@ -11,10 +11,15 @@
 #include "Disk_Sorvik/devdata/FindingsList.h"
 #include "Disk_Sorvik/devdata/FindingsMessage.h"
 #include "Disk_Sorvik/devdata/UnlistedRow.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/controls/ThemedLabel.h"
+#include "SorvikUI/states/EngineStoppedView.h"
+#include "SorvikUI/states/FailedView.h"
+#include "SorvikUI/states/MessageView.h"
+#include "SorvikUI/states/ScanningView.h"
 #include "shared/text/Format.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItem>
@@ -49,12 +54,24 @@ struct PageRig : test::AppRig
     FindingsAreaView &show()
     {
         page = std::make_unique<FindingsAreaView>(
-            FindingsAreaView::Stores { model.developer(), model.scan(), model.engine(), model.jobs() },
+            FindingsAreaView::Stores { model.developer(), model.scan(), model.engine(), model.jobs(), clock },
             FindingsAreaCopy::developer(), [this](const QString &path) { shown.push_back(path); });
         page->resize(900, 700);
         page->show();
         run();
         return *page;
+    }
+
+    // The engine started and the saved scan asked for, with none saved: the launch scan the whole app
+    // would start is not this page's business.
+    void startWithoutReport()
+    {
+        engine.script("access", test::engineLine("access.json"));
+        engine.script("report", test::ScriptedEngine::line("report", "not_found"));
+        model.engine().start();
+        run();
+        model.scan().loadSaved();
+        run();
     }
 
     std::unique_ptr<FindingsAreaView> page;
@@ -66,13 +83,7 @@ struct PageRig : test::AppRig
 TEST(FindingsAreaView, WithoutAScanItAsksForOneAndWithNothingFoundItSaysWhere)
 {
     PageRig rig;
-    rig.engine.script("access", test::engineLine("access.json"));
-    rig.engine.script("report", test::ScriptedEngine::line("report", "not_found"));
-    // The saved scan only: the launch scan the whole app would start is not this page's business.
-    rig.model.engine().start();
-    rig.run();
-    rig.model.scan().loadSaved();
-    rig.run();
+    rig.startWithoutReport();
     FindingsAreaView &page = rig.show();
     EXPECT_EQ(page.content(), Content::noScan);
     EXPECT_EQ(page.message()->objectName(), QStringLiteral("devtools.noScan"));
@@ -109,7 +120,49 @@ TEST(FindingsAreaView, AFailedLoadOffersTryAgainAndAStoppedEngineReplacesEveryth
     refused.model.start();
     refused.run();
     EXPECT_EQ(refused.show().content(), Content::engineStopped);
-    EXPECT_EQ(refused.page->message()->button()->text(), QStringLiteral("Restart"));
+    auto *stopped = qobject_cast<EngineStoppedView *>(refused.page->stateView());
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->restart()->text(), QStringLiteral("Restart"));
+}
+
+// The engine's and the scan's own states are the views every page shares, with their texts and actions.
+TEST(FindingsAreaView, TheEngineAndScanStatesAreTheSharedViews)
+{
+    PageRig refused;
+    refused.engineRefuses = true;
+    refused.model.start();
+    refused.run();
+    FindingsAreaView &stoppedPage = refused.show();
+    auto *stopped = qobject_cast<EngineStoppedView *>(stoppedPage.stateView());
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(stopped->isVisible());
+    EXPECT_EQ(stopped->message()->title()->text(), QStringLiteral("Disk Sorvik stopped working in the background."));
+
+    PageRig rig;
+    rig.startWithoutReport();
+    FindingsAreaView &page = rig.show();
+    rig.model.scan().scan();
+    rig.run();
+    ASSERT_EQ(page.content(), Content::scanning);
+    auto *scanning = qobject_cast<ScanningView *>(page.stateView());
+    ASSERT_TRUE(scanning);
+    EXPECT_TRUE(scanning->isVisible());
+    EXPECT_EQ(scanning->phase()->text(), QStringLiteral("Reading folders\u2026"));
+    EXPECT_TRUE(scanning->progressLine()->text().startsWith(QStringLiteral("0 folders \u00B7 0 files")))
+        << scanning->progressLine()->text().toStdString();
+
+    rig.engine.finish(rig.engine.last("scan"), "failed", "The disk went away.");
+    rig.run();
+    ASSERT_EQ(page.content(), Content::scanFailed);
+    auto *failed = qobject_cast<FailedView *>(page.stateView());
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->isVisible());
+    EXPECT_EQ(failed->message()->title()->text(), QStringLiteral("The Scan Failed"));
+    EXPECT_EQ(failed->message()->message()->text(), QStringLiteral("The disk went away."));
+    EXPECT_EQ(failed->tryAgain()->text(), QStringLiteral("Try Again"));
+    failed->tryAgain()->click();
+    rig.run();
+    EXPECT_EQ(rig.engine.count("scan"), 2u) << "Try Again scans again";
 }
 
 TEST(FindingsAreaView, TicksGoToTheStoreAndTheCleanRunsToItsOutcome)

@@ -7,8 +7,10 @@
 #include "Disk_Sorvik/files/DuplicateSets.h"
 #include "Disk_Sorvik/files/DuplicatesView.h"
 #include "Disk_Sorvik/files/SearchingView.h"
+#include "SorvikUI/states/ScanningView.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,7 +27,7 @@ protected:
     DuplicatesView &page()
     {
         if (!m_page) {
-            m_page = std::make_unique<DuplicatesView>(scan, engineStore, jobs, cleanup, duplicates, actions());
+            m_page = std::make_unique<DuplicatesView>(scan, engineStore, jobs, cleanup, duplicates, clock, actions());
             m_page->resize(1000, 640);
             m_page->show();
             run();
@@ -116,6 +118,9 @@ TEST_F(DuplicatesPageTest, WithoutAScanThePageWaitsThenOffersOne)
     click(page().action());
     EXPECT_EQ(engine.last("scan").args, (std::vector<std::string> { "scan", "--progress", "--scope", "drive" }));
     EXPECT_EQ(page().body(), Body::scanning);
+    auto *scanning = qobject_cast<ScanningView *>(page().bodyView());
+    ASSERT_TRUE(scanning) << "the scanning view every page shares";
+    EXPECT_EQ(scanning->phase()->text(), QStringLiteral("Reading folders\u2026"));
 }
 
 TEST_F(DuplicatesPageTest, AStoppedEngineShowsItsSentenceWhateverElseIsTrue)

@@ -10,7 +10,6 @@
 #include "tests/support/ScriptedEngine.h"
 #include "tests/support/TempDir.h"
 
-#include "Disk_Sorvik/files/FileActions.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/DuplicatesStore.h"
@@ -18,6 +17,7 @@
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/records/SelectionFile.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikUI/files/FileActions.h"
 #include "shared/settings/MemorySettingsStore.h"
 
 #include <QAbstractButton>

@@ -12,12 +12,14 @@
 #include "Disk_Sorvik/files/LargeFilesTable.h"
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
 #include "Disk_Sorvik/files/LargeFilesView.h"
-#include "Disk_Sorvik/kit/controls/CopyButton.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
+#include "SorvikUI/controls/CopyButton.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/states/ScanProgressLine.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -62,7 +64,8 @@ protected:
     LargeFilesView &page()
     {
         if (!m_page) {
-            m_page = std::make_unique<LargeFilesView>(scan, engineStore, jobs, access, large, cleanup, actions());
+            m_page =
+                std::make_unique<LargeFilesView>(scan, engineStore, jobs, access, large, cleanup, clock, actions());
             m_page->resize(1000, 640);
             m_page->show();
             run();
@@ -134,7 +137,11 @@ TEST_F(LargeFilesPageTest, TheContentFollowsTheScanTheEngineAndTheList)
     EXPECT_EQ(test::labelText(page().contentView(), "message.text"), "No folders over 5 GB.");
     scan.scan();
     run();
-    EXPECT_TRUE(page().progressLine()) << "the scan's line above the list";
+    ASSERT_TRUE(page().progressLine()) << "the scan's line above the list";
+    auto *line = page().progressLine()->findChild<ScanProgressLine *>();
+    ASSERT_TRUE(line) << "the progress line every page shares";
+    EXPECT_EQ(line->phase()->text(), QStringLiteral("Reading folders\u2026"));
+    EXPECT_FALSE(line->elapsed()->text().isEmpty()) << "with the time the scan has taken";
     EXPECT_FALSE(page().action()->isEnabled());
     EXPECT_TRUE(page().filters()->sizeMenu()->isEnabled());
     EXPECT_FALSE(page().filters()->foldersButton()->isEnabled());

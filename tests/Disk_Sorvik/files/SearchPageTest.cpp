@@ -9,7 +9,7 @@
 #include "Disk_Sorvik/files/SearchFilters.h"
 #include "Disk_Sorvik/files/SearchStart.h"
 #include "Disk_Sorvik/files/SearchStates.h"
-#include "Disk_Sorvik/kit/controls/PullDownButton.h"
+#include "SorvikUI/controls/PullDownButton.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -81,7 +81,7 @@ TEST(SearchPage, ContentFollowsTheEngineTheScanAndTheSearch)
     rig.run();
     ASSERT_EQ(page.state(), State::engineStopped);
     EXPECT_TRUE(page.field()->isVisible());
-    EXPECT_NE(page.message()->findChild<QPushButton *>(QStringLiteral("restartEngine")), nullptr);
+    EXPECT_NE(page.message()->findChild<QPushButton *>(QStringLiteral("overview.engineStopped.restart")), nullptr);
 }
 
 TEST(SearchPage, WithoutAReportThePageOffersAScan)

@@ -5,7 +5,6 @@
 #include "tests/Disk_Sorvik/maintenance/OptimizeRig.h"
 #include "tests/support/OpenAlert.h"
 
-#include "Disk_Sorvik/kit/controls/CopyButton.h"
 #include "Disk_Sorvik/maintenance/AdminCommandButton.h"
 #include "Disk_Sorvik/maintenance/Capsule.h"
 #include "Disk_Sorvik/maintenance/CheckGroupCard.h"
@@ -15,11 +14,13 @@
 #include "Disk_Sorvik/maintenance/FixBar.h"
 #include "Disk_Sorvik/maintenance/FreeSpaceCard.h"
 #include "Disk_Sorvik/maintenance/ReceiptView.h"
-#include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/maintenance/ToolChip.h"
 #include "Disk_Sorvik/maintenance/ToolInfo.h"
 #include "Disk_Sorvik/maintenance/ToolTile.h"
 #include "Disk_Sorvik/maintenance/ToolsCard.h"
+#include "SorvikKit/maintenance/FixSummary.h"
+#include "SorvikUI/controls/CopyButton.h"
+#include "SorvikUI/controls/ThemedLabel.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -375,7 +376,7 @@ TEST(OptimizeView, ReceiptTexts)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ReceiptView view(c.receipt, rig.store);
-        EXPECT_EQ(QString::fromStdString(runstate::fixSummary(c.receipt.fixes.value_or(std::vector<FixOutcome> {}))),
+        EXPECT_EQ(QString::fromStdString(FixSummary::of(c.receipt.fixes.value_or(std::vector<FixOutcome> {}))),
                   c.title);
         EXPECT_EQ(ReceiptView::subtitle(c.receipt), c.subtitle);
         EXPECT_EQ(ReceiptView::overallState(c.receipt), c.symbol);

@@ -5,7 +5,7 @@
 #include "tests/Disk_Sorvik/AppRig.h"
 #include "tests/support/QtApplication.h"
 
-#include "Disk_Sorvik/overview/OverviewStores.h"
+#include "Disk_Sorvik/shell/OverviewStoresOf.h"
 
 #include <QApplication>
 #include <QTest>
@@ -54,7 +54,7 @@ struct OverviewRig : AppRig
             10'000);
     }
 
-    OverviewStores stores = OverviewStores::of(model);
+    OverviewStores stores = overviewStoresOf(model);
 };
 
 } // namespace sorvik::test

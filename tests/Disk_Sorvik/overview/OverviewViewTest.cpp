@@ -3,14 +3,14 @@
 
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
 
-#include "Disk_Sorvik/overview/EngineStoppedView.h"
-#include "Disk_Sorvik/overview/FailedView.h"
-#include "Disk_Sorvik/overview/MessageView.h"
 #include "Disk_Sorvik/overview/NoScanView.h"
 #include "Disk_Sorvik/overview/OverviewView.h"
 #include "Disk_Sorvik/overview/ReportView.h"
-#include "Disk_Sorvik/overview/ScanProgressLine.h"
 #include "Disk_Sorvik/overview/WarningBanner.h"
+#include "SorvikUI/states/EngineStoppedView.h"
+#include "SorvikUI/states/FailedView.h"
+#include "SorvikUI/states/MessageView.h"
+#include "SorvikUI/states/ScanProgressLine.h"
 
 #include <QLabel>
 #include <QPushButton>

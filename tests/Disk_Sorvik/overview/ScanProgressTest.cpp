@@ -3,9 +3,9 @@
 
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
 
-#include "Disk_Sorvik/overview/ScanProgressLine.h"
-#include "Disk_Sorvik/overview/ScanTexts.h"
-#include "Disk_Sorvik/overview/ScanningView.h"
+#include "SorvikUI/states/ScanProgressLine.h"
+#include "SorvikUI/states/ScanTexts.h"
+#include "SorvikUI/states/ScanningView.h"
 
 #include <QLabel>
 

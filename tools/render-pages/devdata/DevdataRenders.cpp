@@ -1,13 +1,16 @@
-// The Developer and AI Agents pages in each of their states (findings, nothing found, no scan, cleaning,
-// the clean's outcome, the confirmation) over an engine that answers as ours does, and the CLI and Agents
-// page for each state of the command-line link, its model answered from a table.
+// The Developer and AI Agents pages in each of their states (findings, nothing found, no scan, the engine
+// stopped, the first scan running and failed, cleaning, the clean's outcome, the confirmation) over an engine that
+// answers as ours does, and the CLI and Agents page for each state of the command-line link, its model answered from a
+// table.
 
 #include "Disk_Sorvik/devdata/CLIAndAgentsView.h"
 #include "Disk_Sorvik/devdata/FindingsAreaView.h"
-#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
+#include "Disk_Sorvik/shell/PageRegistry.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/devdata/CleanConfirmation.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikKit/shell/VerifiedTransport.h"
+#include "SorvikUI/controls/ConfirmAlert.h"
 #include "shared/settings/MemorySettingsStore.h"
 #include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/settings/PreviewFrame.h"
@@ -119,7 +122,7 @@ FindingsAreaStore &storeOf(FixtureApp &app, bool developer)
 
 FindingsAreaView *pageOf(FixtureApp &app, bool developer)
 {
-    QWidget *page = developer ? devToolsPage(app.pages) : aiAgentsPage(app.pages);
+    QWidget *page = PageRegistry::factory(developer ? SidebarItem::devtools : SidebarItem::aiAgents)(app.pages);
     return static_cast<FindingsAreaView *>(page);
 }
 
@@ -146,18 +149,70 @@ bool loadedOnce(FixtureApp &app, bool developer)
     return store.property(kAsked).toBool();
 }
 
+// How a state's app begins: the saved scan asked for, unless the state does more; an engine that does not
+// start when startFailure is set.
+struct Start
+{
+    std::function<void(FixtureApp &)> prepare = [](FixtureApp &app) {
+        app.model.scan().loadSaved();
+    };
+    std::optional<std::string> startFailure;
+};
+
 void addFindings(RenderList &list, const Area &area, const QString &state, FixtureEngine::Answers answers,
-                 PreviewFrame::Settled settled)
+                 PreviewFrame::Settled settled, Start start = {})
 {
     const bool developer = area.developer;
     list.add(
         area.view, state,
         [=](RenderContext &context) -> QWidget * {
             return new PreviewFrame(
-                std::make_unique<FixtureApp>(context, answers), [](FixtureApp &app) { app.model.scan().loadSaved(); },
-                settled, [developer](FixtureApp &app) -> QWidget * { return pageOf(app, developer); }, 860, 640);
+                std::make_unique<FixtureApp>(context, answers, start.startFailure), start.prepare, settled,
+                [developer](FixtureApp &app) -> QWidget * { return pageOf(app, developer); }, 860, 640);
         },
         [](QWidget *frame) { return static_cast<PreviewFrame *>(frame)->ready(); });
+}
+
+// Before any report: the engine that did not start, the first scan running with its phase and counters,
+// and that scan failed. The pages show the views every page shares for these.
+void addScanStates(RenderList &list, const Area &area)
+{
+    const FixtureEngine::Answers noReport { { "report", kNoReport } };
+    Start stopped;
+    stopped.startFailure = VerifiedTransport::damagedMessage();
+    addFindings(
+        list, area, QStringLiteral("engine-stopped"), noReport,
+        [](FixtureApp &app) {
+            return app.model.engine().state().kind == EngineStore::State::Kind::Stopped && app.model.scan().hasLoaded();
+        },
+        stopped);
+
+    Start scanning;
+    scanning.prepare = [](FixtureApp &app) {
+        app.model.scan().loadSaved();
+        app.model.scan().scan();
+        ProgressEvent walking;
+        walking.phase = ProgressEvent::Phase::Walking;
+        walking.directoriesRead = 48'112;
+        walking.filesSeen = 302'877;
+        walking.allocatedBytes = 41'200'000'000;
+        app.model.scan().progress().setLatest(walking);
+    };
+    addFindings(
+        list, area, QStringLiteral("scanning"), noReport,
+        [](FixtureApp &app) { return started(app) && app.model.scan().job().is(ScanJob::Kind::scanning); }, scanning);
+
+    FixtureEngine::Answers failed = noReport;
+    failed["scan"] = R"({"schema_version":5,"command":"scan","status":"failed","exit_code":1,)"
+                     R"("errors":[{"code":"scan_failed","message":"The folder /home/ana could not be opened: )"
+                     R"(permission denied."}],"warnings":[]})";
+    Start failing;
+    failing.prepare = [](FixtureApp &app) {
+        app.model.scan().loadSaved([&app] { app.model.scan().scan(); });
+    };
+    addFindings(
+        list, area, QStringLiteral("failed"), failed,
+        [](FixtureApp &app) { return started(app) && app.model.scan().job().is(ScanJob::Kind::failed); }, failing);
 }
 
 void addArea(RenderList &list, const Area &area)
@@ -175,6 +230,7 @@ void addArea(RenderList &list, const Area &area)
                 [developer](FixtureApp &app) { return loadedOnce(app, developer); });
 
     addFindings(list, area, QStringLiteral("no-scan"), { { "report", kNoReport } }, started);
+    addScanStates(list, area);
 
     // A clean of the ticked findings, still deleting, then finished with one item in use.
     for (const auto &[state, clean] :

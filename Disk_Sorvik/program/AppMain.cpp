@@ -1,0 +1,122 @@
+#include "Disk_Sorvik/program/AppMain.h"
+
+#include "Disk_Sorvik/app/BuildInfo.h"
+#include "Disk_Sorvik/app/QuitOnSignals.h"
+#include "Disk_Sorvik/program/DiskSorvikApp.h"
+#include "SorvikUI/accessibility/ScrollAreaAccessible.h"
+#include "SorvikUI/theme/Typography.h"
+#include "platform/instance/AppSocket.h"
+#include "platform/instance/RunningApp.h"
+#include "platform/instance/SingleInstance.h"
+#include "shared/core/Environment.h"
+#include "shared/core/Log.h"
+#include "shared/settings/FileSettingsStore.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <memory>
+#include <unistd.h>
+
+namespace sorvik {
+namespace {
+
+const Log &log()
+{
+    static const Log instance("com.qetra.DiskSorvik", "app");
+    return instance;
+}
+
+// Qt's own messages go where ours go.
+void routeQtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    static const Log qt("com.qetra.DiskSorvik", "qt");
+    const bool serious = type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg;
+    qt.write(serious ? LogLevel::Error : LogLevel::Debug, message.toStdString());
+}
+
+// The links the desktop passed (the entry's %u); options are Qt's or not ours.
+QStringList launchLinks(const QStringList &arguments)
+{
+    QStringList links;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (!arguments[i].startsWith(QLatin1Char('-')))
+            links << arguments[i];
+    return links;
+}
+
+// "--replacing=<pid>": this launch replaces the instance with that process id (a relaunch).
+std::optional<pid_t> replacedInstance(const QStringList &arguments)
+{
+    static const QString option = QStringLiteral("--replacing=");
+    for (const QString &argument : arguments) {
+        if (!argument.startsWith(option))
+            continue;
+        bool number = false;
+        const qlonglong pid = argument.mid(option.size()).toLongLong(&number);
+        if (number && pid > 1 && pid != ::getpid())
+            return static_cast<pid_t>(pid);
+    }
+    return std::nullopt;
+}
+
+// A later launch: hand the links to the running app. 0 once it took them.
+int forward(const platform::SingleInstance &instance, const QStringList &links)
+{
+    using Delivery = platform::RunningApp::Delivery;
+    const Delivery delivery = platform::RunningApp::send(instance.socketPath(), links);
+    if (delivery == Delivery::Delivered)
+        return 0;
+    log().error("Disk Sorvik is already running but did not take the request.");
+    return 1;
+}
+
+} // namespace
+
+int appMain(int &argc, char **argv)
+{
+    qInstallMessageHandler(routeQtMessages);
+    QApplication::setApplicationName(QStringLiteral("disk-sorvik"));
+    QApplication::setApplicationVersion(
+        QString::fromUtf8(BuildInfo::version.data(), qsizetype(BuildInfo::version.size())));
+    QApplication::setDesktopFileName(QStringLiteral("com.qetra.DiskSorvik"));
+    QApplication application(argc, argv);
+    ScrollAreaAccessible::install();
+    const auto settingsFolder = FileSettingsStore::defaultDirectory();
+    if (!settingsFolder) {
+        log().error(FileSettingsStore::kNoDefaultDirectory);
+        return 1;
+    }
+    const QStringList links = launchLinks(QApplication::arguments());
+
+    std::unique_ptr<platform::SingleInstance> instance;
+    if (const auto folder = platform::AppSocket::folder(currentEnvironment(), ::geteuid())) {
+        instance = std::make_unique<platform::SingleInstance>(*folder);
+        // A relaunch waits for the instance it replaces to be gone before it takes the lock.
+        switch (instance->claim(replacedInstance(QApplication::arguments()))) {
+        case platform::SingleInstance::Claim::First:
+            break;
+        case platform::SingleInstance::Claim::Running:
+            return forward(*instance, links);
+        case platform::SingleInstance::Claim::Unavailable:
+            instance.reset();
+            break;
+        }
+    } else {
+        log().error("No private folder for the app socket; later launches will open a second window.");
+    }
+
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/sorvik/app/com.qetra.DiskSorvik.svg")));
+    Typography::applyToApplication();
+    QuitOnSignals quitOnSignals;
+    DiskSorvikApp app(*settingsFolder);
+    if (instance) {
+        QObject::connect(instance.get(), &platform::SingleInstance::linksReceived, &app, &DiskSorvikApp::openLinks);
+        QObject::connect(instance.get(), &platform::SingleInstance::reopenRequested, &app, &DiskSorvikApp::reopen);
+    }
+    app.launch(links);
+    return QApplication::exec();
+}
+
+} // namespace sorvik

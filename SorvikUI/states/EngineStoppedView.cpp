@@ -1,0 +1,32 @@
+#include "SorvikUI/states/EngineStoppedView.h"
+
+#include "SorvikKit/channel/EngineStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/states/MessageView.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorvik {
+
+EngineStoppedView::EngineStoppedView(EngineStore &engine, const QString &message, QWidget *parent)
+    : QWidget(parent)
+    , m_restart(new QPushButton(tr("Restart")))
+    , m_message(
+          new MessageView(tr("Disk Sorvik stopped working in the background."), message, false, { m_restart }, this))
+{
+    setObjectName(QStringLiteral("overview.engineStopped"));
+    m_restart->setObjectName(QStringLiteral("overview.engineStopped.restart"));
+    PointerCursor::apply(m_restart);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_message);
+    connect(m_restart, &QPushButton::clicked, this, [&engine] { engine.retry(); });
+}
+
+void EngineStoppedView::setMessage(const QString &message)
+{
+    m_message->setMessage(message);
+}
+
+} // namespace sorvik
