@@ -1,9 +1,6 @@
 // The background monitor: started at login from the user's autostart entry, with an icon in the
 // desktop's tray and its drop-down panel. One runs per user; a second start leaves at once.
 
-#include "Disk_Sorvik/kit/appearance/AppLook.h"
-#include "Disk_Sorvik/kit/accessibility/ScrollAreaAccessible.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik_Monitor/BuildInfo.h"
 #include "Disk_Sorvik_Monitor/EngineHistory.h"
 #include "Disk_Sorvik_Monitor/LowSpaceNotifier.h"
@@ -13,6 +10,9 @@
 #include "Disk_Sorvik_Monitor/tray/SystemTrayIcon.h"
 #include "SorvikKit/channel/QtExecutor.h"
 #include "SorvikKit/shell/EngineLocation.h"
+#include "SorvikUI/accessibility/ScrollAreaAccessible.h"
+#include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/theme/Typography.h"
 #include "platform/DBusNotificationCenter.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/PortalAppearance.h"

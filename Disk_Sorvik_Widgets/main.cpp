@@ -2,12 +2,12 @@
 // placed before); with --placed, as the login entry starts it, only the placed widgets. One host runs
 // per user: a second launch shows the running host's gallery instead.
 
-#include "Disk_Sorvik/kit/appearance/AppLook.h"
-#include "Disk_Sorvik/kit/accessibility/ScrollAreaAccessible.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik_Widgets/host/WidgetAutostart.h"
 #include "Disk_Sorvik_Widgets/host/WidgetHost.h"
 #include "SorvikKit/channel/QtExecutor.h"
+#include "SorvikUI/accessibility/ScrollAreaAccessible.h"
+#include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/theme/Typography.h"
 #include "platform/PortalAppearance.h"
 #include "platform/X11Preference.h"
 #include "platform/instance/AppOpener.h"

@@ -4,9 +4,9 @@
 #include "Disk_Sorvik/activity/ActivityTileTitle.h"
 #include "Disk_Sorvik/activity/AppColumns.h"
 #include "Disk_Sorvik/activity/AppRow.h"
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
 #include "SorvikKit/activity/ActivityModel.h"
 #include "SorvikKit/monitor/MonitorStore.h"
+#include "SorvikUI/controls/BorderedButton.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 #include "SorvikWidgetViews/panel/SegmentedControl.h"
 

@@ -7,8 +7,8 @@
 
 #include "Disk_Sorvik/activity/ActivityAppsLines.h"
 #include "Disk_Sorvik/activity/ActivityPicker.h"
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
-#include "Disk_Sorvik/kit/theme/Look.h"
+#include "SorvikUI/theme/CardFrame.h"
+#include "SorvikUI/theme/Look.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
 #include "SorvikWidgetViews/panel/SegmentedControl.h"
 

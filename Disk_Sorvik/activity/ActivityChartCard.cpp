@@ -2,8 +2,8 @@
 
 #include "Disk_Sorvik/activity/ActivityInk.h"
 #include "Disk_Sorvik/activity/ActivityTileTitle.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "SorvikKit/activity/ActivityModel.h"
+#include "SorvikUI/theme/Theme.h"
 #include "SorvikWidgetViews/graphs/MirroredGraph.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 #include "SorvikWidgetViews/panel/SegmentedControl.h"

@@ -5,7 +5,7 @@
 // below. While the pointer rests on the graph a marker and a small tip name the point under it.
 
 #include "Disk_Sorvik/activity/ActivityPicker.h"
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
+#include "SorvikUI/theme/CardFrame.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
 #include "SorvikWidgetViews/panel/SegmentedControl.h"
 #include "shared/activity/ActivityRange.h"

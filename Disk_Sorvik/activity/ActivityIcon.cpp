@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/activity/ActivityIcon.h"
 
-#include "Disk_Sorvik/kit/controls/AgentLogo.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/controls/AgentLogo.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
 #include "SorvikWidgetViews/pages/AppIconCache.h"
 
 #include <QFile>

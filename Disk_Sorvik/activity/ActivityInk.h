@@ -3,7 +3,7 @@
 // inks and the red of a drive that needs attention. Labels are recoloured on every refresh, so a change
 // of look reaches them.
 
-#include "Disk_Sorvik/kit/theme/Look.h"
+#include "SorvikUI/theme/Look.h"
 
 #include <QColor>
 #include <QFont>

@@ -2,7 +2,7 @@
 // The frame of the activity page's three tiles: a card whose column starts with the tile's title, 6 px
 // between its parts, its content at the top. The grid stretches it to its column and row.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
+#include "SorvikUI/theme/CardFrame.h"
 
 namespace sorvik {
 

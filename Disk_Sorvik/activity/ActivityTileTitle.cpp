@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/activity/ActivityTileTitle.h"
 
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/theme/Typography.h"
 
 namespace sorvik {
 

@@ -2,7 +2,7 @@
 
 #include "Disk_Sorvik/activity/ActivityInk.h"
 #include "Disk_Sorvik/activity/ActivityTileTitle.h"
-#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
+#include "SorvikUI/controls/BusyIndicator.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 #include "shared/text/Format.h"
 

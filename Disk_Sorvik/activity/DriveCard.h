@@ -3,7 +3,7 @@
 // figures with the model, capacity and a status line naming the drive's warnings; a spinner until the
 // first read finishes, one sentence when the drive gave no report.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
+#include "SorvikUI/theme/CardFrame.h"
 #include "system/DriveHealth.h"
 
 #include <optional>

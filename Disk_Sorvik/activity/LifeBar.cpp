@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/activity/LifeBar.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/activity/MonitorOffNotice.h"
 
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // The activity page's notice while nothing keeps the history: the background monitor is off and its
 // minute file is stale. Its button opens the Settings page, where the monitor is switched on.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
+#include "SorvikUI/theme/CardFrame.h"
 
 #include <functional>
 

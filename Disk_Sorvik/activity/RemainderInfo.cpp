@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/activity/RemainderInfo.h"
 
 #include "Disk_Sorvik/activity/ActivityInk.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 
 #include <QLabel>

@@ -1,8 +1,6 @@
 #include "Disk_Sorvik/app/DiskSorvikApp.h"
 
 #include "Disk_Sorvik/app/BuildInfo.h"
-#include "Disk_Sorvik/kit/files/PreviewWindow.h"
-#include "Disk_Sorvik/kit/files/QuickLookPanel.h"
 #include "Disk_Sorvik/settings/AcknowledgementsWindow.h"
 #include "Disk_Sorvik/sheets/AccessSheet.h"
 #include "Disk_Sorvik/sheets/FeedbackSheet.h"
@@ -10,6 +8,8 @@
 #include "Disk_Sorvik/shell/MainWindow.h"
 #include "SorvikKit/activity/SystemActivitySampler.h"
 #include "SorvikKit/shell/EngineLocation.h"
+#include "SorvikUI/files/PreviewWindow.h"
+#include "SorvikUI/files/QuickLookPanel.h"
 #include "shared/core/Environment.h"
 #include "shared/core/Log.h"
 #include "shared/files/SharedFiles.h"

@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/apps/AppsLabels.h"
 
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QFrame>
 #include <QLabel>

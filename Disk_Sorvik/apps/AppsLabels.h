@@ -2,7 +2,7 @@
 // The texts of the Apps page: plain-text labels (data, never markup) in a named text style, in the ink
 // or the secondary ink of the window's look; and the thin rule between its parts.
 
-#include "Disk_Sorvik/kit/theme/TextStyle.h"
+#include "SorvikUI/theme/TextStyle.h"
 
 #include <QFont>
 #include <QString>

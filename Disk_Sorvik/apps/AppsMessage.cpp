@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/apps/AppsMessage.h"
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
-#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/controls/BusyIndicator.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/apps/AppsScanLine.h"
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
-#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/BusyIndicator.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
 #include "Disk_Sorvik/apps/AppsTableModel.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/apps/AppsStore.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/apps/AppsTableModel.h"
 
-#include "Disk_Sorvik/kit/controls/QtText.h"
+#include "SorvikUI/controls/QtText.h"
 
-#include "Disk_Sorvik/kit/files/AppIcons.h"
 #include "SorvikKit/apps/AppsStore.h"
+#include "SorvikUI/files/AppIcons.h"
 #include "shared/text/Format.h"
 
 #include <algorithm>

@@ -9,16 +9,16 @@
 #include "Disk_Sorvik/apps/LeftoversView.h"
 #include "Disk_Sorvik/apps/UninstallBar.h"
 #include "Disk_Sorvik/apps/UninstallSheet.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/QtText.h"
-#include "Disk_Sorvik/kit/files/AppIcons.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/files/AppIcons.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

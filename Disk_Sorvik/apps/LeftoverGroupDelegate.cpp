@@ -2,10 +2,10 @@
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
 #include "Disk_Sorvik/apps/LeftoversModel.h"
-#include "Disk_Sorvik/kit/controls/QtText.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/apps/AppsStore.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 #include "shared/text/PathText.h"
 

@@ -1,11 +1,6 @@
 #include "Disk_Sorvik/cleaning/CleanCard.h"
 
 #include "Disk_Sorvik/cleaning/CleanReviewSheet.h"
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/controls/PullDownButton.h"
-#include "Disk_Sorvik/kit/controls/QtText.h"
-#include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/overview/EditingFlag.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
@@ -14,6 +9,11 @@
 #include "SorvikKit/overview/OverviewStore.h"
 #include "SorvikKit/records/ScanScope.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/PullDownButton.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/TextLabel.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 // outcome until Done; and, when nothing is safe but items were excluded, a way to review them again. It
 // also carries out the clean link of the menu bar's panel. A view: the cleanup store does the work.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
 #include "SorvikKit/records/FindingsResult.h"
+#include "SorvikUI/theme/CardFrame.h"
 
 #include <QPointer>
 

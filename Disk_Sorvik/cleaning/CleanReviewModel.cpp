@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/cleaning/CleanReviewModel.h"
 
 #include "Disk_Sorvik/cleaning/InstalledApps.h"
-#include "Disk_Sorvik/kit/controls/QtText.h"
-#include "Disk_Sorvik/kit/controls/ToolIcon.h"
-#include "Disk_Sorvik/kit/files/FileIcons.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/ToolIcon.h"
+#include "SorvikUI/files/FileIcons.h"
 #include "shared/text/Format.h"
 #include "shared/text/PathText.h"
 

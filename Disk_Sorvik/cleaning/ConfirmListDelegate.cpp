@@ -3,8 +3,8 @@
 #include "Disk_Sorvik/cleaning/ConfirmListModel.h"
 #include "Disk_Sorvik/cleaning/ConfirmPanelModel.h"
 #include "Disk_Sorvik/cleaning/ConfirmRowStyle.h"
-#include "Disk_Sorvik/kit/files/FileIcons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/files/FileIcons.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // Draws the lines of the approval panel's list and gives their heights for the list's width: section
 // headers with their tick box, title and summary, notes, the rows of items, tasks and what stays.
 
-#include "Disk_Sorvik/kit/controls/ToolIcon.h"
+#include "SorvikUI/controls/ToolIcon.h"
 
 #include <QHash>
 #include <QStyledItemDelegate>

@@ -4,12 +4,12 @@
 #include "Disk_Sorvik/cleaning/ConfirmListView.h"
 #include "Disk_Sorvik/cleaning/ConfirmPanelModel.h"
 #include "Disk_Sorvik/cleaning/RequesterIcon.h"
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/controls/Spinner.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QDir>
 #include <QEvent>

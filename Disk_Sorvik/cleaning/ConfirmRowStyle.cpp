@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/cleaning/ConfirmRowStyle.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // The measures, type and colours the approval panel's list rows share, and the two ways they set a
 // text: one line cut to fit, or wrapped onto as many lines as it needs.
 
-#include "Disk_Sorvik/kit/theme/TextStyle.h"
+#include "SorvikUI/theme/TextStyle.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/cleaning/ReviewFooter.h"
 
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/controls/TextLabel.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/TextLabel.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "Disk_Sorvik/cleaning/CleanReviewCheckbox.h"
 #include "Disk_Sorvik/cleaning/ConfirmRowStyle.h"
 #include "Disk_Sorvik/cleaning/TickListModel.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -2,10 +2,6 @@
 
 #include "Disk_Sorvik/cleaning/TrashReview.h"
 #include "Disk_Sorvik/cleaning/TrashReviewSheet.h"
-#include "Disk_Sorvik/kit/controls/QtText.h"
-#include "Disk_Sorvik/kit/controls/Spinner.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -13,6 +9,10 @@
 #include "SorvikKit/cleaning/TrashStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
 #include "platform/FileManager.h"
 #include "shared/text/Format.h"
 

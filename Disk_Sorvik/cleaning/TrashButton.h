@@ -5,7 +5,7 @@
 // It keeps the Trash listing fresh: when the engine is ready and free, after every scan, when the
 // popover opens and when the app comes to the front.
 
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
+#include "SorvikUI/controls/BorderedButton.h"
 
 #include <QPointer>
 

@@ -1,12 +1,12 @@
 #include "Disk_Sorvik/cleaning/TrashReview.h"
 
 #include "Disk_Sorvik/cleaning/TickListDelegate.h"
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/controls/QtText.h"
-#include "Disk_Sorvik/kit/controls/TextLabel.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/overview/ScanProgress.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/TextLabel.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/cleaning/TrashReviewModel.h"
 
-#include "Disk_Sorvik/kit/controls/QtText.h"
-#include "Disk_Sorvik/kit/files/FileIcons.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/files/FileIcons.h"
 #include "shared/text/Format.h"
 
 #include <algorithm>

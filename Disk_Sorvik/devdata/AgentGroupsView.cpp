@@ -3,9 +3,9 @@
 #include "Disk_Sorvik/devdata/NotOnThisComputer.h"
 #include "Disk_Sorvik/devdata/PanelStyle.h"
 #include "Disk_Sorvik/devdata/SkillGroupRow.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "SorvikKit/devdata/CLIAndAgentsModel.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -2,9 +2,9 @@
 
 #include "Disk_Sorvik/devdata/ElidedPathLabel.h"
 #include "Disk_Sorvik/devdata/HomePath.h"
-#include "Disk_Sorvik/kit/controls/CopyButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/controls/CopyButton.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QApplication>
 #include <QClipboard>

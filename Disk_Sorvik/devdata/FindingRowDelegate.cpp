@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/devdata/FindingRowDelegate.h"
 
 #include "Disk_Sorvik/devdata/FindingRow.h"
-#include "Disk_Sorvik/kit/theme/Look.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/theme/Look.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

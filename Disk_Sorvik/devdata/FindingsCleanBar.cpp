@@ -1,12 +1,12 @@
 #include "Disk_Sorvik/devdata/FindingsCleanBar.h"
 
-#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/devdata/CleanConfirmation.h"
+#include "SorvikUI/controls/ConfirmAlert.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/devdata/FindingsMessage.h"
 
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/controls/Spinner.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/devdata/FindingsSection.h"
 
 #include "Disk_Sorvik/devdata/FindingRow.h"
-#include "Disk_Sorvik/kit/controls/ToolIcon.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/controls/ToolIcon.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QStandardItem>

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/devdata/NotOnThisComputer.h"
 
 #include "Disk_Sorvik/devdata/FlowLayout.h"
-#include "Disk_Sorvik/kit/controls/AgentLogo.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/controls/AgentLogo.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // raised fill with 12 px corners and a border that thickens with the desktop's contrast, its content in
 // a column inset as the caller asks.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
+#include "SorvikUI/theme/CardFrame.h"
 
 namespace sorvik {
 

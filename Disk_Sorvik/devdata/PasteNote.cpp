@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/devdata/PasteNote.h"
 
-#include "Disk_Sorvik/kit/controls/CopyButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/controls/CopyButton.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/devdata/Remark.h"
 
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

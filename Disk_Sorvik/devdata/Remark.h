@@ -1,7 +1,7 @@
 #pragma once
 // A remark under a skill group: a tinted symbol in a 40 px column and a wrapping sentence.
 
-#include "Disk_Sorvik/kit/theme/ThemeColor.h"
+#include "SorvikUI/theme/ThemeColor.h"
 
 #include <QWidget>
 

@@ -3,12 +3,12 @@
 #include "Disk_Sorvik/devdata/FactLine.h"
 #include "Disk_Sorvik/devdata/PasteNote.h"
 #include "Disk_Sorvik/devdata/Remark.h"
-#include "Disk_Sorvik/kit/controls/AgentLogo.h"
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/SwitchButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/controls/AgentLogo.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/SwitchButton.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <unicode/listformatter.h>
 #include <unicode/locid.h>

@@ -2,8 +2,8 @@
 
 #include "Disk_Sorvik/devdata/ElidedPathLabel.h"
 #include "Disk_Sorvik/devdata/HomePath.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/files/CheckIndicator.h"
 
-#include "Disk_Sorvik/kit/theme/Look.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/theme/Look.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QPainter>
 #include <QRect>

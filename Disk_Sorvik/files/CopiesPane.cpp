@@ -3,11 +3,11 @@
 #include "Disk_Sorvik/files/CopiesModel.h"
 #include "Disk_Sorvik/files/CopyRowDelegate.h"
 #include "Disk_Sorvik/files/DuplicateSetsModel.h"
-#include "Disk_Sorvik/kit/files/Thumbnail.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/DuplicatesStore.h"
 #include "SorvikKit/records/ScanScope.h"
+#include "SorvikUI/files/Thumbnail.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

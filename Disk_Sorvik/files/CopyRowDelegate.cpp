@@ -2,8 +2,8 @@
 
 #include "Disk_Sorvik/files/CheckIndicator.h"
 #include "Disk_Sorvik/files/CopiesModel.h"
-#include "Disk_Sorvik/kit/files/FileIcons.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/files/FileIcons.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/files/DeleteOutcome.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,14 +5,14 @@
 #include "Disk_Sorvik/files/ScanStateViews.h"
 #include "Disk_Sorvik/files/SearchProgressLine.h"
 #include "Disk_Sorvik/files/SearchingView.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/DuplicatesStore.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QComboBox>

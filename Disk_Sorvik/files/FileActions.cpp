@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/files/FileActions.h"
 
-#include "Disk_Sorvik/kit/files/PreviewWindow.h"
-#include "Disk_Sorvik/kit/files/QuickLookPanel.h"
+#include "SorvikUI/files/PreviewWindow.h"
+#include "SorvikUI/files/QuickLookPanel.h"
 #include "platform/FileManager.h"
 
 #include <QClipboard>

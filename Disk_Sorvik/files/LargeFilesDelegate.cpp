@@ -2,8 +2,8 @@
 
 #include "Disk_Sorvik/files/CheckIndicator.h"
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
-#include "Disk_Sorvik/kit/controls/ToolIcon.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/controls/ToolIcon.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/files/LargeFilesFilters.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/SegmentButton.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/LargeFilesStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/SegmentButton.h"
 #include "shared/text/Format.h"
 
 #include <QButtonGroup>

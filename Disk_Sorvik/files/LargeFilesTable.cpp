@@ -2,11 +2,11 @@
 
 #include "Disk_Sorvik/files/LargeFilesDelegate.h"
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
-#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/records/ScanScope.h"
+#include "SorvikUI/controls/ConfirmAlert.h"
 #include "shared/text/Format.h"
 
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
 
-#include "Disk_Sorvik/kit/files/FileIcons.h"
+#include "SorvikUI/files/FileIcons.h"
 #include "shared/text/Format.h"
 #include "shared/text/PathText.h"
 

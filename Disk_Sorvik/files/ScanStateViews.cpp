@@ -1,14 +1,14 @@
 #include "Disk_Sorvik/files/ScanStateViews.h"
 
 #include "Disk_Sorvik/files/ProgressFollower.h"
-#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/BusyIndicator.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QCoreApplication>

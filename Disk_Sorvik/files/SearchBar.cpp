@@ -1,13 +1,13 @@
 #include "Disk_Sorvik/files/SearchBar.h"
 
 #include "Disk_Sorvik/files/SearchStates.h"
-#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/SearchStore.h"
+#include "SorvikUI/controls/ConfirmAlert.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>

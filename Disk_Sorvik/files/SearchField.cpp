@@ -1,11 +1,11 @@
 #include "Disk_Sorvik/files/SearchField.h"
 
 #include "Disk_Sorvik/files/SearchStates.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/files/SearchStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

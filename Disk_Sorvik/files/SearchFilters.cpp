@@ -1,10 +1,10 @@
 #include "Disk_Sorvik/files/SearchFilters.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/PullDownButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/files/SearchStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/PullDownButton.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/files/SearchResultsModel.h"
 
-#include "Disk_Sorvik/kit/files/Background.h"
-#include "Disk_Sorvik/kit/files/FileIcons.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/SearchStore.h"
+#include "SorvikUI/files/Background.h"
+#include "SorvikUI/files/FileIcons.h"
 #include "shared/text/Format.h"
 
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // engine stopped, a scan failed before any report, and the spinning indicator the page and its field show
 // while they wait. The running scan's views are the file pages' shared ones.
 
-#include "Disk_Sorvik/kit/theme/TextStyle.h"
+#include "SorvikUI/theme/TextStyle.h"
 
 #include <QString>
 #include <QWidget>

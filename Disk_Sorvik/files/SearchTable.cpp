@@ -2,11 +2,11 @@
 
 #include "Disk_Sorvik/files/SearchResultsModel.h"
 #include "Disk_Sorvik/files/SearchTableDelegate.h"
-#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/SearchStore.h"
 #include "SorvikKit/overview/OverviewStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/ConfirmAlert.h"
 #include "shared/text/Format.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/files/SearchTableDelegate.h"
 
 #include "Disk_Sorvik/files/SearchResultsModel.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -9,10 +9,6 @@
 #include "Disk_Sorvik/files/SearchStart.h"
 #include "Disk_Sorvik/files/SearchStates.h"
 #include "Disk_Sorvik/files/SearchSummary.h"
-#include "Disk_Sorvik/kit/controls/Divider.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/shell/PageContext.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -20,6 +16,10 @@
 #include "SorvikKit/files/SearchStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/Divider.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/files/SearchingView.h"
 
 #include "Disk_Sorvik/files/ProgressFollower.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "SorvikKit/overview/ScanProgress.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/files/SetRowDelegate.h"
 
 #include "Disk_Sorvik/files/DuplicateSetsModel.h"
-#include "Disk_Sorvik/kit/files/FileIcons.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/files/FileIcons.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/maintenance/AdminCommandButton.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "SorvikUI/controls/PointerCursor.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/maintenance/Capsule.h"
 
-#include "Disk_Sorvik/kit/controls/Spinner.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QPainter>
 #include <QPainterPath>

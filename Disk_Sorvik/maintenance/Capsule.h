@@ -3,7 +3,7 @@
 // tools' status chips, in the callout font with 9 pixels of padding at the sides and 2 above and below,
 // optionally after a mini spinner.
 
-#include "Disk_Sorvik/kit/theme/ThemeColor.h"
+#include "SorvikUI/theme/ThemeColor.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/maintenance/CheckGroupCard.h"
 
-#include "Disk_Sorvik/kit/controls/Divider.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/CheckRow.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/controls/Divider.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

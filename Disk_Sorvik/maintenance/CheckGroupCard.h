@@ -2,8 +2,8 @@
 // One group of the checkup ("Worth fixing", "Good to know") as a card: the title with its count, then one
 // row per check, divided by hairlines.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
 #include "SorvikKit/records/Checkup.h"
+#include "SorvikUI/theme/CardFrame.h"
 
 #include <vector>
 

@@ -1,7 +1,5 @@
 #include "Disk_Sorvik/maintenance/CheckRow.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/AdminCommandButton.h"
 #include "Disk_Sorvik/maintenance/Capsule.h"
 #include "Disk_Sorvik/maintenance/StateSymbol.h"
@@ -10,6 +8,8 @@
 #include "Disk_Sorvik/maintenance/ToolNames.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // and the fix run stand (checking, fixing with its progress, the run's receipt, a run that failed, the
 // checkup's result, a checkup that failed), with the buttons that move on from there.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
 #include "SorvikKit/records/MaintenanceList.h"
+#include "SorvikUI/theme/CardFrame.h"
 #include "shared/core/Clock.h"
 #include "shared/text/FormatContext.h"
 

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/maintenance/FineCard.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/RunState.h"
 #include "Disk_Sorvik/maintenance/SymbolMark.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 // The checks that found nothing to do, and those that could not be made, in two columns under "Fine" and
 // the number of fine checks.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
 #include "SorvikKit/records/Checkup.h"
+#include "SorvikUI/theme/CardFrame.h"
 
 #include <vector>
 

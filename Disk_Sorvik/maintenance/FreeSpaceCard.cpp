@@ -1,11 +1,11 @@
 #include "Disk_Sorvik/maintenance/FreeSpaceCard.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 // The startup disk's free space as the checkup saw it, tied to cleaning: how much is safe to clean now
 // with a way to review it on the Overview, or a hint to scan, or why nothing can be said.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
 #include "SorvikKit/records/Checkup.h"
+#include "SorvikUI/theme/CardFrame.h"
 
 #include <optional>
 

@@ -2,8 +2,6 @@
 
 #include "Disk_Sorvik/app/AppActivation.h"
 #include "Disk_Sorvik/app/AppModel.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/CheckGroupCard.h"
 #include "Disk_Sorvik/maintenance/CheckupSummaryCard.h"
 #include "Disk_Sorvik/maintenance/FineCard.h"
@@ -14,6 +12,8 @@
 #include "Disk_Sorvik/shell/PageContext.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

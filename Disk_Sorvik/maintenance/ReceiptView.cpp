@@ -1,12 +1,12 @@
 #include "Disk_Sorvik/maintenance/ReceiptView.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/StateSymbol.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/maintenance/ToolNames.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 #include "shared/text/IcuSupport.h"
 

@@ -3,8 +3,8 @@
 // finished earlier in this run, running, and the outcomes. Each state has its label, its symbol and its
 // tint; a check's state is worked out from the maintenance store. Also the one-line summary of a run.
 
-#include "Disk_Sorvik/kit/theme/ThemeColor.h"
 #include "SorvikKit/records/Checkup.h"
+#include "SorvikUI/theme/ThemeColor.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/maintenance/StateSymbol.h"
 
-#include "Disk_Sorvik/kit/controls/Spinner.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/icons/Icons.h"
 
 #include <QPainter>
 

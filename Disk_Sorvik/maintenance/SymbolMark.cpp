@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/maintenance/SymbolMark.h"
 
-#include "Disk_Sorvik/kit/icons/Icons.h"
+#include "SorvikUI/icons/Icons.h"
 
 #include <QPainter>
 

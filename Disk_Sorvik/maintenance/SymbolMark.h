@@ -2,7 +2,7 @@
 // A symbol drawn in one theme colour, centred in a square: the marks beside checks that need no run
 // state (good to know, fine, not checked). Decorative unless given an accessible name.
 
-#include "Disk_Sorvik/kit/theme/ThemeColor.h"
+#include "SorvikUI/theme/ThemeColor.h"
 
 #include <QWidget>
 

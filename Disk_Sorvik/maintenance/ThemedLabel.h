@@ -2,8 +2,8 @@
 // Plain text in one of the named text styles and a theme colour that follows the look: engine texts are
 // never read as markup. Wrapping labels take as many lines as they need.
 
-#include "Disk_Sorvik/kit/theme/TextStyle.h"
-#include "Disk_Sorvik/kit/theme/ThemeColor.h"
+#include "SorvikUI/theme/TextStyle.h"
+#include "SorvikUI/theme/ThemeColor.h"
 
 #include <QFont>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/maintenance/ToolChip.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
 #include <algorithm>

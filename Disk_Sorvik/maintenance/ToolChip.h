@@ -2,9 +2,9 @@
 // The status chip under a tool's name: a few words in one of four tones, with a spinner while the task
 // runs. The words are worked out from the maintenance store, the task's record and the boot time.
 
-#include "Disk_Sorvik/kit/theme/ChipTone.h"
 #include "Disk_Sorvik/maintenance/Capsule.h"
 #include "SorvikKit/records/MaintenanceList.h"
+#include "SorvikUI/theme/ChipTone.h"
 #include "shared/core/Clock.h"
 
 #include <optional>

@@ -1,10 +1,10 @@
 #include "Disk_Sorvik/maintenance/ToolInfo.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/AdminCommandButton.h"
 #include "Disk_Sorvik/maintenance/RaisedSurface.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/maintenance/ToolNames.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/IcuSupport.h"
 
 #include <QPainter>

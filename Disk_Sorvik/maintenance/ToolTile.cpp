@@ -1,15 +1,15 @@
 #include "Disk_Sorvik/maintenance/ToolTile.h"
 
-#include "Disk_Sorvik/kit/controls/CopyButton.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/maintenance/AdminCommandButton.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/maintenance/ToolChip.h"
 #include "Disk_Sorvik/maintenance/ToolNames.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
+#include "SorvikUI/controls/CopyButton.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "Disk_Sorvik/maintenance/ToolsCard.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/AdaptiveGrid.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
 #include "Disk_Sorvik/maintenance/ToolInfo.h"
 #include "Disk_Sorvik/maintenance/ToolTile.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/theme/Theme.h"
 #include "system/BootTime.h"
 
 #include <QHBoxLayout>

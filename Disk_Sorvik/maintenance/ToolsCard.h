@@ -3,8 +3,8 @@
 // every task that can join a fix run. Hovering a tile shows what the task does, above the tile. Draws
 // nothing while the store lists no task.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
 #include "Disk_Sorvik/maintenance/ToolInfo.h"
+#include "SorvikUI/theme/CardFrame.h"
 #include "shared/core/Clock.h"
 
 #include <QPointer>

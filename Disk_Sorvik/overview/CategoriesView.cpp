@@ -1,14 +1,14 @@
 #include "Disk_Sorvik/overview/CategoriesView.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/CardStyle.h"
-#include "Disk_Sorvik/kit/theme/ChartPalette.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/CategoryListRow.h"
 #include "Disk_Sorvik/overview/HiddenWhileEditing.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/StorageArea.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/theme/CardStyle.h"
+#include "SorvikUI/theme/ChartPalette.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,8 +3,8 @@
 // space), each with its colour, size and share, and "Browse Folders", which opens the folder browser at
 // the scan's root. Rows of categories with a page of their own switch the window to that page.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
 #include "SorvikKit/shell/SidebarItem.h"
+#include "SorvikUI/theme/CardFrame.h"
 #include "shared/usage/UsageSegment.h"
 
 #include <functional>

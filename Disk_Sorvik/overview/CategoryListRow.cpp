@@ -1,11 +1,11 @@
 #include "Disk_Sorvik/overview/CategoryListRow.h"
 
-#include "Disk_Sorvik/kit/appearance/AppLook.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/overview/HoveredSegment.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QAccessible>

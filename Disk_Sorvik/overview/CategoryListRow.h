@@ -3,8 +3,8 @@
 // at it marks the slice everywhere it is shown; a row whose category has a page of its own opens that
 // page when clicked.
 
-#include "Disk_Sorvik/kit/theme/ThemeColor.h"
 #include "SorvikKit/shell/SidebarItem.h"
+#include "SorvikUI/theme/ThemeColor.h"
 #include "shared/usage/UsageSegment.h"
 
 #include <QVariantAnimation>

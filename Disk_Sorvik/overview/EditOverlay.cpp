@@ -1,10 +1,10 @@
 #include "Disk_Sorvik/overview/EditOverlay.h"
 
-#include "Disk_Sorvik/kit/appearance/AppLook.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/CardChrome.h"
 #include "Disk_Sorvik/overview/OverviewCards.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

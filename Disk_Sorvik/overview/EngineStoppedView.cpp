@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/overview/EngineStoppedView.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/overview/MessageView.h"
 #include "SorvikKit/channel/EngineStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

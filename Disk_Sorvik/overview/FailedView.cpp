@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/overview/FailedView.h"
 
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
 #include "Disk_Sorvik/overview/MessageView.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/ProminentButton.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/overview/HideBadge.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/overview/MonitorNotice.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include "SorvikKit/monitor/MonitorStore.h"
 #include "SorvikKit/shell/NavigationModel.h"

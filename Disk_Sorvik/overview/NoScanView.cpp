@@ -1,11 +1,11 @@
 #include "Disk_Sorvik/overview/NoScanView.h"
 
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
 #include "Disk_Sorvik/overview/MessageView.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/WarningBanner.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikUI/controls/ProminentButton.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

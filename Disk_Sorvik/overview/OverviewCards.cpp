@@ -1,9 +1,5 @@
 #include "Disk_Sorvik/overview/OverviewCards.h"
 
-#include "Disk_Sorvik/kit/appearance/AppLook.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/CardChrome.h"
 #include "Disk_Sorvik/overview/EditOverlay.h"
 #include "Disk_Sorvik/overview/HideBadge.h"
@@ -12,6 +8,10 @@
 #include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
+#include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QEvent>
 #include <QKeyEvent>

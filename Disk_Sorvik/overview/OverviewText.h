@@ -2,7 +2,7 @@
 // The Overview's labels: plain text (never markup) in one of the named text styles, in the ink or the
 // secondary colour of the look in force.
 
-#include "Disk_Sorvik/kit/theme/TextStyle.h"
+#include "SorvikUI/theme/TextStyle.h"
 
 #include <QFont>
 #include <QLabel>

@@ -1,17 +1,17 @@
 #include "Disk_Sorvik/overview/OverviewView.h"
 
-#include "Disk_Sorvik/kit/controls/Spinner.h"
 #include "Disk_Sorvik/overview/EngineStoppedView.h"
 #include "Disk_Sorvik/overview/FailedView.h"
 #include "Disk_Sorvik/overview/NoScanView.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/ReportView.h"
 #include "Disk_Sorvik/overview/ScanningView.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/overview/OverviewStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikUI/controls/Spinner.h"
 
 #include <QVBoxLayout>
 

@@ -1,10 +1,10 @@
 #include "Disk_Sorvik/overview/ScanningView.h"
 
-#include "Disk_Sorvik/kit/controls/Spinner.h"
+#include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/ProgressTicker.h"
 #include "Disk_Sorvik/overview/ScanTexts.h"
-#include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/Spinner.h"
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/overview/SegmentBar.h"
 
-#include "Disk_Sorvik/kit/theme/ChartPalette.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/theme/ChartPalette.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
 #include <QPainter>

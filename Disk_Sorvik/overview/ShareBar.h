@@ -2,7 +2,7 @@
 // A thin capsule that fills one share of its width in a colour, over the line colour. Decorative: the
 // row it sits in says the share in words.
 
-#include "Disk_Sorvik/kit/theme/Look.h"
+#include "SorvikUI/theme/Look.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,12 +1,12 @@
 #include "Disk_Sorvik/overview/UsageRing.h"
 
-#include "Disk_Sorvik/kit/appearance/AppLook.h"
-#include "Disk_Sorvik/kit/theme/ChartPalette.h"
-#include "Disk_Sorvik/kit/theme/RingStroke.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/UsageSegments.h"
+#include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/theme/ChartPalette.h"
+#include "SorvikUI/theme/RingStroke.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QMouseEvent>

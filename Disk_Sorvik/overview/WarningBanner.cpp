@@ -1,11 +1,11 @@
 #include "Disk_Sorvik/overview/WarningBanner.h"
 
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "Disk_Sorvik/settings/AccessRow.h"
 
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/Spinner.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/settings/StatusLabel.h"
 #include "Disk_Sorvik/shell/DesktopActions.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QPushButton>
 

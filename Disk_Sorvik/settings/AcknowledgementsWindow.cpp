@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/settings/AcknowledgementsWindow.h"
 
-#include "Disk_Sorvik/kit/controls/QtText.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/InlineSpan.h"
 
 #include <QEvent>

@@ -1,11 +1,11 @@
 #include "Disk_Sorvik/settings/AdministratorTaskRows.h"
 
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/TextLabel.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/settings/SettingRow.h"
 #include "Disk_Sorvik/settings/StatusLabel.h"
 #include "SorvikKit/maintenance/MaintenanceStore.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/TextLabel.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 #include "Disk_Sorvik/settings/MenuBarRows.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/SwitchButton.h"
 #include "Disk_Sorvik/settings/SettingRow.h"
 #include "SorvikKit/monitor/MenuBarStore.h"
 #include "SorvikKit/monitor/MonitorStore.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/SwitchButton.h"
 
 #include <QComboBox>
 

@@ -1,11 +1,11 @@
 #include "Disk_Sorvik/settings/MonitorRows.h"
 
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/SwitchButton.h"
-#include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/settings/SettingRow.h"
 #include "Disk_Sorvik/shell/DesktopActions.h"
 #include "SorvikKit/monitor/MonitorStore.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/SwitchButton.h"
+#include "SorvikUI/controls/TextLabel.h"
 
 #include <QPushButton>
 

@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/settings/SettingRow.h"
 
-#include "Disk_Sorvik/kit/controls/TextLabel.h"
+#include "SorvikUI/controls/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/settings/SettingsSection.h"
 
-#include "Disk_Sorvik/kit/controls/TextLabel.h"
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
+#include "SorvikUI/controls/TextLabel.h"
+#include "SorvikUI/theme/CardFrame.h"
 
 #include <QVBoxLayout>
 

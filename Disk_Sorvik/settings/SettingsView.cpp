@@ -1,11 +1,6 @@
 #include "Disk_Sorvik/settings/SettingsView.h"
 
 #include "Disk_Sorvik/app/AppActivation.h"
-#include "Disk_Sorvik/kit/appearance/AppAppearance.h"
-#include "Disk_Sorvik/kit/appearance/AppearancePicker.h"
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/QtText.h"
-#include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/settings/AccessRow.h"
 #include "Disk_Sorvik/settings/AdministratorTaskRows.h"
 #include "Disk_Sorvik/settings/MenuBarRows.h"
@@ -18,6 +13,11 @@
 #include "SorvikKit/monitor/MonitorStore.h"
 #include "SorvikKit/shell/AccessStore.h"
 #include "SorvikKit/shell/FeedbackCenter.h"
+#include "SorvikUI/appearance/AppAppearance.h"
+#include "SorvikUI/appearance/AppearancePicker.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/TextLabel.h"
 #include "shared/core/ProductVersion.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // The small status of a settings row: a symbol in a tint beside its text in the secondary ink, such as
 // the green check before "On".
 
-#include "Disk_Sorvik/kit/theme/ThemeColor.h"
+#include "SorvikUI/theme/ThemeColor.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
 #include "Disk_Sorvik/sheets/AccessSheet.h"
 
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/FixedWidth.h"
-#include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/shell/DesktopActions.h"
 #include "SorvikKit/channel/SorvikKit.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/FixedWidth.h"
+#include "SorvikUI/controls/TextLabel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/shell/AppCommands.h"
 
 #include "Disk_Sorvik/app/AppModel.h"
-#include "Disk_Sorvik/kit/controls/QtText.h"
 #include "Disk_Sorvik/shell/ScopeMenu.h"
 #include "SorvikKit/shell/SiteLinks.h"
+#include "SorvikUI/controls/QtText.h"
 
 #include <QMenu>
 #include <QMenuBar>

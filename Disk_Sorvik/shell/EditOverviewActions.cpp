@@ -1,13 +1,13 @@
 #include "Disk_Sorvik/shell/EditOverviewActions.h"
 
-#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
-#include "Disk_Sorvik/kit/controls/PullDownButton.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/cards/CardRegistry.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
+#include "SorvikUI/controls/ConfirmAlert.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/PullDownButton.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

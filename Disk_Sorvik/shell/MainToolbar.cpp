@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/shell/MainToolbar.h"
 
 #include "Disk_Sorvik/app/AppModel.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/shell/PrimaryActions.h"
 #include "Disk_Sorvik/shell/ScopeMenu.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/shell/PageHost.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/core/Log.h"
 
 #include <QPainter>

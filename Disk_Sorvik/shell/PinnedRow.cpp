@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/shell/PinnedRow.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/shell/SidebarRowPainter.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QEvent>
 #include <QPainter>

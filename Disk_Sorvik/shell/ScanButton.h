@@ -2,7 +2,7 @@
 // The toolbar's Scan button: scans the current scope, and while a scan runs turns into Stop. Scanning
 // needs a ready engine and no other long job; stopping is always possible.
 
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
+#include "SorvikUI/controls/ProminentButton.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/shell/ScopeMenu.h"
 
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QEvent>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The toolbar's scope menu: shows what a scan covers (the startup disk, Home or a folder) and picks
 // another scope. Picking never scans by itself. Disabled while any long job runs.
 
-#include "Disk_Sorvik/kit/controls/PullDownButton.h"
+#include "SorvikUI/controls/PullDownButton.h"
 
 #include <string>
 

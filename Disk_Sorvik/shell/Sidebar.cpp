@@ -1,10 +1,10 @@
 #include "Disk_Sorvik/shell/Sidebar.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/shell/PinnedRow.h"
 #include "Disk_Sorvik/shell/SidebarDelegate.h"
 #include "Disk_Sorvik/shell/SidebarModel.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QEvent>
 #include <QListView>

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/shell/SidebarDelegate.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/shell/SidebarModel.h"
 #include "Disk_Sorvik/shell/SidebarRowPainter.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik_Monitor/tray/MenuBarController.h"
 
-#include "Disk_Sorvik/kit/appearance/AppLook.h"
 #include "Disk_Sorvik_Monitor/tray/PanelPlacement.h"
 #include "Disk_Sorvik_Monitor/tray/PanelWindow.h"
 #include "Disk_Sorvik_Monitor/tray/TrayIcon.h"
+#include "SorvikUI/appearance/AppLook.h"
 #include "SorvikWidgetViews/icon/MenuBarIcon.h"
 #include "SorvikWidgetViews/panel/MenuBarPanel.h"
 #include "platform/instance/LinkOpener.h"

@@ -4,8 +4,8 @@
 // It reads the same shared files the monitor writes and samples the disk itself while a graph or the
 // panel's Activity tab is on screen. Lives on the main thread.
 
-#include "Disk_Sorvik/kit/theme/Look.h"
 #include "Disk_Sorvik_Monitor/MonitorSampler.h"
+#include "SorvikUI/theme/Look.h"
 #include "SorvikWidgetViews/panel/MenuBarActions.h"
 #include "SorvikWidgetViews/panel/MenuBarPanelState.h"
 #include "platform/volumes/VolumeEjector.h"

@@ -2,8 +2,8 @@
 // One entry as a widget of a family: the widget view at the family's size on the palette's canvas,
 // framed as the desktop shows widgets. Every size has a fixed frame.
 
-#include "Disk_Sorvik/kit/theme/Look.h"
 #include "Disk_Sorvik_Widgets/bundle/WidgetFamily.h"
+#include "SorvikUI/theme/Look.h"
 #include "SorvikWidgetViews/widget/DiskWidgetEntry.h"
 
 #include <QWidget>

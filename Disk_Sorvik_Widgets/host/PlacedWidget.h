@@ -3,8 +3,8 @@
 // windows, moved by dragging it anywhere, with a context menu for its change line, its size and its
 // removal. It shows its timeline's entry and is rebuilt whenever the entry or the look changes.
 
-#include "Disk_Sorvik/kit/theme/Look.h"
 #include "Disk_Sorvik_Widgets/host/WidgetPlacement.h"
+#include "SorvikUI/theme/Look.h"
 #include "SorvikWidgetViews/widget/DiskWidgetEntry.h"
 
 #include <QPoint>

@@ -1,9 +1,9 @@
 #include "Disk_Sorvik_Widgets/host/WidgetGallery.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik_Widgets/bundle/DiskSorvikWidgets.h"
 #include "Disk_Sorvik_Widgets/host/DiskWidgetEntryView.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>

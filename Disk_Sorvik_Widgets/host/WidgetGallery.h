@@ -3,9 +3,9 @@
 // in, with a button under each that places one on the desktop. The previews are pictures: clicks on
 // them open nothing.
 
-#include "Disk_Sorvik/kit/theme/Look.h"
 #include "Disk_Sorvik_Widgets/bundle/WidgetConfiguration.h"
 #include "Disk_Sorvik_Widgets/timeline/ConfigurableProvider.h"
+#include "SorvikUI/theme/Look.h"
 #include "SorvikWidgetViews/widget/WidgetSize.h"
 
 #include <QWidget>

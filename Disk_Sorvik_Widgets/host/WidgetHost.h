@@ -3,11 +3,11 @@
 // ones, the remembered placements and the login entry that follows them. Each widget's timeline is
 // rebuilt on its reload date and whenever the container's files change; links go to the app.
 
-#include "Disk_Sorvik/kit/theme/Look.h"
 #include "Disk_Sorvik_Widgets/host/WidgetAutostart.h"
 #include "Disk_Sorvik_Widgets/host/WidgetPlacements.h"
 #include "Disk_Sorvik_Widgets/timeline/ConfigurableProvider.h"
 #include "Disk_Sorvik_Widgets/timeline/WidgetTimeline.h"
+#include "SorvikUI/theme/Look.h"
 #include "shared/core/Executor.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "SorvikWidgetViews/icon/MenuBarIcon.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/theme/Theme.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 #include "shared/files/WidgetFormat.h"

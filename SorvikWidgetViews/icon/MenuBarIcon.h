@@ -5,7 +5,7 @@
 // scaled to the square's width with its 28 slots (the title then goes into the tooltip), and a warning
 // triangle as a corner badge while the startup disk is low. Pure functions, no state.
 
-#include "Disk_Sorvik/kit/theme/Look.h"
+#include "SorvikUI/theme/Look.h"
 #include "shared/activity/LiveRates.h"
 #include "shared/settings/MenuBarContent.h"
 #include "shared/text/FormatContext.h"

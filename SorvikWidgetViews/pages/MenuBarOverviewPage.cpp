@@ -1,6 +1,6 @@
 #include "SorvikWidgetViews/pages/MenuBarOverviewPage.h"
 
-#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
+#include "SorvikUI/controls/BusyIndicator.h"
 #include "SorvikWidgetViews/panel/CategoryRow.h"
 #include "SorvikWidgetViews/panel/PanelButton.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"

@@ -1,6 +1,6 @@
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/theme/Theme.h"
 
 namespace sorvik {
 namespace {

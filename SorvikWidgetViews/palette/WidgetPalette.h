@@ -4,7 +4,7 @@
 // the blue and orange accents, the segmented controls, growth and shrinkage, and twelve ranked
 // category colours.
 
-#include "Disk_Sorvik/kit/theme/Look.h"
+#include "SorvikUI/theme/Look.h"
 
 #include <QColor>
 

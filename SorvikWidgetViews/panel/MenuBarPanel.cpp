@@ -1,6 +1,6 @@
 #include "SorvikWidgetViews/panel/MenuBarPanel.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/theme/Theme.h"
 #include "SorvikWidgetViews/pages/MenuBarActivityPage.h"
 #include "SorvikWidgetViews/pages/MenuBarCleanPage.h"
 #include "SorvikWidgetViews/pages/MenuBarHistoryPage.h"

@@ -4,7 +4,7 @@
 // of buttons at the foot. A pure view of one state and one set of actions; its owner builds a new
 // panel for every rendering.
 
-#include "Disk_Sorvik/kit/theme/Look.h"
+#include "SorvikUI/theme/Look.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
 #include "SorvikWidgetViews/panel/MenuBarActions.h"
 #include "SorvikWidgetViews/panel/MenuBarPanelState.h"

@@ -1,6 +1,6 @@
 #include "SorvikWidgetViews/panel/PanelCheckbox.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "SorvikUI/controls/PointerCursor.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

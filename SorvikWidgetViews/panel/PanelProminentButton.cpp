@@ -1,6 +1,6 @@
 #include "SorvikWidgetViews/panel/PanelProminentButton.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
+#include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 
 #include <QFontMetricsF>

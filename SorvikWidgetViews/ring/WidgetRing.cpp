@@ -1,6 +1,6 @@
 #include "SorvikWidgetViews/ring/WidgetRing.h"
 
-#include "Disk_Sorvik/kit/theme/RingStroke.h"
+#include "SorvikUI/theme/RingStroke.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 
 #include <QPainter>

@@ -3,7 +3,7 @@
 // they stand for, and a click anywhere else reports the overview, as a tap on the widget opens the app.
 // A press that turns into a drag is no click, so the host can move the widget by any spot.
 
-#include "Disk_Sorvik/kit/theme/Look.h"
+#include "SorvikUI/theme/Look.h"
 #include "SorvikWidgetViews/widget/DiskWidgetEntry.h"
 #include "SorvikWidgetViews/widget/WidgetSize.h"
 

@@ -1,7 +1,7 @@
 #include "SorvikWidgetViews/widget/WidgetContent.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/graphs/ActivityGraph.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "SorvikWidgetViews/panel/PanelSwatch.h"

@@ -4,7 +4,7 @@
 // and the large widget that adds what uses the space. The figures it derives from the entry are
 // public so they can be checked without drawing. Every link it holds is reported by linkActivated.
 
-#include "Disk_Sorvik/kit/theme/TextStyle.h"
+#include "SorvikUI/theme/TextStyle.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
 #include "SorvikWidgetViews/widget/DiskWidgetEntry.h"
 #include "SorvikWidgetViews/widget/WidgetSize.h"

@@ -1,7 +1,7 @@
 #include "SorvikWidgetViews/widget/WidgetLink.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/icons/Icons.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // A plain stretch of desktop behind a view that draws its own rounded card (the tray panel, a desktop
 // widget), so its edge and border show in the picture.
 
-#include "Disk_Sorvik/kit/theme/Look.h"
+#include "SorvikUI/theme/Look.h"
 
 #include <QWidget>
 

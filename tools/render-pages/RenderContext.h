@@ -2,7 +2,7 @@
 // What a render's builder may use: the look it is drawn in, the app's look and the desktop's settings
 // (reset before each render), and a folder for fixture files.
 
-#include "Disk_Sorvik/kit/theme/Look.h"
+#include "SorvikUI/theme/Look.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "tools/render-pages/RenderPages.h"
 
-#include "Disk_Sorvik/kit/appearance/AppLook.h"
+#include "SorvikUI/appearance/AppLook.h"
 #include "platform/DesktopAppearance.h"
 
 #include <QApplication>

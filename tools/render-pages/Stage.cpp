@@ -1,6 +1,6 @@
 #include "tools/render-pages/Stage.h"
 
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 // render-pages: every view of the app in every state, as PNG files, without a desktop.
 
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/theme/Typography.h"
 #include "tools/render-pages/RenderPages.h"
 
 #include <QApplication>

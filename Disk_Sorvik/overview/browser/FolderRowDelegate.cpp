@@ -1,10 +1,10 @@
 #include "Disk_Sorvik/overview/browser/FolderRowDelegate.h"
 
-#include "Disk_Sorvik/kit/files/FileIcons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/overview/ShareBar.h"
 #include "Disk_Sorvik/overview/browser/FolderRowModel.h"
+#include "SorvikUI/files/FileIcons.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QPainter>
 

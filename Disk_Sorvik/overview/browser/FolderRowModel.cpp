@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/overview/browser/FolderRowModel.h"
 
-#include "Disk_Sorvik/kit/theme/ChartPalette.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/UsageSegments.h"
+#include "SorvikUI/theme/ChartPalette.h"
 #include "shared/text/Format.h"
 
 namespace sorvik {

@@ -3,8 +3,8 @@
 // entry's share of the folder and the colour of its stretch of the folder's bar (the rest's colour
 // for entries beyond the first eight or of size 0).
 
-#include "Disk_Sorvik/kit/theme/ThemeColor.h"
 #include "SorvikKit/records/Listing.h"
+#include "SorvikUI/theme/ThemeColor.h"
 
 #include <QAbstractListModel>
 

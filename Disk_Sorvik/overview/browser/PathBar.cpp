@@ -1,12 +1,12 @@
 #include "Disk_Sorvik/overview/browser/PathBar.h"
 
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/files/FileIcons.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/files/FileIcons.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // when it comes on screen and every minute while it stays there, off the main thread. Without a fresh
 // minute file it says why in one line: the monitor is off, or its figures are missing.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
+#include "SorvikUI/theme/CardFrame.h"
 #include "shared/activity/ActivityCalendar.h"
 #include "shared/activity/DailyActivity.h"
 #include "shared/activity/DiskActivity.h"

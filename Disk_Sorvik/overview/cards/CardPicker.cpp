@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/overview/cards/CardPicker.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
 #include "Disk_Sorvik/overview/HiddenWhileEditing.h"
+#include "SorvikUI/controls/PointerCursor.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

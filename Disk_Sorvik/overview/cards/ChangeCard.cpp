@@ -1,8 +1,5 @@
 #include "Disk_Sorvik/overview/cards/ChangeCard.h"
 
-#include "Disk_Sorvik/kit/theme/ChartPalette.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
@@ -14,6 +11,9 @@
 #include "SorvikKit/overview/ChangeStore.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/theme/ChartPalette.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/history/HistoryLine.h"
 #include "shared/text/Format.h"
 

@@ -6,8 +6,8 @@
 // The period and the chart style live with the grid's layout; the card reads and writes them through
 // the functions it is given.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
 #include "SorvikKit/overview/OverviewCard.h"
+#include "SorvikUI/theme/CardFrame.h"
 #include "shared/activity/ActivityCalendar.h"
 #include "shared/core/Clock.h"
 #include "shared/history/ChangePeriod.h"

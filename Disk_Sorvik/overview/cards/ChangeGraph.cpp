@@ -1,9 +1,9 @@
 #include "Disk_Sorvik/overview/cards/ChangeGraph.h"
 
-#include "Disk_Sorvik/kit/theme/ChartPalette.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/theme/ChartPalette.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/files/WidgetFormat.h"
 #include "shared/text/Format.h"
 #include "shared/text/IcuSupport.h"

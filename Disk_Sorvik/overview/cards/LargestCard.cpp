@@ -1,9 +1,5 @@
 #include "Disk_Sorvik/overview/cards/LargestCard.h"
 
-#include "Disk_Sorvik/kit/controls/BorderedButton.h"
-#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/overview/HiddenWhileEditing.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
@@ -14,6 +10,10 @@
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/records/ScanScope.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/BusyIndicator.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

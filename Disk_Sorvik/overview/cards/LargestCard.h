@@ -3,7 +3,7 @@
 // preview, a picker between files and folders, rows that open the Large Files page on their item, and
 // "Show All" for the whole page. It only reads the store; the store fetches.
 
-#include "Disk_Sorvik/kit/theme/CardFrame.h"
+#include "SorvikUI/theme/CardFrame.h"
 
 #include <QList>
 

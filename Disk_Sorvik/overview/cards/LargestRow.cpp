@@ -1,10 +1,10 @@
 #include "Disk_Sorvik/overview/cards/LargestRow.h"
 
-#include "Disk_Sorvik/kit/controls/PointerCursor.h"
-#include "Disk_Sorvik/kit/files/FileIcons.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/files/FileIcons.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
 #include <QPainter>

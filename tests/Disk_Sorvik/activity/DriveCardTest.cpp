@@ -1,7 +1,7 @@
 #include "tests/Disk_Sorvik/activity/ActivityViewTest.h"
 
 #include "Disk_Sorvik/activity/DriveCard.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QLabel>
 

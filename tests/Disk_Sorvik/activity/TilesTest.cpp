@@ -5,7 +5,7 @@
 #include "Disk_Sorvik/activity/RightNowTile.h"
 #include "Disk_Sorvik/activity/TileGrid.h"
 #include "Disk_Sorvik/activity/WrittenTodayTile.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
+#include "SorvikUI/theme/Theme.h"
 #include "SorvikWidgetViews/graphs/DayBars.h"
 #include "SorvikWidgetViews/graphs/MirroredGraph.h"
 

@@ -9,9 +9,9 @@
 #include "Disk_Sorvik/devdata/AgentGroupsView.h"
 #include "Disk_Sorvik/devdata/CLIAndAgentsView.h"
 #include "Disk_Sorvik/devdata/SkillGroupRow.h"
-#include "Disk_Sorvik/kit/controls/SwitchButton.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/maintenance/ThemedLabel.h"
+#include "SorvikUI/controls/SwitchButton.h"
+#include "SorvikUI/theme/Theme.h"
 #include "shared/settings/MemorySettingsStore.h"
 
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "Disk_Sorvik/files/DeletingProgress.h"
 #include "Disk_Sorvik/files/DuplicateSets.h"
 #include "Disk_Sorvik/files/DuplicateSetsModel.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
+#include "SorvikUI/controls/ProminentButton.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -12,8 +12,8 @@
 #include "Disk_Sorvik/files/LargeFilesTable.h"
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
 #include "Disk_Sorvik/files/LargeFilesView.h"
-#include "Disk_Sorvik/kit/controls/CopyButton.h"
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
+#include "SorvikUI/controls/CopyButton.h"
+#include "SorvikUI/controls/ProminentButton.h"
 
 #include <QAction>
 #include <QComboBox>

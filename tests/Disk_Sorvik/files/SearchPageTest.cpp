@@ -9,7 +9,7 @@
 #include "Disk_Sorvik/files/SearchFilters.h"
 #include "Disk_Sorvik/files/SearchStart.h"
 #include "Disk_Sorvik/files/SearchStates.h"
-#include "Disk_Sorvik/kit/controls/PullDownButton.h"
+#include "SorvikUI/controls/PullDownButton.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -5,7 +5,6 @@
 #include "tests/Disk_Sorvik/maintenance/OptimizeRig.h"
 #include "tests/support/OpenAlert.h"
 
-#include "Disk_Sorvik/kit/controls/CopyButton.h"
 #include "Disk_Sorvik/maintenance/AdminCommandButton.h"
 #include "Disk_Sorvik/maintenance/Capsule.h"
 #include "Disk_Sorvik/maintenance/CheckGroupCard.h"
@@ -20,6 +19,7 @@
 #include "Disk_Sorvik/maintenance/ToolInfo.h"
 #include "Disk_Sorvik/maintenance/ToolTile.h"
 #include "Disk_Sorvik/maintenance/ToolsCard.h"
+#include "SorvikUI/controls/CopyButton.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -4,12 +4,12 @@
 
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
 
-#include "Disk_Sorvik/kit/theme/ChartPalette.h"
 #include "Disk_Sorvik/overview/ReportCrumbs.h"
 #include "Disk_Sorvik/overview/browser/FolderBrowser.h"
 #include "Disk_Sorvik/overview/browser/FolderRowModel.h"
 #include "Disk_Sorvik/overview/browser/PathBar.h"
 #include "SorvikKit/overview/OverviewStore.h"
+#include "SorvikUI/theme/ChartPalette.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

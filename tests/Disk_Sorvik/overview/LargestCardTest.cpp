@@ -3,13 +3,13 @@
 
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
 
-#include "Disk_Sorvik/kit/controls/BusyIndicator.h"
 #include "Disk_Sorvik/overview/EditingFlag.h"
 #include "Disk_Sorvik/overview/cards/CardPicker.h"
 #include "Disk_Sorvik/overview/cards/LargestCard.h"
 #include "Disk_Sorvik/overview/cards/LargestRow.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/BusyIndicator.h"
 #include "SorvikWidgetViews/panel/SegmentedControl.h"
 
 #include <QAbstractButton>

@@ -3,9 +3,9 @@
 #include "tests/support/QtApplication.h"
 #include "tests/support/TempDir.h"
 
-#include "Disk_Sorvik/kit/theme/Look.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/settings/AcknowledgementsWindow.h"
+#include "SorvikUI/theme/Look.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QApplication>
 #include <QTextBlock>

@@ -4,9 +4,6 @@
 #include "tests/Disk_Sorvik/settings/SettingsRig.h"
 #include "tests/support/ManualExecutor.h"
 
-#include "Disk_Sorvik/kit/controls/Spinner.h"
-#include "Disk_Sorvik/kit/controls/SwitchButton.h"
-#include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/settings/AccessRow.h"
 #include "Disk_Sorvik/settings/AdministratorTaskRows.h"
 #include "Disk_Sorvik/settings/MenuBarRows.h"
@@ -16,6 +13,9 @@
 #include "SorvikKit/maintenance/MaintenanceStore.h"
 #include "SorvikKit/monitor/MenuBarStore.h"
 #include "SorvikKit/monitor/MonitorStore.h"
+#include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/controls/SwitchButton.h"
+#include "SorvikUI/controls/TextLabel.h"
 
 #include <QComboBox>
 #include <QPushButton>

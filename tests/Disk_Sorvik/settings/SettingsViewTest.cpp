@@ -4,9 +4,9 @@
 #include "tests/Disk_Sorvik/settings/SettingsRig.h"
 #include "tests/support/EventLoop.h"
 
-#include "Disk_Sorvik/kit/appearance/AppearancePicker.h"
-#include "Disk_Sorvik/kit/appearance/AppearanceTile.h"
 #include "Disk_Sorvik/settings/SettingsSection.h"
+#include "SorvikUI/appearance/AppearancePicker.h"
+#include "SorvikUI/appearance/AppearanceTile.h"
 
 #include <QLabel>
 #include <QPushButton>

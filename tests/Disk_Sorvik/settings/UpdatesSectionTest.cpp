@@ -3,10 +3,10 @@
 
 #include "tests/Disk_Sorvik/settings/SettingsRig.h"
 
-#include "Disk_Sorvik/kit/controls/SwitchButton.h"
-#include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/settings/SettingRow.h"
 #include "Disk_Sorvik/settings/UpdatesSection.h"
+#include "SorvikUI/controls/SwitchButton.h"
+#include "SorvikUI/controls/TextLabel.h"
 
 #include <QPushButton>
 #include <QTest>

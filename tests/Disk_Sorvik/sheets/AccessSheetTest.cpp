@@ -6,8 +6,8 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/QtApplication.h"
 
-#include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/sheets/AccessSheet.h"
+#include "SorvikUI/controls/TextLabel.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -4,8 +4,8 @@
 #include "tests/Disk_Sorvik/DesktopRecorder.h"
 #include "tests/support/QtApplication.h"
 
-#include "Disk_Sorvik/kit/controls/TextLabel.h"
 #include "Disk_Sorvik/sheets/FeedbackSheet.h"
+#include "SorvikUI/controls/TextLabel.h"
 
 #include <QApplication>
 #include <QCheckBox>

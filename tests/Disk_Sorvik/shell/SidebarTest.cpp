@@ -3,13 +3,13 @@
 
 #include "tests/Disk_Sorvik/shell/WindowRig.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/shell/MainToolbar.h"
 #include "Disk_Sorvik/shell/PageRegistry.h"
 #include "Disk_Sorvik/shell/PinnedRow.h"
 #include "Disk_Sorvik/shell/ScopeMenu.h"
 #include "Disk_Sorvik/shell/Sidebar.h"
 #include "Disk_Sorvik/shell/SidebarModel.h"
+#include "SorvikUI/theme/Theme.h"
 
 #include <QListView>
 #include <QSplitter>

@@ -4,12 +4,12 @@
 #include "tests/Disk_Sorvik/shell/WindowRig.h"
 #include "tests/support/TempDir.h"
 
-#include "Disk_Sorvik/kit/controls/ProminentButton.h"
 #include "Disk_Sorvik/shell/EditOverviewActions.h"
 #include "Disk_Sorvik/shell/MainToolbar.h"
 #include "Disk_Sorvik/shell/PrimaryActions.h"
 #include "Disk_Sorvik/shell/ScanButton.h"
 #include "Disk_Sorvik/shell/ScopeMenu.h"
+#include "SorvikUI/controls/ProminentButton.h"
 
 #include <QFileDialog>
 #include <QMenu>

@@ -5,10 +5,10 @@
 #include "tests/Disk_Sorvik/AppRig.h"
 #include "tests/support/QtApplication.h"
 
-#include "Disk_Sorvik/kit/appearance/AppAppearance.h"
-#include "Disk_Sorvik/kit/appearance/AppLook.h"
 #include "Disk_Sorvik/shell/MainWindow.h"
 #include "Disk_Sorvik/shell/PageContext.h"
+#include "SorvikUI/appearance/AppAppearance.h"
+#include "SorvikUI/appearance/AppLook.h"
 #include "platform/DesktopAppearance.h"
 #include "shared/settings/LocalNotificationCenter.h"
 

@@ -4,10 +4,10 @@
 
 #include "Disk_Sorvik/devdata/CLIAndAgentsView.h"
 #include "Disk_Sorvik/devdata/FindingsAreaView.h"
-#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/devdata/CleanConfirmation.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/ConfirmAlert.h"
 #include "shared/settings/MemorySettingsStore.h"
 #include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/settings/PreviewFrame.h"

@@ -1,11 +1,11 @@
 #include "tools/render-pages/kit/Swatches.h"
 
-#include "Disk_Sorvik/kit/controls/AgentLogo.h"
-#include "Disk_Sorvik/kit/files/FileIcons.h"
-#include "Disk_Sorvik/kit/icons/Icons.h"
-#include "Disk_Sorvik/kit/theme/ChartPalette.h"
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
+#include "SorvikUI/controls/AgentLogo.h"
+#include "SorvikUI/files/FileIcons.h"
+#include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/ChartPalette.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QGridLayout>
 #include <QLabel>

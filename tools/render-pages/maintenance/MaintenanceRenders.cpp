@@ -3,7 +3,6 @@
 // with a tool's details open, the confirmation, and the engine stopped. The store runs over an engine
 // that answers as ours does on a Linux desktop.
 
-#include "Disk_Sorvik/kit/controls/ConfirmAlert.h"
 #include "Disk_Sorvik/maintenance/FixBar.h"
 #include "Disk_Sorvik/maintenance/OptimizeView.h"
 #include "Disk_Sorvik/maintenance/ToolTile.h"
@@ -14,6 +13,7 @@
 #include "SorvikKit/maintenance/HelperService.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/ConfirmAlert.h"
 #include "shared/core/Clock.h"
 #include "shared/core/JsonDecode.h"
 #include "shared/settings/MemorySettingsStore.h"

@@ -6,9 +6,9 @@
 #include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/files/SearchFilters.h"
 #include "Disk_Sorvik/files/SearchView.h"
-#include "Disk_Sorvik/kit/controls/PullDownButton.h"
 #include "Disk_Sorvik/shell/MainWindow.h"
 #include "SorvikKit/shell/VerifiedTransport.h"
+#include "SorvikUI/controls/PullDownButton.h"
 #include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/window/WindowShot.h"
 

@@ -1,7 +1,7 @@
 #include "tools/render-pages/settings/MenuShot.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
 #include "Disk_Sorvik/shell/AppCommands.h"
+#include "SorvikUI/theme/Theme.h"
 #include "tools/render-pages/window/FixtureApp.h"
 
 #include <QMenu>

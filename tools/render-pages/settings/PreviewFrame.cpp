@@ -1,6 +1,6 @@
 #include "tools/render-pages/settings/PreviewFrame.h"
 
-#include "Disk_Sorvik/kit/controls/FixedWidth.h"
+#include "SorvikUI/controls/FixedWidth.h"
 
 #include <QVBoxLayout>
 

@@ -5,12 +5,12 @@
 
 #include "Disk_Sorvik/app/AppActivation.h"
 #include "Disk_Sorvik/app/AppModel.h"
-#include "Disk_Sorvik/kit/appearance/AppAppearance.h"
 #include "Disk_Sorvik/shell/PageContext.h"
 #include "SorvikKit/channel/QtExecutor.h"
 #include "SorvikKit/channel/SerialExecutor.h"
 #include "SorvikKit/maintenance/HelperService.h"
 #include "SorvikKit/monitor/MonitorService.h"
+#include "SorvikUI/appearance/AppAppearance.h"
 #include "shared/core/Clock.h"
 #include "shared/settings/LocalNotificationCenter.h"
 #include "shared/settings/MemorySettingsStore.h"

@@ -1,8 +1,8 @@
 #include "tools/render-pages/window/WindowShot.h"
 
-#include "Disk_Sorvik/kit/theme/Theme.h"
-#include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/shell/MainWindow.h"
+#include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "tools/render-pages/window/FixtureApp.h"
 
 #include <QApplication>

@@ -1,0 +1,72 @@
+#include "SorvikUI/controls/PullDownButton.h"
+
+#include "SorvikUI/controls/PointerCursor.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
+namespace sorvik {
+namespace {
+
+constexpr qreal kChevronWidth = 6;
+constexpr qreal kChevronHeight = 3.5;
+constexpr int kChevronGap = 3;
+constexpr int kTrailing = 7;
+
+} // namespace
+
+PullDownButton::PullDownButton(QWidget *parent)
+    : QToolButton(parent)
+{
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    PointerCursor::apply(this);
+}
+
+QSize PullDownButton::sizeHint() const
+{
+    // As QToolButton measures a title beside its icon, without the room it keeps for the corner arrow.
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.features &= ~QStyleOptionToolButton::HasMenu;
+    const QFontMetrics metrics = fontMetrics();
+    const QSize title = metrics.size(Qt::TextShowMnemonic, text());
+    const int width = option.iconSize.width() + 4 + title.width();
+    const int height = std::max(option.iconSize.height(), title.height());
+    const QSize button = style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(width, height), this);
+    return { button.width() + kChevronGap + int(kChevronWidth) + kTrailing, button.height() };
+}
+
+void PullDownButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    // The frame over the whole button, the style's label at its leading end, our chevron after it.
+    option.features &= ~QStyleOptionToolButton::HasMenu;
+    if (option.icon.isNull()) {
+        // The style centres a lone title over the whole button: centre it in the room before the chevron.
+        QStyleOptionToolButton frame = option;
+        frame.text.clear();
+        painter.drawComplexControl(QStyle::CC_ToolButton, frame);
+        option.rect.setRight(option.rect.right() - kChevronGap - int(kChevronWidth) - kTrailing);
+        painter.drawControl(QStyle::CE_ToolButtonLabel, option);
+    } else {
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+
+    const QColor ink = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    const qreal right = width() - kTrailing;
+    const qreal middle = height() / 2.0;
+    QPainterPath chevron;
+    chevron.moveTo(right - kChevronWidth, middle - kChevronHeight / 2);
+    chevron.lineTo(right - kChevronWidth / 2, middle + kChevronHeight / 2);
+    chevron.lineTo(right, middle - kChevronHeight / 2);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(chevron);
+}
+
+} // namespace sorvik

@@ -1,0 +1,61 @@
+#include "SorvikUI/controls/SwitchButton.h"
+
+#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/theme/Theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace sorvik {
+namespace {
+
+constexpr int kWidth = 36;
+constexpr int kHeight = 20;
+constexpr qreal kKnobInset = 2;
+
+} // namespace
+
+SwitchButton::SwitchButton(const QString &name, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setAccessibleName(name);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    PointerCursor::apply(this);
+}
+
+QSize SwitchButton::sizeHint() const
+{
+    return { kWidth + 4, kHeight + 4 };
+}
+
+void SwitchButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Look look = lookOf(this);
+    if (!isEnabled())
+        painter.setOpacity(0.45);
+    const QRectF track(2, 2, kWidth, kHeight);
+    QPainterPath shape;
+    shape.addRoundedRect(track, kHeight / 2.0, kHeight / 2.0);
+    QColor fill = isChecked() ? Theme::accent.resolve(look) : Theme::muted.resolve(look, 0.45);
+    if (isDown())
+        fill = fill.darker(112);
+    painter.fillPath(shape, fill);
+    if (hasFocus()) {
+        painter.setPen(QPen(Theme::accent.resolve(look, 0.5), 2));
+        painter.drawPath(shape);
+    }
+    const qreal knob = kHeight - 2 * kKnobInset;
+    const qreal x = isChecked() ? track.right() - kKnobInset - knob : track.left() + kKnobInset;
+    const QRectF circle(x, track.top() + kKnobInset, knob, knob);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 40));
+    painter.drawEllipse(circle.translated(0, 0.75));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(circle);
+}
+
+} // namespace sorvik
