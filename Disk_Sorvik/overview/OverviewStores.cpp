@@ -22,7 +22,7 @@ OverviewStores OverviewStores::of(AppModel &model)
         .navigation = model.navigation(),
         .clock = model.services().clock,
         .monitor = model.monitor(),
-        .container = model.services().container,
+        .files = &model.files(),
     };
 }
 

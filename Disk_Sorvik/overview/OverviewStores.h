@@ -3,7 +3,7 @@
 // the desktop's settings for reading files and the shared container. A view takes the ones it needs
 // from here.
 
-#include "shared/files/SharedFiles.h"
+#include "shared/files/SharedFilesReader.h"
 
 #include <functional>
 #include <optional>
@@ -44,8 +44,8 @@ struct OverviewStores
     NavigationModel &navigation;
     const Clock &clock;
     MonitorStore &monitor;
-    // The shared container with the monitor's activity files; none leaves them absent.
-    std::optional<SharedFiles> container;
+    // The app's reader of the monitor's activity files; none leaves them absent.
+    SharedFilesReader *files = nullptr;
     // Opens the desktop's settings where apps are allowed to read files; answers whether they opened.
     std::function<bool()> openAccessSettings = {};
 
