@@ -152,6 +152,8 @@ void Monitor::sampleDisk(std::optional<std::uint64_t> usedBytes)
         return;
     if (const auto error = m_parts.files->write(*activity))
         m_log.error("Writing activity.json failed: " + SharedFiles::describe(*error));
+    else if (m_parts.reader)
+        m_parts.reader->publish(*activity);
 }
 
 void Monitor::recordDailyActivity(const CounterSample &sample)
@@ -170,8 +172,11 @@ void Monitor::recordDailyActivity(const CounterSample &sample)
 template<typename Record> void Monitor::writeLogged(const Record &record, std::string_view name)
 {
     const auto error = m_parts.files->write(record);
-    if (!error)
+    if (!error) {
+        if (m_parts.reader)
+            m_parts.reader->publish(record);
         return;
+    }
     // Once per file for the life of the program: a file that cannot be written stays so for a while.
     if (m_loggedWriteFailures.emplace(name).second)
         m_log.error("Writing " + std::string(name) + " failed: " + SharedFiles::describe(*error));
@@ -288,6 +293,8 @@ void Monitor::historyAnswered(const OneShotRunner::Result &result)
     }
     if (const auto error = m_parts.files->write(*history))
         logHistoryFailure(HistoryFailure::writing, "Writing history.json failed: " + SharedFiles::describe(*error));
+    else if (m_parts.reader)
+        m_parts.reader->publish(*history);
 }
 
 void Monitor::logHistoryFailure(HistoryFailure kind, const std::string &message)

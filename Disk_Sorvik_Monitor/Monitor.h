@@ -19,6 +19,7 @@
 #include "shared/core/Executor.h"
 #include "shared/core/Log.h"
 #include "shared/files/SharedFiles.h"
+#include "shared/files/SharedFilesReader.h"
 #include "shared/settings/SettingsStore.h"
 #include "shared/volumes/LowSpacePolicy.h"
 
@@ -59,6 +60,8 @@ public:
         // None without a container: sampling goes on in memory.
         std::optional<SharedFiles> files;
         ActivityCalendar calendar;
+        // Told of every record written, so the program's views show it without reading it back.
+        SharedFilesReader *reader = nullptr;
     };
 
     explicit Monitor(Parts parts);

@@ -9,6 +9,7 @@
 #include "Disk_Sorvik_Monitor/tray/MenuBarController.h"
 #include "Disk_Sorvik_Monitor/tray/SystemTrayIcon.h"
 #include "SorvikKit/channel/QtExecutor.h"
+#include "SorvikKit/channel/SerialExecutor.h"
 #include "SorvikKit/shell/EngineLocation.h"
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
 #include "SorvikUI/appearance/AppLook.h"
@@ -96,20 +97,24 @@ int main(int argc, char *argv[])
     const std::string engine = EngineHistory::engineBeside(self);
     EngineHistory history({ engine, BuiltEngine::rulesFor(engine), OneShotRunner::Limits {} });
 
-    Monitor monitor({ clock, mainThread, sampler, defaults, notifier, history, files, ActivityCalendar() });
+    // The tray's one reader of the container: the app writes the summary, the monitor the rest.
+    SerialExecutor filesThread("sorvik-files");
+    using File = SharedFilesReader::File;
+    SharedFilesReader reader(files, { File::summary, File::history, File::activity, File::daily }, mainThread,
+                             filesThread);
+    Monitor monitor({ clock, mainThread, sampler, defaults, notifier, history, files, ActivityCalendar(), &reader });
 
     // The panel follows the desktop's look unless the user picked one in the app.
     platform::PortalAppearance portal;
     portal.start();
     AppLook look(portal);
     platform::DBusNotificationCenter center;
-    SystemSampler traySampler(SystemSampler::currentHome());
     SystemTrayIcon tray;
     platform::UDisksEjector ejector;
     MenuBarController controller({
         clock,
         mainThread,
-        traySampler,
+        sampler,
         defaults,
         center,
         tray,
@@ -124,7 +129,7 @@ int main(int argc, char *argv[])
                 Log("com.qetra.DiskSorvik.Monitor", "menubar").info("No system monitor app to open");
         },
         [] { QCoreApplication::quit(); },
-        files,
+        reader,
         ActivityCalendar(),
         static_cast<std::int32_t>(::getpid()),
     });

@@ -5,6 +5,7 @@
 #include "Disk_Sorvik_Widgets/host/WidgetAutostart.h"
 #include "Disk_Sorvik_Widgets/host/WidgetHost.h"
 #include "SorvikKit/channel/QtExecutor.h"
+#include "SorvikKit/channel/SerialExecutor.h"
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
 #include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/theme/Typography.h"
@@ -78,10 +79,11 @@ int main(int argc, char **argv)
                                folder ? std::optional(platform::AppSocket::socketPath(*folder)) : std::nullopt);
     SystemClock clock;
     QtExecutor executor;
+    SerialExecutor files("sorvik-files");
     WidgetHost host(
         settings, WidgetAutostart(WidgetAutostart::defaultFolder(), QApplication::applicationFilePath()),
         LiveEntrySource::program(), [&opener](const QString &url) { opener.open(url.toStdString()); }, clock, executor,
-        look.look());
+        files, look.look());
     QObject::connect(&look, &AppLook::changed, &host, [&] { host.setLook(look.look()); });
     QObject::connect(&host, &WidgetHost::idle, &app, &QApplication::quit);
     if (instance)

@@ -101,7 +101,11 @@ struct AppModel::Task
 AppModel::AppModel(AppServices services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_activity(activityParts(m_services))
+    , m_files(m_services.container,
+              { SharedFilesReader::File::activity, SharedFilesReader::File::daily, SharedFilesReader::File::hourly,
+                SharedFilesReader::File::apps },
+              m_services.main, activityWorker(m_services))
+    , m_activity(activityParts(m_services, m_files))
     , m_overviewLayout(m_services.defaults)
     , m_monitor(loginItemOf(m_services), m_services.defaults, m_services.main,
                 m_services.loginItemThread ? *m_services.loginItemThread : m_services.background)
@@ -125,7 +129,15 @@ AppModel::AppModel(AppServices services, QObject *parent)
     , m_updates(*m_client, m_jobs, m_services.defaults, m_services.processId, m_services.terminate, m_services.clock,
                 m_services.main)
     , m_installs(m_services.installs ? nullptr : makeInstalls(m_services))
-    , m_change(*m_client, m_services.activity, m_services.main, m_services.clock)
+    // The minute file as last read; asking for it asks the reader to look again, and what it finds
+    // changed reaches the store below.
+    , m_change(
+          *m_client,
+          [this] {
+              m_files.refresh();
+              return m_files.snapshot().activity;
+          },
+          m_services.main, m_services.clock)
     , m_capacity(capacitySource(m_services), m_services.main, m_services.background)
     , m_widgetSync(m_scan, m_overview, m_monitor, *m_client, m_services.sharedFiles, m_services.clock, m_services.main)
 {
@@ -136,6 +148,10 @@ AppModel::AppModel(AppServices services, QObject *parent)
             *m_services.notifier, [&activation] { return activation.isActive() && activation.hasKeyWindow(); });
     }
     connect(&m_trash, &TrashStore::listingChanged, this, [this] { m_widgetSync.trashChanged(m_trash.listing()); });
+    m_filesToken = m_files.subscribe([this](const SharedSnapshot &, const SharedFilesReader::Files &changed) {
+        if (changed.contains(SharedFilesReader::File::activity))
+            m_change.refreshMinutes(m_services.clock.now());
+    });
     connect(&m_maintenance, &MaintenanceStore::receiptChanged, this, [this] {
         if (m_finishNotice && m_maintenance.receipt())
             m_finishNotice->notifyFixesFinished(*m_maintenance.receipt());
@@ -151,6 +167,7 @@ AppModel::AppModel(AppServices services, QObject *parent)
 
 AppModel::~AppModel()
 {
+    m_files.unsubscribe(m_filesToken);
     disconnect(m_launchScan);
     disconnect(m_sheetRescan);
     if (m_updateTimer)
@@ -193,15 +210,20 @@ CapacityStore::Reader AppModel::capacitySource(const AppServices &services)
     return services.startupDisk;
 }
 
-ActivityModel::Parts AppModel::activityParts(AppServices &services)
+Executor &AppModel::activityWorker(AppServices &services)
+{
+    return services.activityThread ? *services.activityThread : services.background;
+}
+
+ActivityModel::Parts AppModel::activityParts(AppServices &services, SharedFilesReader &files)
 {
     auto sampler = services.activitySampler ? services.activitySampler : std::make_shared<NoActivity>();
     return ActivityModel::Parts {
         .main = services.main,
-        .worker = services.activityThread ? *services.activityThread : services.background,
+        .worker = activityWorker(services),
         .clock = services.clock,
         .sampler = std::move(sampler),
-        .files = services.container,
+        .files = &files,
         .defaults = services.defaults,
     };
 }

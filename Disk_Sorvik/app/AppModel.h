@@ -99,6 +99,7 @@ public:
 
     // The stores, in creation order.
     JobCenter &jobs() { return m_jobs; }
+    SharedFilesReader &files() { return m_files; }
     ActivityModel &activity() { return m_activity; }
     OverviewLayoutStore &overviewLayout() { return m_overviewLayout; }
     MonitorStore &monitor() { return m_monitor; }
@@ -131,7 +132,8 @@ private:
 
     static std::unique_ptr<EngineClient> makeClient(const AppServices &services);
     static CapacityStore::Reader capacitySource(const AppServices &services);
-    static ActivityModel::Parts activityParts(AppServices &services);
+    static Executor &activityWorker(AppServices &services);
+    static ActivityModel::Parts activityParts(AppServices &services, SharedFilesReader &files);
     static std::unique_ptr<HelperService> makeHelper(const AppServices &services);
     static MonitorService &loginItemOf(const AppServices &services);
     static std::unique_ptr<InstallProcess> makeInstalls(const AppServices &services);
@@ -162,6 +164,9 @@ private:
     // commented lines name the stores still to come, each where it belongs.
     JobCenter m_jobs;
 
+    // The app's one reader of the shared container, on the activity page's worker.
+    SharedFilesReader m_files;
+    SharedFilesReader::Token m_filesToken = 0;
     ActivityModel m_activity;
 
     OverviewLayoutStore m_overviewLayout;

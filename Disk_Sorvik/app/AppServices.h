@@ -41,12 +41,12 @@ struct AppServices
     // Called for every engine start, so each start checks the engine again.
     EngineClient::TransportFactory engineTransport;
     CapacityStore::Reader startupDisk;
-    ChangeStore::ActivityReader activity;
     // The engine client's executor; none gives the client a thread of its own.
     Executor *engineThread = nullptr;
     // What the Disk activity page measures; none measures nothing.
     std::shared_ptr<ActivitySampler> activitySampler;
-    // The shared container with the monitor's activity files; none leaves them absent.
+    // The shared container with the monitor's activity files, which the app's reader reads; none
+    // leaves them absent.
     std::optional<SharedFiles> container;
     // Where the activity page's reads run; none runs them on background.
     Executor *activityThread = nullptr;

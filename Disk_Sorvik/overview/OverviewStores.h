@@ -4,7 +4,7 @@
 // from here.
 
 #include "SorvikKit/shell/SidebarItem.h"
-#include "shared/files/SharedFiles.h"
+#include "shared/files/SharedFilesReader.h"
 
 #include <functional>
 #include <optional>
@@ -44,8 +44,8 @@ struct OverviewStores
     NavigationModel &navigation;
     const Clock &clock;
     MonitorStore &monitor;
-    // The shared container with the monitor's activity files; none leaves them absent.
-    std::optional<SharedFiles> container;
+    // The app's reader of the monitor's activity files; none leaves them absent.
+    SharedFilesReader *files = nullptr;
     // Opens the desktop's settings where apps are allowed to read files; answers whether they opened.
     std::function<bool()> openAccessSettings = {};
     // Whether the app has the page of a sidebar row (a category links to it only then).

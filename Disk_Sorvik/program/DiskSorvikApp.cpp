@@ -36,12 +36,6 @@ std::optional<SharedFiles> sharedFiles()
     return SharedFiles::current(std::string(BuildInfo::appGroup));
 }
 
-std::optional<DiskActivity> readActivity()
-{
-    const auto files = sharedFiles();
-    return files ? files->readActivity() : std::nullopt;
-}
-
 // Where the acknowledgements window's frame is kept between runs.
 constexpr std::string_view kAcknowledgementsFrameKey = "AcknowledgementsFrame";
 
@@ -79,7 +73,6 @@ AppServices DiskSorvikApp::services()
         .activation = m_activation,
         .engineTransport = [engine] { return AppModel::makeTransport(engine); },
         .startupDisk = [] { return StartupDrive::current(); },
-        .activity = readActivity,
         .activitySampler = std::make_shared<SystemActivitySampler>(),
         .container = SharedFiles::current(std::string(BuildInfo::appGroup)),
         .activityThread = &m_activityThread,

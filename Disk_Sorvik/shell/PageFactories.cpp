@@ -55,7 +55,7 @@ OverviewStores overviewStoresOf(AppModel &model)
         .navigation = model.navigation(),
         .clock = model.services().clock,
         .monitor = model.monitor(),
-        .container = model.services().container,
+        .files = &model.files(),
         .hasPage = &PageRegistry::has,
     };
 }

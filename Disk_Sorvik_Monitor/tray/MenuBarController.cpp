@@ -68,11 +68,14 @@ MenuBarController::MenuBarController(Parts parts, QObject *parent)
     });
     m_parts.tray.setContextMenu(m_menu.get());
     m_parts.tray.setOnActivated([this] { togglePanel(); });
+    m_filesToken = m_parts.files.subscribe(
+        [this](const SharedSnapshot &files, const SharedFilesReader::Files &changed) { filesRead(files, changed); });
 }
 
 MenuBarController::~MenuBarController()
 {
     m_panel->onHidden = nullptr;
+    m_parts.files.unsubscribe(m_filesToken);
     m_parts.tray.setOnActivated(nullptr);
     m_parts.tray.setContextMenu(nullptr);
     stopTimer();
@@ -232,13 +235,14 @@ void MenuBarController::refresh()
             m_appUse.record(m_parts.sampler.processes(), now);
             m_lastAppSample = now;
         }
-        m_activity = m_parts.files ? m_parts.files->readActivity() : std::nullopt;
-        m_daily = m_parts.files ? m_parts.files->readDailyActivity() : std::nullopt;
     }
     if (auto capacity = m_parts.sampler.startupDisk())
         m_capacity = std::move(capacity);
-    if (isPanelVisible())
-        updateSummary(now);
+    if (isPanelVisible()) {
+        // The app writes the summary and the history: looked at again while they are on screen.
+        m_parts.files.refresh();
+        clearFinishedScan(now);
+    }
     drawItem();
     if (isPanelVisible())
         resizePanel();
@@ -263,12 +267,8 @@ void MenuBarController::showPanel()
 {
     if (!m_settings.isShown || !m_itemCreated || isPanelVisible())
         return;
-    const SystemTime now = m_parts.clock.now();
-    m_summaryModified = m_parts.files ? m_parts.files->summaryModifiedAt() : std::nullopt;
-    m_summary = m_parts.files ? m_parts.files->readSummary() : std::nullopt;
-    clearFinishedScan(now);
-    requestBackgroundScan(now);
-    m_history = m_parts.files ? m_parts.files->readHistory() : std::nullopt;
+    m_scanCheckPending = true;
+    m_parts.files.refresh();
     if (auto capacity = m_parts.sampler.startupDisk())
         m_capacity = std::move(capacity);
     m_volumes = m_parts.volumes ? m_parts.volumes() : std::vector<MountedVolume> {};
@@ -336,8 +336,8 @@ MenuBarPanelState MenuBarController::panelState() const
     MenuBarPanelState state;
     state.now = m_parts.clock.now();
     state.capacity = m_capacity;
-    state.summary = m_summary;
-    state.history = m_history;
+    state.summary = m_files.summary;
+    state.history = m_files.history;
     state.volumes = m_volumes;
     state.ejecting = m_ejecting;
     state.ejectNotes = m_ejectNotes;
@@ -345,9 +345,9 @@ MenuBarPanelState MenuBarController::panelState() const
     state.skipped = m_skipped;
     state.maxHeight = m_maxHeight;
     state.rates = m_rates.rates;
-    state.activity = m_activity;
-    if (m_daily)
-        state.days = m_daily->liveDays(m_liveCounters, m_boot, m_parts.calendar);
+    state.activity = m_files.activity;
+    if (m_files.daily)
+        state.days = m_files.daily->liveDays(m_liveCounters, m_boot, m_parts.calendar);
     state.activityRange = m_activityRange;
     state.apps = m_appUse.rows();
     state.appsMeasuring = m_appUse.isMeasuring();
@@ -415,27 +415,32 @@ void MenuBarController::stopAppSampling()
 
 // ---- the scan summary and the background scan
 
-void MenuBarController::updateSummary(SystemTime now)
+void MenuBarController::filesRead(const SharedSnapshot &files, const SharedFilesReader::Files &changed)
 {
-    const auto modified = m_parts.files ? m_parts.files->summaryModifiedAt() : std::nullopt;
-    if (modified != m_summaryModified) {
-        m_summaryModified = modified;
-        m_summary = m_parts.files ? m_parts.files->readSummary() : std::nullopt;
-    }
+    m_files = files;
+    const bool opening = std::exchange(m_scanCheckPending, false);
+    if (!isPanelVisible())
+        return;
+    const SystemTime now = m_parts.clock.now();
     clearFinishedScan(now);
+    if (opening)
+        requestBackgroundScan(now);
+    if (opening || !changed.empty())
+        resizePanel();
 }
 
 void MenuBarController::requestBackgroundScan(SystemTime now)
 {
-    if (m_summary) {
-        const SystemTime reference = std::max(m_summaryModified.value_or(SystemTime::min()), m_summary->scannedAt);
+    if (m_files.summary) {
+        const SystemTime reference =
+            std::max(m_files.summaryModifiedAt.value_or(SystemTime::min()), m_files.summary->scannedAt);
         if (now - reference <= kFreshScan)
             return;
     }
     if (m_lastScanRequest && now - *m_lastScanRequest < kScanRequestSpacing)
         return;
     m_lastScanRequest = now;
-    m_pendingScan = PendingScan { now, m_summary ? std::optional(m_summary->scannedAt) : std::nullopt };
+    m_pendingScan = PendingScan { now, m_files.summary ? std::optional(m_files.summary->scannedAt) : std::nullopt };
 
     // Only an app that already runs is asked: a scan nobody looks at is no reason to start one.
     QPointer<MenuBarController> self(this);
@@ -461,7 +466,7 @@ void MenuBarController::clearFinishedScan(SystemTime now)
 {
     if (!m_pendingScan)
         return;
-    const auto scannedAt = m_summary ? std::optional(m_summary->scannedAt) : std::nullopt;
+    const auto scannedAt = m_files.summary ? std::optional(m_files.summary->scannedAt) : std::nullopt;
     if (scannedAt != m_pendingScan->scannedAt || now - m_pendingScan->sentAt >= kPendingScanLimit)
         m_pendingScan.reset();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Everything the user sees of the monitor: its tray icon with the used share, the free space or the
 // live disk graph, the refresh timer behind it, the drop-down panel and what the panel's buttons do.
-// It reads the same shared files the monitor writes and samples the disk itself while a graph or the
-// panel's Activity tab is on screen. Lives on the main thread.
+// It shows what the monitor's one reader of the shared container publishes (the records the monitor
+// writes reach it without being read back) and samples the disk through the monitor's sampler while
+// a graph or the panel's Activity tab is on screen. Lives on the main thread.
 
 #include "Disk_Sorvik_Monitor/MonitorSampler.h"
 #include "SorvikUI/theme/Look.h"
@@ -16,7 +17,7 @@
 #include "shared/core/Executor.h"
 #include "shared/core/Log.h"
 #include "shared/core/WorkerThreads.h"
-#include "shared/files/SharedFiles.h"
+#include "shared/files/SharedFilesReader.h"
 #include "shared/links/DeepLink.h"
 #include "shared/settings/AppearanceSetting.h"
 #include "shared/settings/MenuBarSettings.h"
@@ -62,7 +63,7 @@ public:
         Clock &clock;
         // Timers, and the answers of work done on other threads.
         Executor &main;
-        // The controller's own: the per-process counters keep state for their caller.
+        // The monitor's: the per-process rows carry running totals, each caller keeps its own differences.
         MonitorSampler &sampler;
         // The monitor's settings domain, shared with the app.
         SettingsStore &defaults;
@@ -75,8 +76,8 @@ public:
         std::function<AppearanceSetting()> appearance;
         std::function<void()> openSystemMonitor;
         std::function<void()> quit;
-        // None without a container: the panel shows its empty states.
-        std::optional<SharedFiles> files;
+        // The container as the monitor reads it; without one the panel shows its empty states.
+        SharedFilesReader &files;
         ActivityCalendar calendar;
         // Left out of the panel's table of apps.
         std::int32_t ownPid = 0;
@@ -164,7 +165,7 @@ private:
     void drawItem();
     std::string trayToolTip() const;
 
-    void updateSummary(SystemTime now);
+    void filesRead(const SharedSnapshot &files, const SharedFilesReader::Files &changed);
     void requestBackgroundScan(SystemTime now);
     void clearFinishedScan(SystemTime now);
     void scanRequestFailed();
@@ -187,19 +188,19 @@ private:
     LiveRates m_rates;
     std::optional<CounterSample> m_liveCounters;
     std::optional<SystemTime> m_boot;
-    std::optional<DiskActivity> m_activity;
-    std::optional<DailyActivity> m_daily;
     MenuBarActivityRange m_activityRange;
     AppDiskUse m_appUse;
     std::optional<SystemTime> m_lastAppSample;
     std::optional<IconKey> m_drawnIcon;
     int m_iconsDrawn = 0;
     std::optional<VolumeCapacity> m_capacity;
-    std::optional<WidgetSummary> m_summary;
-    std::optional<SystemTime> m_summaryModified;
     std::optional<SystemTime> m_lastScanRequest;
     std::optional<PendingScan> m_pendingScan;
-    std::optional<UsageHistory> m_history;
+    // The container as the reader last published it.
+    SharedSnapshot m_files;
+    // The panel opened: whether to ask for a scan is decided on the files read for that opening.
+    bool m_scanCheckPending = false;
+    SharedFilesReader::Token m_filesToken = 0;
     bool m_screensAsleep = false;
     bool m_sessionActive = true;
     std::unique_ptr<PanelWindow> m_panel;

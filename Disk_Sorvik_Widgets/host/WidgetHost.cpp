@@ -9,34 +9,74 @@
 #include <QScreen>
 #include <QUuid>
 
+#include <utility>
+
 namespace sorvik {
 namespace {
 
 constexpr int kMargin = 24;
 
+// The source whose entries take the files from the host's reader.
+LiveEntrySource readingFrom(LiveEntrySource source, const SharedFilesReader &reader)
+{
+    source.snapshot = [&reader] {
+        return reader.snapshot();
+    };
+    return source;
+}
+
 } // namespace
 
+SharedFilesReader::Files WidgetHost::widgetFiles()
+{
+    using File = SharedFilesReader::File;
+    return { File::summary, File::activity, File::history, File::monitor };
+}
+
 WidgetHost::WidgetHost(SettingsStore &settings, WidgetAutostart autostart, LiveEntrySource source, OpenLink openLink,
-                       const Clock &clock, Executor &executor, Look look, QObject *parent)
+                       const Clock &clock, Executor &executor, Executor &worker, Look look, QObject *parent)
     : QObject(parent)
     , m_store(settings)
     , m_autostart(std::move(autostart))
-    , m_source(std::move(source))
+    , m_reader(source.files(), widgetFiles(), executor, worker)
+    , m_source(readingFrom(std::move(source), m_reader))
     , m_provider(clock, m_source)
     , m_openLink(std::move(openLink))
     , m_clock(clock)
     , m_executor(executor)
     , m_look(look)
 {
-    if (const auto files = m_source.files()) {
+    m_reader.subscribe([this](const SharedSnapshot &, const SharedFilesReader::Files &changed) { filesRead(changed); });
+    if (const auto &files = m_reader.files()) {
         m_watcher = std::make_unique<ContainerWatcher>(files->directory, ContainerWatcher::widgetFiles());
-        connect(m_watcher.get(), &ContainerWatcher::changed, this, &WidgetHost::reloadAll);
+        connect(m_watcher.get(), &ContainerWatcher::changed, this, [this] { m_reader.refresh(); });
     }
+    lookAgain();
 }
 
 WidgetHost::~WidgetHost()
 {
+    m_executor.cancel(m_lookTimer);
     delete m_gallery;
+}
+
+void WidgetHost::lookAgain()
+{
+    m_reader.refresh();
+    QPointer<WidgetHost> self(this);
+    m_lookTimer = m_executor.postAfter(kLookEvery, [self] {
+        if (self)
+            self->lookAgain();
+    });
+}
+
+// The minute file alone is no reason to rebuild: it reaches the widgets with their next timeline.
+void WidgetHost::filesRead(const SharedFilesReader::Files &changed)
+{
+    using File = SharedFilesReader::File;
+    const bool first = !std::exchange(m_readOnce, true);
+    if (first || changed.contains(File::summary) || changed.contains(File::history) || changed.contains(File::monitor))
+        reloadAll();
 }
 
 void WidgetHost::restore()

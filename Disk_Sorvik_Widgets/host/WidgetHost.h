@@ -1,7 +1,8 @@
 #pragma once
 // The widget host: the placed widgets with their windows and timelines, the gallery that places new
 // ones, the remembered placements and the login entry that follows them. Each widget's timeline is
-// rebuilt on its reload date and whenever the container's files change; links go to the app.
+// rebuilt on its reload date and whenever the container's files it shows change, which the host's one
+// reader of the container learns off the main thread; links go to the app.
 
 #include "Disk_Sorvik_Widgets/host/WidgetAutostart.h"
 #include "Disk_Sorvik_Widgets/host/WidgetPlacements.h"
@@ -9,10 +10,12 @@
 #include "Disk_Sorvik_Widgets/timeline/WidgetTimeline.h"
 #include "SorvikUI/theme/Look.h"
 #include "shared/core/Executor.h"
+#include "shared/files/SharedFilesReader.h"
 
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,8 +33,15 @@ class WidgetHost : public QObject
 public:
     using OpenLink = std::function<void(const QString &url)>;
 
+    // The files the widget shows.
+    static SharedFilesReader::Files widgetFiles();
+    // How often the container is looked at besides its changes: the minute file is rewritten every minute
+    // without a change being reported, and a timeline takes it as last read.
+    static constexpr std::chrono::seconds kLookEvery { 60 };
+
+    // executor: the main thread's; worker: where the container is read.
     WidgetHost(SettingsStore &settings, WidgetAutostart autostart, LiveEntrySource source, OpenLink openLink,
-               const Clock &clock, Executor &executor, Look look, QObject *parent = nullptr);
+               const Clock &clock, Executor &executor, Executor &worker, Look look, QObject *parent = nullptr);
     ~WidgetHost() override;
 
     // Shows the widgets placed before; the login entry is brought in line with them.
@@ -44,6 +54,7 @@ public:
     WidgetTimeline *timeline(const std::string &id) const;
     WidgetGallery *gallery() const;
     ContainerWatcher *watcher() const { return m_watcher.get(); }
+    const SharedFilesReader &reader() const { return m_reader; }
 
     std::string add(WidgetSize size);
     void remove(const std::string &id);
@@ -64,6 +75,8 @@ private:
 
     void open(const WidgetPlacement &placement);
     void reloadAll();
+    void filesRead(const SharedFilesReader::Files &changed);
+    void lookAgain();
     void store();
     void checkIdle();
     WidgetPlacement *find(const std::string &id);
@@ -73,6 +86,8 @@ private:
 
     WidgetPlacements m_store;
     WidgetAutostart m_autostart;
+    SharedFilesReader m_reader;
+    bool m_readOnce = false;
     LiveEntrySource m_source;
     ConfigurableProvider m_provider;
     OpenLink m_openLink;
@@ -82,6 +97,7 @@ private:
     std::vector<WidgetPlacement> m_placements;
     std::map<std::string, Placed> m_placed;
     std::unique_ptr<ContainerWatcher> m_watcher;
+    Executor::TimerId m_lookTimer = 0;
     QPointer<WidgetGallery> m_gallery;
 };
 

@@ -14,9 +14,15 @@ std::optional<SharedFiles> LiveEntrySource::files() const
     return SharedFiles::current(groupInfoValue, environment);
 }
 
+std::optional<VolumeCapacity> LiveEntrySource::measureStartupDisk()
+{
+    return VolumeCapacity::startupDisk(false);
+}
+
 DiskWidgetEntry LiveEntrySource::entry(SystemTime now, std::optional<ChangePeriod> period) const
 {
-    return DiskWidgetEntry::live(now, files(), period, startupDisk);
+    return DiskWidgetEntry::from(now, snapshot ? snapshot() : SharedSnapshot {}, period,
+                                 startupDisk ? startupDisk() : std::nullopt);
 }
 
 Timeline LiveEntrySource::timeline(SystemTime now, std::optional<ChangePeriod> period) const

@@ -4,12 +4,11 @@
 
 namespace sorvik {
 
-// What lives on the worker: the sampler with its per-process cache, the container and the live table
-// being recorded. Touched only by the one read the model has out at a time.
+// What lives on the worker: the sampler with its per-process cache and the live table being recorded.
+// Touched only by the one read the model has out at a time.
 struct ActivityModel::Worker
 {
     std::shared_ptr<ActivitySampler> sampler;
-    std::optional<SharedFiles> files;
     AppDiskUse table;
     bool bootRead = false;
     std::optional<SystemTime> boot;
@@ -21,11 +20,6 @@ struct ActivityModel::Worker
 struct ActivityModel::Reloaded
 {
     std::uint64_t visit = 0;
-    bool hasFiles = false;
-    std::optional<DiskActivity> minutes;
-    std::optional<HourlyActivity> hourly;
-    std::optional<DailyActivity> daily;
-    std::optional<AppActivity> apps;
     std::optional<SystemTime> boot;
     std::optional<DriveHealth> health;
 };
@@ -41,13 +35,6 @@ struct ActivityModel::Sampled
 ActivityModel::Reloaded ActivityModel::Worker::reload()
 {
     Reloaded result;
-    if (files) {
-        result.hasFiles = true;
-        result.minutes = files->readActivity();
-        result.hourly = files->readHourlyActivity();
-        result.daily = files->readDailyActivity();
-        result.apps = files->readAppActivity();
-    }
     if (!std::exchange(bootRead, true))
         boot = sampler->bootTime();
     result.boot = boot;
@@ -78,11 +65,15 @@ ActivityModel::ActivityModel(Parts parts, QObject *parent)
     , m_self(std::make_shared<ActivityModel *>(this))
 {
     m_worker->sampler = m_parts.sampler;
-    m_worker->files = m_parts.files;
+    if (m_parts.files)
+        m_filesToken = m_parts.files->subscribe(
+            [this](const SharedSnapshot &files, const SharedFilesReader::Files &) { filesRead(files); });
 }
 
 ActivityModel::~ActivityModel()
 {
+    if (m_parts.files)
+        m_parts.files->unsubscribe(m_filesToken);
     *m_self = nullptr;
     if (m_timer)
         m_parts.main.cancel(*m_timer);
@@ -129,6 +120,9 @@ void ActivityModel::runCycle()
 void ActivityModel::reload()
 {
     m_busy = true;
+    // Posted first on the same worker, so the files are published before the health that follows.
+    if (m_parts.files)
+        m_parts.files->refresh();
     m_parts.worker.post([worker = m_worker, self = m_self, &main = m_parts.main, visit = m_visit] {
         Reloaded result = worker->reload();
         result.visit = visit;
@@ -142,19 +136,21 @@ void ActivityModel::reload()
 void ActivityModel::reloaded(const Reloaded &result)
 {
     m_busy = false;
-    if (result.hasFiles) {
-        m_minutes = result.minutes;
-        m_hourly = result.hourly;
-        m_daily = result.daily;
-        m_apps = result.apps;
-        Q_EMIT historyLoaded();
-    }
     m_boot = result.boot;
     m_health = result.health;
     m_healthRead = true;
     Q_EMIT healthChanged();
     if (continues(result.visit))
         sample();
+}
+
+void ActivityModel::filesRead(const SharedSnapshot &files)
+{
+    m_minutes = files.activity;
+    m_hourly = files.hourly;
+    m_daily = files.daily;
+    m_apps = files.apps;
+    Q_EMIT historyLoaded();
 }
 
 void ActivityModel::sample()

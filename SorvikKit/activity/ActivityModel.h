@@ -3,8 +3,9 @@
 // write rates, the newest counter reading, the live table of apps using the disk with the processes of
 // each group, the monitor's four activity files and the startup drive's health. It measures only while
 // the page asks it to: a sample every two seconds, the files and the health at the first cycle of a
-// visit and every thirtieth after. Every read runs on the worker, one at a time; results are published
-// on the main thread. Lives for the whole app, main thread only.
+// visit and every thirtieth after. Every read runs on the worker, one at a time, the files through the
+// program's one reader of the container; results are published on the main thread. Lives for the
+// whole app, main thread only.
 
 #include "SorvikKit/activity/ActivitySampler.h"
 #include "shared/activity/ActivityCalendar.h"
@@ -17,7 +18,7 @@
 #include "shared/activity/LiveRates.h"
 #include "shared/core/Clock.h"
 #include "shared/core/Executor.h"
-#include "shared/files/SharedFiles.h"
+#include "shared/files/SharedFilesReader.h"
 #include "shared/settings/SettingsStore.h"
 
 #include <QObject>
@@ -49,8 +50,8 @@ public:
         Executor &worker;
         const Clock &clock;
         std::shared_ptr<ActivitySampler> sampler;
-        // The shared container; none leaves the four files absent.
-        std::optional<SharedFiles> files;
+        // The program's reader of the shared container, on the same worker; none leaves the four files absent.
+        SharedFilesReader *files = nullptr;
         // The app's preferences, where the chart's range is kept.
         SettingsStore &defaults;
         ActivityCalendar calendar {};
@@ -116,6 +117,7 @@ private:
     void runCycle();
     void reload();
     void reloaded(const Reloaded &result);
+    void filesRead(const SharedSnapshot &files);
     void sample();
     void sampledOnWorker(Sampled result);
     // After a read has answered: true when the loop goes on with the current visit.
@@ -148,6 +150,7 @@ private:
     bool m_cycleWaiting = false;
     bool m_freshTable = true;
     std::optional<Executor::TimerId> m_timer;
+    SharedFilesReader::Token m_filesToken = 0;
 };
 
 } // namespace sorvik

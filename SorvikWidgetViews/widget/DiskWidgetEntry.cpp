@@ -2,25 +2,17 @@
 
 namespace sorvik {
 
-std::optional<VolumeCapacity> DiskWidgetEntry::measureStartupDisk()
-{
-    return VolumeCapacity::startupDisk(false);
-}
-
-DiskWidgetEntry DiskWidgetEntry::live(SystemTime now, const std::optional<SharedFiles> &files,
-                                      std::optional<ChangePeriod> period, const StartupDisk &startupDisk)
+DiskWidgetEntry DiskWidgetEntry::from(SystemTime now, const SharedSnapshot &files, std::optional<ChangePeriod> period,
+                                      std::optional<VolumeCapacity> capacity)
 {
     DiskWidgetEntry entry;
     entry.date = now;
-    entry.capacity = startupDisk ? startupDisk() : std::nullopt;
+    entry.capacity = std::move(capacity);
     entry.period = period;
-    if (!files)
-        return entry;
-    entry.summary = files->readSummary();
-    entry.activity = files->readActivity();
-    entry.history = files->readHistory();
-    const auto monitor = files->readMonitorState();
-    entry.monitorOff = monitor && !monitor->isOn;
+    entry.summary = files.summary;
+    entry.activity = files.activity;
+    entry.history = files.history;
+    entry.monitorOff = files.monitor && !files.monitor->isOn;
     return entry;
 }
 

@@ -1,17 +1,16 @@
 #pragma once
 // One snapshot of everything the desktop widget draws, taken at one moment from the startup disk and
-// the shared container's files. The widget's views read nothing else; a newer timeline brings a newer
-// entry.
+// what the host's reader last found in the shared container's files. The widget's views read nothing
+// else; a newer timeline brings a newer entry.
 
 #include "shared/activity/DiskActivity.h"
 #include "shared/core/Clock.h"
-#include "shared/files/SharedFiles.h"
+#include "shared/files/SharedSnapshot.h"
 #include "shared/files/WidgetSummary.h"
 #include "shared/history/ChangePeriod.h"
 #include "shared/history/UsageHistory.h"
 #include "shared/volumes/VolumeCapacity.h"
 
-#include <functional>
 #include <optional>
 
 namespace sorvik {
@@ -31,10 +30,6 @@ struct DiskWidgetEntry
         bool operator==(const ActivityDisplay &) const = default;
     };
 
-    // The capacity of the disk mounted at "/", or none when it cannot be measured.
-    using StartupDisk = std::function<std::optional<VolumeCapacity>()>;
-    static std::optional<VolumeCapacity> measureStartupDisk();
-
     SystemTime date;
     std::optional<VolumeCapacity> capacity;
     std::optional<WidgetSummary> summary;
@@ -44,11 +39,10 @@ struct DiskWidgetEntry
     std::optional<UsageHistory> history;
     std::optional<ChangePeriod> period; // absent: no change line
 
-    // Measures the disk and reads each container file once; a file that is missing, damaged or of
-    // another schema counts as no data. Never fails; nothing is cached between calls.
-    static DiskWidgetEntry live(SystemTime now, const std::optional<SharedFiles> &files,
-                                std::optional<ChangePeriod> period,
-                                const StartupDisk &startupDisk = measureStartupDisk);
+    // The entry for now from the disk's capacity and the container's snapshot; a file that was
+    // missing, damaged or of another schema counts as no data.
+    static DiskWidgetEntry from(SystemTime now, const SharedSnapshot &files, std::optional<ChangePeriod> period,
+                                std::optional<VolumeCapacity> capacity);
 
     ActivityDisplay activityDisplay() const;
 

@@ -102,7 +102,6 @@ struct AppRig
                     return std::optional<VolumeCapacity>(
                         VolumeCapacity { "Computer", 500'000'000'000, 120'000'000'000 });
                 },
-            .activity = [] { return std::optional<DiskActivity>(); },
             .engineThread = &executor,
             .helper = &helper,
             .notifier = &notifier,

@@ -126,7 +126,7 @@ protected:
             sampler.clock = clock.get();
         }
         monitor = std::make_unique<Monitor>(
-            Monitor::Parts { *clock, executor, sampler, defaults, notifier, *history, files, calendar });
+            Monitor::Parts { *clock, executor, sampler, defaults, notifier, *history, files, calendar, reader.get() });
         monitor->start();
     }
 
@@ -155,6 +155,8 @@ protected:
     std::optional<SharedFiles> files;
     std::unique_ptr<EngineScript> engine;
     std::unique_ptr<EngineHistory> history;
+    // The program's reader, when a test gives it one; it outlives the monitor that tells it.
+    std::unique_ptr<SharedFilesReader> reader;
     std::unique_ptr<Monitor> monitor;
 };
 

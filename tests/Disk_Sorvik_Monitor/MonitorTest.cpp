@@ -260,3 +260,22 @@ TEST_F(MonitorTest, WithoutContainerSamplingAndHistoryRunOnWithoutFiles)
     EXPECT_EQ(log.count("No shared container; sampling without writing activity.json"), 1);
     EXPECT_EQ(log.lines.size(), 1u);
 }
+
+TEST_F(MonitorTest, WhatTheMonitorWritesReachesItsReaderWithoutBeingReadBack)
+{
+    reader = std::make_unique<SharedFilesReader>(files, SharedFilesReader::all(), executor, executor);
+    launch();
+    advance(60s); // the first reading only sets the base of the minute series
+    // Nothing asked the reader to look at the files: what it holds was handed to it.
+    ASSERT_TRUE(reader->hasRead());
+    ASSERT_TRUE(files->readActivity());
+    EXPECT_EQ(reader->snapshot().activity, files->readActivity());
+    EXPECT_EQ(reader->snapshot().daily, files->readDailyActivity());
+    EXPECT_EQ(reader->snapshot().hourly, files->readHourlyActivity());
+
+    // Each minute's file follows.
+    const auto first = reader->snapshot().activity;
+    advance(60s);
+    EXPECT_NE(reader->snapshot().activity, first);
+    EXPECT_EQ(reader->snapshot().activity, files->readActivity());
+}

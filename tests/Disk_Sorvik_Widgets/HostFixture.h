@@ -4,6 +4,7 @@
 // test moves by hand.
 
 #include "Disk_Sorvik_Widgets/timeline/LiveEntrySource.h"
+#include "shared/files/SharedFilesReader.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/QtApplication.h"
@@ -34,6 +35,10 @@ protected:
         };
         source.startupDisk = [] {
             return std::optional<VolumeCapacity>(kFixtureDisk);
+        };
+        // Read at every entry, where the host's reader would have read them by then.
+        source.snapshot = [files = container()] {
+            return SharedFilesReader::readNow(files);
         };
         return source;
     }

@@ -26,7 +26,7 @@ protected:
     {
         return std::make_unique<WidgetHost>(
             m_settings, WidgetAutostart(m_dir / "autostart", "/usr/bin/true"), source(),
-            [this](const QString &url) { m_opened << url; }, m_clock, m_executor, Look::light);
+            [this](const QString &url) { m_opened << url; }, m_clock, m_executor, m_executor, Look::light);
     }
 
     bool autostartExists() const { return std::filesystem::exists(m_dir / "autostart" / WidgetAutostart::kFileName); }
@@ -123,10 +123,13 @@ TEST_F(HostTest, WidgetsShowTheContainerAndFollowItsChanges)
     WidgetPlacements(m_settings).save({ { "w", WidgetSize::medium, 10, 10, {} } });
     auto widgets = host();
     widgets->restore();
+    // What the reader found, on the main thread the manual executor stands for.
     const auto mainAction = [&] {
+        m_executor.runUntilIdle();
         return widgets->window("w")->findChild<QWidget *>("widget.mainAction")->property("text").toString();
     };
     EXPECT_EQ(mainAction(), "Scan Now");
+    EXPECT_EQ(widgets->reader().snapshot().summary, summary);
 
     summary.safeCount = 3;
     summary.safeBytes = 2'000'000'000;

@@ -62,6 +62,7 @@ TEST_F(TimelineTest, WithoutAGroupTheWidgetStillGetsAnEntry)
 {
     LiveEntrySource noGroup = source();
     noGroup.groupInfoValue.reset();
+    noGroup.snapshot = nullptr; // no container, so no reader
     ASSERT_FALSE(container().write(summaryWithSafe(42)));
     const Timeline timeline = ConfigurableProvider(m_clock, noGroup).timeline({}, {});
     ASSERT_EQ(timeline.entries.size(), 1u);

@@ -1,5 +1,6 @@
 #include "SorvikWidgetViews/widget/DiskWidgetEntry.h"
 #include "SorvikWidgetViews/sample/WidgetSample.h"
+#include "shared/files/SharedFilesReader.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,10 @@ using Case = DiskWidgetEntry::ActivityDisplay::Case;
 const SystemTime kNow = SystemTime(seconds(1'800'000'000));
 const VolumeCapacity kDisk { "Computer", 500'000'000'000, 40'000'000'000, std::nullopt };
 
+// The entry of a container as its program's reader finds it.
 DiskWidgetEntry liveEntry(const test::TempDir &dir, std::optional<ChangePeriod> period = ChangePeriod::week)
 {
-    return DiskWidgetEntry::live(kNow, SharedFiles { dir.path() }, period, [] { return kDisk; });
+    return DiskWidgetEntry::from(kNow, SharedFilesReader::readNow(SharedFiles { dir.path() }), period, kDisk);
 }
 
 TEST(DiskWidgetEntry, EmptyContainerGivesTheDiskAndNothingElse)
@@ -34,8 +36,7 @@ TEST(DiskWidgetEntry, EmptyContainerGivesTheDiskAndNothingElse)
 
 TEST(DiskWidgetEntry, NoContainerAndNoDiskStillGiveAnEntry)
 {
-    const DiskWidgetEntry entry =
-        DiskWidgetEntry::live(kNow, std::nullopt, std::nullopt, [] { return std::optional<VolumeCapacity>(); });
+    const DiskWidgetEntry entry = DiskWidgetEntry::from(kNow, SharedSnapshot {}, std::nullopt, std::nullopt);
     EXPECT_FALSE(entry.capacity);
     EXPECT_FALSE(entry.summary || entry.activity || entry.history || entry.period);
     EXPECT_FALSE(entry.monitorOff);

@@ -6,15 +6,15 @@ ticked and presses Delete. Only that cache is gone, the panel shows how it went,
 
 import argparse
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../support"))
-from xdisplay import application, own_accessibility_bus, start_xvfb, wait_for, walk  # noqa: E402
+from accessible import AccessibleApp  # noqa: E402
+from fixture_home import FixtureHome  # noqa: E402
+from xdisplay import own_accessibility_bus, start_xvfb, wait_for  # noqa: E402
 
 PATIENCE = 60.0  # seconds for anything the app or the engine does here
 
@@ -41,12 +41,6 @@ class LogReader:
             return "\n".join(self.lines)
 
 
-def write(path, size):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(os.urandom(size))
-
-
 def fnv1a(text):
     value = 0xCBF29CE484222325
     for byte in text.encode():
@@ -54,63 +48,17 @@ def fnv1a(text):
     return value
 
 
-def home_environment(root):
-    """Everything the app and the engine keep, inside root; nothing of the desktop the test runs in."""
-    folders = {name: os.path.join(root, name) for name in ("config", "state", "data", "engine", "container", "run")}
-    for folder in folders.values():
-        os.makedirs(folder, mode=0o700, exist_ok=True)
-    env = dict(os.environ, HOME=root, XDG_CONFIG_HOME=folders["config"], XDG_STATE_HOME=folders["state"],
-               XDG_DATA_HOME=folders["data"], XDG_RUNTIME_DIR=folders["run"], SORVIK_DATA_DIR=folders["engine"],
-               SORVIK_GROUP_CONTAINER=folders["container"])
-    for name in ("XDG_CACHE_HOME", "WAYLAND_DISPLAY", "DISPLAY", "XDG_CURRENT_DESKTOP", "QT_QPA_PLATFORM"):
-        env.pop(name, None)
-    return env
+def tick_box(panel, start):
+    return panel.find_where(lambda name, node: name.startswith(start) and node.getRoleName() == "check box")
 
 
-def actions(node):
-    """The node's actions by lower-case name."""
-    try:
-        action = node.queryAction()
-    except NotImplementedError:
-        return {}
-    return {action.getName(i).lower(): (action, i) for i in range(action.nActions)}
+def enabled_button(panel, start):
+    return panel.find_where(lambda name, node: name.startswith(start) and node.getRoleName() == "push button"
+                            and node.getState().contains(panel.pyatspi.STATE_SENSITIVE))
 
 
-def press(node):
-    found = actions(node)
-    for name in ("press", "toggle", "click"):
-        if name in found:
-            action, index = found[name]
-            action.doAction(index)
-            return
-    raise SystemExit(f"{node.name!r} cannot be pressed: {sorted(found)}")
-
-
-class Panel:
-    """The approval panel of the running app as assistive technologies see it."""
-
-    def __init__(self, pyatspi):
-        self.pyatspi = pyatspi
-
-    def nodes(self):
-        app = application(self.pyatspi, "disk-sorvik")
-        if app is None:
-            return []
-        app.clearCache()
-        return list(walk(app))
-
-    def find(self, test):
-        return next((node for node in self.nodes() if test(node.name or "", node)), None)
-
-    def line(self, start):
-        return self.find(lambda name, node: name.startswith(start) and node.getRoleName() == "check box")
-
-    def ticked(self, node):
-        return node.getState().contains(self.pyatspi.STATE_CHECKED)
-
-    def enabled_button(self, start):
-        return self.find(lambda name, node: name.startswith(start) and node.getRoleName() == "push button"
-                         and node.getState().contains(self.pyatspi.STATE_SENSITIVE))
+def outcome(panel):
+    return panel.find_where(lambda name, node: name.startswith("Freed "))
 
 
 def main():
@@ -119,31 +67,26 @@ def main():
     parser.add_argument("--engine", required=True)
     args = parser.parse_args()
 
-    root = tempfile.mkdtemp(prefix="approval-e2e-")
-    os.chmod(root, 0o700)
-    env = home_environment(root)
-    pip = os.path.join(root, ".cache/pip")
-    npm = os.path.join(root, ".npm/_cacache")
-    write(os.path.join(pip, "wheels/numpy.whl"), 300_000)
-    write(os.path.join(npm, "index-v5/ab/cd"), 200_000)
-    write(os.path.join(root, "Documents/notes.txt"), 4_000)
+    # The caches sit where their programs keep them, so the engine knows them for safe caches.
+    home = FixtureHome("approval-e2e-", home=None, usual_places=True)
+    root = home.root
+    pip = home.path(".cache/pip")
+    npm = home.path(".npm/_cacache")
+    home.write(os.path.join(pip, "wheels/numpy.whl"), data=os.urandom(300_000))
+    home.write(os.path.join(npm, "index-v5/ab/cd"), data=os.urandom(200_000))
+    home.write("Documents/notes.txt", data=os.urandom(4_000))
     # The launch scan looks at the small Documents folder rather than the whole drive.
-    preferences = os.path.join(root, "config/com.qetra.DiskSorvik")
-    os.makedirs(preferences)
-    with open(os.path.join(preferences, "com.qetra.DiskSorvik.json"), "w") as f:
-        f.write('{"DiskSorvikScope":"%s/Documents"}' % root)
+    home.prefer({"DiskSorvikScope": home.path("Documents")})
+    env = home.environment()
 
     # The engine deletes only what a saved scan showed.
     subprocess.run([args.engine, "scan", "--path", root], env=env, check=True, stdout=subprocess.DEVNULL,
                    timeout=PATIENCE)
 
-    fbdir = os.path.join(root, "fb")
-    os.makedirs(fbdir)
-    server, display = start_xvfb(fbdir)
+    server, display = start_xvfb(home["fb"])
     own_accessibility_bus(env["XDG_RUNTIME_DIR"])
     os.environ["DISPLAY"] = display
-    app_env = dict(env, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   QT_ACCESSIBILITY="1")
+    app_env = home.environment(display)
     app = subprocess.Popen([args.app], env=app_env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     log = LogReader(app.stderr)
     engine = None
@@ -154,27 +97,27 @@ def main():
         # As typed into a terminal: no --yes, so the engine asks the app.
         engine = subprocess.Popen([args.engine, "clean", pip, npm], env=env, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE)
-        panel = Panel(pyatspi)
-        header = wait_for("the approval panel", PATIENCE, lambda: panel.line("Select all in Safe to delete"))
+        panel = AccessibleApp(pyatspi, app, limit=PATIENCE)
+        header = wait_for("the approval panel", PATIENCE, lambda: tick_box(panel, "Select all in Safe to delete"))
         rows = wait_for("both caches in the panel", PATIENCE,
-                        lambda: (lambda a, b: (a, b) if a and b else None)(panel.line("pip, "), panel.line("_cacache, ")))
+                        lambda: (lambda a, b: (a, b) if a and b else None)(tick_box(panel, "pip, "),
+                                                                           tick_box(panel, "_cacache, ")))
         print("panel rows:", rows[0].name, "|", rows[1].name)
-        if not (panel.ticked(rows[0]) and panel.ticked(rows[1])):
+        if not (panel.checked(rows[0]) and panel.checked(rows[1])):
             raise SystemExit("the engine's safe caches should start ticked")
 
         # Untick the section, then tick the pip cache alone.
-        press(header)
-        wait_for("both rows unticked", PATIENCE,
-                 lambda: not panel.ticked(panel.line("pip, ")) and not panel.ticked(panel.line("_cacache, ")))
-        press(panel.line("pip, "))
-        wait_for("the pip row ticked", PATIENCE, lambda: panel.ticked(panel.line("pip, ")))
-        delete = wait_for("an armed Delete 1 Item button", PATIENCE, lambda: panel.enabled_button("Delete 1 Item"))
+        panel.act(header)
+        wait_for("both rows unticked", PATIENCE, lambda: not panel.checked(tick_box(panel, "pip, "))
+                 and not panel.checked(tick_box(panel, "_cacache, ")))
+        panel.act(tick_box(panel, "pip, "))
+        wait_for("the pip row ticked", PATIENCE, lambda: panel.checked(tick_box(panel, "pip, ")))
+        delete = wait_for("an armed Delete 1 Item button", PATIENCE, lambda: enabled_button(panel, "Delete 1 Item"))
         print("pressing:", delete.name)
-        press(delete)
+        panel.act(delete)
 
-        outcome = wait_for("the outcome on the panel", PATIENCE,
-                           lambda: panel.find(lambda name, node: name.startswith("Freed ")))
-        print("outcome:", outcome.name)
+        freed = wait_for("the outcome on the panel", PATIENCE, lambda: outcome(panel))
+        print("outcome:", freed.name)
         out, err = engine.communicate(timeout=PATIENCE)
         if engine.returncode != 0:
             raise SystemExit(f"the engine exited {engine.returncode}: {err.decode()}")
@@ -184,7 +127,7 @@ def main():
             if not os.path.exists(kept):
                 raise SystemExit(f"{kept} was deleted although it was not ticked")
         wait_for("the panel to close after its outcome", PATIENCE,
-                 lambda: panel.find(lambda name, node: name.startswith("Freed ")) is None)
+                 lambda: outcome(panel) is None)
 
         socket = os.path.join(env["XDG_RUNTIME_DIR"], "sorvik-%016x.sock" % fnv1a(env["SORVIK_DATA_DIR"]))
         if not os.path.exists(socket):
@@ -205,7 +148,7 @@ def main():
                 process.wait(10)
         server.terminate()
         server.wait(10)
-        shutil.rmtree(root, ignore_errors=True)
+        home.remove()
 
 
 if __name__ == "__main__":

@@ -1,23 +1,36 @@
-"""One of our programs as assistive technologies see it over the accessibility bus: its nodes, the one
-showing with a name and role, the texts of its labels, whether its window is active, and pressing a
-button the way a screen reader does."""
+"""One of our programs as assistive technologies see it over the accessibility bus, and driven as a person
+drives it: its nodes, the one showing with a name and role, the texts of its labels, its window's state,
+pressing a control the way a screen reader does, and clicking or typing into it with the pointer and the
+keyboard of the test's X server."""
 
-from xdisplay import wait_for, walk
+import os
+import time
+
+from xdisplay import XInput, wait_for, walk
 
 
 class AccessibleApp:
-    def __init__(self, pyatspi, process, name="disk-sorvik", limit=60.0):
+    """process: the program started by the test, found on the bus by its pid (a second instance handing on
+    a link and leaving has the same name); without it, the program called name on the bus. limit: seconds to wait for a control to be ready."""
+
+    def __init__(self, pyatspi, process=None, name="disk-sorvik", limit=60.0, display=None):
         self.pyatspi = pyatspi
         self.process = process
         self.name = name
         self.limit = limit
+        self._display = display
+        self._input = None
+
+    # ---- reading
 
     def root(self):
         desktop = self.pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
             try:
-                if app is not None and (app.get_process_id() == self.process.pid or app.name == self.name):
+                if app is None:
+                    continue
+                if app.get_process_id() == self.process.pid if self.process is not None else app.name == self.name:
                     return app
             except Exception:
                 continue
@@ -30,31 +43,48 @@ class AccessibleApp:
         app.clearCache()
         return list(walk(app))
 
-    def find(self, name, role=None, showing=True):
+    def find(self, name, role=None, showing=True, enabled=False, prefix=False):
+        """The first node called name (or whose name starts with it), of that role, on the screen and
+        enabled when asked; None when there is none."""
         for node in self.nodes():
             try:
-                if node.name != name or (role and node.getRoleName() != role):
+                text = node.name or ""
+                if not (text.startswith(name) if prefix else text == name):
+                    continue
+                if role is not None and node.getRoleName() != role:
                     continue
                 states = node.getState()
                 if showing and not states.contains(self.pyatspi.STATE_SHOWING):
+                    continue
+                if enabled and not states.contains(self.pyatspi.STATE_ENABLED):
                     continue
                 return node
             except Exception:
                 continue
         return None
 
+    def find_where(self, test):
+        """The first node for which test(name, node) holds."""
+        for node in self.nodes():
+            try:
+                if test(node.name or "", node):
+                    return node
+            except Exception:
+                continue
+        return None
+
     def describe(self):
-        """What the app shows, one node a line, for a failure's report."""
-        if self.process.poll() is not None:
-            return f"the app has ended with {self.process.returncode}"
+        """What the program shows, one node a line, for a failure's report."""
+        if self.process is not None and self.process.poll() is not None:
+            return f"the program has ended with {self.process.returncode}"
         if self.root() is None:
-            return "the app is not on the accessibility bus"
+            return "the program is not on the accessibility bus"
         lines = []
         for node in self.nodes():
             try:
-                if node.getState().contains(self.pyatspi.STATE_SHOWING):
-                    box = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
-                    lines.append(f"{node.getRoleName()}: {node.name!r} at {box.x},{box.y} {box.width}x{box.height}")
+                box = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+                shown = "" if node.getState().contains(self.pyatspi.STATE_SHOWING) else " (hidden)"
+                lines.append(f"{node.getRoleName()}: {node.name!r} at {box.x},{box.y} {box.width}x{box.height}{shown}")
             except Exception:
                 continue
         return "\n".join(lines)
@@ -69,19 +99,96 @@ class AccessibleApp:
                 continue
         return found
 
-    def window_active(self):
+    def window(self):
         for node in self.nodes():
             try:
                 if node.getRoleName() == "frame":
-                    return node.getState().contains(self.pyatspi.STATE_ACTIVE)
+                    return node
             except Exception:
                 continue
-        return False
+        return None
+
+    def window_title(self):
+        window = self.window()
+        return window.name if window is not None else None
+
+    def window_active(self):
+        window = self.window()
+        return window is not None and window.getState().contains(self.pyatspi.STATE_ACTIVE)
 
     def enabled(self, node):
         return node is not None and node.getState().contains(self.pyatspi.STATE_ENABLED)
+
+    def checked(self, node):
+        return node is not None and node.getState().contains(self.pyatspi.STATE_CHECKED)
+
+    def focused(self, node):
+        return node is not None and node.getState().contains(self.pyatspi.STATE_FOCUSED)
+
+    def extents(self, node):
+        return node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+
+    # ---- pressing, as a screen reader does
+
+    def act(self, node):
+        """Runs the node's press, toggle or click action, whichever it has first."""
+        try:
+            action = node.queryAction()
+        except NotImplementedError:
+            action = None
+        found = {action.getName(i).lower(): i for i in range(action.nActions)} if action is not None else {}
+        for name in ("press", "toggle", "click"):
+            if name in found:
+                action.doAction(found[name])
+                return
+        raise SystemExit(f"{node.name!r} cannot be pressed: {sorted(found)}")
 
     def press(self, name, role="push button"):
         button = wait_for(f'the "{name}" {role}, enabled', self.limit,
                           lambda: (lambda b: b if self.enabled(b) else None)(self.find(name, role)))
         button.queryAction().doAction(0)
+
+    # ---- the pointer and the keyboard
+
+    def input(self):
+        if self._input is None:
+            self._input = XInput(self._display or os.environ["DISPLAY"])
+        return self._input
+
+    def click(self, node):
+        box = self.extents(node)
+        self.input().click(box.x + box.width // 2, box.y + box.height // 2)
+
+    def click_when_ready(self, what, name, role=None, prefix=False, limit=None):
+        node = wait_for(what, self.limit if limit is None else limit,
+                        lambda: self.find(name, role, enabled=True, prefix=prefix))
+        self.click(node)
+        return node
+
+    def key(self, *names):
+        self.input().key(*names)
+
+    def type(self, text):
+        self.input().type(text)
+
+    def focus_window(self):
+        """Gives the program's window the keyboard, as a window manager would."""
+        return self.input().focus_window_of(self.process.pid)
+
+    def choose(self, button, position, limit=None):
+        """Opens the menu of a button and picks its entry at position (from 1) with the keyboard. An open
+        popup menu is not on the accessibility bus, but its button stays pressed while it shows; a click
+        that lands while the page is still being laid out is lost, so the button is clicked again."""
+        deadline = time.monotonic() + (self.limit if limit is None else limit)
+        while time.monotonic() < deadline:
+            node = self.click_when_ready(f"the {button} button", button, "push button",
+                                         limit=deadline - time.monotonic())
+            try:
+                wait_for(f"the {button} menu", 10.0, lambda: node.getState().contains(self.pyatspi.STATE_PRESSED))
+            except SystemExit:
+                continue
+            for _ in range(position):
+                self.key("Down")
+            self.key("Return")
+            return
+        raise SystemExit(f"the {button} menu did not open")

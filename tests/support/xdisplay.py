@@ -1,5 +1,5 @@
-"""An X server of a test's own, pictures of its screen, a walk over what assistive technologies see, and the
-end of what ran on it, for the end-to-end tests of our windowed programs. Xvfb mirrors its screen into a file (XWD) that is read here without any X client library."""
+"""An X server of a test's own, pictures of its screen, a pointer and keyboard on it, a walk over what assistive
+technologies see, and the end of what ran on it, for the end-to-end tests of our windowed programs. Xvfb mirrors its screen into a file (XWD) that is read here without any X client library."""
 
 import os
 import select
@@ -124,19 +124,6 @@ def walk(node, depth=0):
         yield from walk(child, depth + 1)
 
 
-def application(pyatspi, name):
-    """The running program called name on the accessibility bus, or None."""
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == name:
-            return app
-    return None
-
-
-APP_FOLDERS = ("config", "state", "data", "cache", "engine", "container", "runtime")
-
-
 def own_accessibility_bus(runtime):
     """Gives the accessibility bus of this test's session bus its socket in the folder runtime. Without a
     runtime folder the bus launcher falls back to one path in the home for every session, so tests running at
@@ -150,13 +137,12 @@ def own_accessibility_bus(runtime):
     os.environ["XDG_RUNTIME_DIR"] = runtime
 
 
-def start_app(app, folders, log_path, size="1280x900", home=None, arguments=()):
-    """Starts the program app with arguments on an X server of its own (its screen mirrored into
-    folders["fb"]), in its own folders (see app_environment; home defaults to folders["home"]) and with its
-    own accessibility bus, its messages going to log_path. Returns (X server, display, environment, program,
-    log)."""
-    server, display = start_xvfb(folders["fb"], size)
-    env = app_environment(folders, home or folders["home"], display)
+def start_app(app, home, log_path, size="1280x900", arguments=()):
+    """Starts the program app with arguments on an X server of its own (its screen mirrored into home["fb"]),
+    in the folders of home (a FixtureHome) and with its own accessibility bus, its messages going to log_path.
+    Returns (X server, display, environment, program, log)."""
+    server, display = start_xvfb(home["fb"], size)
+    env = home.environment(display)
     own_accessibility_bus(env["XDG_RUNTIME_DIR"])
     os.environ["DISPLAY"] = display
     log = open(log_path, "w")
@@ -164,15 +150,48 @@ def start_app(app, folders, log_path, size="1280x900", home=None, arguments=()):
     return server, display, env, process, log
 
 
-def app_environment(folders, home, display):
-    """The environment of one of our programs on the test's own display, in folders of its own (a dict
-    from the names in APP_FOLDERS to paths), with assistive technologies able to read its windows."""
-    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=folders["config"],
-               XDG_STATE_HOME=folders["state"], XDG_DATA_HOME=folders["data"], XDG_CACHE_HOME=folders["cache"],
-               XDG_RUNTIME_DIR=folders["runtime"], SORVIK_DATA_DIR=folders["engine"],
-               SORVIK_GROUP_CONTAINER=folders["container"], QT_QPA_PLATFORM="xcb",
-               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-               LANG="C.UTF-8", LC_ALL="C.UTF-8")  # the checks read figures as the C locale writes them
-    for name in ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"):
-        env.pop(name, None)
-    return env
+class XInput:
+    """A pointer and a keyboard on the test's X server, pressed through XTEST as a person's devices press
+    them, and the input focus given to a program's window as a window manager (there is none here) gives it."""
+
+    def __init__(self, display_name):
+        from Xlib import X, XK, display
+        from Xlib.ext import xtest
+        self.X, self.XK, self.xtest = X, XK, xtest
+        self.display = display.Display(display_name)
+
+    def click(self, x, y, button=1):
+        self.xtest.fake_input(self.display, self.X.MotionNotify, x=x, y=y)
+        self.display.sync()
+        time.sleep(0.05)  # the pointer's move reaches the window before its press
+        self.xtest.fake_input(self.display, self.X.ButtonPress, button)
+        self.xtest.fake_input(self.display, self.X.ButtonRelease, button)
+        self.display.sync()
+
+    def move(self, x, y):
+        self.xtest.fake_input(self.display, self.X.MotionNotify, x=x, y=y)
+        self.display.sync()
+
+    def key(self, *names):
+        """Presses the keys together (a modifier first), then lets them go."""
+        codes = [self.display.keysym_to_keycode(self.XK.string_to_keysym(name)) for name in names]
+        for code in codes:
+            self.xtest.fake_input(self.display, self.X.KeyPress, code)
+        for code in reversed(codes):
+            self.xtest.fake_input(self.display, self.X.KeyRelease, code)
+        self.display.sync()
+
+    def type(self, text):
+        for char in text:
+            self.key(char)
+
+    def focus_window_of(self, pid):
+        """Gives the program's viewable top-level window the input focus; False when it has none."""
+        pid_atom = self.display.intern_atom("_NET_WM_PID")
+        for window in self.display.screen().root.query_tree().children:
+            prop = window.get_full_property(pid_atom, self.X.AnyPropertyType)
+            if prop and prop.value[0] == pid and window.get_attributes().map_state == self.X.IsViewable:
+                window.set_input_focus(self.X.RevertToParent, self.X.CurrentTime)
+                self.display.sync()
+                return True
+        return False

@@ -10,11 +10,8 @@
 #include "SorvikWidgetViews/graphs/MirroredGraph.h"
 #include "shared/text/Format.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
-#include <QPointer>
-#include <QThreadPool>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -22,10 +19,10 @@
 
 namespace sorvik {
 
-ActivityCard::ActivityCard(Source source, std::function<bool()> monitorOn, const Clock &clock,
+ActivityCard::ActivityCard(SharedFilesReader *files, std::function<bool()> monitorOn, const Clock &clock,
                            ActivityCalendar calendar, QWidget *parent)
     : CardFrame(parent)
-    , m_source(std::move(source))
+    , m_reader(files)
     , m_monitorOn(std::move(monitorOn))
     , m_clock(clock)
     , m_calendar(std::move(calendar))
@@ -37,7 +34,8 @@ ActivityCard::ActivityCard(Source source, std::function<bool()> monitorOn, const
     setObjectName(QStringLiteral("overview.activity"));
     setAccessibleName(tr("Disk Activity"));
     content()->setSpacing(12);
-    content()->addWidget(OverviewText::make(tr("Disk Activity"), TextStyle::headline, OverviewText::Tone::primary, this));
+    content()->addWidget(
+        OverviewText::make(tr("Disk Activity"), TextStyle::headline, OverviewText::Tone::primary, this));
     m_hourLine->setObjectName(QStringLiteral("overview.activity.hour"));
     m_hourLine->setWordWrap(true);
     content()->addWidget(m_hourLine);
@@ -49,13 +47,23 @@ ActivityCard::ActivityCard(Source source, std::function<bool()> monitorOn, const
     week->setContentsMargins(0, 0, 0, 0);
     week->setSpacing(12);
     week->addWidget(new CardDivider(m_week));
-    QLabel *caption = OverviewText::make(tr("Written per day"), TextStyle::caption, OverviewText::Tone::secondary, m_week);
+    QLabel *caption =
+        OverviewText::make(tr("Written per day"), TextStyle::caption, OverviewText::Tone::secondary, m_week);
     caption->setFont(OverviewText::semibold(TextStyle::caption));
     week->addWidget(caption);
     m_weekLine->setObjectName(QStringLiteral("overview.activity.week"));
     week->addWidget(m_weekLine);
     content()->addWidget(m_week);
     redraw();
+    if (m_reader)
+        m_readerToken = m_reader->subscribe(
+            [this](const SharedSnapshot &snapshot, const SharedFilesReader::Files &) { filesRead(snapshot); });
+}
+
+ActivityCard::~ActivityCard()
+{
+    if (m_reader)
+        m_reader->unsubscribe(m_readerToken);
 }
 
 bool ActivityCard::isFresh(const DiskActivity &activity, SystemTime now)
@@ -84,14 +92,9 @@ std::pair<std::uint64_t, std::uint64_t> ActivityCard::weekTotals(const std::vect
     return { today, sum };
 }
 
-ActivityCard::Source ActivityCard::container(std::optional<SharedFiles> files)
+ActivityCard::Files ActivityCard::from(const SharedSnapshot &snapshot)
 {
-    return [files = std::move(files)] {
-        if (!files)
-            return Files {};
-        auto daily = files->readDailyActivity();
-        return Files { files->readActivity(), daily ? daily->days : std::vector<DailyActivity::Day>() };
-    };
+    return Files { snapshot.activity, snapshot.daily ? snapshot.daily->days : std::vector<DailyActivity::Day>() };
 }
 
 void ActivityCard::setFiles(Files files)
@@ -135,20 +138,17 @@ void ActivityCard::redraw()
 
 void ActivityCard::read()
 {
-    const std::uint64_t visit = m_visit;
-    QPointer<ActivityCard> self(this);
-    QThreadPool::globalInstance()->start([self, visit, source = m_source] {
-        Files files = source();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, visit, files = std::move(files)]() mutable {
-                if (!self || self->m_visit != visit)
-                    return;
-                ++self->m_reads;
-                self->setFiles(std::move(files));
-            },
-            Qt::QueuedConnection);
-    });
+    if (m_reader)
+        m_reader->refresh();
+}
+
+// What other views of the app asked for reaches the card too, but only while it is on screen.
+void ActivityCard::filesRead(const SharedSnapshot &snapshot)
+{
+    if (!isVisible())
+        return;
+    ++m_reads;
+    setFiles(from(snapshot));
 }
 
 void ActivityCard::showEvent(QShowEvent *event)
@@ -164,7 +164,6 @@ void ActivityCard::hideEvent(QHideEvent *event)
 {
     CardFrame::hideEvent(event);
     m_timer.stop();
-    ++m_visit;
 }
 
 void ActivityCard::timerEvent(QTimerEvent *event)
@@ -185,7 +184,7 @@ QWidget *activityCard(CardContext &context)
 {
     MonitorStore &monitor = context.stores.monitor;
     auto *card = new ActivityCard(
-        ActivityCard::container(context.stores.container), [&monitor] { return monitor.isOn(); }, context.stores.clock);
+        context.stores.files, [&monitor] { return monitor.isOn(); }, context.stores.clock);
     QObject::connect(&monitor, &MonitorStore::isOnChanged, card, &ActivityCard::redraw);
     return card;
 }

@@ -1,15 +1,16 @@
 #pragma once
 // The Disk Activity card: the startup disk's reads and writes of the last hour and its writes per day
-// of the last week, from the files the background monitor keeps in the shared container. It reads them
-// when it comes on screen and every minute while it stays there, off the main thread. Without a fresh
-// minute file it says why in one line: the monitor is off, or its figures are missing.
+// of the last week, from the files the background monitor keeps in the shared container. The app's
+// reader looks at them when the card comes on screen and every minute while it stays there; the card
+// shows what it publishes and reads nothing itself. Without a fresh minute file it says why in one
+// line: the monitor is off, or its figures are missing.
 
 #include "SorvikUI/theme/CardFrame.h"
 #include "shared/activity/ActivityCalendar.h"
 #include "shared/activity/DailyActivity.h"
 #include "shared/activity/DiskActivity.h"
 #include "shared/core/Clock.h"
-#include "shared/files/SharedFiles.h"
+#include "shared/files/SharedFilesReader.h"
 
 #include <QBasicTimer>
 
@@ -34,22 +35,22 @@ public:
         std::optional<DiskActivity> activity;
         std::vector<DailyActivity::Day> days;
     };
-    // Reads both files; called off the main thread, never fails (what cannot be read is absent).
-    using Source = std::function<Files()>;
 
     static constexpr std::chrono::seconds kReadEvery { 60 };
     static constexpr std::chrono::seconds kFreshFor { 180 };
     static constexpr int kSlots = 60;
     static constexpr double kFloor = 1'000'000;
 
-    ActivityCard(Source source, std::function<bool()> monitorOn, const Clock &clock,
+    // files: the program's reader of the container, which outlives the card; none shows no files.
+    ActivityCard(SharedFilesReader *files, std::function<bool()> monitorOn, const Clock &clock,
                  ActivityCalendar calendar = ActivityCalendar(), QWidget *parent = nullptr);
+    ~ActivityCard() override;
 
     // What the last read found; the card redraws from it.
     void setFiles(Files files);
     // Draws again with the present time (and the monitor's switch).
     void redraw();
-    // How many reads have answered since the card was made.
+    // How many of the reader's snapshots the card has shown since it was made.
     int reads() const { return m_reads; }
 
     QLabel *hourLine() const { return m_hourLine; }
@@ -63,8 +64,8 @@ public:
     static std::vector<double> lastValues(const std::vector<std::uint64_t> &values, std::size_t count);
     // Written bytes of the last bar and of every bar, the sum saturating.
     static std::pair<std::uint64_t, std::uint64_t> weekTotals(const std::vector<DailyActivity::Bar> &bars);
-    // Reads the two files of a container.
-    static Source container(std::optional<SharedFiles> files);
+    // What the card shows of a snapshot of the container.
+    static Files from(const SharedSnapshot &snapshot);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -74,17 +75,17 @@ protected:
 
 private:
     void read();
+    void filesRead(const SharedSnapshot &snapshot);
     void clearWeek();
 
-    Source m_source;
+    SharedFilesReader *m_reader;
+    SharedFilesReader::Token m_readerToken = 0;
     std::function<bool()> m_monitorOn;
     const Clock &m_clock;
     ActivityCalendar m_calendar;
     Files m_files;
     QBasicTimer m_timer;
     int m_reads = 0;
-    // Reads that answer after the card left the screen are dropped.
-    std::uint64_t m_visit = 0;
 
     QLabel *m_hourLine;
     MirroredGraph *m_graph;

@@ -2,13 +2,14 @@
 // there is none, the week's writes from the daily file, and reads only while it is on screen.
 
 #include "tests/support/FakeClock.h"
+#include "tests/support/ManualExecutor.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/TempDir.h"
 
 #include "Disk_Sorvik/overview/cards/ActivityCard.h"
 #include "SorvikWidgetViews/graphs/DayBars.h"
 #include "SorvikWidgetViews/graphs/MirroredGraph.h"
-#include "shared/files/SharedFiles.h"
+#include "shared/files/SharedFilesReader.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <limits>
 
 using namespace sorvik;
@@ -47,11 +47,10 @@ struct QtFirst
 
 struct Card : QtFirst
 {
-    explicit Card(ActivityCard::Source source = {}, bool monitorOn = false)
+    explicit Card(SharedFilesReader *files = nullptr, bool monitorOn = false)
         : clock(kNow)
         , card(
-              source ? std::move(source) : [] { return ActivityCard::Files {}; }, [this] { return on; }, clock,
-              ActivityCalendar("UTC", "en_GB"))
+              files, [this] { return on; }, clock, ActivityCalendar("UTC", "en_GB"))
         , on(monitorOn)
     { }
 
@@ -91,7 +90,7 @@ TEST(ActivityCard, WithoutAFreshMinuteFileOneLineSaysWhy)
         { minutes(kNow - 181s, 60), true, "Disk activity unavailable" },
     };
     for (const Case &test : cases) {
-        Card c({}, test.monitorOn);
+        Card c(nullptr, test.monitorOn);
         c.card.setFiles({ test.activity, {} });
         EXPECT_EQ(c.card.hourLine()->text(), test.line);
         EXPECT_TRUE(c.card.graph()->isHidden());
@@ -127,7 +126,7 @@ TEST(ActivityCard, TheWeeksWritesFromTheDailyFile)
     EXPECT_EQ(ActivityCard::weekTotals(bars), std::pair(std::uint64_t(5), max));
 }
 
-TEST(ActivityCard, ReadsTheContainersFilesOnlyWhileOnScreen)
+TEST(ActivityCard, ShowsWhatTheReaderPublishesOnlyWhileOnScreen)
 {
     test::TempDir folder;
     const SharedFiles files { folder.path() };
@@ -135,24 +134,32 @@ TEST(ActivityCard, ReadsTheContainersFilesOnlyWhileOnScreen)
     daily.days = { { "2026-03-12", 0, 3'000'000'000 } };
     ASSERT_FALSE(files.write(minutes(kNow - 30s, 60)));
     ASSERT_FALSE(files.write(daily));
+    test::ManualExecutor main;
+    test::ManualExecutor worker;
+    SharedFilesReader reader(files, SharedFilesReader::all(), main, worker);
+    const auto run = [&] {
+        while (worker.runUntilIdle() + main.runUntilIdle() > 0) { }
+    };
 
-    std::atomic<int> reads = 0;
-    const auto read = ActivityCard::container(files);
-    Card c([&] {
-        ++reads;
-        return read();
-    });
-    EXPECT_EQ(reads, 0);
+    Card c(&reader);
+    run();
+    EXPECT_FALSE(reader.hasRead()) << "nothing is looked at before the card is on screen";
     c.card.resize(420, 300);
     c.card.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.card.reads() == 1; }, 10'000));
+    run();
+    EXPECT_EQ(c.card.reads(), 1);
     EXPECT_EQ(c.card.hourLine()->text(), "60 MB read · 120 MB written in the last hour");
     EXPECT_EQ(c.card.weekLine()->text(), "3 GB today · 3 GB this week");
-    c.card.hide();
-    c.card.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.card.reads() == 2; }, 10'000));
-    EXPECT_EQ(reads, 2);
 
-    // No container: both files read as absent.
-    EXPECT_FALSE(ActivityCard::container(std::nullopt)().activity);
+    // What the reader publishes while the card is away waits until it comes back.
+    c.card.hide();
+    ASSERT_FALSE(files.write(minutes(kNow - 10s, 5)));
+    reader.refresh();
+    run();
+    EXPECT_EQ(c.card.reads(), 1);
+    EXPECT_EQ(c.card.hourLine()->text(), "60 MB read · 120 MB written in the last hour");
+    c.card.show();
+    run();
+    EXPECT_EQ(c.card.reads(), 2);
+    EXPECT_EQ(c.card.hourLine()->text(), "5 MB read · 10 MB written in the last hour");
 }

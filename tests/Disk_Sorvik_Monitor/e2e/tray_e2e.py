@@ -9,29 +9,27 @@ by keys."""
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
-from Xlib import X, XK, display as xlib_display, error as xlib_error
-from Xlib.ext import xtest
+from Xlib import X, error as xlib_error
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import read_screen, save_png, start_xvfb, stop, wait_for  # noqa: E402
+from fixture_home import FixtureHome  # noqa: E402
+from xdisplay import XInput, read_screen, save_png, start_xvfb, stop, wait_for  # noqa: E402
 
 START_LIMIT = 30.0  # a cold start of the monitor, its first engine run and the accessibility bus
 STEP_LIMIT = 10.0  # one click's effect
 PANEL_WIDTH = 360
 
 
-class Screen:
-    """What the X server shows: windows by owner, their places, and pointer and keyboard input."""
+class Screen(XInput):
+    """What the X server shows: windows by owner and their places; and the pointer and keyboard on it."""
 
     def __init__(self, name):
-        self.display = xlib_display.Display(name)
+        super().__init__(name)
         self.root = self.display.screen().root
         self.pid_atom = self.display.intern_atom("_NET_WM_PID")
         self.tray_atom = self.display.intern_atom("_NET_SYSTEM_TRAY_S0")
@@ -89,20 +87,6 @@ class Screen:
     def top_windows_of(self, pid):
         return [w for w in self.root.query_tree().children if self.pid(w) == pid and self.viewable(w)]
 
-    def click(self, x, y, button=1):
-        xtest.fake_input(self.display, X.MotionNotify, x=x, y=y)
-        xtest.fake_input(self.display, X.ButtonPress, button)
-        xtest.fake_input(self.display, X.ButtonRelease, button)
-        self.display.sync()
-
-    def press(self, *names):
-        codes = [self.display.keysym_to_keycode(XK.string_to_keysym(name)) for name in names]
-        for code in codes:
-            xtest.fake_input(self.display, X.KeyPress, code)
-        for code in reversed(codes):
-            xtest.fake_input(self.display, X.KeyRelease, code)
-        self.display.sync()
-
 
 class App:
     """The stand-in for the running app: it holds the app's socket and prints each link it is handed."""
@@ -137,19 +121,15 @@ def main():
     parser.add_argument("--screenshot", required=True)
     args = parser.parse_args()
 
-    root = tempfile.mkdtemp(prefix="tray-e2e-")
-    runtime = os.path.join(root, "run")
-    fbdir = os.path.join(root, "fb")
-    for folder in (os.path.join(root, "config"), os.path.join(runtime, "com.qetra.DiskSorvik"), fbdir):
-        os.makedirs(folder, mode=0o700)
-    os.chmod(runtime, 0o700)
+    home = FixtureHome("tray-e2e-", home=None)
+    runtime = home["runtime"]
+    os.makedirs(os.path.join(runtime, "com.qetra.DiskSorvik"), mode=0o700)
+    fbdir = home["fb"]
 
     server, display = start_xvfb(fbdir)
     os.environ["DISPLAY"] = display
-    env = dict(os.environ, HOME=root, XDG_CONFIG_HOME=os.path.join(root, "config"), XDG_RUNTIME_DIR=runtime,
-               XDG_STATE_HOME=os.path.join(root, "state"), XDG_DATA_HOME=os.path.join(root, "data"),
-               SORVIK_GROUP_CONTAINER=os.path.join(root, "container"), SORVIK_DATA_DIR=os.path.join(root, "engine"))
-    env.pop("QT_QPA_PLATFORM", None)  # the monitor picks X on its own
+    # Driven by the keys and read from the X server: no accessibility bus.
+    env = home.environment(display, accessible=False)
     children = []
     try:
         screen = Screen(display)
@@ -184,18 +164,17 @@ def main():
                  lambda: "disksorvik://scan?background=1&refresh=1" in app.links())
         # The picture shows the tray and the panel under it.
         shot = (min(left, panel_box[0]) - 16, 0, 1024, panel_box[1] + panel_box[3] + 16)
-        xtest.fake_input(screen.display, X.MotionNotify, x=0, y=700)  # the pointer out of the picture
-        screen.display.sync()
+        screen.move(0, 700)  # the pointer out of the picture
         wait_for("the panel to be drawn", STEP_LIMIT, lambda: settled(fbdir, panel_box))
         save_png(fbdir, args.screenshot, shot)
         print("screenshot:", args.screenshot)
 
         # Ctrl+4 picks the Clean tab, which the monitor stores; Escape closes the panel.
-        settings = os.path.join(root, "config", "com.qetra.DiskSorvik", "com.qetra.DiskSorvik.Monitor.json")
-        screen.press("Control_L", "4")
+        settings = os.path.join(home["config"], "com.qetra.DiskSorvik", "com.qetra.DiskSorvik.Monitor.json")
+        screen.key("Control_L", "4")
         wait_for("the Clean tab to be stored", STEP_LIMIT,
                  lambda: os.path.exists(settings) and '"clean"' in open(settings).read())
-        screen.press("Escape")
+        screen.key("Escape")
         wait_for("the panel to close", STEP_LIMIT, lambda: not panel_shown())
 
         # The icon's menu: Open Disk Sorvik, Scan, Quit. Each right click lands on another spot of the icon:
@@ -206,15 +185,15 @@ def main():
                 (w for w in screen.top_windows_of(monitor.pid) if screen.box(w)[2] != PANEL_WIDTH), None))
 
         menu(left + width // 2, top + height // 2)
-        screen.press("Down")
-        screen.press("Down")
-        screen.press("Return")
+        screen.key("Down")
+        screen.key("Down")
+        screen.key("Return")
         wait_for("the scan link at the app", STEP_LIMIT, lambda: "disksorvik://scan" in app.links())
         print("links the app received:", app.links())
 
         menu(left + 3, top + 3)
-        screen.press("Up")
-        screen.press("Return")
+        screen.key("Up")
+        screen.key("Return")
         code = monitor.wait(STEP_LIMIT * 2)
         if code != 0:
             raise SystemExit(f"the monitor exited with {code}")
@@ -226,7 +205,7 @@ def main():
         for child in reversed(children):
             stop(child)
         stop(server)
-        shutil.rmtree(root, ignore_errors=True)
+        home.remove()
 
 
 if __name__ == "__main__":

@@ -33,7 +33,7 @@ TEST_F(TrayTest, RefreshesAtTheRateOfWhatIsOnScreen)
     EXPECT_TRUE(tray.visible);
     EXPECT_EQ(c().timerInterval(), 10s);
 
-    c().showPanel();
+    open();
     EXPECT_EQ(c().timerInterval(), 3s);
     c().selectTab(MenuBarTab::activity);
     EXPECT_EQ(c().timerInterval(), 2s);
@@ -42,7 +42,7 @@ TEST_F(TrayTest, RefreshesAtTheRateOfWhatIsOnScreen)
 
     // Each change of rate starts with a refresh at once; the timer then keeps its pace.
     const int before = sampler.capacityReads;
-    c().showPanel();
+    open();
     EXPECT_EQ(c().timerInterval(), 2s);
     EXPECT_GT(sampler.capacityReads, before);
     c().closePanel();
@@ -55,7 +55,7 @@ TEST_F(TrayTest, RefreshesAtTheRateOfWhatIsOnScreen)
     postSettings(true, MenuBarContent::activity);
     EXPECT_EQ(c().timerInterval(), 2s);
     const int graph = sampler.capacityReads;
-    c().showPanel();
+    open();
     c().selectTab(MenuBarTab::history);
     c().closePanel();
     EXPECT_EQ(c().timerInterval(), 2s);
@@ -68,7 +68,7 @@ TEST_F(TrayTest, RefreshesAtTheRateOfWhatIsOnScreen)
         { &MenuBarController::sessionDidResignActive, &MenuBarController::sessionDidBecomeActive },
     };
     for (const auto &[pause, resume] : pauses) {
-        c().showPanel();
+        open();
         (c().*pause)();
         EXPECT_FALSE(c().isPanelVisible());
         EXPECT_EQ(c().timerInterval(), std::nullopt);
@@ -163,7 +163,7 @@ TEST_F(TrayTest, FollowsTheSharedSettingsAndHidesItself)
     EXPECT_EQ(MenuBarSettings::read(defaults).content, MenuBarContent::free);
 
     // Hiding from another program closes the panel.
-    c().showPanel();
+    open();
     postSettings(false, MenuBarContent::free);
     EXPECT_FALSE(tray.visible);
     EXPECT_FALSE(c().isPanelVisible());
@@ -172,7 +172,7 @@ TEST_F(TrayTest, FollowsTheSharedSettingsAndHidesItself)
 
     // The panel's hide writes the setting and tells everyone, even when already hidden.
     notices.clear();
-    c().showPanel();
+    open();
     c().actions().hide();
     EXPECT_FALSE(tray.visible);
     EXPECT_FALSE(c().isPanelVisible());
@@ -181,8 +181,30 @@ TEST_F(TrayTest, FollowsTheSharedSettingsAndHidesItself)
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1], (MenuBarSettings { false, MenuBarContent::free }));
     // Hidden, a click on a stale icon opens nothing.
-    c().showPanel();
+    open();
     EXPECT_FALSE(c().isPanelVisible());
+}
+
+TEST_F(TrayTest, ThePanelShowsWhatTheMonitorWroteWithoutReadingItBack)
+{
+    launch();
+    open();
+    c().selectTab(MenuBarTab::activity);
+    // The monitor hands its reader the records it has written; the file holds something else here,
+    // so a panel that read the file back would show that.
+    ASSERT_FALSE(files->write(WidgetSample::activity(clock.now() - 120s)));
+    DailyActivity daily;
+    daily.days = { { calendar.dayKey(clock.now()), 1, 2 } };
+    reader->publish(WidgetSample::activity(clock.now()));
+    reader->publish(daily);
+    executor.runUntilIdle();
+    EXPECT_EQ(c().panelState().activity, WidgetSample::activity(clock.now()));
+    ASSERT_FALSE(c().panelState().days.empty());
+    EXPECT_EQ(c().panelState().days.back().day, calendar.dayKey(clock.now()));
+
+    // The Activity tab's next refresh looks at the files again, and passes over the version written.
+    executor.advance(2s);
+    EXPECT_EQ(c().panelState().activity, WidgetSample::activity(clock.now() - 2s));
 }
 
 TEST_F(TrayTest, ThePanelShowsTheContainerAndTheStoredChoices)
@@ -195,7 +217,7 @@ TEST_F(TrayTest, ThePanelShowsTheContainerAndTheStoredChoices)
     sampler.startup = VolumeCapacity { "Computer", 500'000'000'000, 250'000'000'000, std::nullopt };
     launch();
 
-    c().showPanel();
+    open();
     const MenuBarPanelState state = c().panelState();
     ASSERT_TRUE(state.summary);
     EXPECT_EQ(state.summary->scannedAt, clock.now() - 30s);
@@ -218,13 +240,13 @@ TEST_F(TrayTest, ThePanelShowsTheContainerAndTheStoredChoices)
     c().actions().toggle("developer");
     c().actions().toggle("logs");
     c().closePanel();
-    c().showPanel();
+    open();
     EXPECT_TRUE(c().panelState().skipped.empty());
 
     // Without a container the panel shows its empty states.
     files.reset();
     launch();
-    c().showPanel();
+    open();
     EXPECT_FALSE(c().panelState().summary);
     EXPECT_FALSE(c().panelState().history);
 }
@@ -248,7 +270,7 @@ TEST_F(TrayTest, OpeningAsksARunningAppForAScanOnlyWhenTheSummaryIsStale)
             writeSummary(*test.scannedAgo, test.writtenAgo);
         links.sent.clear();
         launch();
-        c().showPanel();
+        open();
         EXPECT_EQ(links.sent.size(), test.asks ? 1u : 0u) << test.writtenAgo.count();
         EXPECT_EQ(c().panelState().updating, test.asks);
         if (test.asks) {
@@ -260,11 +282,11 @@ TEST_F(TrayTest, OpeningAsksARunningAppForAScanOnlyWhenTheSummaryIsStale)
             continue;
         // Reopening within a minute asks again only after the minute.
         executor.advance(59s);
-        c().showPanel();
+        open();
         EXPECT_EQ(links.sent.size(), 1u);
         c().closePanel();
         executor.advance(1s);
-        c().showPanel();
+        open();
         EXPECT_EQ(links.sent.size(), 2u);
         c().closePanel();
     }
@@ -274,7 +296,7 @@ TEST_F(TrayTest, TheUpdatingStateEndsWithANewSummaryOrAfterThreeMinutes)
 {
     writeSummary(600s, 600s);
     launch();
-    c().showPanel();
+    open();
     ASSERT_TRUE(c().panelState().updating);
 
     // The same scan date keeps it; a newer one ends it at the next refresh.
@@ -290,7 +312,7 @@ TEST_F(TrayTest, TheUpdatingStateEndsWithANewSummaryOrAfterThreeMinutes)
     std::filesystem::remove_all(files->directory);
     executor.advance(60s);
     c().closePanel();
-    c().showPanel();
+    open();
     ASSERT_TRUE(c().panelState().updating);
     executor.advance(177s);
     EXPECT_TRUE(c().panelState().updating);
@@ -302,14 +324,14 @@ TEST_F(TrayTest, WithoutARunningAppTheScanRequestFailsAndStartsNothing)
 {
     links.appRunning = false;
     launch();
-    c().showPanel();
+    open();
     EXPECT_EQ(links.sent.size(), 1u);
     executor.runUntilIdle();
     EXPECT_FALSE(c().panelState().updating);
     EXPECT_TRUE(links.opened.empty());
     // The minute's spacing counts from the failed attempt.
     c().closePanel();
-    c().showPanel();
+    open();
     EXPECT_EQ(links.sent.size(), 1u);
 }
 
@@ -343,14 +365,14 @@ TEST_F(TrayTest, EachActionLeadsIntoTheAppAndClosesThePanel)
     };
     for (const Case &test : cases) {
         c().selectTab(MenuBarTab::overview);
-        c().showPanel();
+        open();
         links.opened.clear();
         test.act(c());
         EXPECT_EQ(links.opened, std::vector<std::string> { test.link }) << test.name;
         EXPECT_FALSE(c().isPanelVisible()) << test.name;
     }
 
-    c().showPanel();
+    open();
     c().actions().activityMonitor();
     EXPECT_EQ(systemMonitorsOpened, 1);
     EXPECT_FALSE(c().isPanelVisible());
@@ -381,7 +403,7 @@ TEST_F(TrayTest, EachActionLeadsIntoTheAppAndClosesThePanel)
 TEST_F(TrayTest, TabsAndTheRangeAreStoredAndTheActivityTabMeasuresAnew)
 {
     launch();
-    c().showPanel();
+    open();
     c().actions().pickRange(MenuBarActivityRange::minute);
     EXPECT_FALSE(defaults.value(menubaractivityrange::defaultsKey));
     c().actions().pickRange(MenuBarActivityRange::hour);
@@ -400,7 +422,7 @@ TEST_F(TrayTest, TabsAndTheRangeAreStoredAndTheActivityTabMeasuresAnew)
     EXPECT_FALSE(c().panelState().appsMeasuring);
     EXPECT_EQ(c().panelState().rates.size(), 2u);
     c().closePanel();
-    c().showPanel();
+    open();
     EXPECT_TRUE(c().panelState().appsMeasuring);
     // With only a number in the icon, the rates start over too.
     EXPECT_TRUE(c().panelState().rates.empty());
@@ -415,7 +437,7 @@ TEST_F(TrayTest, TabsAndTheRangeAreStoredAndTheActivityTabMeasuresAnew)
 TEST_F(TrayTest, KeysOfThePanelAndAClickOutsideIt)
 {
     launch();
-    c().showPanel();
+    open();
     PanelWindow &window = c().panelWindow();
     QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(c().panelState().tab, MenuBarTab::activity);
@@ -428,7 +450,7 @@ TEST_F(TrayTest, KeysOfThePanelAndAClickOutsideIt)
     EXPECT_EQ(c().timerInterval(), 10s);
 
     // Qt closes a pop-up on a click outside it: the controller learns it from the window.
-    c().showPanel();
+    open();
     EXPECT_EQ(c().timerInterval(), 2s);
     window.close();
     EXPECT_FALSE(c().isPanelVisible());
@@ -451,7 +473,7 @@ TEST_F(TrayTest, EjectNotesSayWhyAndAVanishedVolumeIsForgotten)
     for (const Case &test : cases) {
         mounted = { stick() };
         launch();
-        c().showPanel();
+        open();
         ejector.answers = { test.answer };
         if (!test.stillListed)
             mounted.clear(); // the system drops it once ejected
@@ -473,7 +495,7 @@ TEST_F(TrayTest, EjectNotesSayWhyAndAVanishedVolumeIsForgotten)
     // Unmounted elsewhere while its note shows: the volume, its note and its mark go.
     mounted = { stick(), stick("/media/ann/OTHER") };
     launch();
-    c().showPanel();
+    open();
     ejector.answers = { { Outcome::busy, {} } };
     c().startEject(stick());
     ASSERT_TRUE(waitUntil(executor, [&] { return !c().panelState().ejectNotes.empty(); }));
@@ -496,7 +518,7 @@ TEST_F(TrayTest, ANoteExpiresOnlyItself)
     for (const auto &[first, second] : pairs) {
         mounted = { stick() };
         launch();
-        c().showPanel();
+        open();
         ejector.answers = { { first, {} }, { second, {} } };
         c().startEject(stick());
         ASSERT_TRUE(waitUntil(executor, [&] { return c().panelState().ejecting.empty(); }));
@@ -532,11 +554,11 @@ TEST_F(TrayTest, TheAppearanceIsReadAtEveryOpeningAndFollowed)
                                                          { AppearanceSetting::light, Look::light } };
     for (const auto &[setting, look] : looks) {
         appearance = setting;
-        c().showPanel();
+        open();
         EXPECT_EQ(c().panelWindow().panel()->look(), look);
         c().closePanel();
     }
-    c().showPanel();
+    open();
     center.post(appearancesetting::changed, appearancesetting::userInfo(AppearanceSetting::dark));
     EXPECT_EQ(c().panelWindow().panel()->look(), Look::dark);
 }

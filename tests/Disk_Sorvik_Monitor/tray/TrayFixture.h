@@ -122,6 +122,7 @@ protected:
     void launch()
     {
         controller.reset();
+        reader = std::make_unique<SharedFilesReader>(files, SharedFilesReader::all(), executor, executor);
         controller = std::make_unique<MenuBarController>(MenuBarController::Parts {
             clock,
             executor,
@@ -135,7 +136,7 @@ protected:
             [this] { return appearance; },
             [this] { ++systemMonitorsOpened; },
             [this] { ++quits; },
-            files,
+            *reader,
             calendar,
             42,
         });
@@ -162,6 +163,12 @@ protected:
     }
 
     MenuBarController &c() { return *controller; }
+    // Opens the panel and lets the reader answer, as the main loop would.
+    void open()
+    {
+        c().showPanel();
+        executor.runUntilIdle();
+    }
 
     TempDir dir;
     ActivityCalendar calendar { "Europe/Berlin", "en_US" };
@@ -178,6 +185,8 @@ protected:
     int systemMonitorsOpened = 0;
     int quits = 0;
     std::optional<SharedFiles> files = SharedFiles { dir / "container" };
+    // The monitor's reader; worker and main thread are both the manual executor.
+    std::unique_ptr<SharedFilesReader> reader;
     std::unique_ptr<MenuBarController> controller;
 };
 

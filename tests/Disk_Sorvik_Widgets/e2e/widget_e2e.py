@@ -10,11 +10,12 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from xdisplay import application, own_accessibility_bus, save_png, start_xvfb, stop, wait_for, walk  # noqa: E402
+from accessible import AccessibleApp  # noqa: E402
+from fixture_home import FixtureHome  # noqa: E402
+from xdisplay import own_accessibility_bus, save_png, start_xvfb, stop, wait_for  # noqa: E402
 
 PLACED_AT = (200, 150)
 REWRITE_LIMIT = 5.0  # seconds from the rewrite to the new text on the widget
@@ -40,25 +41,19 @@ def write_atomically(path, document):
     os.rename(temporary, path)
 
 
-def host_app(pyatspi):
-    return application(pyatspi, "disk-sorvik-widgets")
-
-
-def read_widget(pyatspi):
+def read_widget(host):
     """The texts the widget tells assistive technologies: the ring's label and the main action."""
-    app = host_app(pyatspi)
-    if app is None:
+    if host.root() is None:
         return None
-    app.clearCache()
     found = {}
-    for node in walk(app):
+    for node in host.nodes():
         name = node.name or ""
         if re.fullmatch(r".+, (\d+%|<1%|—) used, .+ free", name):
             found["ring"] = name
         elif name.startswith("Clean ") or name == "Scan Now":
             found["action"] = name
         elif name == "Disk widget":
-            found["extents"] = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            found["extents"] = host.extents(node)
     return found
 
 
@@ -77,34 +72,24 @@ def main():
     parser.add_argument("--screenshot", required=True)
     args = parser.parse_args()
 
-    root = tempfile.mkdtemp(prefix="widget-e2e-")
-    container = os.path.join(root, "container")
-    config = os.path.join(root, "config")
-    runtime = os.path.join(root, "run")
-    fbdir = os.path.join(root, "fb")
-    for folder in (container, os.path.join(config, "com.qetra.DiskSorvik"), runtime, fbdir):
-        os.makedirs(folder, mode=0o700)
+    home = FixtureHome("widget-e2e-", home=None)
+    container = home["container"]
     now = int(time.time())
     write_atomically(os.path.join(container, "summary.json"), summary(1_500_000_000, now - 600))
     placement = [{"id": "e2e", "size": "medium", "x": PLACED_AT[0], "y": PLACED_AT[1], "change": "week"}]
-    with open(os.path.join(config, "com.qetra.DiskSorvik", "com.qetra.DiskSorvik.Widgets.json"), "w") as f:
-        json.dump({"Placements": json.dumps(placement)}, f)
+    home.prefer({"Placements": json.dumps(placement)}, "com.qetra.DiskSorvik.Widgets.json")
 
-    server, display = start_xvfb(fbdir)
-    own_accessibility_bus(runtime)
-    env = dict(os.environ, DISPLAY=display, HOME=root, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime,
-               XDG_STATE_HOME=os.path.join(root, "state"), SORVIK_GROUP_CONTAINER=container,
-               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-               LANG="C.UTF-8", LC_ALL="C.UTF-8")  # the checks read figures as the C locale writes them
-    env.pop("QT_QPA_PLATFORM", None)  # the host picks X on its own
+    server, display = start_xvfb(home["fb"])
+    own_accessibility_bus(home["runtime"])
     os.environ["DISPLAY"] = display
-    host = subprocess.Popen([args.host, "--placed"], env=env)
+    host = subprocess.Popen([args.host, "--placed"], env=home.environment(display))
     try:
         import pyatspi
 
+        seen = AccessibleApp(pyatspi, name="disk-sorvik-widgets")
         first = wait_for("the placed widget", START_LIMIT,
                          lambda: (lambda w: w if w and w.get("action") == "Clean 1.5 GB" and "ring" in w else None)(
-                             read_widget(pyatspi)))
+                             read_widget(seen)))
         print("widget before:", first["ring"], "|", first["action"])
         extents = first.get("extents")
         if extents is None or (extents.x, extents.y) != PLACED_AT or (extents.width, extents.height) != (364, 170):
@@ -114,15 +99,15 @@ def main():
         rewritten = time.monotonic()
         after = wait_for("the rewritten summary on the widget", REWRITE_LIMIT,
                          lambda: (lambda w: w if w and w.get("action") == "Clean 4.2 GB" else None)(
-                             read_widget(pyatspi)))
+                             read_widget(seen)))
         print(f"widget after {time.monotonic() - rewritten:.2f} s:", after["ring"], "|", after["action"])
         time.sleep(0.3)  # let the new frame reach the screen before it is copied
-        save_screenshot(fbdir, args.screenshot, after.get("extents"))
+        save_screenshot(home["fb"], args.screenshot, after.get("extents"))
         print("screenshot:", args.screenshot)
     finally:
         stop(host)
         stop(server)
-        subprocess.run(["rm", "-rf", root])
+        home.remove()
 
 
 if __name__ == "__main__":

@@ -114,12 +114,9 @@ TEST(ActivityModel, ReadsAndSamplingRunOnTheWorkerAndAnswersAreAppliedOnTheMainT
     auto sampler = std::make_shared<FakeActivitySampler>();
     sampler->start = rig.start;
     MemorySettingsStore settings;
-    ActivityModel model({ .main = main,
-                          .worker = worker,
-                          .clock = clock,
-                          .sampler = sampler,
-                          .files = rig.files,
-                          .defaults = settings });
+    SharedFilesReader reader(rig.files, SharedFilesReader::all(), main, worker);
+    ActivityModel model(
+        { .main = main, .worker = worker, .clock = clock, .sampler = sampler, .files = &reader, .defaults = settings });
     model.startSampling();
     ASSERT_TRUE(waitUntil(main, [&] { return model.now().isMeasuring() && sampler->count("processes") == 1; }));
     std::lock_guard lock(sampler->mutex);
@@ -147,7 +144,8 @@ TEST(ActivityModel, AVisitThatStartsWhileAReadIsOutBeginsWhenItAnswers)
     rig.model->stopSampling();
     rig.model->startSampling();
     rig.main.runUntilIdle();
-    EXPECT_EQ(rig.worker.queuedTasks(), 1u) << "never two reads at once";
+    // The reader's look at the files and the model's one read: never a second read of the model.
+    EXPECT_EQ(rig.worker.queuedTasks(), 2u);
     rig.run();
     EXPECT_EQ(rig.sampler->count("health"), 2) << "the new visit reads the files and health again";
     EXPECT_EQ(rig.sampler->count("counters"), 1);

@@ -112,6 +112,7 @@ struct ActivityRig
     explicit ActivityRig(bool withContainer = true)
         : sampler(std::make_shared<FakeActivitySampler>())
         , files(withContainer ? std::optional<SharedFiles>(SharedFiles { dir / "container" }) : std::nullopt)
+        , reader(files, SharedFilesReader::all(), main, worker)
     {
         sampler->start = start;
         model = std::make_unique<ActivityModel>(ActivityModel::Parts {
@@ -119,7 +120,7 @@ struct ActivityRig
             .worker = worker,
             .clock = clock,
             .sampler = sampler,
-            .files = files,
+            .files = &reader,
             .defaults = settings,
             .calendar = calendar,
         });
@@ -178,6 +179,8 @@ struct ActivityRig
     TempDir dir;
     std::shared_ptr<FakeActivitySampler> sampler;
     std::optional<SharedFiles> files;
+    // The program's reader of the container, on the model's worker.
+    SharedFilesReader reader;
     std::unique_ptr<ActivityModel> model;
 };
 

@@ -7,17 +7,16 @@ app is open until Quit ends it; the state is unticked and the rest uninstalled. 
 AppImage, its entry, its settings and its cache are gone: every other file of the home is still there."""
 
 import argparse
-import json
 import os
 import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from accessible import AccessibleApp  # noqa: E402
-from xdisplay import app_environment, end_run, start_app, wait_for  # noqa: E402
+from fixture_home import FixtureHome  # noqa: E402
+from xdisplay import end_run, start_app, wait_for  # noqa: E402
 
 START_LIMIT = 60.0  # a cold start of the app, its engine and the accessibility bus
 STEP_LIMIT = 60.0  # a load, a look at the processes, an uninstall
@@ -25,61 +24,38 @@ STEP_LIMIT = 60.0  # a load, a look at the processes, an uninstall
 
 # ---- the fixture home ---------------------------------------------------------------------------
 
-def make_home(root):
-    folders = {"config": ".config", "data": ".local/share", "cache": ".cache", "state": ".local/state",
-               "engine": "engine", "container": "container", "runtime": "runtime", "fb": "fb"}
-    folders = {name: os.path.join(root, path) for name, path in folders.items()}
-    for path in folders.values():
-        os.makedirs(path, mode=0o700)
-    preferences = os.path.join(folders["config"], "com.qetra.DiskSorvik")
-    os.makedirs(preferences)
+def home_without_scan():
+    # The home holds the XDG folders where a desktop keeps them: the uninstall names its rows after them.
+    home = FixtureHome("apps-e2e-", home=None, usual_places=True)
     # The drive is scanned before the app starts; no background monitor outliving the test.
-    with open(os.path.join(preferences, "com.qetra.DiskSorvik.json"), "w") as f:
-        json.dump({"DiskSorvikScanOnLaunch": False, "DiskSorvikMonitorOff": True}, f)
-    return folders
+    home.prefer({"DiskSorvikScanOnLaunch": False, "DiskSorvikMonitorOff": True})
+    return home
 
 
-def write(path, size=4096):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(b"n" * size)
-
-
-def install_notely(root, folders):
+def install_notely(home):
     """An AppImage (a program that waits, so it can run) with its menu entry and its data; returns the
     paths the uninstall may remove and the app's data that is to stay."""
-    app = os.path.join(root, "Applications", "Notely.AppImage")
+    app = home.path("Applications/Notely.AppImage")
     os.makedirs(os.path.dirname(app))
     shutil.copy("/bin/sleep", app)
     os.chmod(app, 0o755)
-    entry = os.path.join(folders["data"], "applications", "notely.desktop")
-    os.makedirs(os.path.dirname(entry))
-    with open(entry, "w") as f:
-        f.write(f"[Desktop Entry]\nType=Application\nName=Notely\nExec={app} %F\nIcon=notely\n")
-    write(os.path.join(folders["config"], "notely", "settings.json"), 512)
-    write(os.path.join(folders["cache"], "notely", "index", "pages.bin"), 64 * 1024)
-    write(os.path.join(folders["state"], "notely", "history.log"), 2048)
-    removed = {app, entry, os.path.join(folders["config"], "notely", "settings.json"),
-               os.path.join(folders["cache"], "notely", "index", "pages.bin")}
+    entry = home.write(os.path.join(home["data"], "applications", "notely.desktop"),
+                       data=f"[Desktop Entry]\nType=Application\nName=Notely\nExec={app} %F\nIcon=notely\n")
+    removed = {app, entry, home.write(os.path.join(home["config"], "notely", "settings.json"), 512),
+               home.write(os.path.join(home["cache"], "notely", "index", "pages.bin"), 64 * 1024)}
+    home.write(os.path.join(home["state"], "notely", "history.log"), 2048)
     # Files of other apps and of the person, next to Notely's.
-    write(os.path.join(folders["config"], "notely-sync", "account.conf"), 256)
-    write(os.path.join(folders["cache"], "other-app", "blob.bin"))
-    write(os.path.join(root, "Documents", "notely export.txt"))
+    home.write(os.path.join(home["config"], "notely-sync", "account.conf"), 256)
+    home.write(os.path.join(home["cache"], "other-app", "blob.bin"), 4096)
+    home.write("Documents/notely export.txt", 4096)
     return app, removed
 
 
-def files_under(root):
-    found = set()
-    for folder, _, files in os.walk(root):
-        found |= {os.path.join(folder, name) for name in files}
-    return found
+def files_under(home):
+    return {home.path(relative) for relative in home.files()}
 
 
 # ---- the steps ----------------------------------------------------------------------------------
-
-def checked(app, node):
-    return node.getState().contains(app.pyatspi.STATE_CHECKED)
-
 
 def sheet_button(app):
     """The sheet's own Uninstall button: its name carries the size it frees."""
@@ -110,16 +86,15 @@ def main():
     parser.add_argument("--engine", required=True)
     args = parser.parse_args()
 
-    root = tempfile.mkdtemp(prefix="apps-e2e-")
-    folders = make_home(root)
-    appimage, removed = install_notely(root, folders)
-    before = files_under(root)
+    home = home_without_scan()
+    appimage, removed = install_notely(home)
+    before = files_under(home)
     # The Apps page lists apps once the drive has a saved scan.
-    env = app_environment(folders, root, os.environ.get("DISPLAY", ""))
+    env = home.environment(os.environ.get("DISPLAY", ""))
     subprocess.run([args.engine, "scan", "--scope", "drive", "--json"], env=env, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
-    log_path = os.path.join(root, "app.log")
-    server, _, _, process, log = start_app(args.app, folders, log_path, home=root)
+    log_path = os.path.join(home.root, "app.log")
+    server, _, _, process, log = start_app(args.app, home, log_path)
     notely = subprocess.Popen([appimage, "600"], env=env)
     app = None
     failed = True
@@ -143,27 +118,27 @@ def main():
         for name in ("Menu entry (~/.local/share/applications)", "Settings (~/.config)", "Cache (~/.cache)",
                      "State (~/.local/state)"):
             box = wait_for(f'the "{name}" box', STEP_LIMIT, lambda: app.find(name, "check box"))
-            if not checked(app, box):
+            if not app.checked(box):
                 raise SystemExit(f'"{name}" is not ticked to begin with')
         app.find("State (~/.local/state)", "check box").queryAction().doAction(0)
         wait_for("the state unticked", STEP_LIMIT,
-                 lambda: not checked(app, app.find("State (~/.local/state)", "check box")))
+                 lambda: not app.checked(app.find("State (~/.local/state)", "check box")))
 
         wait_for("the sheet's Uninstall, enabled", STEP_LIMIT, lambda: app.enabled(sheet_button(app)))
         sheet_button(app).queryAction().doAction(0)
         wait_for("the uninstall's outcome", STEP_LIMIT, lambda: app.find("Done", "push button"))
-        wait_for("the removed files gone", STEP_LIMIT, lambda: not (removed & files_under(root)))
+        wait_for("the removed files gone", STEP_LIMIT, lambda: not (removed & files_under(home)))
 
-        gone = before - files_under(root)
+        gone = before - files_under(home)
         if gone != removed:
             raise SystemExit(f"removed {sorted(gone)}, expected exactly {sorted(removed)}")
-        print("removed:", sorted(os.path.relpath(p, root) for p in gone))
+        print("removed:", sorted(os.path.relpath(p, home.root) for p in gone))
         failed = False
     finally:
         if notely.poll() is None:
             notely.kill()
             notely.wait()
-        end_run(failed, app, process, log, log_path, server, root)
+        end_run(failed, app, process, log, log_path, server, home.root)
 
 
 if __name__ == "__main__":

@@ -11,17 +11,16 @@ manager does (the window's WM_STATE set to iconic, the window unmapped, the focu
 import argparse
 import ctypes
 import ctypes.util
-import json
 import os
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from accessible import AccessibleApp  # noqa: E402
+from fixture_home import FixtureHome  # noqa: E402
 from xdisplay import start_app, wait_for  # noqa: E402
 
 START_LIMIT = 60.0  # a cold start of the app, its engine and the accessibility bus
@@ -33,18 +32,12 @@ FREED_TEXT = "210.1 MB freed"  # 50 files of 4,202,496 bytes, in decimal units w
 
 # ---- the fixture home ---------------------------------------------------------------------------
 
-def make_home(root):
-    folders = {name: os.path.join(root, name)
-               for name in ("config", "state", "data", "cache", "engine", "container", "runtime", "fb")}
-    for path in folders.values():
-        os.makedirs(path, mode=0o700)
-    preferences = os.path.join(folders["config"], "com.qetra.DiskSorvik")
-    os.makedirs(preferences)
+def home_without_scan():
+    home = FixtureHome("optimize-e2e-", home=None)
     # No scan at launch: the whole drive would hold the job centre for the length of the test. No
     # background monitor either: its own notices (a low disk) would reach the test's notification server.
-    with open(os.path.join(preferences, "com.qetra.DiskSorvik.json"), "w") as f:
-        json.dump({"DiskSorvikScanOnLaunch": False, "DiskSorvikMonitorOff": True}, f)
-    return folders
+    home.prefer({"DiskSorvikScanOnLaunch": False, "DiskSorvikMonitorOff": True})
+    return home
 
 
 def fill_thumbnails(cache):
@@ -264,14 +257,12 @@ def main():
     parser.add_argument("--app", required=True)
     args = parser.parse_args()
 
-    root = tempfile.mkdtemp(prefix="optimize-e2e-")
-    folders = make_home(root)
-    fill_thumbnails(folders["cache"])
+    home = home_without_scan()
+    fill_thumbnails(home["cache"])
     # The desktop's notification server is on the bus before the app starts.
     notices = NotificationServer()
-    log_path = os.path.join(root, "app.log")
-    server, display, _, process, log = start_app(args.app, folders, log_path, home=root,
-                                                 arguments=("disksorvik://optimize",))
+    log_path = os.path.join(home.root, "app.log")
+    server, display, _, process, log = start_app(args.app, home, log_path, arguments=("disksorvik://optimize",))
     failed = True
     try:
         import pyatspi
@@ -283,19 +274,19 @@ def main():
         wait_for("the window to be active", START_LIMIT, app.window_active)
 
         # In front: the receipt shows, nothing is posted.
-        texts = run_fix(app, folders["cache"])
+        texts = run_fix(app, home["cache"])
         if f"{FREED_TEXT} · just now" not in texts:
             raise SystemExit(f"the receipt does not show {FREED_TEXT}: {texts}")
         print("receipt in front:", [t for t in texts if "freed" in t])
 
         # Minimised before the run: the notice goes out.
-        fill_thumbnails(folders["cache"])
+        fill_thumbnails(home["cache"])
         app.press("Done")
         wait_for("the new checkup", STEP_LIMIT, lambda: app.find("Check Again", "push button") is not None
                  and app.find("Fix Thumbnail cache", "check box") is not None)
         desktop.minimise(window)
         wait_for("the window to lose the focus", STEP_LIMIT, lambda: not app.window_active())
-        texts = run_fix(app, folders["cache"])
+        texts = run_fix(app, home["cache"])
         if f"{FREED_TEXT} · just now" not in texts:
             raise SystemExit(f"the receipt does not show {FREED_TEXT}: {texts}")
         posted = wait_for("the finish notice", STEP_LIMIT, notices.notices)
@@ -326,7 +317,7 @@ def main():
         notices.stop()
         server.terminate()
         server.wait(10)
-        subprocess.run(["rm", "-rf", root])
+        home.remove()
 
 
 if __name__ == "__main__":

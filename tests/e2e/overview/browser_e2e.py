@@ -5,37 +5,25 @@ double-clicks a subfolder's row where the accessibility bus says it is, sees the
 (its own files, and its name as the current crumb of the path bar), and presses the root's crumb to go back."""
 
 import argparse
-import json
 import os
 import sys
-import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "duplicates"))
-from xdisplay import APP_FOLDERS, end_run, start_app, wait_for, walk  # noqa: E402
-from duplicates_e2e import App  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from accessible import AccessibleApp  # noqa: E402
+from fixture_home import FixtureHome  # noqa: E402
+from xdisplay import end_run, start_app, wait_for  # noqa: E402
 
 START_LIMIT = 90.0  # a cold start of the app, its engine, the accessibility bus and the scan
 STEP_LIMIT = 60.0
 
 
-def make_home(root):
-    folders = {name: os.path.join(root, name) for name in APP_FOLDERS + ("fb", "home")}
-    for path in folders.values():
-        os.makedirs(path, mode=0o700)
-    scanned = os.path.join(folders["home"], "Documents")
+def home_with_folders():
+    home = FixtureHome("browser-e2e-")
     for relative, size in (("notes.txt", 1200), ("Reports/2024.pdf", 250_000), ("Reports/2025.pdf", 90_000),
                            ("Photos/beach.jpg", 1_300_000)):
-        path = os.path.join(scanned, relative)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(b"x" * size)
-    preferences = os.path.join(folders["config"], "com.qetra.DiskSorvik")
-    os.makedirs(preferences)
-    with open(os.path.join(preferences, "com.qetra.DiskSorvik.json"), "w") as f:
-        json.dump({"DiskSorvikScope": scanned, "DiskSorvikMonitorOff": True}, f)
-    return folders
+        home.write(os.path.join("Documents", relative), size)
+    home.prefer({"DiskSorvikScope": home.path("Documents"), "DiskSorvikMonitorOff": True})
+    return home
 
 
 def row(app, name):
@@ -46,11 +34,11 @@ def row(app, name):
 def crumb(app, name):
     """The lowest button of that name on screen: the path bar's, below the toolbar's scope button."""
     found = []
-    for node in walk(app.root()):
+    for node in app.nodes():
         try:
             if node.name == name and node.getRoleName() == "push button" and \
                     node.getState().contains(app.pyatspi.STATE_SHOWING):
-                found.append((node.queryComponent().getExtents(app.pyatspi.DESKTOP_COORDS).y, node))
+                found.append((app.extents(node).y, node))
         except Exception:
             continue
     return max(found, key=lambda pair: pair[0])[1] if len(found) > 1 else None
@@ -61,16 +49,15 @@ def main():
     parser.add_argument("--app", required=True)
     args = parser.parse_args()
 
-    root = tempfile.mkdtemp(prefix="browser-e2e-")
-    folders = make_home(root)
-    log_path = os.path.join(root, "app.log")
-    server, display, _, process, log = start_app(args.app, folders, log_path)
+    home = home_with_folders()
+    log_path = os.path.join(home.root, "app.log")
+    server, _, _, process, log = start_app(args.app, home, log_path)
     failed = True
     app = None
     try:
         import pyatspi
 
-        app = App(pyatspi, process.pid, display)
+        app = AccessibleApp(pyatspi, process, limit=STEP_LIMIT)
         reports = wait_for('the row "Reports" of the scanned folder', START_LIMIT, lambda: row(app, "Reports"))
         wait_for('the row "Photos" beside it', STEP_LIMIT, lambda: row(app, "Photos"))
         # Selected with a click, opened with Return.
@@ -93,7 +80,7 @@ def main():
         print("back at Documents")
         failed = False
     finally:
-        end_run(failed, app, process, log, log_path, server, root)
+        end_run(failed, app, process, log, log_path, server, home.root)
 
 
 if __name__ == "__main__":

@@ -6,16 +6,13 @@ unticked in the review sheet, Delete and the question's Delete. Then exactly the
 files are gone, the third stays with its info file, and the Trash button counts one item."""
 
 import argparse
-import json
 import os
 import sys
-import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "duplicates"))
-from xdisplay import APP_FOLDERS, end_run, start_app, wait_for  # noqa: E402
-from duplicates_e2e import App  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from accessible import AccessibleApp  # noqa: E402
+from fixture_home import FixtureHome  # noqa: E402
+from xdisplay import end_run, start_app, wait_for  # noqa: E402
 
 START_LIMIT = 90.0  # a cold start of the app, its engine, the accessibility bus and the launch scan
 STEP_LIMIT = 60.0
@@ -24,28 +21,18 @@ TRASHED = {"notes.txt": 40_000, "report.pdf": 80_000, "keep.txt": 120_000}
 KEPT = "keep.txt"
 
 
-def make_home(root):
-    folders = {name: os.path.join(root, name) for name in APP_FOLDERS + ("fb", "home")}
-    for path in folders.values():
-        os.makedirs(path, mode=0o700)
-    scanned = os.path.join(folders["home"], "Documents")
-    os.makedirs(scanned)
-    with open(os.path.join(scanned, "letter.txt"), "w") as f:
-        f.write("not in the Trash\n")
+def home_with_trash():
+    home = FixtureHome("trash-e2e-")
+    scanned = home.path("Documents")
+    home.write("Documents/letter.txt", data="not in the Trash\n")
     # The home Trash lives in the data folder the app and its engine are given.
-    trash = os.path.join(folders["data"], "Trash")
-    for sub in ("files", "info"):
-        os.makedirs(os.path.join(trash, sub))
+    trash = os.path.join(home["data"], "Trash")
     for day, (name, size) in enumerate(TRASHED.items(), start=1):
-        with open(os.path.join(trash, "files", name), "wb") as f:
-            f.write(b"x" * size)
-        with open(os.path.join(trash, "info", name + ".trashinfo"), "w") as f:
-            f.write(f"[Trash Info]\nPath={scanned}/{name}\nDeletionDate=2025-03-0{day}T10:00:00\n")
-    preferences = os.path.join(folders["config"], "com.qetra.DiskSorvik")
-    os.makedirs(preferences)
-    with open(os.path.join(preferences, "com.qetra.DiskSorvik.json"), "w") as f:
-        json.dump({"DiskSorvikScope": scanned, "DiskSorvikMonitorOff": True}, f)
-    return folders, trash
+        home.write(os.path.join(trash, "files", name), size)
+        home.write(os.path.join(trash, "info", name + ".trashinfo"),
+                   data=f"[Trash Info]\nPath={scanned}/{name}\nDeletionDate=2025-03-0{day}T10:00:00\n")
+    home.prefer({"DiskSorvikScope": scanned, "DiskSorvikMonitorOff": True})
+    return home, trash
 
 
 def trash_button(app, count):
@@ -62,7 +49,7 @@ def popups(app):
     """The popup windows on the screen (override-redirect and mapped), read from the X server."""
     from Xlib import X
     shown = 0
-    for window in app.display.screen().root.query_tree().children:
+    for window in app.input().display.screen().root.query_tree().children:
         try:
             attributes = window.get_attributes()
             if attributes.override_redirect and attributes.map_state == X.IsViewable:
@@ -106,16 +93,15 @@ def main():
     parser.add_argument("--app", required=True)
     args = parser.parse_args()
 
-    root = tempfile.mkdtemp(prefix="trash-e2e-")
-    folders, trash = make_home(root)
-    log_path = os.path.join(root, "app.log")
-    server, display, _, process, log = start_app(args.app, folders, log_path)
+    home, trash = home_with_trash()
+    log_path = os.path.join(home.root, "app.log")
+    server, _, _, process, log = start_app(args.app, home, log_path)
     failed = True
     app = None
     try:
         import pyatspi
 
-        app = App(pyatspi, process.pid, display)
+        app = AccessibleApp(pyatspi, process, limit=STEP_LIMIT)
         button = wait_for("the Trash button with three items", START_LIMIT, lambda: trash_button(app, 3))
         open_sheet(app, button)
         untick(app, KEPT)
@@ -137,7 +123,7 @@ def main():
         print("the Trash button counts one item")
         failed = False
     finally:
-        end_run(failed, app, process, log, log_path, server, root)
+        end_run(failed, app, process, log, log_path, server, home.root)
 
 
 if __name__ == "__main__":

@@ -112,12 +112,13 @@ ActivityScene::ActivityScene(const QString &folder, ActivityScript script)
     if (m_script.files)
         m_script.files(files, m_clock.now());
     m_replay = std::make_shared<Replay>(m_clock, m_script);
+    m_files = std::make_unique<SharedFilesReader>(files, SharedFilesReader::all(), m_main, *m_worker);
     m_model = std::make_unique<ActivityModel>(ActivityModel::Parts {
         .main = m_main,
         .worker = *m_worker,
         .clock = m_clock,
         .sampler = m_replay,
-        .files = files,
+        .files = m_files.get(),
         .defaults = m_settings,
         .interval = kRenderInterval,
     });
@@ -131,6 +132,7 @@ ActivityScene::~ActivityScene()
     // The view reads the model to its end.
     delete m_content;
     m_model.reset();
+    m_files.reset();
     m_worker.reset();
 }
 

@@ -68,6 +68,7 @@ private:
     ActivityScript m_script;
     QtExecutor m_main;
     std::unique_ptr<Executor> m_worker;
+    std::unique_ptr<SharedFilesReader> m_files;
     test::FakeClock m_clock;
     MemorySettingsStore m_settings;
     std::shared_ptr<Replay> m_replay;

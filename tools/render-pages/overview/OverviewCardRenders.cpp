@@ -243,16 +243,14 @@ void addActivity(RenderList &list)
             kView, withFiles ? QStringLiteral("card-activity") : QStringLiteral("card-activity-off"),
             [withFiles](RenderContext &) {
                 static const NowClock clock;
-                auto *card =
-                    new ActivityCard([withFiles] { return withFiles ? activityFiles() : ActivityCard::Files {}; },
-                                     [] { return false; }, clock);
+                // The files as the app's reader would publish them.
+                auto *card = new ActivityCard(
+                    nullptr, [] { return false; }, clock);
+                card->setFiles(withFiles ? activityFiles() : ActivityCard::Files {});
                 card->setFixedWidth(440);
                 return stage(card);
             },
-            [](QWidget *stage) {
-                const auto *card = stage->findChild<ActivityCard *>();
-                return card && card->reads() > 0;
-            });
+            [](QWidget *stage) { return stage->findChild<ActivityCard *>() != nullptr; });
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Disk_Sorvik_Widgets/host/WidgetGallery.h"
 #include "Disk_Sorvik_Widgets/timeline/ConfigurableProvider.h"
 #include "SorvikWidgetViews/sample/WidgetSample.h"
+#include "shared/files/SharedFilesReader.h"
 #include "tools/render-pages/Backdrop.h"
 #include "tools/render-pages/RenderList.h"
 
@@ -64,6 +65,10 @@ LiveEntrySource containerSource(const RenderContext &context, const Fixture &fix
     source.startupDisk = [capacity = fixture.capacity] {
         return capacity;
     };
+    if (const auto container = source.files())
+        source.snapshot = [snapshot = SharedFilesReader::readNow(*container)] {
+            return snapshot;
+        };
     return source;
 }
 

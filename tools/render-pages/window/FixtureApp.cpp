@@ -25,7 +25,6 @@ FixtureApp::FixtureApp(RenderContext &context, FixtureEngine::Answers answers, s
                           .activation = activation,
                           .engineTransport = transports(std::move(answers), std::move(startFailure)),
                           .startupDisk = [] { return std::optional<VolumeCapacity>(); },
-                          .activity = [] { return std::optional<DiskActivity>(); },
                           .helper = &helper,
                           .loginItem = &loginItems,
                           .monitorDefaults = &monitorDomain,
