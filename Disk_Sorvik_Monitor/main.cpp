@@ -1,8 +1,8 @@
 // The background monitor: started at login from the user's autostart entry, with an icon in the
 // desktop's tray and its drop-down panel. One runs per user; a second start leaves at once.
 
-#include "Disk_Sorvik/kit/appearance/AppLook.h"
 #include "Disk_Sorvik/kit/accessibility/ScrollAreaAccessible.h"
+#include "Disk_Sorvik/kit/appearance/AppLook.h"
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik_Monitor/BuildInfo.h"
 #include "Disk_Sorvik_Monitor/EngineHistory.h"
@@ -128,9 +128,18 @@ int main(int argc, char *argv[])
         ActivityCalendar(),
         static_cast<std::int32_t>(::getpid()),
     });
-    // A tray that the desktop draws light (it prefers light) gets dark ink.
+    // A tray that the desktop draws light (it prefers light) gets dark ink. Without a preference the
+    // tray may be either (a stand-alone tray is often light), so the icon is drawn to read on both.
     auto followTray = [&] {
-        controller.setTrayLook(portal.colorScheme() == platform::ColorScheme::light ? Look::light : Look::dark);
+        switch (portal.colorScheme()) {
+        case platform::ColorScheme::light:
+            return controller.setTrayLook(Look::light);
+        case platform::ColorScheme::dark:
+            return controller.setTrayLook(Look::dark);
+        case platform::ColorScheme::noPreference:
+            break;
+        }
+        controller.setTrayLook(std::nullopt);
     };
     QObject::connect(&portal, &platform::DesktopAppearance::changed, &controller, followTray);
     followTray();
