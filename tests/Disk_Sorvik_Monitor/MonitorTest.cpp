@@ -163,7 +163,7 @@ TEST_F(MonitorTest, AnUnchangedLowSpaceStateIsNotWrittenAgain)
             ? std::optional<Stamp>(Stamp { info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec })
             : std::nullopt;
     };
-    clock = std::make_unique<ExecutorClock>(executor, startTime(calendar));
+    clock = std::make_unique<test::ExecutorClock>(executor, startTime(calendar));
     sampler.start = clock->now();
     sampler.clock = clock.get();
     sampler.startup = VolumeCapacity { "Data", 1000, 200, std::nullopt };

@@ -615,6 +615,7 @@ TEST_F(TrayTest, RefreshesKeepThePanelWhereTheUserScrolled)
 {
     WidgetSummary summary = WidgetSample::summary(clock.now());
     summary.scannedAt = clock.now() - 30s;
+    summary.cleanCategories.emplace();
     for (int i = 0; i < 30; ++i)
         summary.cleanCategories->push_back({ "extra" + std::to_string(i),
                                              "Extra " + std::to_string(i),
