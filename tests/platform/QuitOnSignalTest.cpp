@@ -27,7 +27,9 @@ namespace {
         ::_exit(99);
     }).detach();
     ::kill(::getpid(), SIGTERM);
-    for (volatile std::uint64_t spin = 0;; spin = spin + 1) { }
+    volatile std::uint64_t spin = 0;
+    for (;;)
+        spin = spin + 1;
 }
 
 } // namespace
