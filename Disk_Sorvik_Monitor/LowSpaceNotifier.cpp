@@ -2,8 +2,26 @@
 
 #include "shared/files/WidgetFormat.h"
 #include "shared/links/DeepLink.h"
+#include "shared/text/Format.h"
+#include "shared/volumes/LowSpacePolicy.h"
+
+#include <cmath>
 
 namespace sorvik {
+namespace {
+
+// The notice says the disk is below the threshold, so its share never rounds up to the threshold
+// itself: 9.94 % free reads "9%", not "10%".
+std::string freeShare(std::uint64_t free, std::uint64_t total)
+{
+    const double below = std::round(LowSpacePolicy::threshold * 100) - 1;
+    if (LowSpacePolicy::isLow(free, total) &&
+        std::round(static_cast<double>(free) / static_cast<double>(total) * 100) > below)
+        return Format::percent(below / 100);
+    return WidgetFormat::usedShare(free, total);
+}
+
+} // namespace
 
 LowSpaceNotifier::LowSpaceNotifier(platform::DesktopNotifier &desktop)
     : m_desktop(desktop)
@@ -35,8 +53,8 @@ platform::DesktopNotice LowSpaceNotifier::notice(const VolumeCapacity &capacity,
     platform::DesktopNotice notice;
     notice.tag = tag;
     notice.title = capacity.name + " is almost full";
-    notice.body = WidgetFormat::bytes(capacity.freeBytes) + " free (" +
-        WidgetFormat::usedShare(capacity.freeBytes, capacity.totalBytes) + ").";
+    notice.body =
+        WidgetFormat::bytes(capacity.freeBytes) + " free (" + freeShare(capacity.freeBytes, capacity.totalBytes) + ").";
     notice.link = deeplink::url(DeepLink::overview);
     return notice;
 }

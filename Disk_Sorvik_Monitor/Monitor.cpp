@@ -186,7 +186,7 @@ void Monitor::checkLowSpace(Watched &watched, const VolumeCapacity &capacity)
 {
     if (watched.policy.shouldNotify(capacity.freeBytes, capacity.totalBytes))
         m_parts.notifier.postLowSpaceNotice(capacity, watched.tag);
-    // Saved on every reading, so a restart neither repeats a notice nor loses a re-arm.
+    // Saved on every reading that changes it, so a restart neither repeats a notice nor loses a re-arm.
     savePolicy(watched);
 }
 
@@ -202,7 +202,13 @@ LowSpacePolicy Monitor::loadPolicy(std::string_view key) const
 void Monitor::savePolicy(const Watched &watched)
 {
     const std::string encoded = watched.policy.encoded();
-    m_parts.defaults.set(watched.key, PropertyData { { encoded.begin(), encoded.end() } });
+    const PropertyData value { { encoded.begin(), encoded.end() } };
+    // The same state is not stored again: that would replace the preferences file every minute.
+    const auto stored = m_parts.defaults.value(watched.key);
+    const auto *data = stored ? std::get_if<PropertyData>(&*stored) : nullptr;
+    if (data && data->bytes == value.bytes)
+        return;
+    m_parts.defaults.set(watched.key, value);
 }
 
 void Monitor::sampleProcesses()

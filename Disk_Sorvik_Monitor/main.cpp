@@ -133,9 +133,18 @@ int main(int argc, char *argv[])
         ActivityCalendar(),
         static_cast<std::int32_t>(::getpid()),
     });
-    // A tray that the desktop draws light (it prefers light) gets dark ink.
+    // A tray that the desktop draws light (it prefers light) gets dark ink. Without a preference the
+    // tray may be either (a stand-alone tray is often light), so the icon is drawn to read on both.
     auto followTray = [&] {
-        controller.setTrayLook(portal.colorScheme() == platform::ColorScheme::light ? Look::light : Look::dark);
+        switch (portal.colorScheme()) {
+        case platform::ColorScheme::light:
+            return controller.setTrayLook(Look::light);
+        case platform::ColorScheme::dark:
+            return controller.setTrayLook(Look::dark);
+        case platform::ColorScheme::noPreference:
+            break;
+        }
+        controller.setTrayLook(std::nullopt);
     };
     QObject::connect(&portal, &platform::DesktopAppearance::changed, &controller, followTray);
     followTray();

@@ -8,10 +8,14 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <sys/prctl.h>
 #include <vector>
 
 int main(int argc, char **argv)
 {
+    // The programs run the engine through the descriptor they checked (/proc/self/fd/N), so the kernel
+    // names the process after that number; system monitors show this name instead.
+    ::prctl(PR_SET_NAME, "sorvik", 0, 0, 0);
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args.front() == "--help" || args.front() == "-h" || args.front() == "help") {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,8 +13,19 @@ namespace {
 
 // A signal handler can only reach this through a global: it writes one byte, the event loop reads it.
 int g_pipe[2] = { -1, -1 };
+volatile sig_atomic_t g_asked = 0;
 
 constexpr int kSignals[] = { SIGTERM, SIGINT, SIGHUP };
+
+// A main thread that does not get back to its event loop in time (stuck in a long layout, say) is
+// ended the way SIGTERM ends a program that does not handle it.
+constexpr unsigned kGraceSeconds = 5;
+
+void endNow(int /*signal*/)
+{
+    ::signal(SIGTERM, SIG_DFL);
+    ::raise(SIGTERM);
+}
 
 } // namespace
 
@@ -47,8 +59,15 @@ QuitOnSignal::~QuitOnSignal()
 
 void QuitOnSignal::handle(int /*signal*/)
 {
+    const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(g_pipe[1], &byte, 1);
+    if (!g_asked) {
+        g_asked = 1;
+        ::signal(SIGALRM, endNow);
+        ::alarm(kGraceSeconds);
+    }
+    errno = saved;
 }
 
 } // namespace sorvik::platform

@@ -66,6 +66,7 @@ private:
         Rows rows; // none when the fetch failed
     };
 
+    void reportChanged();
     void monitorChanged();
     void writeMonitorState(bool isOn);
     void updateTrash(const std::optional<TrashListing> &listing);

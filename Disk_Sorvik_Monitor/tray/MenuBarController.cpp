@@ -35,6 +35,30 @@ std::pair<QRect, QScreen *> anchorOf(const TrayIcon &tray)
     return { anchor, screen ? screen : QGuiApplication::primaryScreen() };
 }
 
+// Whether a panel built from b would look the same as one built from a: every field of the state that
+// the selected tab shows, and relative times within the same minute.
+bool looksAlike(const MenuBarPanelState &a, const MenuBarPanelState &b)
+{
+    using std::chrono::floor;
+    using std::chrono::minutes;
+    if (a.tab != b.tab || floor<minutes>(a.now) != floor<minutes>(b.now) || a.summary != b.summary ||
+        a.history != b.history || a.volumes != b.volumes || a.ejecting != b.ejecting || a.ejectNotes != b.ejectNotes ||
+        a.skipped != b.skipped || a.maxHeight != b.maxHeight || a.activityRange != b.activityRange ||
+        a.updating != b.updating)
+        return false;
+    // The Clean tab names the disk in its header and shows no live figure of it: free space that moves
+    // a little does not change it.
+    const auto name = [](const MenuBarPanelState &state) {
+        return state.capacity ? std::optional(state.capacity->name) : std::nullopt;
+    };
+    if (a.tab == MenuBarTab::clean ? name(a) != name(b) : a.capacity != b.capacity)
+        return false;
+    if (a.tab != MenuBarTab::activity)
+        return true;
+    return a.rates == b.rates && a.activity == b.activity && a.days == b.days && a.apps == b.apps &&
+        a.appsMeasuring == b.appsMeasuring;
+}
+
 } // namespace
 
 MenuBarController::MenuBarController(Parts parts, QObject *parent)
@@ -166,7 +190,7 @@ std::string MenuBarController::trayToolTip() const
     return text;
 }
 
-void MenuBarController::setTrayLook(Look look)
+void MenuBarController::setTrayLook(std::optional<Look> look)
 {
     m_trayLook = look;
     drawItem();
@@ -245,7 +269,7 @@ void MenuBarController::refresh()
     }
     drawItem();
     if (isPanelVisible())
-        resizePanel();
+        updatePanel();
 }
 
 // ---- the panel
@@ -328,7 +352,18 @@ void MenuBarController::applyAppearance(AppearanceSetting appearance)
 
 void MenuBarController::resizePanel()
 {
-    m_panel->setPanel(new MenuBarPanel(panelState(), actions(), AppLook::fixedBy(m_appearance)));
+    MenuBarPanelState state = panelState();
+    m_panel->setPanel(new MenuBarPanel(state, actions(), AppLook::fixedBy(m_appearance)));
+    m_shownState = std::move(state);
+}
+
+// A refresh that changes nothing the panel shows leaves it as it is: rebuilt, it would lose where the
+// user scrolled to and which control has the keyboard.
+void MenuBarController::updatePanel()
+{
+    if (m_shownState && m_panel->panel() && looksAlike(*m_shownState, panelState()))
+        return;
+    resizePanel();
 }
 
 MenuBarPanelState MenuBarController::panelState() const

@@ -90,7 +90,7 @@ public:
         MenuBarContent content = MenuBarContent::percent;
         bool isLow = false;
         std::string title;
-        Look trayLook = Look::dark;
+        std::optional<Look> trayLook;
         bool operator==(const IconKey &) const = default;
     };
 
@@ -133,8 +133,9 @@ public:
     void sessionDidResignActive();
     void sessionDidBecomeActive();
     void applyAppearance(AppearanceSetting appearance);
-    // The tray's own look: dark ink is drawn on a light tray.
-    void setTrayLook(Look look);
+    // The tray's own look: dark ink is drawn on a light tray. None when the desktop does not say: the
+    // icon then reads on either.
+    void setTrayLook(std::optional<Look> look);
 
     static std::string toolTipText(const std::optional<VolumeCapacity> &capacity);
     // The note shown under a volume whose eject failed; none when it was ejected.
@@ -172,6 +173,7 @@ private:
     void startAppSampling();
     void stopAppSampling();
     void resizePanel();
+    void updatePanel();
     void positionPanel();
     void panelHidden();
     void settingsChanged(const MenuBarSettings &received);
@@ -204,12 +206,14 @@ private:
     bool m_screensAsleep = false;
     bool m_sessionActive = true;
     std::unique_ptr<PanelWindow> m_panel;
+    // What the shown panel was built from.
+    std::optional<MenuBarPanelState> m_shownState;
     std::unique_ptr<QMenu> m_menu;
     // Set while the controller itself hides the panel, so the window's hide is not taken for a click outside.
     bool m_closing = false;
     bool m_panelOpen = false;
     AppearanceSetting m_appearance = AppearanceSetting::automatic;
-    Look m_trayLook = Look::dark;
+    std::optional<Look> m_trayLook;
     MenuBarTab m_tab;
     std::vector<MountedVolume> m_volumes;
     std::set<std::string> m_ejecting;

@@ -5,8 +5,13 @@
 #include "Disk_Sorvik_Monitor/tray/Compositing.h"
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainterPath>
 #include <QRegion>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <optional>
 
 namespace sorvik {
 
@@ -23,7 +28,11 @@ PanelWindow::PanelWindow()
 
 void PanelWindow::setPanel(MenuBarPanel *panel)
 {
+    std::optional<int> scrolled;
     if (m_panel) {
+        // A panel of new figures on the same tab stays where the user scrolled to.
+        if (m_panel->tab() == panel->tab())
+            scrolled = m_panel->scrollArea()->verticalScrollBar()->value();
         m_panel->hide();
         m_panel->deleteLater();
     }
@@ -31,6 +40,10 @@ void PanelWindow::setPanel(MenuBarPanel *panel)
     panel->setParent(this);
     panel->move(0, 0);
     panel->show();
+    if (scrolled) {
+        panel->layout()->activate();
+        panel->scrollArea()->verticalScrollBar()->setValue(*scrolled);
+    }
     const QSize fitted = panel->size();
     if (fitted == size())
         return;

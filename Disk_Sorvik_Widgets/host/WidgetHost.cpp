@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QUuid>
 
+#include <algorithm>
 #include <utility>
 
 namespace sorvik {
@@ -235,13 +236,27 @@ WidgetTimeline::Build WidgetHost::buildFor(const ChangeIntent &configuration) co
     };
 }
 
+// The first place, in columns from the screen's top-right corner, that no placed widget covers;
+// with the screen full, the top-right corner.
 QPoint WidgetHost::freeSpot(WidgetSize size) const
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     const QSize frame = DiskWidgetEntryView::frameSize(size);
-    const int step = kMargin * static_cast<int>(m_placements.size() % 8);
-    return { std::max(area.left(), area.right() - frame.width() - kMargin - step), area.top() + kMargin + step };
+    std::vector<QRect> taken;
+    for (const auto &placement : m_placements)
+        taken.emplace_back(QPoint(placement.x, placement.y), DiskWidgetEntryView::frameSize(placement.size));
+    const QRect room = area.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const int step = kMargin / 2;
+    for (int right = room.right(); right - frame.width() + 1 >= room.left(); right -= step) {
+        for (int top = room.top(); top + frame.height() - 1 <= room.bottom(); top += step) {
+            const QRect candidate(QPoint(right - frame.width() + 1, top), frame);
+            const QRect spaced = candidate.adjusted(-kMargin / 2, -kMargin / 2, kMargin / 2, kMargin / 2);
+            if (std::none_of(taken.begin(), taken.end(), [&](const QRect &r) { return r.intersects(spaced); }))
+                return candidate.topLeft();
+        }
+    }
+    return { std::max(area.left(), area.right() - frame.width() - kMargin), area.top() + kMargin };
 }
 
 QPoint WidgetHost::onScreen(QPoint topLeft, WidgetSize size) const

@@ -20,9 +20,33 @@ constexpr double kQuietPeak = 1'000'000;
 constexpr double kBadgeShare = 0.42;
 constexpr double kMidlineOpacity = 0.35;
 
-QColor inkFor(Look trayLook)
+QColor inkFor(std::optional<Look> trayLook)
 {
-    return Theme::ink.resolve(trayLook);
+    return Theme::ink.resolve(trayLook.value_or(Look::dark));
+}
+
+QImage blankImage(int side, qreal devicePixelRatio)
+{
+    QImage image(QSize(side, side) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The drawing with a one-pixel rim of the dark look's ink around every stroke.
+void drawOutlined(QPainter &painter, const QImage &drawing)
+{
+    QImage rim = blankImage(int(drawing.width() / drawing.devicePixelRatio()), drawing.devicePixelRatio());
+    {
+        QPainter spread(&rim);
+        for (const int dx : { -1, 0, 1 })
+            for (const int dy : { -1, 0, 1 })
+                spread.drawImage(QPointF(dx, dy), drawing);
+        spread.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        spread.fillRect(QRectF(0, 0, rim.width(), rim.height()), Theme::ink.resolve(Look::light));
+    }
+    painter.drawImage(QPointF(0, 0), rim);
+    painter.drawImage(QPointF(0, 0), drawing);
 }
 
 // Where each line of the title may go: one box per line, stacked with a small gap.
@@ -190,29 +214,36 @@ QRectF MenuBarIcon::graphRect(double side, bool badge)
 }
 
 QImage MenuBarIcon::image(MenuBarContent content, bool isLow, const std::vector<LiveRates::Rate> &rates,
-                          const std::string &title, int side, qreal devicePixelRatio, Look trayLook)
+                          const std::string &title, int side, qreal devicePixelRatio, std::optional<Look> trayLook)
 {
-    QImage image(QSize(side, side) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
+    QImage drawing = blankImage(side, devicePixelRatio);
     const QColor ink = inkFor(trayLook);
     const bool badge = showsBadge(content, isLow);
-    if (menubarcontent::showsGraph(content)) {
-        drawGraph(painter, graphRect(side, badge), rates, ink);
-    } else {
-        const double corner = badge ? badgeRect(side).width() : 0;
-        drawTitle(painter, QString::fromStdString(title), QRectF(1, 1, side - 2, side - 2), corner, ink);
+    {
+        QPainter strokes(&drawing);
+        strokes.setRenderHint(QPainter::Antialiasing);
+        strokes.setRenderHint(QPainter::TextAntialiasing);
+        if (menubarcontent::showsGraph(content)) {
+            drawGraph(strokes, graphRect(side, badge), rates, ink);
+        } else {
+            const double corner = badge ? badgeRect(side).width() : 0;
+            drawTitle(strokes, QString::fromStdString(title), QRectF(1, 1, side - 2, side - 2), corner, ink);
+        }
     }
+    QImage image = blankImage(side, devicePixelRatio);
+    QPainter painter(&image);
+    if (trayLook)
+        painter.drawImage(QPointF(0, 0), drawing);
+    else
+        drawOutlined(painter, drawing);
+    painter.setRenderHint(QPainter::Antialiasing);
     if (badge)
-        drawBadge(painter, badgeRect(side), WidgetPalette(trayLook).orange);
+        drawBadge(painter, badgeRect(side), WidgetPalette(trayLook.value_or(Look::dark)).orange);
     return image;
 }
 
 QIcon MenuBarIcon::icon(MenuBarContent content, bool isLow, const std::vector<LiveRates::Rate> &rates,
-                        const std::string &title, Look trayLook)
+                        const std::string &title, std::optional<Look> trayLook)
 {
     QIcon icon;
     for (const int side : { 16, 22, 24, 32, 44, 48, 64 })

@@ -48,14 +48,15 @@ public:
     static QRectF badgeRect(double side);
 
     // The icon at side × side device-independent pixels for the given pixel ratio. Drawn in the ink of
-    // the tray's look (dark ink on a light tray), the badge in the warning orange.
+    // the tray's look (dark ink on a light tray), the badge in the warning orange. A tray whose look is
+    // not known (none) gets light ink with a dark outline, which reads on light and dark trays alike.
     static QImage image(MenuBarContent content, bool isLow, const std::vector<LiveRates::Rate> &rates,
                         const std::string &title, int side = traySize, qreal devicePixelRatio = 1,
-                        Look trayLook = Look::dark);
+                        std::optional<Look> trayLook = Look::dark);
 
     // The same drawing at every size trays ask for.
     static QIcon icon(MenuBarContent content, bool isLow, const std::vector<LiveRates::Rate> &rates,
-                      const std::string &title, Look trayLook = Look::dark);
+                      const std::string &title, std::optional<Look> trayLook = Look::dark);
 };
 
 } // namespace sorvik

@@ -2,7 +2,7 @@
 // The tray's drop-down panel: a rounded card 360 px wide with a header naming the startup disk and the
 // age of the last scan (and a gear menu), the tab bar, the selected page in a scroll area, and a row
 // of buttons at the foot. A pure view of one state and one set of actions; its owner builds a new
-// panel for every rendering.
+// panel when what it shows changes.
 
 #include "SorvikUI/theme/Look.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
@@ -33,6 +33,7 @@ public:
                  QWidget *parent = nullptr);
 
     Look look() const { return m_palette.look; }
+    MenuBarTab tab() const { return m_state.tab; }
     QWidget *page() const { return m_page; }
     QScrollArea *scrollArea() const { return m_scroll; }
     QAbstractButton *gear() const { return m_gear; }

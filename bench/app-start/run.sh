@@ -25,14 +25,9 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # A display and a session bus of our own; both programs see the same ones.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset > /dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.05; done
-eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | {
-    read -r address; read -r pid; echo "export DBUS_SESSION_BUS_ADDRESS='$address'; bus_pid=$pid"; })"
-pids+=("$bus_pid")
+# shellcheck source=../session.sh
+. "$here/../session.sh"
+start_session
 
 # Homes of their own; ours opens the folder as its scan scope (and scans it at launch, as QDirStat does).
 home=$work/home
@@ -49,7 +44,7 @@ peer() {
 }
 mkdir -p "$work/peer/config"
 
-echo "folder: $folder ($(find "$folder" | wc -l) entries), $rounds rounds, Xvfb $display"
+echo "folder: $folder ($(find "$folder" | wc -l) entries), $rounds rounds, Xvfb $DISPLAY"
 for round in $(seq "$rounds"); do
     echo "disk-sorvik $(ours)" >> "$work/results"
     echo "qdirstat $(peer)" >> "$work/results"

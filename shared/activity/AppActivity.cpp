@@ -1,7 +1,9 @@
 #include "shared/activity/AppActivity.h"
 
-#include "shared/files/FileDates.h"
+#include "shared/activity/PossibleBytes.h"
 #include "shared/core/SaturatingSum.h"
+#include "shared/files/FileDates.h"
+#include "shared/text/ShownText.h"
 
 #include <algorithm>
 
@@ -69,6 +71,7 @@ void fromJson(const json::Json &j, AppActivity::Group &out)
     out.host = json::optional<std::string>(j, "host");
     out.read = json::required<std::uint64_t>(j, "read");
     out.written = json::required<std::uint64_t>(j, "written");
+    ShownText::bound(out.name);
 }
 
 void fromJson(const json::Json &j, AppActivity::Day &out)
@@ -76,6 +79,7 @@ void fromJson(const json::Json &j, AppActivity::Day &out)
     json::requireObject(j, "Day");
     out.day = json::required<std::string>(j, "day");
     out.groups = json::required<std::vector<AppActivity::Group>>(j, "groups");
+    ShownText::bound(out.groups, AppActivity::maxGroups);
 }
 
 void fromJson(const json::Json &j, AppActivity &out)
@@ -84,6 +88,17 @@ void fromJson(const json::Json &j, AppActivity &out)
     out.schema = json::required<std::int64_t>(j, "schema");
     out.updatedAt = filedate::optionalDate(j, "updatedAt");
     out.days = json::required<std::vector<AppActivity::Day>>(j, "days");
+    static std::atomic<bool> logged { false };
+    // The apps of a day together moved no more than the disk can in a day.
+    PossibleBytes::dropImpossible(
+        out.days, PossibleBytes::longestDay,
+        [](const AppActivity::Day &d) {
+            std::pair<std::uint64_t, std::uint64_t> sum;
+            for (const auto &group : d.groups)
+                sum = { saturatingAdd(sum.first, group.read), saturatingAdd(sum.second, group.written) };
+            return sum;
+        },
+        logged, "app-activity.json");
 }
 
 nlohmann::ordered_json toJson(const AppActivity &a)

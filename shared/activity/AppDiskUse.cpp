@@ -82,6 +82,18 @@ void AppDiskUse::record(const std::vector<ProcessSample> &samples, std::chrono::
         for (const auto &[pid, group] : groups)
             ++m_processCounts[group.id];
 
+        // A parent's counters take in the bytes of the children it reaped, which were counted for the
+        // children while they ran.
+        std::map<std::int32_t, Bytes> reaped;
+        for (const auto &[pid, child] : m_previous) {
+            const auto now = current.find(pid);
+            if (now != current.end() && now->second.startTime == child.startTime)
+                continue;
+            auto &explained = reaped[child.parentPID];
+            explained = { saturatingAdd(explained.read, child.readBytes),
+                          saturatingAdd(explained.written, child.writtenBytes) };
+        }
+
         Interval interval;
         interval.seconds = secondsBetween(*m_previousDate, at);
         for (const auto &[pid, s] : current) {
@@ -93,7 +105,11 @@ void AppDiskUse::record(const std::vector<ProcessSample> &samples, std::chrono::
             if (before == m_previous.end() || before->second.startTime != s.startTime ||
                 s.readBytes < before->second.readBytes || s.writtenBytes < before->second.writtenBytes)
                 continue;
-            const Bytes delta { s.readBytes - before->second.readBytes, s.writtenBytes - before->second.writtenBytes };
+            Bytes delta { s.readBytes - before->second.readBytes, s.writtenBytes - before->second.writtenBytes };
+            if (const auto children = reaped.find(pid); children != reaped.end()) {
+                delta.read -= std::min(delta.read, children->second.read);
+                delta.written -= std::min(delta.written, children->second.written);
+            }
             const auto &id = group->second.id;
             m_owners[id] = group->second;
             auto &sum = interval.bytes[id];

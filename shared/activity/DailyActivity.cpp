@@ -1,6 +1,7 @@
 #include "shared/activity/DailyActivity.h"
 
 #include "shared/activity/ActivityCounters.h"
+#include "shared/activity/PossibleBytes.h"
 #include "shared/files/FileDates.h"
 
 #include <algorithm>
@@ -138,6 +139,8 @@ void fromJson(const json::Json &j, DailyActivity &out)
     out.boot = filedate::optionalDate(j, "boot");
     out.last = json::optional<DailyActivity::Counters>(j, "last");
     out.days = json::required<std::vector<DailyActivity::Day>>(j, "days");
+    static std::atomic<bool> logged { false };
+    PossibleBytes::dropImpossible(out.days, PossibleBytes::longestDay, logged, "daily-activity.json");
 }
 
 nlohmann::ordered_json toJson(const DailyActivity::Counters &c)

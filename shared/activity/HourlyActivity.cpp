@@ -1,6 +1,7 @@
 #include "shared/activity/HourlyActivity.h"
 
 #include "shared/activity/ActivityCounters.h"
+#include "shared/activity/PossibleBytes.h"
 #include "shared/files/FileDates.h"
 
 namespace sorvik {
@@ -37,6 +38,8 @@ void fromJson(const json::Json &j, HourlyActivity &out)
     out.boot = filedate::optionalDate(j, "boot");
     out.last = json::optional<DailyActivity::Counters>(j, "last");
     out.hours = json::required<std::vector<HourlyActivity::Hour>>(j, "hours");
+    static std::atomic<bool> logged { false };
+    PossibleBytes::dropImpossible(out.hours, PossibleBytes::longestHour, logged, "hourly-activity.json");
 }
 
 nlohmann::ordered_json toJson(const HourlyActivity &a)

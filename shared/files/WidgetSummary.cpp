@@ -1,6 +1,9 @@
 #include "shared/files/WidgetSummary.h"
 
 #include "shared/files/FileDates.h"
+#include "shared/text/ShownText.h"
+
+#include <cstdint>
 
 namespace sorvik {
 
@@ -8,12 +11,22 @@ using json::Json;
 using json::optional;
 using json::required;
 
+namespace {
+
+// What any reader shows at most; a file holding more is cut when it is read.
+constexpr std::size_t kMostCategories = 12;
+constexpr std::size_t kMostCleanCategories = 40;
+constexpr std::size_t kMostNames = 3;
+
+} // namespace
+
 void fromJson(const Json &j, WidgetSummary::Category &out)
 {
     json::requireObject(j, "Category");
     out.id = required<std::string>(j, "id");
     out.label = required<std::string>(j, "label");
     out.bytes = required<std::uint64_t>(j, "bytes");
+    ShownText::bound(out.label);
 }
 
 void fromJson(const Json &j, WidgetSummary::CleanCategory &out)
@@ -25,6 +38,15 @@ void fromJson(const Json &j, WidgetSummary::CleanCategory &out)
     out.count = required<std::uint64_t>(j, "count");
     out.names = required<std::vector<std::string>>(j, "names");
     out.moreNames = required<std::int64_t>(j, "moreNames");
+    ShownText::bound(out.label);
+    // Names beyond those shown are counted, not listed.
+    if (out.names.size() > kMostNames) {
+        const auto extra = static_cast<std::int64_t>(out.names.size() - kMostNames);
+        out.moreNames = out.moreNames > INT64_MAX - extra ? INT64_MAX : out.moreNames + extra;
+        ShownText::bound(out.names, kMostNames);
+    }
+    for (auto &name : out.names)
+        ShownText::bound(name);
 }
 
 void fromJson(const Json &j, WidgetSummary::Trash &out)
@@ -41,14 +63,18 @@ void fromJson(const Json &j, WidgetSummary &out)
     out.schema = required<std::int64_t>(j, "schema");
     out.scannedAt = filedate::requiredDate(j, "scannedAt");
     out.volumeName = required<std::string>(j, "volumeName");
+    ShownText::bound(out.volumeName);
     out.totalBytes = required<std::uint64_t>(j, "totalBytes");
     out.usedBytes = required<std::uint64_t>(j, "usedBytes");
     out.freeBytes = required<std::uint64_t>(j, "freeBytes");
     out.hiddenBytes = required<std::uint64_t>(j, "hiddenBytes");
     out.categories = required<std::vector<WidgetSummary::Category>>(j, "categories");
+    ShownText::bound(out.categories, kMostCategories);
     out.safeBytes = required<std::uint64_t>(j, "safeBytes");
     out.safeCount = required<std::uint64_t>(j, "safeCount");
     out.cleanCategories = optional<std::vector<WidgetSummary::CleanCategory>>(j, "cleanCategories");
+    if (out.cleanCategories)
+        ShownText::bound(*out.cleanCategories, kMostCleanCategories);
     out.trash = optional<WidgetSummary::Trash>(j, "trash");
 }
 

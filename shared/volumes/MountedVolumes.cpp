@@ -1,6 +1,7 @@
 #include "shared/volumes/MountedVolumes.h"
 
 #include "shared/text/HexEscapes.h"
+#include "shared/volumes/BlockCounts.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -174,12 +175,9 @@ std::optional<VolumeSpace> VolumeSystem::statvfsSpace(const std::string &mountPo
     struct statvfs info = {};
     if (::statvfs(mountPoint.c_str(), &info) != 0)
         return std::nullopt;
-    const auto clamp = [](unsigned long long value) {
-        return static_cast<std::int64_t>(std::min<unsigned long long>(value, INT64_MAX));
-    };
-    const unsigned long long unit = info.f_frsize ? info.f_frsize : info.f_bsize;
-    return VolumeSpace { clamp(static_cast<unsigned long long>(info.f_blocks) * unit),
-                         clamp(static_cast<unsigned long long>(info.f_bavail) * unit) };
+    // Root's reserve is no one's space for the user: left out of the total, as df does.
+    return BlockCounts { info.f_blocks, info.f_bfree, info.f_bavail, info.f_frsize ? info.f_frsize : info.f_bsize }
+        .space();
 }
 
 VolumeDeviceTraits VolumeSystem::sysfsTraits(unsigned major, unsigned minor)

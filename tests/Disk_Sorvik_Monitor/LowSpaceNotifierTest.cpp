@@ -13,7 +13,13 @@ TEST(LowSpaceNotifier, NoticeNamesTheVolumeAndItsFreeShare)
     const Case cases[] = {
         { { "Data", 100'000'000'000, 5'000'000'000, std::nullopt }, "Data is almost full", "5 GB free (5%)." },
         { { "Data", 100'000'000'000, 300'000'000, std::nullopt }, "Data is almost full", "300 MB free (<1%)." },
-        { { "Home", 1'000'000'000'000, 99'000'000'000, std::nullopt }, "Home is almost full", "99 GB free (10%)." },
+        // Below the threshold the share never rounds up to it.
+        { { "Home", 1'000'000'000'000, 99'000'000'000, std::nullopt }, "Home is almost full", "99 GB free (9%)." },
+        { { "Data", 270'500'000'000, 26'890'000'000, std::nullopt }, "Data is almost full", "26.89 GB free (9%)." },
+        { { "Data", 100'000'000'000, 9'400'000'000, std::nullopt }, "Data is almost full", "9.4 GB free (9%)." },
+        { { "Data", 100'000'000'000, 8'600'000'000, std::nullopt }, "Data is almost full", "8.6 GB free (9%)." },
+        // A notice that is not about a low disk keeps the plain rounding.
+        { { "Data", 100'000'000'000, 10'400'000'000, std::nullopt }, "Data is almost full", "10.4 GB free (10%)." },
     };
     for (const auto &c : cases) {
         const auto notice = LowSpaceNotifier::notice(c.capacity, "low-space");

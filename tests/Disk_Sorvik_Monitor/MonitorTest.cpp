@@ -1,6 +1,10 @@
 #include "tests/Disk_Sorvik_Monitor/MonitorFixture.h"
 
+#include "shared/settings/FileSettingsStore.h"
+
 #include <filesystem>
+#include <sys/stat.h>
+#include <tuple>
 
 using namespace sorvik;
 using namespace std::chrono_literals;
@@ -163,6 +167,36 @@ TEST_F(MonitorTest, DamagedStoredStateCountsAsArmed)
     launch();
     EXPECT_EQ(desktop.posted.size(), 1u);
     EXPECT_EQ(storedArmed(Monitor::policyKey), false);
+}
+
+// The preferences file is replaced only when the stored state changes, not at every minute's tick.
+TEST_F(MonitorTest, AnUnchangedLowSpaceStateIsNotWrittenAgain)
+{
+    FileSettingsStore preferences(dir / "config", "com.qetra.DiskSorvik.Monitor");
+    const auto file = dir / "config" / "com.qetra.DiskSorvik.Monitor.json";
+    // The file as it stands: a replaced one has another inode or modification time.
+    const auto inode = [&] {
+        struct stat info = {};
+        using Stamp = std::tuple<ino_t, time_t, long>;
+        return ::stat(file.c_str(), &info) == 0
+            ? std::optional<Stamp>(Stamp { info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec })
+            : std::nullopt;
+    };
+    clock = std::make_unique<test::ExecutorClock>(executor, startTime(calendar));
+    sampler.start = clock->now();
+    sampler.clock = clock.get();
+    sampler.startup = VolumeCapacity { "Data", 1000, 200, std::nullopt };
+    Monitor watching(Monitor::Parts { *clock, executor, sampler, preferences, notifier, *history, files, calendar });
+    watching.start();
+    const auto first = inode();
+    ASSERT_TRUE(first);
+    advance(3min);
+    EXPECT_EQ(inode(), first);
+    // A change is stored at once.
+    sampler.startup = VolumeCapacity { "Data", 1000, 50, std::nullopt };
+    advance(1min);
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(desktop.posted.size(), 1u);
 }
 
 TEST_F(MonitorTest, SeparateHomeVolumeHasItsOwnStateAndNotice)

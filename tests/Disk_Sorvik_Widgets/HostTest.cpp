@@ -140,6 +140,24 @@ TEST_F(HostTest, WidgetsShowTheContainerAndFollowItsChanges)
     EXPECT_EQ(m_opened, QStringList { QString::fromStdString(deeplink::url(DeepLink::clean)) });
 }
 
+// Each new widget takes a place of its own on the screen, not one on top of those placed before.
+TEST_F(HostTest, NewWidgetsTakeAFreePlace)
+{
+    auto widgets = host();
+    widgets->restore();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    std::vector<QRect> frames;
+    for (const WidgetSize size : { WidgetSize::small, WidgetSize::small, WidgetSize::medium, WidgetSize::small }) {
+        const std::string id = widgets->add(size);
+        const QRect frame = widgets->window(id)->geometry();
+        EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y();
+        for (const QRect &before : frames)
+            EXPECT_FALSE(frame.intersects(before))
+                << frame.x() << "," << frame.y() << " over " << before.x() << "," << before.y();
+        frames.push_back(frame);
+    }
+}
+
 TEST_F(HostTest, AWidgetWhoseScreenIsGoneIsBroughtBackOnScreen)
 {
     WidgetPlacements(m_settings).save({ { "far", WidgetSize::small, 50'000, 50'000, {} } });

@@ -1,5 +1,6 @@
 #include "system/ProcessDiskCounters.h"
 
+#include "shared/activity/GroupDeltas.h"
 #include "shared/activity/ProcessGroups.h"
 
 #include "tests/support/TempDir.h"
@@ -249,4 +250,83 @@ TEST(ProcessDiskCountersMachineTest, SeesTheBytesThisProcessWrote)
     EXPECT_GE(self.writtenBytes, before.at(::getpid()).writtenBytes + block.size());
     EXPECT_EQ(self.path, fs::read_symlink("/proc/self/exe").string());
     EXPECT_EQ(self.parentPID, ::getppid());
+}
+
+namespace {
+
+// A process table written pass by pass: a shell in a terminal, and what it runs.
+struct ProcTree
+{
+    test::TempDir dir;
+
+    struct Process
+    {
+        std::int32_t pid;
+        std::string name;
+        std::int32_t parent;
+        std::uint64_t start;
+        std::uint64_t read;
+        std::uint64_t written;
+    };
+
+    void pass(const std::vector<Process> &processes)
+    {
+        fs::remove_all(dir / "proc");
+        for (const auto &p : processes) {
+            const std::string at = "proc/" + std::to_string(p.pid) + "/";
+            dir.write(at + "stat",
+                      std::to_string(p.pid) + " (" + p.name + ") S " + std::to_string(p.parent) +
+                          " 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 " + std::to_string(p.start) + " 0 0\n");
+            dir.write(at + "io",
+                      "rchar: 0\nwchar: 0\nread_bytes: " + std::to_string(p.read) +
+                          "\nwrite_bytes: " + std::to_string(p.written) + "\ncancelled_write_bytes: 0\n");
+            dir.write(at + "cgroup", "0::" + kTerminal + "\n");
+            fs::create_symlink("/usr/bin/" + p.name, dir / (at + "exe"));
+        }
+    }
+};
+
+} // namespace
+
+// The kernel adds a reaped child's bytes to its parent's counters: a 500 MB dd run from a shell is
+// dd's, once, and not the shell's as well; a command too short to be seen is caught in the shell's.
+TEST(ProcessDiskCountersTest, EachByteCountsOnceForTheProcessThatMovedIt)
+{
+    constexpr std::uint64_t MB = 1'000'000;
+    ProcTree table;
+    ProcessDiskCounters counters(table.dir / "proc");
+    GroupDeltas deltas;
+    // dd's row, and the shell's (the terminal's app row, where a shell's own bytes go).
+    std::pair<std::uint64_t, std::uint64_t> ddRow {}, shell {}; // read, written
+    const auto pass = [&](const std::vector<ProcTree::Process> &processes) {
+        table.pass(processes);
+        const auto samples = counters.sample();
+        for (const auto &change : deltas.next(samples, ProcessGroups::assign(samples))) {
+            auto &row = change.group.name == "dd" ? ddRow : shell;
+            row.first += change.read;
+            row.second += change.written;
+        }
+    };
+    const ProcTree::Process terminal { 900, "gnome-terminal-", 1, 50, 0, 0 };
+    const auto bash = [&](std::uint64_t read, std::uint64_t written) {
+        return ProcTree::Process { 1000, "bash", 900, 100, read, written };
+    };
+    const auto dd = [&](std::uint64_t written) {
+        return ProcTree::Process { 1100, "dd", 1000, 200, 0, written };
+    };
+
+    pass({ terminal, bash(0, 1000) }); // the baseline
+    pass({ terminal, bash(0, 1000) }); // the shell waits at its prompt
+    pass({ terminal, bash(0, 1000), dd(200 * MB) }); // dd started since: all of its bytes count
+    pass({ terminal, bash(0, 1000), dd(350 * MB) });
+    pass({ terminal, bash(0, 1000 + 500 * MB) }); // dd ended and was reaped
+    EXPECT_EQ(ddRow.second, 500 * MB);
+    EXPECT_EQ(shell.second, 0u);
+
+    pass({ terminal, bash(0, 1010 + 500 * MB) }); // the shell's own bytes stay its own
+    EXPECT_EQ(shell.second, 10u);
+    // A 1.1 s read between two passes: never seen, yet not lost.
+    pass({ terminal, bash(1100 * MB, 1010 + 500 * MB) });
+    EXPECT_EQ(shell.first, 1100 * MB);
+    EXPECT_EQ(ddRow.second, 500 * MB);
 }

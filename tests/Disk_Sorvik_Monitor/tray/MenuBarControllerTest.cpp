@@ -6,7 +6,12 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+
+#include <cmath>
 
 using namespace sorvik;
 using namespace sorvik::test;
@@ -561,4 +566,106 @@ TEST_F(TrayTest, TheAppearanceIsReadAtEveryOpeningAndFollowed)
     open();
     center.post(appearancesetting::changed, appearancesetting::userInfo(AppearanceSetting::dark));
     EXPECT_EQ(c().panelWindow().panel()->look(), Look::dark);
+}
+
+namespace {
+
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The share of the icon's drawn pixels that, laid on the tray, stand out from it by 3:1 or more.
+double readableShare(const QImage &icon, const QColor &tray)
+{
+    const QImage image = icon.convertToFormat(QImage::Format_ARGB32);
+    int drawn = 0;
+    int readable = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alphaF() < 0.5)
+                continue;
+            ++drawn;
+            const double a = c.alphaF();
+            const QColor shown = QColor::fromRgbF(float(c.redF() * a + tray.redF() * (1 - a)),
+                                                  float(c.greenF() * a + tray.greenF() * (1 - a)),
+                                                  float(c.blueF() * a + tray.blueF() * (1 - a)));
+            readable += contrast(shown, tray) >= 3;
+        }
+    }
+    return drawn < 12 ? 0 : double(readable) / drawn;
+}
+
+} // namespace
+
+// Without the desktop's word on its look, the icon reads on a light tray (a stand-alone tray's
+// default grey) and on a dark one alike; with it, in the ink of that look.
+TEST_F(TrayTest, TheIconReadsOnLightAndDarkTrays)
+{
+    const QColor lightTray(0xDC, 0xDA, 0xD5);
+    const QColor darkTray(0x2E, 0x34, 0x36);
+    sampler.startup = VolumeCapacity { "Computer", 500'000'000'000, 153'000'000'000, std::nullopt };
+    for (const MenuBarContent content : { MenuBarContent::percent, MenuBarContent::free, MenuBarContent::activity }) {
+        defaults.set(MenuBarSettings::contentKey, std::string(menubarcontent::rawValue(content)));
+        launch();
+        executor.advance(2s);
+        executor.advance(2s);
+        const QImage unknown = tray.icon.pixmap(22).toImage();
+        EXPECT_GE(readableShare(unknown, lightTray), 0.25) << int(content);
+        EXPECT_GE(readableShare(unknown, darkTray), 0.25) << int(content);
+        c().setTrayLook(Look::light);
+        EXPECT_GE(readableShare(tray.icon.pixmap(22).toImage(), lightTray), 0.25) << int(content);
+        c().setTrayLook(Look::dark);
+        EXPECT_GE(readableShare(tray.icon.pixmap(22).toImage(), darkTray), 0.25) << int(content);
+    }
+}
+
+// The panel's refreshes leave a scrolled page where it is: a refresh that changes nothing shown keeps
+// the same panel, and one with new figures keeps the scroll position.
+TEST_F(TrayTest, RefreshesKeepThePanelWhereTheUserScrolled)
+{
+    WidgetSummary summary = WidgetSample::summary(clock.now());
+    summary.scannedAt = clock.now() - 30s;
+    summary.cleanCategories.emplace();
+    for (int i = 0; i < 30; ++i)
+        summary.cleanCategories->push_back({ "extra" + std::to_string(i),
+                                             "Extra " + std::to_string(i),
+                                             1'000'000u * unsigned(i + 1),
+                                             3,
+                                             { "a", "b" },
+                                             0 });
+    summary.safeCount += 30;
+    ASSERT_FALSE(files->write(summary));
+    menubartab::write(MenuBarTab::clean, defaults);
+    sampler.startup = VolumeCapacity { "Computer", 500'000'000'000, 250'000'000'000, std::nullopt };
+    launch();
+    c().showPanel();
+    const QPointer<MenuBarPanel> shown = c().panelWindow().panel();
+    ASSERT_TRUE(shown);
+    QScrollBar *bar = shown->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(200);
+
+    // The free space moves a little, which the Clean tab does not show.
+    sampler.startup->freeBytes -= 4096;
+    executor.advance(3s);
+    executor.advance(3s);
+    EXPECT_EQ(c().panelWindow().panel(), shown.data());
+    EXPECT_EQ(c().panelWindow().panel()->scrollArea()->verticalScrollBar()->value(), 200);
+
+    // Unticking a row builds the page anew, still scrolled where it was.
+    c().actions().toggle("extra3");
+    EXPECT_NE(c().panelWindow().panel(), shown.data());
+    EXPECT_EQ(c().panelWindow().panel()->scrollArea()->verticalScrollBar()->value(), 200);
 }

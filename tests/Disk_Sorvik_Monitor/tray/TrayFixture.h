@@ -27,6 +27,7 @@ struct FakeTray final : TrayIcon
     bool available = true;
     bool visible = false;
     int icons = 0;
+    QIcon icon;
     QString tip;
     QRect place;
     QMenu *menu = nullptr;
@@ -34,7 +35,11 @@ struct FakeTray final : TrayIcon
 
     bool isAvailable() const override { return available; }
     void setVisible(bool shown) override { visible = shown; }
-    void setIcon(const QIcon &) override { ++icons; }
+    void setIcon(const QIcon &shown) override
+    {
+        ++icons;
+        icon = shown;
+    }
     void setToolTip(const QString &text) override { tip = text; }
     QString toolTip() const override { return tip; }
     void setContextMenu(QMenu *m) override { menu = m; }

@@ -1,6 +1,7 @@
 #include "SorvikKit/channel/StdioTransport.h"
 #include "SorvikKit/channel/LineSplitter.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace sorvik;
 using namespace std::chrono_literals;
@@ -257,4 +259,28 @@ TEST(StdioTransport, RunsTheDescriptorItVerified)
     ASSERT_TRUE(run.waitEnd());
     EXPECT_EQ(run.lines, std::vector<std::string> { "checked" });
     EXPECT_FALSE(run.error);
+}
+
+// Run through the descriptor it was checked on, the engine still goes by its own name in system
+// monitors, not by the descriptor's number.
+TEST(StdioTransport, EngineRunThroughItsDescriptorKeepsItsName)
+{
+    StdioTransport::Options options;
+    options.verify = [](int) -> std::optional<EngineError> {
+        return std::nullopt;
+    };
+    LineCollector run;
+    StdioTransport transport(test::TestPaths::engine().string(), { "serve" }, options);
+    ASSERT_FALSE(transport.start(run.handlers()));
+    const auto commFile = "/proc/" + std::to_string(transport.pid()) + "/comm";
+    std::string name;
+    for (auto waited = 0ms; waited < 20s; waited += 20ms) {
+        name = test::readFile(commFile);
+        if (name == "sorvik\n")
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(name, "sorvik\n");
+    transport.stop();
+    EXPECT_TRUE(run.waitEnd(20s));
 }

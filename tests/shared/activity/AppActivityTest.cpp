@@ -61,13 +61,14 @@ TEST(GroupDeltas, BytesPerGroupSinceThePreviousPass)
             sample(1, 0, 100), // two processes of one group add up,
             sample(3, 0, 50), // placed where the first of them stands
             sample(4, 5, 20), // read counter went down: not counted
-            sample(5, 1, 1, 99), // pid reused by a new process: not counted
+            sample(5, 1, 1, 99), // pid reused by a process started since: counted from its start
             sample(6, 1, 1), // no group: not counted
-            sample(7, 1, 1), // new process: not counted
+            sample(7, 1, 1), // not seen before, yet started before the previous pass: not counted
         },
         groups);
     EXPECT_EQ(changes,
-              (std::vector<GroupDeltas::Change> { { group("tool:b"), 0, 4096 }, { group("tool:a"), 0, 150 } }));
+              (std::vector<GroupDeltas::Change> {
+                  { group("tool:b"), 0, 4096 }, { group("tool:a"), 0, 150 }, { group("tool:d"), 1, 1 } }));
 
     // The reused pid and the reset counters count from this pass on; a pid seen twice keeps the later sample.
     const auto next =

@@ -123,3 +123,21 @@ TEST(AppDiskUse, OrderLimitAndExclusion)
     all.record(batch(100'000), kT0 + seconds(1));
     EXPECT_EQ(rowIds(all), (std::vector<std::string> { "app:snap.Beta", "app:snap.alpha" }));
 }
+
+// A parent's counters take in what the children it reaped wrote: the live table does not show those
+// bytes a second time under the parent.
+TEST(AppDiskUse, AReapedChildsBytesAreNotTheParentsToo)
+{
+    AppDiskUse use;
+    ProcessSample child = snapProcess(31, "tool", "tool", 0);
+    child.parentPID = 30;
+    use.record({ snapProcess(30, "shell", "shell", 0), child }, kT0);
+    child.writtenBytes = 4'000'000;
+    use.record({ snapProcess(30, "shell", "shell", 0), child }, kT0 + seconds(1));
+    // The child ended and was reaped: its 4 MB are now in the parent's counters, and it wrote 1 MB more.
+    use.record({ snapProcess(30, "shell", "shell", 5'000'000) }, kT0 + seconds(2));
+    const auto rows = use.rows();
+    ASSERT_EQ(rowIds(use), (std::vector<std::string> { "app:snap.tool", "app:snap.shell" }));
+    EXPECT_DOUBLE_EQ(rows[0].written, 2'000'000);
+    EXPECT_DOUBLE_EQ(rows[1].written, 500'000);
+}

@@ -316,3 +316,97 @@ TEST(SharedFiles, MonitorStateAndActivityRoundTrip)
     EXPECT_EQ(files.readActivity(), activity);
     EXPECT_NE(test::readFile(dir.path() / "activity.json").find(R"("used":[null,9])"), std::string::npos);
 }
+
+// A damaged file can hold figures no disk can reach in their period ("9.22 EB today"): those days
+// are dropped when read, once logged, and the other days stay.
+TEST(SharedFiles, DaysBeyondWhatADiskCanDoAreDropped)
+{
+    test::TempDir dir;
+    const SharedFiles files { dir.path() };
+    const std::string huge = "9223372036854775807";
+    dir.write("daily-activity.json",
+              R"({"schema":1,"days":[{"day":"2026-12-14","read":1000,"written":2000},)"
+              R"({"day":"2026-12-15","read":5,"written":)" +
+                  huge +
+                  R"(},)"
+                  R"({"day":"2026-12-16","read":4000000000000,"written":52030000000}]})");
+    dir.write("hourly-activity.json",
+              R"({"schema":1,"hours":[{"hour":"2026-12-16-09","read":)" + huge +
+                  R"(,"written":1},)"
+                  R"({"hour":"2026-12-16-10","read":7,"written":8}]})");
+    dir.write(
+        "app-activity.json",
+        R"({"schema":1,"days":[{"day":"2026-12-15","groups":[)"
+        R"({"id":"tool:a","name":"a","kind":"tool","read":1,"written":)" +
+            huge +
+            R"(},)"
+            R"({"id":"tool:b","name":"b","kind":"tool","read":1,"written":)" +
+            huge +
+            R"(}]},)"
+            R"({"day":"2026-12-16","groups":[{"id":"tool:bash","name":"bash","kind":"tool","read":3,"written":4}]}]})");
+    LogCapture log;
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto daily = files.readDailyActivity();
+        ASSERT_TRUE(daily);
+        EXPECT_EQ(daily->days,
+                  (std::vector<DailyActivity::Day> { { "2026-12-14", 1000, 2000 },
+                                                     { "2026-12-16", 4'000'000'000'000, 52'030'000'000 } }));
+        const auto hourly = files.readHourlyActivity();
+        ASSERT_TRUE(hourly);
+        EXPECT_EQ(hourly->hours, (std::vector<HourlyActivity::Hour> { { "2026-12-16-10", 7, 8 } }));
+        const auto apps = files.readAppActivity();
+        ASSERT_TRUE(apps);
+        ASSERT_EQ(apps->days.size(), 1u);
+        EXPECT_EQ(apps->days[0].day, "2026-12-16");
+    }
+    // Once per file, however often it is read; the files themselves stay where they are.
+    EXPECT_EQ(log.lines.size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "daily-activity.json.damaged"));
+}
+
+// An oversized summary (thousands of rows, names of thousands of characters) reaches no view whole:
+// readers get what any view shows.
+TEST(SharedFiles, SummaryIsBoundedWhenRead)
+{
+    test::TempDir dir;
+    const SharedFiles files { dir.path() };
+    const std::string longName(10'000, 'x');
+    const std::string longAccented = [] {
+        std::string text;
+        for (int i = 0; i < 5000; ++i)
+            text += "é";
+        return text;
+    }();
+    auto record = nlohmann::ordered_json::parse(
+        R"({"schema":1,"scannedAt":1.5,"volumeName":"V","totalBytes":3,"usedBytes":2,"freeBytes":1,)"
+        R"("hiddenBytes":0,"categories":[],"safeBytes":0,"safeCount":0,"cleanCategories":[]})");
+    record["volumeName"] = longAccented;
+    for (int i = 0; i < 2000; ++i) {
+        record["categories"].push_back({ { "id", "c" + std::to_string(i) }, { "label", longName }, { "bytes", 1 } });
+        record["cleanCategories"].push_back({ { "id", "k" + std::to_string(i) },
+                                              { "label", longName },
+                                              { "bytes", 1 },
+                                              { "count", 5 },
+                                              { "names", { longName, "b", "c", "d", "e" } },
+                                              { "moreNames", 1 } });
+    }
+    dir.write("summary.json", record.dump());
+    const auto summary = files.readSummary();
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->categories.size(), 12u);
+    ASSERT_TRUE(summary->cleanCategories);
+    EXPECT_EQ(summary->cleanCategories->size(), 40u);
+    const auto &clean = summary->cleanCategories->front();
+    EXPECT_EQ(clean.names.size(), 3u);
+    EXPECT_EQ(clean.moreNames, 3); // the two names left out are counted
+    const std::string cut = std::string(200, 'x') + "…";
+    EXPECT_EQ(summary->categories.front().label, cut);
+    EXPECT_EQ(clean.label, cut);
+    EXPECT_EQ(clean.names.front(), cut);
+    // Cut between characters, never inside one.
+    std::string accented;
+    for (int i = 0; i < 200; ++i)
+        accented += "é";
+    EXPECT_EQ(summary->volumeName, accented + "…");
+    EXPECT_EQ(summary->categories.front().id, "c0");
+}

@@ -1,3 +1,4 @@
+#include "shared/volumes/BlockCounts.h"
 #include "shared/volumes/MountedVolumes.h"
 #include "shared/volumes/VolumeCapacity.h"
 
@@ -5,6 +6,8 @@
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/statvfs.h>
 
 using namespace sorvik;
 
@@ -213,6 +216,37 @@ TEST(VolumeCapacity, DerivedFigures)
         EXPECT_EQ(c.capacity.purgeableBytes(), c.purgeable);
         EXPECT_EQ(c.capacity.isLow(), c.low);
     }
+}
+
+// Blocks reserved for root are no one's space for the user: the used share matches df's.
+TEST(BlockCounts, CapacityLeavesOutRootsReservedBlocks)
+{
+    struct Case
+    {
+        unsigned long long blocks, freeBlocks, available, blockSize;
+        std::int64_t total, free;
+    };
+    const Case cases[] = {
+        // 1000 blocks, 600 free of which 50 reserved: used 400, total 950, 42 % used as df says.
+        { 1000, 600, 550, 4096, 950 * 4096, 550 * 4096 },
+        { 1000, 600, 600, 1, 1000, 600 }, // nothing reserved
+        { 1000, 40, 0, 1, 960, 0 }, // only the reserve is left: full for the user
+        { 10, 20, 30, 1, 10, 10 }, // counts that contradict each other stay within the blocks
+        { 1ULL << 62, 0, 0, 4096, INT64_MAX, 0 }, // saturates
+    };
+    for (const auto &c : cases) {
+        const VolumeSpace space = BlockCounts { c.blocks, c.freeBlocks, c.available, c.blockSize }.space();
+        EXPECT_EQ(space.totalBytes, c.total) << c.blocks << " " << c.freeBlocks << " " << c.available;
+        EXPECT_EQ(space.freeBytes, c.free) << c.blocks << " " << c.freeBlocks << " " << c.available;
+    }
+    struct statvfs root = {};
+    ASSERT_EQ(::statvfs("/", &root), 0);
+    const auto space = VolumeSystem::statvfsSpace("/");
+    ASSERT_TRUE(space);
+    const unsigned long long unit = root.f_frsize ? root.f_frsize : root.f_bsize;
+    // Free space moves on a busy machine; the reserve does not.
+    const auto reserved = static_cast<std::int64_t>((root.f_bfree - root.f_bavail) * unit);
+    EXPECT_EQ(static_cast<std::int64_t>(root.f_blocks * unit) - space->totalBytes, reserved);
 }
 
 TEST(MountedVolumes, RealMountTableReadsWithoutFailing)

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace sorvik::render {
 namespace {
 
@@ -32,9 +34,10 @@ SystemTime sampleNow()
 class TrayStrip : public QWidget
 {
 public:
-    TrayStrip(QImage icon, Look look)
+    TrayStrip(QImage icon, Look look, std::optional<QColor> tray = std::nullopt)
         : m_icon(std::move(icon))
         , m_look(look)
+        , m_tray(tray)
     {
         const QSize pixels = m_icon.size();
         setFixedSize(pixels.width() * 3, pixels.height() * 3 / 2);
@@ -44,7 +47,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), m_look == Look::dark ? QColor(0x242424) : QColor(0xEDEDED));
+        painter.fillRect(rect(), m_tray.value_or(m_look == Look::dark ? QColor(0x242424) : QColor(0xEDEDED)));
         QImage pixels = m_icon;
         pixels.setDevicePixelRatio(1);
         painter.drawImage(QPoint((width() - pixels.width()) / 2, (height() - pixels.height()) / 2), pixels);
@@ -53,6 +56,7 @@ protected:
 private:
     QImage m_icon;
     Look m_look;
+    std::optional<QColor> m_tray;
 };
 
 // The panel with its gear menu open under the gear, as a click on it shows.
@@ -223,6 +227,15 @@ void addIcons(RenderList &list)
                                          context.look);
                 });
             }
+            // A tray whose look the desktop does not tell, on a stand-alone tray's light grey and on a
+            // dark panel.
+            list.add(view, QStringLiteral("%1-unknowntray-2x").arg(low ? "low" : "normal"),
+                     [=](RenderContext &context) -> QWidget * {
+                         const QColor tray = context.look == Look::dark ? QColor(0x2E3436) : QColor(0xDCDAD5);
+                         return new TrayStrip(MenuBarIcon::image(content, low, sample.rates, title,
+                                                                 MenuBarIcon::traySize, 2, std::nullopt),
+                                              context.look, tray);
+                     });
         }
     }
 }
