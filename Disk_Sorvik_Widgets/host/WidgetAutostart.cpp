@@ -78,6 +78,29 @@ QString WidgetAutostart::quoteArgument(const QString &argument)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString WidgetAutostart::escapeString(const QString &value)
+{
+    QString escaped;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == QLatin1Char('\\'))
+            escaped += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            escaped += QLatin1String("\\n");
+        else if (c == QLatin1Char('\t'))
+            escaped += QLatin1String("\\t");
+        else if (c == QLatin1Char('\r'))
+            escaped += QLatin1String("\\r");
+        else if (c == QLatin1Char(' ') && i == 0)
+            escaped += QLatin1String("\\s");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// TryExec: once the package is removed, the session skips the entry instead of failing to start the
+// host at every login.
 QString WidgetAutostart::entryText(const QString &executable)
 {
     return QStringLiteral("[Desktop Entry]\n"
@@ -86,10 +109,11 @@ QString WidgetAutostart::entryText(const QString &executable)
                           "Comment=Shows the Disk Sorvik widgets you placed on the desktop\n"
                           "Icon=com.qetra.DiskSorvik\n"
                           "Exec=%1 %2\n"
+                          "TryExec=%3\n"
                           "Terminal=false\n"
                           "NoDisplay=true\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(quoteArgument(executable), QLatin1String(kPlacedArgument));
+        .arg(quoteArgument(executable), QLatin1String(kPlacedArgument), escapeString(executable));
 }
 
 } // namespace sorvik
