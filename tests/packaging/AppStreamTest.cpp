@@ -1,6 +1,6 @@
+#include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QXmlStreamReader>
 
@@ -62,10 +62,6 @@ TEST(AppStream, MetainfoNamesTheDesktopEntryAndTheReleaseOfTheChangelog)
 // The bitmaps the build draws from the SVG: each of its size, something drawn in the middle.
 TEST(AppStream, IconsAreDrawnAtEverySize)
 {
-    int argc = 1;
-    char name[] = "tests_packaging";
-    char *argv[] = { name, nullptr };
-    QGuiApplication app(argc, argv);
     for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
         const QImage icon(

@@ -1,11 +1,13 @@
 #include "engine/core/CommandTable.h"
 #include "shared/links/DeepLink.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -98,8 +100,10 @@ TEST(ManPage, SorvikDocumentsEveryCommandAndOptionOfTheEngine)
         if (testOnly(command))
             continue;
         commands.emplace(command.name);
-        for (const auto &list : { command.flags, command.valueOptions })
-            taken.insert(list.begin(), list.end());
+        for (const auto option : command.flags)
+            taken.emplace(option);
+        for (const auto option : command.valueOptions)
+            taken.emplace(option);
     }
     const std::string help = engineHelp();
     ASSERT_NE(help.find("commands:"), std::string::npos) << help;
