@@ -2,6 +2,7 @@
 
 #include "shared/core/Log.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <cstdlib>
@@ -47,7 +48,7 @@ bool WidgetAutostart::sync(bool anyPlaced) const
             log().error("The widgets' login entry could not be removed: " + ec.message());
         return !ec;
     }
-    if (exists())
+    if (exists() && !isOlderEntryOfOurs())
         return true;
     std::filesystem::create_directories(m_folder, ec);
     QSaveFile file(QString::fromStdString(filePath().string()));
@@ -58,6 +59,18 @@ bool WidgetAutostart::sync(bool anyPlaced) const
     }
     log().error("The widgets' login entry could not be written to " + filePath().string());
     return false;
+}
+
+// Entries written before they carried TryExec are brought up to date, as long as nobody changed them;
+// an entry the user edited or switched off stays as it is.
+bool WidgetAutostart::isOlderEntryOfOurs() const
+{
+    QFile file(QString::fromStdString(filePath().string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString older = entryText(m_executable);
+    older.remove(QStringLiteral("TryExec=") + escapeString(m_executable) + QLatin1Char('\n'));
+    return QString::fromUtf8(file.readAll()) == older;
 }
 
 QString WidgetAutostart::quoteArgument(const QString &argument)

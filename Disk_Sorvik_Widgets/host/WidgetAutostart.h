@@ -33,6 +33,8 @@ public:
     static QString escapeString(const QString &value);
 
 private:
+    bool isOlderEntryOfOurs() const;
+
     std::filesystem::path m_folder;
     QString m_executable;
 };

@@ -91,6 +91,26 @@ TEST(WidgetAutostart, AnEntryTheUserSwitchedOffIsLeftAsItIs)
     EXPECT_EQ(test::readFile(autostart.filePath()), disabled);
 }
 
+// An entry an earlier version wrote, unchanged since, gains TryExec.
+TEST(WidgetAutostart, AnOlderEntryOfOursGainsTryExec)
+{
+    test::TempDir dir;
+    const WidgetAutostart autostart(dir / "autostart", "/usr/libexec/disk-sorvik/disk-sorvik-widgets");
+    const std::string older = "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=Disk Sorvik Widgets\n"
+                              "Comment=Shows the Disk Sorvik widgets you placed on the desktop\n"
+                              "Icon=com.qetra.DiskSorvik\n"
+                              "Exec=/usr/libexec/disk-sorvik/disk-sorvik-widgets --placed\n"
+                              "Terminal=false\n"
+                              "NoDisplay=true\n"
+                              "X-GNOME-Autostart-enabled=true\n";
+    dir.write("autostart/com.qetra.DiskSorvik.Widgets.desktop", older);
+    EXPECT_TRUE(autostart.sync(true));
+    EXPECT_NE(test::readFile(autostart.filePath()).find("TryExec=/usr/libexec/disk-sorvik/disk-sorvik-widgets\n"),
+              std::string::npos);
+}
+
 TEST(WidgetAutostart, ExecArgumentsAreQuotedAsDesktopEntriesWant)
 {
     EXPECT_EQ(WidgetAutostart::quoteArgument("/usr/libexec/disk-sorvik/disk-sorvik-widgets"),
