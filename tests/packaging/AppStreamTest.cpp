@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 
 using namespace sorvik;
 
@@ -28,7 +29,9 @@ std::map<std::string, std::string> metainfo()
             values.emplace("release", xml.attributes().value("version").toString().toStdString());
             continue;
         }
-        if (name == "description" || name == "ul" || name == "releases")
+        static const std::set<std::string> kGroups { "component",  "description", "ul",      "releases",
+                                                     "categories", "keywords",    "provides" };
+        if (kGroups.contains(name))
             continue;
         values.emplace(name, xml.readElementText(QXmlStreamReader::IncludeChildElements).toStdString());
     }
