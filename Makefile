@@ -8,11 +8,12 @@ PACKAGES := g++ cmake ninja-build pkg-config ccache locales \
 	nlohmann-json3-dev libicu-dev libssl-dev libxxhash-dev \
 	libgtest-dev libgmock-dev \
 	xvfb xauth dbus dbus-x11 desktop-file-utils fonts-inter trayer \
-	dpkg-dev lintian at-spi2-core python3-pyatspi python3-xlib
+	dpkg-dev lintian at-spi2-core python3-pyatspi python3-xlib \
+	librsvg2-bin appstream man-db
 # One test pass runs under this locale (.ci/run).
 LOCALES := de_DE.UTF-8
 
-.PHONY: all deps configure build test run clean format package install
+.PHONY: all deps configure build test run clean format package install uninstall package-e2e
 
 all: build
 
@@ -33,15 +34,33 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE dbus --no-tests=ignore
 	cd $(BUILD_DIR) && dbus-run-session -- ctest --output-on-failure -j 1 -L dbus --no-tests=ignore
 
-# The Debian package from the release build (no test switches): build/release/disk-sorvik_*.deb.
+# The Debian package from the release build (Debian's hardening flags, no test switches, nothing but
+# what it ships): build/release/disk-sorvik_*.deb.
 package: deps
 	$(MAKE) PRESET=release build
 	cd build/release && cpack -G DEB
 
-# The same tree as the package, under PREFIX (DESTDIR is honoured too).
+# The package installed with apt on a clean Debian 12 booted in a container of its own (systemd, the
+# system bus, polkitd, the helper's socket), then purged. Downloads the base system once into
+# build/clean-debian; needs root. Not part of `make test`: it takes several minutes and the network.
+PACKAGE_E2E_PACKAGES := mmdebstrap systemd-container
+package-e2e: package
+	@tools/install-deps.sh $(PACKAGE_E2E_PACKAGES)
+	tests/packaging/clean-install/run.sh build/release/disk-sorvik_*.deb
+
+# The release build's tree under PREFIX (DESTDIR is honoured too); `make uninstall` with the same
+# PREFIX and DESTDIR removes it. Administrator tasks need the polkit actions where polkitd reads them,
+# /usr/share/polkit-1/actions: with another prefix they are refused (the Debian package has them).
 PREFIX ?= /usr/local
-install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+# Every install, CPack's too, rewrites install_manifest.txt: the list of what `make install` wrote is
+# kept apart.
+install:
+	$(MAKE) PRESET=release build
+	cmake --install build/release --prefix $(PREFIX)
+	cp build/release/install_manifest.txt build/release/installed-files.txt
+
+uninstall:
+	cmake -DMANIFEST=build/release/installed-files.txt -DPREFIX=$(PREFIX) -P cmake/Uninstall.cmake
 
 run: build
 	@tools/run.sh $(BUILD_DIR)

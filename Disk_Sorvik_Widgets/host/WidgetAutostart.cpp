@@ -2,6 +2,7 @@
 
 #include "shared/core/Log.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <cstdlib>
@@ -47,7 +48,7 @@ bool WidgetAutostart::sync(bool anyPlaced) const
             log().error("The widgets' login entry could not be removed: " + ec.message());
         return !ec;
     }
-    if (exists())
+    if (exists() && !isOlderEntryOfOurs())
         return true;
     std::filesystem::create_directories(m_folder, ec);
     QSaveFile file(QString::fromStdString(filePath().string()));
@@ -58,6 +59,18 @@ bool WidgetAutostart::sync(bool anyPlaced) const
     }
     log().error("The widgets' login entry could not be written to " + filePath().string());
     return false;
+}
+
+// Entries written before they carried TryExec are brought up to date, as long as nobody changed them;
+// an entry the user edited or switched off stays as it is.
+bool WidgetAutostart::isOlderEntryOfOurs() const
+{
+    QFile file(QString::fromStdString(filePath().string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString older = entryText(m_executable);
+    older.remove(QStringLiteral("TryExec=") + escapeString(m_executable) + QLatin1Char('\n'));
+    return QString::fromUtf8(file.readAll()) == older;
 }
 
 QString WidgetAutostart::quoteArgument(const QString &argument)
@@ -78,6 +91,29 @@ QString WidgetAutostart::quoteArgument(const QString &argument)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString WidgetAutostart::escapeString(const QString &value)
+{
+    QString escaped;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == QLatin1Char('\\'))
+            escaped += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            escaped += QLatin1String("\\n");
+        else if (c == QLatin1Char('\t'))
+            escaped += QLatin1String("\\t");
+        else if (c == QLatin1Char('\r'))
+            escaped += QLatin1String("\\r");
+        else if (c == QLatin1Char(' ') && i == 0)
+            escaped += QLatin1String("\\s");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// TryExec: once the package is removed, the session skips the entry instead of failing to start the
+// host at every login.
 QString WidgetAutostart::entryText(const QString &executable)
 {
     return QStringLiteral("[Desktop Entry]\n"
@@ -86,10 +122,11 @@ QString WidgetAutostart::entryText(const QString &executable)
                           "Comment=Shows the Disk Sorvik widgets you placed on the desktop\n"
                           "Icon=com.qetra.DiskSorvik\n"
                           "Exec=%1 %2\n"
+                          "TryExec=%3\n"
                           "Terminal=false\n"
                           "NoDisplay=true\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(quoteArgument(executable), QLatin1String(kPlacedArgument));
+        .arg(quoteArgument(executable), QLatin1String(kPlacedArgument), escapeString(executable));
 }
 
 } // namespace sorvik

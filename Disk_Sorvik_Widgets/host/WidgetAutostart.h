@@ -29,8 +29,12 @@ public:
     static QString entryText(const QString &executable);
     // A path as one argument of a desktop entry's Exec key.
     static QString quoteArgument(const QString &argument);
+    // A text as the value of a string key (TryExec): its escapes, no quoting.
+    static QString escapeString(const QString &value);
 
 private:
+    bool isOlderEntryOfOurs() const;
+
     std::filesystem::path m_folder;
     QString m_executable;
 };

@@ -71,6 +71,8 @@ TEST(WidgetAutostart, EntryExistsOnlyWhileAWidgetIsPlaced)
     ASSERT_TRUE(autostart.exists());
     const std::string text = test::readFile(autostart.filePath());
     EXPECT_NE(text.find("Exec=\"/opt/disk sorvik/libexec/disk-sorvik-widgets\" --placed\n"), std::string::npos);
+    // After the package is removed the session skips the entry instead of starting a missing program.
+    EXPECT_NE(text.find("TryExec=/opt/disk sorvik/libexec/disk-sorvik-widgets\n"), std::string::npos);
     if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
         const std::string validate = "desktop-file-validate '" + autostart.filePath().string() + "'";
         EXPECT_EQ(std::system(validate.c_str()), 0);
@@ -89,6 +91,26 @@ TEST(WidgetAutostart, AnEntryTheUserSwitchedOffIsLeftAsItIs)
     EXPECT_EQ(test::readFile(autostart.filePath()), disabled);
 }
 
+// An entry an earlier version wrote, unchanged since, gains TryExec.
+TEST(WidgetAutostart, AnOlderEntryOfOursGainsTryExec)
+{
+    test::TempDir dir;
+    const WidgetAutostart autostart(dir / "autostart", "/usr/libexec/disk-sorvik/disk-sorvik-widgets");
+    const std::string older = "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=Disk Sorvik Widgets\n"
+                              "Comment=Shows the Disk Sorvik widgets you placed on the desktop\n"
+                              "Icon=com.qetra.DiskSorvik\n"
+                              "Exec=/usr/libexec/disk-sorvik/disk-sorvik-widgets --placed\n"
+                              "Terminal=false\n"
+                              "NoDisplay=true\n"
+                              "X-GNOME-Autostart-enabled=true\n";
+    dir.write("autostart/com.qetra.DiskSorvik.Widgets.desktop", older);
+    EXPECT_TRUE(autostart.sync(true));
+    EXPECT_NE(test::readFile(autostart.filePath()).find("TryExec=/usr/libexec/disk-sorvik/disk-sorvik-widgets\n"),
+              std::string::npos);
+}
+
 TEST(WidgetAutostart, ExecArgumentsAreQuotedAsDesktopEntriesWant)
 {
     EXPECT_EQ(WidgetAutostart::quoteArgument("/usr/libexec/disk-sorvik/disk-sorvik-widgets"),
@@ -96,13 +118,22 @@ TEST(WidgetAutostart, ExecArgumentsAreQuotedAsDesktopEntriesWant)
     EXPECT_EQ(WidgetAutostart::quoteArgument("/a b/c"), "\"/a b/c\"");
     EXPECT_EQ(WidgetAutostart::quoteArgument("/a$b"), "\"/a\\\\$b\"");
     EXPECT_EQ(WidgetAutostart::quoteArgument("/100%/x"), "\"/100%%/x\"");
+    EXPECT_EQ(WidgetAutostart::escapeString("/a b/c%"), "/a b/c%");
+    EXPECT_EQ(WidgetAutostart::escapeString("/a\\b\nc"), "/a\\\\b\\nc");
 }
 
+// Installing fills in the prefix's libexec folder.
 TEST(WidgetAutostart, TheHostsOwnDesktopEntryStartsItFromLibexec)
 {
-    const std::filesystem::path entry =
-        test::TestPaths::source() / "packaging" / "com.qetra.DiskSorvik.Widgets.desktop";
-    EXPECT_NE(test::readFile(entry).find("Exec=/usr/libexec/disk-sorvik/disk-sorvik-widgets\n"), std::string::npos);
+    test::TempDir dir;
+    std::string text =
+        test::readFile(test::TestPaths::source() / "packaging" / "com.qetra.DiskSorvik.Widgets.desktop.in");
+    for (std::size_t at; (at = text.find("@SORVIK_LIBEXEC@")) != std::string::npos;)
+        text.replace(at, 16, "/opt/ds/libexec/disk-sorvik");
+    EXPECT_NE(text.find("Exec=/opt/ds/libexec/disk-sorvik/disk-sorvik-widgets\n"), std::string::npos);
+    EXPECT_NE(text.find("TryExec=/opt/ds/libexec/disk-sorvik/disk-sorvik-widgets\n"), std::string::npos);
+    dir.write("com.qetra.DiskSorvik.Widgets.desktop", text);
+    const std::filesystem::path entry = dir / "com.qetra.DiskSorvik.Widgets.desktop";
     if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
         const std::string validate = "desktop-file-validate '" + entry.string() + "'";
         EXPECT_EQ(std::system(validate.c_str()), 0);

@@ -50,6 +50,12 @@ std::optional<std::string> sha256(const fs::path &path)
     return digest;
 }
 
+// Every install into the build tree, CPack's too, rewrites its install_manifest.txt: one at a time.
+std::string lock()
+{
+    return "flock " + quoted(test::TestPaths::build() / "package-test.lock") + " ";
+}
+
 // A package made from this build in a folder of its own beside the build tree: outside it, so the
 // engine unpacked there must belong to root like an installed one, and not under a folder everyone
 // may write to.
@@ -61,7 +67,7 @@ protected:
         std::string pattern = test::TestPaths::build().parent_path() / "package-test-XXXXXX";
         ASSERT_TRUE(::mkdtemp(pattern.data()));
         m_folder = pattern;
-        const auto made = capture(std::string(SORVIK_CPACK) + " -G DEB --config " +
+        const auto made = capture(lock() + std::string(SORVIK_CPACK) + " -G DEB --config " +
                                   quoted(test::TestPaths::build() / "CPackConfig.cmake") + " -B " + quoted(m_folder));
         ASSERT_EQ(made.status, 0) << made.output;
         for (const auto &entry : fs::directory_iterator(m_folder)) {
@@ -113,9 +119,14 @@ TEST_F(PackageTest, HoldsTheInstalledLayoutOwnedByRoot)
     for (const char *file :
          { "lib/systemd/system/disk-sorvik-helper.socket", "lib/systemd/system/disk-sorvik-helper.service",
            "share/polkit-1/actions/com.qetra.DiskSorvik.policy", "share/applications/com.qetra.DiskSorvik.desktop",
-           "share/icons/hicolor/scalable/apps/com.qetra.DiskSorvik.svg", "share/doc/disk-sorvik/copyright",
-           "share/doc/disk-sorvik/changelog.gz" })
+           "share/applications/com.qetra.DiskSorvik.Widgets.desktop",
+           "share/metainfo/com.qetra.DiskSorvik.metainfo.xml",
+           "share/icons/hicolor/scalable/apps/com.qetra.DiskSorvik.svg", "share/man/man1/sorvik.1.gz",
+           "share/man/man1/disk-sorvik.1.gz", "share/doc/disk-sorvik/copyright", "share/doc/disk-sorvik/changelog.gz" })
         expected[std::string("./usr/") + file] = "-rw-r--r-- root/root";
+    for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256 })
+        expected["./usr/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                 "/apps/com.qetra.DiskSorvik.png"] = "-rw-r--r-- root/root";
     ASSERT_NE(expected.find("./usr/libexec/disk-sorvik/sorvik"), expected.end());
     ASSERT_NE(expected.find("./usr/libexec/disk-sorvik/disk-sorvik-helper"), expected.end());
 
@@ -139,17 +150,69 @@ TEST_F(PackageTest, HoldsTheInstalledLayoutOwnedByRoot)
                   .output.find("deb-systemd-helper enable disk-sorvik-helper.socket"),
               std::string::npos);
     const auto depends = capture("dpkg-deb -f " + quoted(m_package) + " Depends");
-    EXPECT_NE(depends.output.find("polkitd"), std::string::npos);
-    EXPECT_NE(depends.output.find("pkexec"), std::string::npos);
+    // Qt draws every icon through its SVG plugins, which no program links.
+    for (const char *package : { "polkitd", "pkexec", "libqt6svg6" })
+        EXPECT_NE(depends.output.find(package), std::string::npos) << package << " in " << depends.output;
+    const auto recommends = capture("dpkg-deb -f " + quoted(m_package) + " Recommends").output;
+    for (const char *package : { "plocate | mlocate", "xdg-utils", "udisks2", "fonts-inter" })
+        EXPECT_NE(recommends.find(package), std::string::npos) << package << " in " << recommends;
+    const auto suggests = capture("dpkg-deb -f " + quoted(m_package) + " Suggests").output;
+    EXPECT_NE(suggests.find("systemd-resolved"), std::string::npos) << suggests;
+    EXPECT_NE(capture("dpkg-deb -I " + quoted(m_package) + " postrm").output.find("rm -rf /var/lib/disk-sorvik"),
+              std::string::npos);
 }
 
-TEST_F(PackageTest, LintianFindsNoError)
+// Installed under another prefix, the programs named by the service and the widget host's entry are
+// that prefix's; uninstalling removes every file installing wrote, and our own folders.
+TEST_F(PackageTest, InstallsUnderAPrefixAndUninstallsAgain)
+{
+    const fs::path destination = m_folder / "destdir";
+    const fs::path manifest = m_folder / "installed-files.txt";
+    const auto installed = capture(
+        lock() +
+        "sh -c 'DESTDIR=\"$0\" cmake --install \"$1\" --prefix /opt/ds && cp \"$1/install_manifest.txt\" \"$2\"' " +
+        quoted(destination) + " " + quoted(test::TestPaths::build()) + " " + quoted(manifest));
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    const fs::path prefix = destination / "opt/ds";
+    const std::string entry =
+        capture("cat " + quoted(prefix / "share/applications/com.qetra.DiskSorvik.Widgets.desktop")).output;
+    EXPECT_NE(entry.find("Exec=/opt/ds/libexec/disk-sorvik/disk-sorvik-widgets\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("TryExec=/opt/ds/libexec/disk-sorvik/disk-sorvik-widgets\n"), std::string::npos) << entry;
+    const std::string service =
+        capture("cat " + quoted(prefix / "lib/systemd/system/disk-sorvik-helper.service")).output;
+    EXPECT_NE(service.find("ExecStart=/opt/ds/libexec/disk-sorvik/disk-sorvik-helper\n"), std::string::npos);
+
+    // Something of someone else's beside ours stays.
+    const fs::path theirs = prefix / "share/applications/theirs.desktop";
+    ASSERT_EQ(capture("touch " + quoted(theirs)).status, 0);
+    const auto removed = capture("DESTDIR=" + quoted(destination) + " cmake -DMANIFEST=" + quoted(manifest) +
+                                 " -DPREFIX=/opt/ds -P " + quoted(test::TestPaths::source() / "cmake/Uninstall.cmake"));
+    ASSERT_EQ(removed.status, 0) << removed.output;
+    std::vector<std::string> left;
+    for (const auto &item : fs::recursive_directory_iterator(prefix)) {
+        if (!item.is_directory() && item.path() != theirs)
+            left.push_back(item.path().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>());
+    EXPECT_FALSE(fs::exists(prefix / "libexec/disk-sorvik"));
+    EXPECT_FALSE(fs::exists(prefix / "share/doc/disk-sorvik"));
+    EXPECT_TRUE(fs::exists(theirs));
+}
+
+// Hardening is the release build's (dpkg-buildflags): the package end-to-end run checks its package for
+// those tags; this build's programs are built for the tests.
+TEST_F(PackageTest, LintianFindsNoErrorOrWarning)
 {
     if (capture("command -v lintian").status != 0)
         GTEST_SKIP() << "lintian is not installed (make deps installs it)";
-    const auto report = capture("lintian --fail-on error " + quoted(m_package));
-    EXPECT_EQ(report.status, 0) << report.output;
-    EXPECT_EQ(report.output.find("\nE: "), std::string::npos) << report.output;
+    const auto report = capture("lintian -I --pedantic --tag-display-limit 0 " + quoted(m_package));
+    std::istringstream lines(report.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("hardening-") != std::string::npos)
+            continue;
+        EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+        EXPECT_NE(line.rfind("W: ", 0), 0u) << line;
+    }
 }
 
 TEST_F(PackageTest, UnpackedAppStartsTheUnpackedEngine)
