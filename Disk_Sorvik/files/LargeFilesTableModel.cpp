@@ -71,7 +71,7 @@ bool LargeFilesTableModel::canBeTicked(const LargeItem &item)
 
 QString LargeFilesTableModel::name(const LargeItem &item)
 {
-    return text(std::string(PathText::lastComponent(item.path.display)));
+    return text(PathText::shownName(item.path.display));
 }
 
 void LargeFilesTableModel::setItems(const std::vector<LargeItem> &items, bool folderOpenedDatesUnavailable)

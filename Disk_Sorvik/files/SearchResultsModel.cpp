@@ -5,6 +5,7 @@
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/SearchStore.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <sys/stat.h>
 
@@ -169,7 +170,7 @@ QVariant SearchResultsModel::display(const SearchItem &hit, int column) const
 {
     switch (column) {
     case name:
-        return fromStd(hit.name.display);
+        return fromStd(PathText::shown(hit.name.display));
     case where:
         return fromStd(Format::location(hit.path.display, m_home));
     case size:

@@ -1,6 +1,7 @@
 #include "shared/text/Format.h"
 
 #include "shared/text/IcuSupport.h"
+#include "shared/text/VisibleText.h"
 
 #include <unicode/datefmt.h>
 
@@ -220,8 +221,8 @@ std::string Format::location(std::string_view path, std::string_view home)
         return "~";
     if (folder.size() > homeFolder.size() && folder.compare(0, homeFolder.size(), homeFolder) == 0 &&
         folder[homeFolder.size()] == '/')
-        return "~" + folder.substr(homeFolder.size());
-    return folder;
+        return VisibleText::escaped("~" + folder.substr(homeFolder.size()));
+    return VisibleText::escaped(folder);
 }
 
 } // namespace sorvik

@@ -4,6 +4,7 @@
 #include "Disk_Sorvik/overview/OverviewText.h"
 #include "SorvikKit/overview/UsageSegments.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 namespace sorvik {
 
@@ -54,6 +55,7 @@ QVariant FolderRowModel::data(const QModelIndex &index, int role) const
     const double share = fraction(m_listing, e);
     switch (role) {
     case Qt::DisplayRole:
+        return qText(PathText::shown(e.name.display));
     case nameRole:
         return qText(e.name.display);
     case noteRole:
@@ -69,7 +71,7 @@ QVariant FolderRowModel::data(const QModelIndex &index, int role) const
     case percentRole:
         return qText(Format::percent(share));
     case Qt::AccessibleTextRole: {
-        QString text = qText(e.name.display);
+        QString text = qText(PathText::shown(e.name.display));
         if (const auto note = e.stateNote())
             text += QStringLiteral(", ") + qText(*note);
         return text + QStringLiteral(", ") + qText(Format::bytes(e.allocatedBytes)) + QStringLiteral(", ") +

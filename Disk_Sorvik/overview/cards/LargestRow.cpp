@@ -6,6 +6,7 @@
 #include "Disk_Sorvik/kit/theme/Typography.h"
 #include "Disk_Sorvik/overview/OverviewText.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <QPainter>
 
@@ -21,7 +22,7 @@ constexpr int kLineGap = 1;
 QString lastComponent(const std::string &path)
 {
     const std::string name = std::filesystem::path(path).filename().string();
-    return qText(name.empty() ? path : name);
+    return qText(PathText::shown(name.empty() ? path : name));
 }
 
 } // namespace
