@@ -211,6 +211,7 @@ std::string Format::ago(std::optional<SystemTime> date, const FormatContext &con
     return relativeDate(*date, now, context, false);
 }
 
+// Shown, not acted on: hidden characters come escaped (VisibleText).
 std::string Format::location(std::string_view path, std::string_view home)
 {
     const std::string file = standardized(path);

@@ -53,7 +53,7 @@ public:
     static std::string relative(SystemTime date, const FormatContext &context = {});
     static std::string ago(std::optional<SystemTime> date, const FormatContext &context = {});
 
-    // The folder that holds path, with the home folder written as "~", escaped for showing (VisibleText).
+    // The folder that holds path, with the home folder written as "~".
     static std::string location(std::string_view path, std::string_view home);
 };
 
