@@ -72,14 +72,16 @@ SafeDeleter::Check ScanRecheck::checkFor(const std::string &path) const
 {
     if (!m_index)
         return {};
-    SafeDeleter::Check check;
     const NodeId id = m_index->lookup(path);
+    // Outside the scanned folder the scan has nothing to compare with.
+    if (id == ScanIndex::kNoNode && !insideRoot(path, std::string(m_index->name(ScanIndex::kRoot))))
+        return {};
+    SafeDeleter::Check check;
     check.root = id;
-    check.item = [this, path, id](const struct stat &st) -> std::optional<CleanupOutcome> {
+    check.item = [this, id](const struct stat &st) -> std::optional<CleanupOutcome> {
         // A folder the scan did not read whole (another mount, unreadable) holds nothing it could check.
-        const bool same = id == ScanIndex::kNoNode
-            ? !insideRoot(path, std::string(m_index->name(ScanIndex::kRoot)))
-            : sameItem(*m_index, id, st) && (!S_ISDIR(st.st_mode) || m_index->state(id) == EntryState::Read);
+        const bool same = id != ScanIndex::kNoNode && sameItem(*m_index, id, st) &&
+            (!S_ISDIR(st.st_mode) || m_index->state(id) == EntryState::Read);
         if (!same)
             return CleanupOutcome::skipped("changed_since_scan");
         return std::nullopt;
