@@ -148,6 +148,16 @@ Answer optimize(CommandContext &ctx)
         }
         ++done;
     }
+    // What each fix and task did, so that one left alone (excluded, say) does not read as done.
+    std::string said;
+    for (const Json *list : { &fixes, &outcomes }) {
+        for (const auto &run : *list) {
+            said +=
+                (said.empty() ? "" : "\n") + run.value("id", std::string()) + ": " + run.value("result", std::string());
+            if (run.contains("detail") && run["detail"].is_string())
+                said += " (" + TerminalText::escaped(run["detail"].get<std::string>()) + ")";
+        }
+    }
     Json results = { { "freed_bytes", freed },
                      { "items", items },
                      { "tasks", outcomes },
@@ -158,6 +168,7 @@ Answer optimize(CommandContext &ctx)
     if (const auto usedAfter = usedBytes())
         results["used_after_bytes"] = *usedAfter;
     Answer a = Answer::ok(std::move(results));
+    a.humanText = said;
     if (cancelled) {
         a.status = "cancelled";
         a.exitCode = 130;

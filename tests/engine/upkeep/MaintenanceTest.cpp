@@ -208,6 +208,7 @@ TEST(OptimizeCommand, TheThumbnailFixLeavesWhatTheUserExcluded)
         }
         const Answer fix = run({ "thumbnails" }, "optimize");
         EXPECT_EQ(fix.payload["results"]["fixes"].at(0)["result"], "skipped") << fix.payload.dump();
+        EXPECT_NE(fix.humanText.find("thumbnails: skipped (You excluded"), std::string::npos) << fix.humanText;
         EXPECT_TRUE(fs::exists(home / ".cache/thumbnails/large/a.png"));
     }
 
