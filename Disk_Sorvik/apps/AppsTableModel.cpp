@@ -5,6 +5,7 @@
 #include "SorvikKit/apps/AppsStore.h"
 #include "SorvikUI/files/AppIcons.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <algorithm>
 
@@ -122,7 +123,7 @@ QVariant AppsTableModel::data(const QModelIndex &index, int role) const
         return {};
     case name:
         if (role == Qt::DisplayRole)
-            return qtText(app.name);
+            return qtText(PathText::shown(app.name));
         if (role == Qt::DecorationRole)
             return m_icons.icon(qtText(app.path.display), qtText(app.bundleId.value_or("")));
         if (role == Qt::ToolTipRole)

@@ -113,7 +113,7 @@ TickRow CleanReviewModel::findingLine(const Finding &finding, Style style) const
     shown.kind = TickRow::Kind::item;
     shown.state = m_review.isTicked(finding.id()) ? CleanReview::State::on : CleanReview::State::off;
     const QString path = qtText(PathText::tilde(finding.path.display, m_home));
-    const QString last = qtText(PathText::lastComponent(finding.path.display));
+    const QString last = qtText(PathText::shownName(finding.path.display));
     std::optional<InstalledApps::App> app;
     if (style != Style::single || !finding.tool)
         app = InstalledApps::cached(last);

@@ -79,7 +79,7 @@ void ConfirmItemRow::paint(QPainter &painter, const QRect &rect, const QWidget *
     const QColor secondary = Style::secondary(widget);
     int y = column.top();
     y += Style::drawLine(painter, QRect(column.left(), y, column.width(), 0), TextStyle::body, Style::primary(widget),
-                         qtText(row.title));
+                         qtText(PathText::shown(row.title)));
     y += Style::kLineSpacing;
     y += Style::drawLine(painter, QRect(column.left(), y, column.width(), 0), TextStyle::callout, secondary, path(),
                          Qt::ElideMiddle);
@@ -95,7 +95,7 @@ void ConfirmItemRow::paint(QPainter &painter, const QRect &rect, const QWidget *
 
 QString ConfirmItemRow::accessibleLabel() const
 {
-    QString label = qtText(row.title) + QStringLiteral(", ") + path() + QStringLiteral(", ") + size() +
+    QString label = qtText(PathText::shown(row.title)) + QStringLiteral(", ") + path() + QStringLiteral(", ") + size() +
         (isOn ? QStringLiteral(", ticked") : QStringLiteral(", not ticked"));
     if (row.fixed)
         label += QStringLiteral(", always included");

@@ -133,6 +133,7 @@ QWidget *ConfirmPanelView::footer()
 
     m_hint =
         label(QStringLiteral("You can untick anything that should stay."), Typography::font(TextStyle::callout), line);
+    m_hint->setObjectName(QStringLiteral("confirm.hint"));
     m_spinner = new Spinner(kSpinnerSide, line);
     m_working = label(QString(), Typography::font(TextStyle::body), line);
     m_working->setObjectName(QStringLiteral("confirm.working"));
@@ -235,7 +236,7 @@ void ConfirmPanelView::refresh()
     const Phase &phase = m_model.phase();
     const bool asking = phase.kind == Phase::Kind::asking;
     const bool deleting = phase.kind == Phase::Kind::deleting;
-    m_hint->setVisible(asking);
+    m_hint->setVisible(asking && choice.canUntick());
     m_decline->setVisible(asking);
     m_delete->setVisible(asking);
     m_decline->setEnabled(m_model.isArmed());

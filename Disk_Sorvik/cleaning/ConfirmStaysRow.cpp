@@ -12,7 +12,8 @@ using Style = ConfirmRowStyle;
 
 QString ConfirmStaysRow::firstLine() const
 {
-    return QString::fromStdString(stays.title) + QStringLiteral(" · ") + QString::fromStdString(stays.note);
+    return QString::fromStdString(PathText::shown(stays.title)) + QStringLiteral(" · ") +
+        QString::fromStdString(stays.note);
 }
 
 QString ConfirmStaysRow::path() const
@@ -22,7 +23,7 @@ QString ConfirmStaysRow::path() const
 
 QString ConfirmStaysRow::size() const
 {
-    return QString::fromStdString(Format::bytes(stays.allocatedBytes));
+    return stays.gone ? QString() : QString::fromStdString(Format::bytes(stays.allocatedBytes));
 }
 
 int ConfirmStaysRow::height() const
@@ -47,7 +48,7 @@ void ConfirmStaysRow::paint(QPainter &painter, const QRect &rect, const QWidget 
 
 QString ConfirmStaysRow::accessibleLabel() const
 {
-    return firstLine() + QStringLiteral(", ") + path() + QStringLiteral(", ") + size();
+    return firstLine() + QStringLiteral(", ") + path() + (stays.gone ? QString() : QStringLiteral(", ") + size());
 }
 
 } // namespace sorvik

@@ -3,6 +3,7 @@
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/files/FileIcons.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -26,7 +27,7 @@ CleanReview::State stateOf(TrashSelection::GroupState state)
 
 QString nameOf(const std::string &path)
 {
-    return qtText(std::filesystem::path(path).filename().string());
+    return qtText(PathText::shown(std::filesystem::path(path).filename().string()));
 }
 
 } // namespace

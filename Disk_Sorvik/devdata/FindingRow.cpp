@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/devdata/FindingRow.h"
 
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <QStandardItem>
 
@@ -34,10 +35,11 @@ std::optional<FindingRow::Badge> FindingRow::badge(const Finding &finding)
 QList<QStandardItem *> FindingRow::items(const Finding &finding, const FindingSelection &selection, bool enabled)
 {
     const QString path = QString::fromStdString(finding.path.display);
+    const QString shownPath = QString::fromStdString(PathText::shown(finding.path.display));
     auto *title = new QStandardItem(QString::fromStdString(finding.title));
     title->setEditable(false);
-    title->setToolTip(path);
-    title->setData(path, kSubtitleRole);
+    title->setToolTip(shownPath);
+    title->setData(shownPath, kSubtitleRole);
     // A row that cannot be ticked keeps an empty box's room through the view's indentation of its text.
     if (FindingSelection::canTick(finding)) {
         title->setCheckable(true);
@@ -52,8 +54,8 @@ QList<QStandardItem *> FindingRow::items(const Finding &finding, const FindingSe
         title->setData(shown->label, kBadgeRole);
         title->setData(shown->help, kBadgeHelpRole);
     }
-    auto *pathItem = new QStandardItem(path);
-    pathItem->setToolTip(path);
+    auto *pathItem = new QStandardItem(shownPath);
+    pathItem->setToolTip(shownPath);
     auto *size = new QStandardItem(QString::fromStdString(Format::bytes(finding.allocatedBytes)));
     size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QList<QStandardItem *> row { title, badgeItem, pathItem, size };

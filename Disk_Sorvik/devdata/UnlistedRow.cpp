@@ -5,6 +5,7 @@
 #include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -34,7 +35,7 @@ QString UnlistedRow::foldersLine(const UnlistedSpace &unlisted, const QString &h
     const QString prefix = home + QLatin1Char('/');
     QStringList parts;
     for (const Breakdown::UnlistedFolder &folder : unlisted.folders) {
-        QString path = QString::fromStdString(folder.path.display);
+        QString path = QString::fromStdString(PathText::shown(folder.path.display));
         if (path.startsWith(prefix))
             path = QLatin1Char('~') + path.mid(home.size());
         parts << path + QLatin1Char(' ') + QString::fromStdString(Format::bytes(folder.allocatedBytes));

@@ -2,6 +2,7 @@
 
 #include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 namespace sorvik {
 namespace {
@@ -29,6 +30,8 @@ void CopiesModel::setGroup(const DuplicatesResult::Group &group, const std::vect
     m_crumbs.clear();
     for (const auto &member : m_group.members)
         m_crumbs.push_back(DuplicatesResult::folderCrumbs(member.path.display, m_home, roots));
+    for (auto &crumb : m_crumbs.back())
+        crumb = PathText::shown(crumb);
     endResetModel();
 }
 

@@ -67,7 +67,7 @@ bool LargeFilesTableModel::canBeTicked(const LargeItem &item)
 
 QString LargeFilesTableModel::name(const LargeItem &item)
 {
-    return qtText(std::string(PathText::lastComponent(item.path.display)));
+    return qtText(PathText::shownName(item.path.display));
 }
 
 void LargeFilesTableModel::setItems(const std::vector<LargeItem> &items, bool folderOpenedDatesUnavailable)

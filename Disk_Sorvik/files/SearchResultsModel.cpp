@@ -6,6 +6,7 @@
 #include "SorvikUI/files/Background.h"
 #include "SorvikUI/files/FileIcons.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <sys/stat.h>
 
@@ -165,7 +166,7 @@ QVariant SearchResultsModel::display(const SearchItem &hit, int column) const
 {
     switch (column) {
     case name:
-        return qtText(hit.name.display);
+        return qtText(PathText::shown(hit.name.display));
     case where:
         return qtText(Format::location(hit.path.display, m_home));
     case size:

@@ -3,6 +3,7 @@
 #include "Disk_Sorvik/files/SearchResultsModel.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
+#include "shared/text/PathText.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -112,8 +113,10 @@ void SearchTableDelegate::paintName(QPainter *painter, const QStyleOptionViewIte
         const int room = area.right() - x;
         if (room <= 0)
             break;
+        // Escaped run by run: the match ranges count the name's own characters.
+        const QString shown = QString::fromStdString(PathText::shown(run.text.toStdString()));
         const QString text =
-            metrics.horizontalAdvance(run.text) > room ? metrics.elidedText(run.text, Qt::ElideRight, room) : run.text;
+            metrics.horizontalAdvance(shown) > room ? metrics.elidedText(shown, Qt::ElideRight, room) : shown;
         painter->setFont(run.matched ? bold : plain);
         painter->drawText(QRect(x, area.top(), room, area.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
         x += metrics.horizontalAdvance(text);

@@ -1,5 +1,7 @@
 #include "SorvikKit/approvals/ApprovalChoice.h"
 
+#include <algorithm>
+
 #include "shared/approvals/ApprovalMessage.h"
 #include "shared/core/SaturatingSum.h"
 
@@ -244,8 +246,16 @@ std::string ApprovalChoice::sentence(const std::string &requester, const NumberT
     std::string text = requester + " wants to ";
     if (!deleteClause.empty() && tasks > 0)
         return text + deleteClause + " and " + runClause;
-    // With neither rows nor tasks the run clause, built for a count of 0, is what remains.
+    // With nothing to tick (every item asked for stays) the sentence counts what can go: nothing.
+    if (deleteClause.empty() && tasks == 0)
+        return text + "delete 0 items";
     return text + (deleteClause.empty() ? runClause : deleteClause);
+}
+
+bool ApprovalChoice::canUntick() const
+{
+    return !m_request.tasks.empty() ||
+        std::any_of(m_request.rows.begin(), m_request.rows.end(), [](const auto &row) { return !row.fixed; });
 }
 
 std::optional<std::string> ApprovalChoice::subtitle(const NumberTexts &texts) const
@@ -271,7 +281,9 @@ std::string ApprovalChoice::primaryTitle(const NumberTexts &texts) const
         return "Run 1 Task";
     if (tasks > 1)
         return "Run " + std::to_string(tasks) + " Tasks";
-    return m_request.rows.empty() ? "Run" : "Delete";
+    // A request that only asked to delete what stays still asked to delete.
+    const bool onlyTasks = m_request.rows.empty() && (m_request.stays.empty() || !m_request.tasks.empty());
+    return onlyTasks ? "Run" : "Delete";
 }
 
 std::string ApprovalChoice::answer() const

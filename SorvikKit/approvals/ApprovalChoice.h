@@ -56,6 +56,8 @@ public:
     std::vector<std::int64_t> tickedRows() const;
     std::uint64_t tickedBytes() const;
     bool hasSelection() const;
+    // Whether the user has anything to untick: a row that is not fixed, or a task.
+    bool canUntick() const;
 
     // "<requester> wants to delete 3 items and run 1 task".
     std::string sentence(const std::string &requester, const NumberTexts &texts = {}) const;

@@ -24,6 +24,8 @@ constexpr std::array<json::EnumName<Result>, 5> kResults { {
 constexpr std::string_view kInUse = "in_use";
 constexpr std::string_view kChangedSinceScan = "changed_since_scan";
 constexpr std::string_view kNoOtherCopy = "no_other_copy";
+constexpr std::string_view kCopiesChanged = "copies_changed";
+constexpr std::string_view kAppearedSinceScan = "appeared_since_scan";
 
 bool hasReason(const CleanupResult::Item &item, Result result, std::string_view kind)
 {
@@ -115,11 +117,25 @@ std::optional<std::string> CleanupResult::keptCopiesNote() const
 {
     const auto n = std::count_if(items.begin(), items.end(),
                                  [](const Item &item) { return hasReason(item, Result::skipped, kNoOtherCopy); });
-    if (n == 0)
-        return std::nullopt;
+    const auto changed = std::count_if(
+        items.begin(), items.end(), [](const Item &item) { return hasReason(item, Result::refused, kCopiesChanged); });
+    std::string note;
     if (n == 1)
-        return std::string("Kept 1 copy, because no other copy of it is left.");
-    return "Kept " + std::to_string(n) + " copies, because no other copy of them is left.";
+        note = "Kept 1 copy, because no other copy of it is left.";
+    else if (n > 1)
+        note = "Kept " + std::to_string(n) + " copies, because no other copy of them is left.";
+    // The other copies are still there but not as the scan saw them: they may no longer be copies at all.
+    if (changed > 0) {
+        note += note.empty() ? "" : " ";
+        note += changed == 1 ? std::string("Kept 1 copy, because its other copies changed since the scan.")
+                             : "Kept " + std::to_string(changed) +
+                " copies, because their other copies changed "
+                "since the scan.";
+        note += " Scan again, and the duplicates are looked for anew.";
+    }
+    if (note.empty())
+        return std::nullopt;
+    return note;
 }
 
 std::vector<CleanupResult::LeftBehind> CleanupResult::leftBehind() const
@@ -132,9 +148,15 @@ std::vector<CleanupResult::LeftBehind> CleanupResult::leftBehind() const
         case Result::deleted:
             continue;
         case Result::partial:
-            reason = "partly deleted, " + errnoText(outcome.errorNumber);
+            reason = "partly deleted, " +
+                (hasReason(item, Result::partial, kAppearedSinceScan) ? std::string("new files appeared in it")
+                                                                      : errnoText(outcome.errorNumber));
             break;
         case Result::skipped:
+            if (hasReason(item, Result::skipped, kAppearedSinceScan)) {
+                reason = "new files appeared in it";
+                break;
+            }
             if (!hasReason(item, Result::skipped, kChangedSinceScan))
                 continue;
             reason = "changed since it was listed";

@@ -16,6 +16,7 @@
 #include "engine/scan/ScanRecheck.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -233,6 +234,18 @@ private:
     std::string m_warning;
 };
 
+// The size of an item that stays, as the approval shows it: what an excluded or kept item really takes.
+// Paths the engine never walks (protected folders, paths outside the scan, other mounts) are not measured.
+std::uint64_t measuredForStays(const std::string &path, const CleanupOutcome &why)
+{
+    static const std::set<std::string> unmeasured = { "not_found",         "protected",   "invalid_path",
+                                                      "lossy_path",        "mount_point", "path_not_scanned",
+                                                      "exclusions_damaged" };
+    if (unmeasured.contains(why.reasonKind))
+        return 0;
+    return DiskUsage().measure(path).allocatedBytes;
+}
+
 // Runs the targets after the user approved them, when the run needs approval; the rows the answer
 // leaves out stay, and the outcome goes back to whoever approved.
 Answer runApproved(CommandContext &ctx, const std::string &command, std::vector<CleanupTarget> targets,
@@ -242,10 +255,18 @@ Answer runApproved(CommandContext &ctx, const std::string &command, std::vector<
     request.command = command;
     std::vector<std::size_t> rowTarget; // row position → target position
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        const CleanupTarget &t = targets[i];
+        CleanupTarget &t = targets[i];
         const std::string title = std::filesystem::path(t.path).filename().string();
+        // Nothing to tick for a path that is gone already: it is listed as gone.
+        struct stat st
+        {
+        };
+        if (!t.decided && ::lstat(t.path.c_str(), &st) != 0 && errno == ENOENT)
+            t.decided = CleanupOutcome::skipped("not_found");
         if (t.decided) {
-            request.stays.push_back({ t.path, title.empty() ? t.path : title, t.decided->words(), 0 });
+            const bool gone = t.decided->reasonKind == "not_found";
+            request.stays.push_back({ t.path, title.empty() ? t.path : title, t.decided->words(),
+                                      measuredForStays(t.path, *t.decided), gone });
             continue;
         }
         ApprovalRequest::Row row;
@@ -280,7 +301,9 @@ Answer runApproved(CommandContext &ctx, const std::string &command, std::vector<
         }
         approved.push_back(std::move(targets[i]));
     }
-    Answer answer = CleanupRun(ctx).run(approved);
+    CleanupRun run(ctx);
+    run.keptByChoice = static_cast<std::uint64_t>(unticked);
+    Answer answer = run.run(approved);
     ApprovalOutcome outcome = ApprovalGate::outcomeOf(answer);
     outcome.notDeleted += unticked;
     gate->finish(outcome);

@@ -54,6 +54,18 @@ std::string CleanupRun::notDeletedText(const std::vector<CleanupTarget> &targets
     return text;
 }
 
+// "deleted 1 of 2 items."; with items the user kept, how many were asked for, deleted and kept.
+std::string CleanupRun::countsText(std::uint64_t targets, std::uint64_t deleted) const
+{
+    const auto items = [](std::uint64_t n) {
+        return std::to_string(n) + (n == 1 ? " item" : " items");
+    };
+    if (keptByChoice == 0)
+        return "deleted " + std::to_string(deleted) + " of " + items(targets) + ".";
+    return items(targets + keptByChoice) + " asked for, " + std::to_string(deleted) + " deleted, " +
+        std::to_string(keptByChoice) + " kept by your choice.";
+}
+
 CleanupRun::CleanupRun(const CommandContext &ctx)
     : m_ctx(ctx)
 { }
@@ -144,8 +156,7 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
         static_cast<std::uint64_t>(std::count_if(results["items"].begin(), results["items"].end(),
                                                  [](const Json &i) { return i["outcome"]["result"] == "deleted"; }));
     Answer answer = Answer::ok(std::move(results));
-    answer.humanText = "Freed " + byteText(m_bytesFreed) + ": deleted " + std::to_string(deleted) + " of " +
-        std::to_string(targets.size()) + (targets.size() == 1 ? " item." : " items.") +
+    answer.humanText = "Freed " + byteText(m_bytesFreed) + ": " + countsText(targets.size(), deleted) +
         notDeletedText(targets, notDeleted);
     if (cancelled) {
         answer.status = "cancelled";

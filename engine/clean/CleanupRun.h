@@ -3,8 +3,8 @@
 // reports progress in the `deleting` phase, honours cancel between entries, and builds the cleanup
 // answer with an outcome per item.
 
-#include "engine/core/CommandContext.h"
 #include "engine/clean/SafeDeleter.h"
+#include "engine/core/CommandContext.h"
 
 #include <optional>
 #include <string>
@@ -31,10 +31,15 @@ public:
     // Test hook handed to the deleter.
     std::function<void(const std::string &, const std::string &)> beforeOpen;
 
+    // Items the user left out when asked (they are not among the targets); the terminal's sentence
+    // counts them with what was asked for.
+    std::uint64_t keptByChoice = 0;
+
     Answer run(const std::vector<CleanupTarget> &targets);
 
 private:
     void report(bool force);
+    std::string countsText(std::uint64_t targets, std::uint64_t deleted) const;
     std::string notDeletedText(const std::vector<CleanupTarget> &targets,
                                const std::vector<std::pair<std::size_t, CleanupOutcome>> &notDeleted) const;
 

@@ -102,7 +102,8 @@ bool SafeDeleter::unlinkEntry(int dirFd, const char *name, int flags, Tally &tal
     return false;
 }
 
-void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t device, std::uint64_t mount, Tally &tally)
+void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t device, std::uint64_t mount,
+                                 std::uint64_t token, const Check &check, Tally &tally)
 {
     // Names first, then removal: the listing is not disturbed by our own unlinks.
     std::vector<std::string> names;
@@ -136,6 +137,17 @@ void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t de
         if (!EntryStat::at(dirFd, name.c_str(), entry))
             continue; // gone meanwhile
         const struct stat &st = entry.st;
+        // Asked as each entry is reached, not in a pass before: what appears in a folder already
+        // checked is found here all the same.
+        std::uint64_t childToken = 0;
+        if (check.entry) {
+            const Known known = check.entry(token, name, st, childToken);
+            if (known != Known::same) {
+                (known == Known::unknown ? tally.appeared : tally.changed) = true;
+                tally.leftSomething = true;
+                continue;
+            }
+        }
         if (!S_ISDIR(st.st_mode)) {
             // unlinkat removes the name itself; a symbolic link is never followed.
             if (unlinkEntry(dirFd, name.c_str(), 0, tally))
@@ -162,7 +174,7 @@ void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t de
         }
         const bool leftBefore = tally.leftSomething;
         tally.leftSomething = false;
-        removeContents(child.get(), join(dirPath, name), device, mount, tally);
+        removeContents(child.get(), join(dirPath, name), device, mount, childToken, check, tally);
         const bool leftInside = tally.leftSomething;
         tally.leftSomething = leftBefore || leftInside;
         if (tally.stopped)
@@ -170,6 +182,11 @@ void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t de
         if (!leftInside && unlinkEntry(dirFd, name.c_str(), AT_REMOVEDIR, tally))
             removed(allocated(opened), tally);
     }
+}
+
+CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly)
+{
+    return remove(path, contentsOnly, Check());
 }
 
 CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly, const Check &check)
@@ -206,8 +223,8 @@ CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly, c
         return err == ENOENT ? CleanupOutcome::skipped("not_found") : CleanupOutcome::failedWith(err);
     }
     const struct stat &st = entry.st;
-    if (check) {
-        if (auto verdict = check(st))
+    if (check.item) {
+        if (auto verdict = check.item(st))
             return *verdict;
     }
     if (S_ISDIR(st.st_mode) && entry.startsMount(parent.st.st_dev, parent.mountId))
@@ -233,19 +250,29 @@ CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly, c
         opened.st.st_dev != st.st_dev)
         return CleanupOutcome::failedWith(item.isValid() ? ESTALE : errno, "changed_during_delete");
 
-    removeContents(item.get(), normalized, st.st_dev, opened.mountId, tally);
+    removeContents(item.get(), normalized, st.st_dev, opened.mountId, check.root, check, tally);
     if (!contentsOnly && !tally.leftSomething && !tally.stopped &&
         unlinkEntry(dir.get(), name.c_str(), AT_REMOVEDIR, tally))
         removed(allocated(st), tally);
 
+    return outcomeOf(tally);
+}
+
+CleanupOutcome SafeDeleter::outcomeOf(const Tally &tally)
+{
     CleanupOutcome outcome;
     outcome.bytes = tally.bytes;
     if (tally.stopped && tally.removed == 0)
         return CleanupOutcome::skipped("cancelled");
     if (tally.leftSomething || tally.stopped) {
-        outcome.result = tally.removed > 0 ? "partial" : "failed";
+        const bool heldBack = tally.appeared || tally.changed;
+        outcome.result = tally.removed > 0 ? "partial" : heldBack && tally.firstErrno == 0 ? "skipped" : "failed";
         if (tally.stopped)
             outcome.reasonKind = "cancelled";
+        else if (tally.appeared)
+            outcome.reasonKind = "appeared_since_scan";
+        else if (tally.changed)
+            outcome.reasonKind = "changed_since_scan";
         if (tally.firstErrno != 0) {
             outcome.errnum = tally.firstErrno;
             outcome.error = std::strerror(tally.firstErrno);

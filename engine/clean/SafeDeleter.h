@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace sorvik::engine {
@@ -28,11 +29,25 @@ public:
     // that is not UTF-8 still names exactly that item and may go.
     bool exactBytes = false;
 
-    // Looks at the item (its lstat) before anything is removed; an outcome returned stops the deletion.
-    using Check = std::function<std::optional<CleanupOutcome>(const struct stat &)>;
+    // What a listing made before (the saved scan) knows of an entry inside the item.
+    enum class Known { same, changed, unknown };
+
+    // What the deletion is held to. `item` looks at the item (its lstat) before anything is removed; an
+    // outcome returned stops the deletion. With `entry` set, only entries the listing knows as they are
+    // go, each asked just before it is removed: the rest stays, and so do the folders that hold it.
+    struct Check
+    {
+        std::function<std::optional<CleanupOutcome>(const struct stat &)> item;
+        // The entry `name` (lstat `st`) of the folder the listing calls `folder`; for a folder it also
+        // gives the folder's own token for its entries. The item itself is `root`.
+        std::function<Known(std::uint64_t folder, std::string_view name, const struct stat &st, std::uint64_t &token)>
+            entry;
+        std::uint64_t root = 0;
+    };
 
     // Deletes the path, or only what the folder holds when contentsOnly is set.
-    CleanupOutcome remove(const std::string &path, bool contentsOnly, const Check &check = {});
+    CleanupOutcome remove(const std::string &path, bool contentsOnly, const Check &check);
+    CleanupOutcome remove(const std::string &path, bool contentsOnly);
 
 private:
     struct Tally
@@ -42,9 +57,13 @@ private:
         int firstErrno = 0;
         bool leftSomething = false;
         bool stopped = false;
+        bool appeared = false; // an entry the listing never held stayed
+        bool changed = false; // an entry that changed since the listing stayed
     };
 
-    void removeContents(int dirFd, const std::string &dirPath, dev_t device, std::uint64_t mount, Tally &tally);
+    void removeContents(int dirFd, const std::string &dirPath, dev_t device, std::uint64_t mount, std::uint64_t token,
+                        const Check &check, Tally &tally);
+    static CleanupOutcome outcomeOf(const Tally &tally);
     bool unlinkEntry(int dirFd, const char *name, int flags, Tally &tally);
     void removed(std::uint64_t bytes, Tally &tally);
 };

@@ -1,6 +1,7 @@
 #include "engine/core/TerminalText.h"
 
 #include "engine/core/PathValue.h"
+#include "shared/text/VisibleText.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -90,24 +91,7 @@ std::string TerminalText::fit(const std::string &text, std::size_t width)
 
 std::string TerminalText::escaped(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    char code[8];
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (c < 0x20 || c == 0x7f) {
-            std::snprintf(code, sizeof code, "\\x%02x", c);
-            out += code;
-        } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) { // U+0080 to U+009F
-            std::snprintf(code, sizeof code, "\\u%04x", next);
-            out += code;
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    return VisibleText::escaped(text);
 }
 
 std::string TerminalText::path(std::string_view bytes)

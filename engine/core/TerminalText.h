@@ -13,7 +13,8 @@ namespace sorvik::engine {
 class TerminalText
 {
 public:
-    // C0 controls and DEL as \xNN, C1 controls (U+0080 to U+009F) as \uNNNN; everything else as it is.
+    // Characters that move, hide or reorder text escaped (VisibleText): C0 controls and DEL as \xNN,
+    // C1 controls, format characters and U+2028/U+2029 as \uNNNN; everything else as it is.
     static std::string escaped(std::string_view text);
     // Path bytes as shown: U+FFFD for what is not UTF-8, then escaped.
     static std::string path(std::string_view bytes);

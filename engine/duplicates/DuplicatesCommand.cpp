@@ -83,10 +83,13 @@ Answer duplicates(CommandContext &ctx)
                                        writer.endArray();
                                    });
     // Kept for deletions: no later deletion may take the last copy of a set.
-    const bool saved = DuplicatesStateFile(ctx.dataDir()).save(groups.size(), [&](std::size_t i) {
-        DuplicatesStateFile::Group state { groups[i].sha256, groups[i].sizeBytes, {} };
+    const DuplicatesStateFile::Search search { index.name(ScanIndex::kRoot), *minSize };
+    const bool saved = DuplicatesStateFile(ctx.dataDir()).save(search, groups.size(), [&](std::size_t i) {
+        DuplicatesStateFile::Group state { groups[i].sha256, groups[i].sizeBytes, {}, {} };
         for (const auto &m : groups[i].members)
-            state.members.push_back(index.path(m.id));
+            state.members.emplace_back(
+                index.path(m.id),
+                DuplicatesStateFile::Identity { index.device(m.id), index.inode(m.id), index.modifiedMs(m.id) });
         return state;
     });
     if (!saved)

@@ -1,6 +1,9 @@
 #include "engine/duplicates/DuplicatesStateFile.h"
 
+#include "shared/core/OwnedFd.h"
+
 #include <algorithm>
+#include <fcntl.h>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -13,13 +16,112 @@ DuplicatesStateFile::DuplicatesStateFile(std::filesystem::path dataDir)
 
 namespace {
 
+bool validIdentity(const Json &i)
+{
+    return i.is_object() && i.contains("device") && i["device"].is_number_unsigned() && i.contains("inode") &&
+        i["inode"].is_number_unsigned() && i.contains("modified_ms") && i["modified_ms"].is_number_integer();
+}
+
+// Sets saved before searches and copies were recorded have members only; they still load.
 bool validGroup(const Json &g)
 {
     if (!g.is_object() || !g.contains("sha256") || !g["sha256"].is_string() || !g.contains("size_bytes") ||
         !g["size_bytes"].is_number_unsigned() || !g.contains("members") || !g["members"].is_array())
         return false;
     const Json &members = g["members"];
-    return std::all_of(members.begin(), members.end(), [](const Json &m) { return m.is_string(); });
+    if (!std::all_of(members.begin(), members.end(), [](const Json &m) { return m.is_string(); }))
+        return false;
+    if (g.contains("root") && !g["root"].is_string())
+        return false;
+    if (g.contains("min_size_bytes") && !g["min_size_bytes"].is_number_unsigned())
+        return false;
+    if (!g.contains("identities"))
+        return true;
+    const Json &ids = g["identities"];
+    return ids.is_array() && ids.size() == members.size() && std::all_of(ids.begin(), ids.end(), validIdentity);
+}
+
+Json groupJson(const DuplicatesStateFile::Group &g)
+{
+    Json members = Json::array(), identities = Json::array();
+    bool known = true;
+    for (const auto &c : g.members) {
+        members.push_back(c.path);
+        if (c.identity)
+            identities.push_back({ { "device", c.identity->device },
+                                   { "inode", c.identity->inode },
+                                   { "modified_ms", c.identity->modifiedMs } });
+        known = known && c.identity.has_value();
+    }
+    Json j { { "sha256", g.sha256 }, { "size_bytes", g.sizeBytes }, { "members", std::move(members) } };
+    if (known)
+        j["identities"] = std::move(identities);
+    if (!g.search.root.empty()) {
+        j["root"] = g.search.root;
+        j["min_size_bytes"] = g.search.minSizeBytes;
+    }
+    return j;
+}
+
+DuplicatesStateFile::Group groupOf(const Json &g)
+{
+    DuplicatesStateFile::Group group;
+    group.sha256 = g["sha256"].get<std::string>();
+    group.sizeBytes = g["size_bytes"].get<std::uint64_t>();
+    const Json &members = g["members"];
+    const Json *ids = g.contains("identities") ? &g["identities"] : nullptr;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        DuplicatesStateFile::Copy copy(members[i].get<std::string>());
+        if (ids)
+            copy.identity = DuplicatesStateFile::Identity { (*ids)[i]["device"].get<std::uint64_t>(),
+                                                            (*ids)[i]["inode"].get<std::uint64_t>(),
+                                                            (*ids)[i]["modified_ms"].get<std::int64_t>() };
+        group.members.push_back(std::move(copy));
+    }
+    if (g.contains("root")) {
+        group.search.root = g["root"].get<std::string>();
+        group.search.minSizeBytes = g.value("min_size_bytes", std::uint64_t(0));
+    }
+    return group;
+}
+
+// The file at path as lstat sees it, reached without following a link in any folder on the way, so a
+// folder swapped for a link to another copy never passes for the copy it replaced.
+bool statWithoutLinks(const std::string &path, struct stat &st)
+{
+    if (path.size() < 2 || path.front() != '/')
+        return false;
+    OwnedFd dir(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::size_t start = 1;
+    while (dir.isValid()) {
+        const std::size_t slash = path.find('/', start);
+        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (slash == std::string::npos)
+            return ::fstatat(dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        dir = OwnedFd(::openat(dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        start = slash + 1;
+    }
+    return false;
+}
+
+enum class CopyState { same, changed, gone };
+
+CopyState copyState(const DuplicatesStateFile::Copy &copy, std::uint64_t sizeBytes)
+{
+    struct stat st
+    {
+    };
+    if (!statWithoutLinks(copy.path, st) || !S_ISREG(st.st_mode))
+        return CopyState::gone;
+    if (!copy.identity)
+        return CopyState::changed;
+    const std::int64_t mtimeMs =
+        (static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) / 1000000;
+    const bool same = copy.identity->device == st.st_dev && copy.identity->inode == st.st_ino &&
+        copy.identity->modifiedMs == mtimeMs && static_cast<std::uint64_t>(st.st_size) == sizeBytes;
+    return same ? CopyState::same : CopyState::changed;
 }
 
 constexpr std::uint64_t kMaxBytes = std::uint64_t(2) << 30;
@@ -33,21 +135,38 @@ StateFile DuplicatesStateFile::store() const
     return StateFile(file(), "The saved duplicate sets", StateFile::jsonList(validGroup), 0600, kMaxBytes);
 }
 
-bool DuplicatesStateFile::save(const std::vector<Group> &groups) const
+bool DuplicatesStateFile::Search::covers(const Search &other) const
 {
-    return save(groups.size(), [&](std::size_t i) { return groups[i]; });
+    if (root.empty() || other.root.empty())
+        return true; // sets of an unknown search give way to any later one, as they always have
+    const bool inside = root == "/" || other.root == root ||
+        (other.root.size() > root.size() && other.root.compare(0, root.size(), root) == 0 &&
+         other.root[root.size()] == '/');
+    return inside && minSizeBytes <= other.minSizeBytes;
 }
 
-bool DuplicatesStateFile::save(std::size_t count, const std::function<Group(std::size_t i)> &groupAt) const
+bool DuplicatesStateFile::save(const std::vector<Group> &groups) const
 {
+    return save({}, groups.size(), [&](std::size_t i) { return groups[i]; });
+}
+
+bool DuplicatesStateFile::save(const Search &search, std::size_t count,
+                               const std::function<Group(std::size_t i)> &groupAt) const
+{
+    // The sets of earlier searches this one did not look over still protect their copies.
+    std::vector<Group> kept = load().groups;
+    std::erase_if(kept, [&](const Group &g) { return search.covers(g.search); });
     // Member paths are raw bytes; they are written as they are (invalid UTF-8 replaced never matches).
     // Every byte must reach the disk before the file replaces the sets saved before.
     return store().write(JsonWriter::Part([&](JsonWriter &writer) {
         writer.beginArray();
         for (std::size_t i = 0; i < count; ++i) {
-            const Group g = groupAt(i);
-            writer.value({ { "sha256", g.sha256 }, { "size_bytes", g.sizeBytes }, { "members", g.members } });
+            Group g = groupAt(i);
+            g.search = search;
+            writer.value(groupJson(g));
         }
+        for (const auto &g : kept)
+            writer.value(groupJson(g));
         writer.endArray();
     }));
 }
@@ -60,13 +179,8 @@ DuplicatesStateFile::Sets DuplicatesStateFile::load() const
     sets.warning = contents.warning;
     if (!contents.usable())
         return sets;
-    for (const auto &g : contents.value) {
-        Group group;
-        group.sha256 = g["sha256"].get<std::string>();
-        group.sizeBytes = g["size_bytes"].get<std::uint64_t>();
-        group.members = g["members"].get<std::vector<std::string>>();
-        sets.groups.push_back(std::move(group));
-    }
+    for (const auto &g : contents.value)
+        sets.groups.push_back(groupOf(g));
     return sets;
 }
 
@@ -104,23 +218,22 @@ std::string DuplicatesStateFile::keepLastCopies(std::vector<CleanupTarget> &targ
     for (const auto &g : groups) {
         std::vector<std::size_t> keep; // the targets to leave so that one copy stays
         std::size_t survivors = 0;
+        bool changed = false;
         for (const auto &m : g.members) {
-            if (auto covering = takenBy(m); !covering.empty()) {
+            if (auto covering = takenBy(m.path); !covering.empty()) {
                 if (keep.empty() || covering.size() <= keep.size())
                     keep = std::move(covering);
                 continue;
             }
-            struct stat st
-            {
-            };
-            if (::lstat(m.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                static_cast<std::uint64_t>(st.st_size) == g.sizeBytes)
-                ++survivors;
+            const CopyState state = copyState(m, g.sizeBytes);
+            survivors += state == CopyState::same;
+            changed = changed || state == CopyState::changed;
         }
         if (keep.empty() || survivors > 0)
             continue;
         for (const std::size_t i : keep) {
-            targets[i].decided = CleanupOutcome::skipped("no_other_copy");
+            targets[i].decided =
+                changed ? CleanupOutcome::refused("copies_changed") : CleanupOutcome::skipped("no_other_copy");
             pending.erase(targets[i].path);
         }
     }

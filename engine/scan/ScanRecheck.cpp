@@ -1,9 +1,6 @@
 #include "engine/scan/ScanRecheck.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <string_view>
-#include <unistd.h>
 
 namespace sorvik::engine {
 
@@ -22,45 +19,13 @@ bool sameEntry(const ScanIndex &index, NodeId id, const struct stat &st)
     return S_ISDIR(st.st_mode) || index.logicalBytes(id) == static_cast<std::uint64_t>(st.st_size);
 }
 
-// Compares a folder on disk, entry by entry and all the way down, with what the scan saw of it. The
-// folder asked for is compared even when another file system starts there: the deletion empties it.
-bool folderDiffers(const ScanIndex &index, NodeId folder, int dirFd)
+// The entry itself, without what a folder holds: a folder's own time changes with every entry added or
+// removed, so its entries are compared one by one instead.
+bool sameItem(const ScanIndex &index, NodeId id, const struct stat &st)
 {
-    const int listFd = ::dup(dirFd);
-    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!dir) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return true;
-    }
-    std::uint32_t seen = 0;
-    bool differs = false;
-    while (const dirent *e = ::readdir(dir)) {
-        const std::string_view name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        ++seen;
-        const NodeId child = index.child(folder, name);
-        struct stat st
-        {
-        };
-        if (child == ScanIndex::kNoNode || ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !sameEntry(index, child, st)) {
-            differs = true;
-            break;
-        }
-        if (S_ISDIR(st.st_mode) && !index.isMountPoint(child)) {
-            // Another file system starts in this folder: the deletion does not go there.
-            const int childFd = ::openat(dirFd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            differs = childFd < 0 || folderDiffers(index, child, childFd);
-            if (childFd >= 0)
-                ::close(childFd);
-            if (differs)
-                break;
-        }
-    }
-    ::closedir(dir);
-    return differs || seen != index.children(folder).size();
+    if (!S_ISDIR(st.st_mode))
+        return sameEntry(index, id, st);
+    return index.kind(id) == EntryKind::Folder && index.inode(id) == st.st_ino && index.device(id) == st.st_dev;
 }
 
 bool insideRoot(const std::string &path, const std::string &root)
@@ -72,25 +37,6 @@ bool insideRoot(const std::string &path, const std::string &root)
 }
 
 } // namespace
-
-bool ScanRecheck::changed(const std::string &path, const struct stat &st) const
-{
-    if (!m_index)
-        return false;
-    const NodeId id = m_index->lookup(path);
-    if (id == ScanIndex::kNoNode)
-        return insideRoot(path, std::string(m_index->name(ScanIndex::kRoot)));
-    if (!sameEntry(*m_index, id, st))
-        return true;
-    if (!S_ISDIR(st.st_mode))
-        return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return true;
-    const bool differs = folderDiffers(*m_index, id, fd);
-    ::close(fd);
-    return differs;
-}
 
 std::optional<CleanupOutcome> ScanRecheck::unscanned(const std::string &path) const
 {
@@ -126,11 +72,30 @@ SafeDeleter::Check ScanRecheck::checkFor(const std::string &path) const
 {
     if (!m_index)
         return {};
-    return [this, path](const struct stat &st) -> std::optional<CleanupOutcome> {
-        if (changed(path, st))
+    const NodeId id = m_index->lookup(path);
+    // Outside the scanned folder the scan has nothing to compare with.
+    if (id == ScanIndex::kNoNode && !insideRoot(path, std::string(m_index->name(ScanIndex::kRoot))))
+        return {};
+    SafeDeleter::Check check;
+    check.root = id;
+    check.item = [this, id](const struct stat &st) -> std::optional<CleanupOutcome> {
+        // A folder the scan did not read whole (another mount, unreadable) holds nothing it could check.
+        const bool same = id != ScanIndex::kNoNode && sameItem(*m_index, id, st) &&
+            (!S_ISDIR(st.st_mode) || m_index->state(id) == EntryState::Read);
+        if (!same)
             return CleanupOutcome::skipped("changed_since_scan");
         return std::nullopt;
     };
+    check.entry = [this](std::uint64_t folder, std::string_view name, const struct stat &st, std::uint64_t &token) {
+        using Known = SafeDeleter::Known;
+        const NodeId child =
+            folder == ScanIndex::kNoNode ? ScanIndex::kNoNode : m_index->child(static_cast<NodeId>(folder), name);
+        token = child;
+        if (child == ScanIndex::kNoNode)
+            return Known::unknown;
+        return sameItem(*m_index, child, st) ? Known::same : Known::changed;
+    };
+    return check;
 }
 
 } // namespace sorvik::engine

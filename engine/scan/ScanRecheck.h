@@ -1,8 +1,9 @@
 #pragma once
 // Re-checks an item against the saved scan just before it is deleted: an item the scan saw must still
-// be the same inode with the same size and modification time, and a folder must still hold exactly the
-// entries the scan saw, all the way down; an item inside the scanned folder that the scan never saw
-// appeared afterwards. Either way it changed since it was listed and is left alone.
+// be the same inode with the same size and modification time; an item inside the scanned folder that
+// the scan never saw appeared afterwards and is left alone. Inside a folder, each entry is checked as
+// the deletion reaches it, so only what the scan saw goes: a file that appeared or changed meanwhile
+// stays, and so do the folders that hold it.
 
 #include "engine/clean/SafeDeleter.h"
 #include "engine/scan/ScanIndex.h"
@@ -20,8 +21,6 @@ public:
     { }
 
     SafeDeleter::Check checkFor(const std::string &path) const;
-    // The same test on an lstat result, for callers that have one.
-    bool changed(const std::string &path, const struct stat &st) const;
 
     // Why a path cannot be checked against the scan at all, or nothing: it lies outside the scanned
     // folder, or below a place the scan did not read whole (another mount, an unreadable or partly

@@ -1,5 +1,6 @@
 // `maintain` (task list, or one task with --yes), `optimize --check` (the checkup) and `optimize <ids>`
 // (fixes and user-level tasks).
+#include "engine/clean/Exclusions.h"
 #include "engine/core/CommandTable.h"
 #include "engine/core/TerminalText.h"
 #include "engine/scan/Volumes.h"
@@ -15,21 +16,24 @@ namespace {
 
 std::uint64_t nowMs()
 {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::system_clock::now().time_since_epoch())
-                                          .count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
 MaintenanceTasks makeTasks(const CommandContext &ctx)
 {
     const bool root = ::geteuid() == 0;
-    return MaintenanceTasks(MaintenanceTasks::defaultLastRunFiles(ctx.dataDir(), root),
-                            [](const std::vector<std::string> &argv) { return runTool(argv, std::chrono::minutes(10)); });
+    return MaintenanceTasks(
+        MaintenanceTasks::defaultLastRunFiles(ctx.dataDir(), root),
+        [](const std::vector<std::string> &argv) { return runTool(argv, std::chrono::minutes(10)); });
 }
 
 SystemCheckup makeCheckup(const CommandContext &ctx)
 {
-    return SystemCheckup({ctx.home(), ctx.xdgDataHome(), ctx.xdgCacheHome()});
+    const Exclusions::List excluded = Exclusions(ctx.dataDir()).load();
+    return SystemCheckup(
+        { ctx.home(), ctx.xdgDataHome(), ctx.xdgCacheHome(), "/proc", "/", excluded.paths, excluded.lost });
 }
 
 std::optional<std::uint64_t> usedBytes()
@@ -61,7 +65,7 @@ Answer maintain(CommandContext &ctx)
 {
     const auto ids = ctx.operands({});
     if (ids.empty()) {
-        Answer a = Answer::ok({{"tasks", makeTasks(ctx).list()}});
+        Answer a = Answer::ok({ { "tasks", makeTasks(ctx).list() } });
         std::string text;
         for (const auto &t : MaintenanceTasks::tasks())
             text += t.id + (t.admin ? " (administrator)" : "") + ": " + t.title + "\n";
@@ -76,7 +80,7 @@ Answer maintain(CommandContext &ctx)
     bool anyFailed = false;
     for (const auto &id : ids) {
         const auto *task = MaintenanceTasks::find(id);
-        TaskOutcome outcome{id, "failed", std::nullopt, std::nullopt};
+        TaskOutcome outcome { id, "failed", std::nullopt, std::nullopt };
         if (!task) {
             outcome.reason = "unknown_task";
             outcome.detail = "There is no maintenance task called \"" + id + "\".";
@@ -85,13 +89,13 @@ Answer maintain(CommandContext &ctx)
             outcome.reason = "needs_admin";
             outcome.detail = "Run it from Disk Sorvik, or with: sudo sorvik maintain " + id;
         } else {
-            ctx.progress("maintaining", {{"task", id}});
+            ctx.progress("maintaining", { { "task", id } });
             outcome = tasks.run(*task, nowMs());
         }
         anyFailed = anyFailed || outcome.result == "failed" || outcome.result == "skipped";
         outcomes.push_back(outcome.toJson());
     }
-    Answer a = Answer::ok({{"tasks", outcomes}, {"restart", Json::array()}});
+    Answer a = Answer::ok({ { "tasks", outcomes }, { "restart", Json::array() } });
     if (anyFailed) {
         a.status = ids.size() > 1 ? "partial" : "failed";
         a.exitCode = 1;
@@ -126,7 +130,7 @@ Answer optimize(CommandContext &ctx)
             cancelled = true;
             break;
         }
-        ctx.progress("maintaining", {{"task", id}, {"tasks_done", done}, {"tasks_total", ids.size()}});
+        ctx.progress("maintaining", { { "task", id }, { "tasks_done", done }, { "tasks_total", ids.size() } });
         if (auto fix = checkup.fix(id, items, freed)) {
             anyFailed = anyFailed || (*fix)["result"] == "failed";
             fixes.push_back(std::move(*fix));
@@ -136,20 +140,35 @@ Answer optimize(CommandContext &ctx)
             outcomes.push_back(outcome.toJson());
         } else {
             // Administrator tasks go through the privileged helper, one at a time, never through here.
-            TaskOutcome outcome{id, "skipped", std::string(task ? "needs_admin" : "unknown_task"), std::nullopt};
-            outcome.detail = task ? "This task needs administrator rights." : "Nothing called \"" + id + "\" can be run.";
+            TaskOutcome outcome { id, "skipped", std::string(task ? "needs_admin" : "unknown_task"), std::nullopt };
+            outcome.detail =
+                task ? "This task needs administrator rights." : "Nothing called \"" + id + "\" can be run.";
             anyFailed = true;
             outcomes.push_back(outcome.toJson());
         }
         ++done;
     }
-    Json results = {{"freed_bytes", freed}, {"items", items}, {"tasks", outcomes}, {"restart", Json::array()},
-                    {"fixes", fixes}};
+    // What each fix and task did, so that one left alone (excluded, say) does not read as done.
+    std::string said;
+    for (const Json *list : { &fixes, &outcomes }) {
+        for (const auto &run : *list) {
+            said +=
+                (said.empty() ? "" : "\n") + run.value("id", std::string()) + ": " + run.value("result", std::string());
+            if (run.contains("detail") && run["detail"].is_string())
+                said += " (" + TerminalText::escaped(run["detail"].get<std::string>()) + ")";
+        }
+    }
+    Json results = { { "freed_bytes", freed },
+                     { "items", items },
+                     { "tasks", outcomes },
+                     { "restart", Json::array() },
+                     { "fixes", fixes } };
     if (usedBefore)
         results["used_before_bytes"] = *usedBefore;
     if (const auto usedAfter = usedBytes())
         results["used_after_bytes"] = *usedAfter;
     Answer a = Answer::ok(std::move(results));
+    a.humanText = said;
     if (cancelled) {
         a.status = "cancelled";
         a.exitCode = 130;

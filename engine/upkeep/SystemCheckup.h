@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sorvik::engine {
 
@@ -20,10 +21,14 @@ public:
     struct Inputs
     {
         std::filesystem::path home;
-        std::filesystem::path dataHome;  // $XDG_DATA_HOME (for the Trash)
+        std::filesystem::path dataHome; // $XDG_DATA_HOME (for the Trash)
         std::filesystem::path cacheHome; // $XDG_CACHE_HOME (for thumbnails)
         std::filesystem::path procRoot = "/proc";
         std::filesystem::path startupDisk = "/";
+        // What the user excluded from cleaning; a fix that deletes by rule leaves it alone, and with the
+        // list lost nobody can tell, so nothing is deleted by rule.
+        std::vector<std::string> excluded = {};
+        bool exclusionsLost = false;
     };
 
     explicit SystemCheckup(Inputs inputs);
@@ -43,6 +48,7 @@ private:
     Json memoryCheck() const;
     Json thumbnailsCheck() const;
     Json trashCheck() const;
+    bool thumbnailsExcluded() const;
 
     Inputs m_in;
 };

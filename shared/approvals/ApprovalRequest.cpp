@@ -71,6 +71,7 @@ void fromJson(const Json &value, ApprovalRequest::Stays &out)
     out.title = json::required<std::string>(value, "title");
     out.note = json::required<std::string>(value, "note");
     out.allocatedBytes = json::required<std::uint64_t>(value, "allocated_bytes");
+    out.gone = json::optionalOr<bool>(value, "gone", false);
 }
 
 void fromJson(const Json &value, ApprovalRequest &out)
@@ -105,10 +106,13 @@ Json toJson(const ApprovalRequest &request)
     }
     Json stays = Json::array();
     for (const auto &item : request.stays) {
-        stays.push_back({ { "path", item.path },
-                          { "title", item.title },
-                          { "note", item.note },
-                          { "allocated_bytes", item.allocatedBytes } });
+        Json s = { { "path", item.path },
+                   { "title", item.title },
+                   { "note", item.note },
+                   { "allocated_bytes", item.allocatedBytes } };
+        if (item.gone)
+            s["gone"] = true;
+        stays.push_back(std::move(s));
     }
     return { { "command", request.command }, { "rows", rows }, { "tasks", tasks }, { "stays", stays } };
 }

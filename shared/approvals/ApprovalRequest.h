@@ -52,6 +52,8 @@ struct ApprovalRequest
         std::string title;
         std::string note;
         std::uint64_t allocatedBytes = 0;
+        // The path no longer exists: it has no size to show.
+        bool gone = false;
 
         bool operator==(const Stays &) const = default;
     };

@@ -1,6 +1,7 @@
 #include "shared/text/Format.h"
 
 #include "shared/text/IcuSupport.h"
+#include "shared/text/VisibleText.h"
 
 #include <unicode/datefmt.h>
 
@@ -210,6 +211,7 @@ std::string Format::ago(std::optional<SystemTime> date, const FormatContext &con
     return relativeDate(*date, now, context, false);
 }
 
+// Shown, not acted on: hidden characters come escaped (VisibleText).
 std::string Format::location(std::string_view path, std::string_view home)
 {
     const std::string file = standardized(path);
@@ -220,8 +222,8 @@ std::string Format::location(std::string_view path, std::string_view home)
         return "~";
     if (folder.size() > homeFolder.size() && folder.compare(0, homeFolder.size(), homeFolder) == 0 &&
         folder[homeFolder.size()] == '/')
-        return "~" + folder.substr(homeFolder.size());
-    return folder;
+        return VisibleText::escaped("~" + folder.substr(homeFolder.size()));
+    return VisibleText::escaped(folder);
 }
 
 } // namespace sorvik

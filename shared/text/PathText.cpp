@@ -1,8 +1,25 @@
 #include "shared/text/PathText.h"
 
+#include "shared/text/VisibleText.h"
+
 namespace sorvik {
 
 std::string PathText::tilde(std::string_view path, std::string_view home)
+{
+    return VisibleText::escaped(tildeRaw(path, home));
+}
+
+std::string PathText::shown(std::string_view path)
+{
+    return VisibleText::escaped(path);
+}
+
+std::string PathText::shownName(std::string_view path)
+{
+    return VisibleText::escaped(lastComponent(path));
+}
+
+std::string PathText::tildeRaw(std::string_view path, std::string_view home)
 {
     while (home.size() > 1 && home.back() == '/')
         home.remove_suffix(1);

@@ -76,7 +76,7 @@ void FolderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const int top = area.center().y() - textHeight / 2;
     painter->setPen(Theme::ink.resolve(look));
     painter->drawText(QRect(textLeft, top, textWidth, body.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      body.elidedText(index.data(FolderRowModel::nameRole).toString(), Qt::ElideMiddle, textWidth));
+                      body.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, textWidth));
     if (!note.isEmpty()) {
         painter->setFont(calloutFont);
         painter->setPen(Theme::inkSecondary.resolve(look));

@@ -5,6 +5,7 @@
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/ChartPalette.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 namespace sorvik {
 
@@ -55,6 +56,7 @@ QVariant FolderRowModel::data(const QModelIndex &index, int role) const
     const double share = fraction(m_listing, e);
     switch (role) {
     case Qt::DisplayRole:
+        return qText(PathText::shown(e.name.display));
     case nameRole:
         return qtText(e.name.display);
     case noteRole:
@@ -70,7 +72,7 @@ QVariant FolderRowModel::data(const QModelIndex &index, int role) const
     case percentRole:
         return qtText(Format::percent(share));
     case Qt::AccessibleTextRole: {
-        QString text = qtText(e.name.display);
+        QString text = qtText(PathText::shown(e.name.display));
         if (const auto note = e.stateNote())
             text += QStringLiteral(", ") + qtText(*note);
         return text + QStringLiteral(", ") + qtText(Format::bytes(e.allocatedBytes)) + QStringLiteral(", ") +

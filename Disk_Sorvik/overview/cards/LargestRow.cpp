@@ -7,6 +7,7 @@
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <QPainter>
 
@@ -22,7 +23,7 @@ constexpr int kLineGap = 1;
 QString lastComponent(const std::string &path)
 {
     const std::string name = std::filesystem::path(path).filename().string();
-    return qtText(name.empty() ? path : name);
+    return qtText(PathText::shown(name.empty() ? path : name));
 }
 
 } // namespace

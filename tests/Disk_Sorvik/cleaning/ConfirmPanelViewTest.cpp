@@ -241,6 +241,48 @@ TEST(ConfirmPanelView, FooterFollowsThePhase)
     EXPECT_EQ(s.label("confirm.message")->text(), "Freed 2 KB.");
 }
 
+// Everything asked for stays (excluded, or gone already): the headline counts nothing as going, the
+// excluded path shows its real size and why it stays, a path that is gone is listed as gone without a
+// size, and there is nothing to untick, so no hint says there is.
+TEST(ConfirmPanelView, NothingToTickSaysWhatStaysAndWhy)
+{
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", "/home/ana");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
+    auto excluded = stays("thumbnails", "You excluded it from cleaning.");
+    excluded.allocatedBytes = 91'900'000;
+    auto gone = stays("report.txt", "It is no longer there.");
+    gone.allocatedBytes = 0;
+    gone.gone = true;
+    Shown s(request({}, {}, { excluded, gone }));
+    s.arm();
+    EXPECT_EQ(s.label("confirm.sentence")->text(), "Claude Code wants to delete 0 items");
+    EXPECT_TRUE(s.label("confirm.hint")->isHidden());
+    EXPECT_NE(s.line("thumbnails · You excluded it from cleaning., ~/thumbnails, 91.9 MB"), nullptr);
+    EXPECT_NE(s.line("report.txt · It is no longer there., ~/report.txt"), nullptr);
+    EXPECT_FALSE(s.line("report.txt")->text(QAccessible::Name).contains("bytes"));
+    EXPECT_EQ(s.button("confirm.delete")->text(), "Delete");
+    EXPECT_FALSE(s.button("confirm.delete")->isEnabled());
+
+    Shown some(request({ row("a", Tier::safe, 1'000, true) }, {}, { excluded }));
+    EXPECT_FALSE(some.label("confirm.hint")->isHidden());
+    Shown fixedOnly(request({ row("a", Tier::ownFile, 1'000, true, true) }));
+    EXPECT_TRUE(fixedOnly.label("confirm.hint")->isHidden()) << "a row that is always included cannot be unticked";
+}
+
+// A name with a right-to-left override reads as another name ("pmt.pdf"): the panel shows the override
+// escaped, in the row's title, its path and what assistive technologies read.
+TEST(ConfirmPanelView, FormatCharactersInNamesAreShownEscaped)
+{
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", "/home/ana");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
+    Shown s(request({ row("\u202Efdp.tmp", Tier::ownFile, 300, true) }, {}, { stays("\u2066b\u2069", "why") }));
+    EXPECT_NE(s.line("\\u202efdp.tmp, ~/\\u202efdp.tmp, 300 bytes"), nullptr);
+    EXPECT_NE(s.line("\\u2066b\\u2069 · why, ~/\\u2066b\\u2069"), nullptr);
+    EXPECT_EQ(s.lines_().itemRow(0).path(), "~/\\u202efdp.tmp");
+}
+
 TEST(ConfirmPanelView, TasksOnlyRequestRuns)
 {
     Shown s(request({}, { task("dns"), task("icons") }));

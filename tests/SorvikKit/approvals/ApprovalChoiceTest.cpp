@@ -175,7 +175,8 @@ TEST(ApprovalChoice, Headline)
         { 1234, {}, "X wants to delete 1,234 items" },
         { 0, { "a" }, "X wants to run 1 task" },
         { 2, { "a" }, "X wants to delete 2 items and run 1 task" },
-        { 0, {}, "X wants to run 0 tasks" },
+        // Nothing to tick (everything asked for stays): nothing is counted as going, and no task either.
+        { 0, {}, "X wants to delete 0 items" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(ApprovalChoice(request(rows(c.rows), c.tasks)).sentence("X", kTexts), c.sentence);

@@ -116,6 +116,17 @@ TEST(CleanupResultTexts, KeptCopiesNote)
                           item("/c", Result::failed, noOtherCopy) })
                   .keptCopiesNote(),
               "Kept 2 copies, because no other copy of them is left.");
+
+    // The other copies are there but changed since the scan: the copy is kept and the user told to scan.
+    const CleanupResult::Reason copiesChanged { "copies_changed", std::nullopt };
+    EXPECT_EQ(withItems({ item("/a", Result::refused, copiesChanged) }).keptCopiesNote(),
+              "Kept 1 copy, because its other copies changed since the scan. Scan again, and the duplicates are "
+              "looked for anew.");
+    EXPECT_EQ(withItems({ item("/a", Result::skipped, noOtherCopy), item("/b", Result::refused, copiesChanged),
+                          item("/c", Result::refused, copiesChanged) })
+                  .keptCopiesNote(),
+              "Kept 1 copy, because no other copy of it is left. Kept 2 copies, because their other copies changed "
+              "since the scan. Scan again, and the duplicates are looked for anew.");
 }
 
 TEST(CleanupResultTexts, LeftBehind)
@@ -123,6 +134,8 @@ TEST(CleanupResultTexts, LeftBehind)
     const auto r = withItems({
         item("/d/deleted", Result::deleted),
         item("/d/locked-part", Result::partial, std::nullopt, 1),
+        item("/d/grown", Result::partial, CleanupResult::Reason { "appeared_since_scan", std::nullopt }),
+        item("/d/new-only", Result::skipped, CleanupResult::Reason { "appeared_since_scan", std::nullopt }),
         item("/d/changed", Result::skipped, CleanupResult::Reason { "changed_since_scan", std::nullopt }),
         item("/d/in-use", Result::skipped, inUse("in use by Mail")),
         item("/d/kept", Result::skipped, CleanupResult::Reason { "no_other_copy", std::nullopt }),
@@ -134,6 +147,8 @@ TEST(CleanupResultTexts, LeftBehind)
     });
     const std::vector<CleanupResult::LeftBehind> expected {
         { "locked-part", "partly deleted, locked" },
+        { "grown", "partly deleted, new files appeared in it" },
+        { "new-only", "new files appeared in it" },
         { "changed", "changed since it was listed" },
         { "denied", "no permission" },
         { "folder", "couldn't be deleted" },

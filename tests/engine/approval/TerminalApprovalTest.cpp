@@ -168,33 +168,54 @@ TEST_F(TerminalApprovalTest, TerminalAnswerDecidesWhenNoAppListens)
     EXPECT_FALSE(fs::exists(cache));
 }
 
-// `sorvik clean` run by hand: the app's approval panel (a test handler here) ticks one of two rows.
-TEST(TerminalClean, DeletesOnlyTheRowTheAppApproves)
+// A home with a pip cache and notes, scanned, for `sorvik clean` run by hand in it (the real program).
+class TerminalClean : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ::chmod(runtime.c_str(), 0700);
+        ASSERT_EQ(std::system((shell + "scan --path '" + home.string() + "' --json >/dev/null").c_str()), 0);
+    }
+
+    // What the program printed for these arguments, run as in a terminal with nothing to read.
+    std::string run(const std::string &args) const
+    {
+        FILE *pipe = ::popen((shell + args + " </dev/null").c_str(), "r");
+        std::string output;
+        if (!pipe)
+            return output;
+        char buffer[65536];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        exitStatus = ::pclose(pipe);
+        return output;
+    }
+
+    std::string quoted(const fs::path &p) const { return "'" + p.string() + "'"; }
+    std::string socket() const
+    {
+        return ApprovalServer::socketPath(data.string(), { { "XDG_RUNTIME_DIR", runtime.string() } }).value_or("");
+    }
+
     test::TempDir dir;
     const fs::path home = dir.mkdir("home"), runtime = dir.mkdir("run"), data = dir.mkdir("data");
-    ::chmod(runtime.c_str(), 0700);
     const fs::path cache = dir.write("home/.cache/pip/wheels/w.whl", std::string(50000, 'w'));
     const fs::path notes = dir.write("home/notes/todo.txt", std::string(30000, 'n'));
-    const std::string env = "env -i HOME='" + home.string() + "' XDG_RUNTIME_DIR='" + runtime.string()
-                            + "' SORVIK_DATA_DIR='" + data.string() + "' PATH=/usr/bin:/bin ";
-    const std::string sorvik = "'" + test::TestPaths::engine().string() + "' ";
-    ASSERT_EQ(std::system((env + sorvik + "scan --path '" + home.string() + "' --json >/dev/null").c_str()), 0);
+    const std::string shell = "env -i HOME='" + home.string() + "' XDG_RUNTIME_DIR='" + runtime.string() +
+        "' SORVIK_DATA_DIR='" + data.string() + "' COLUMNS=200 PATH=/usr/bin:/bin '" +
+        test::TestPaths::engine().string() + "' ";
+    mutable int exitStatus = -1;
+};
 
-    const auto socket = ApprovalServer::socketPath(data.string(), { { "XDG_RUNTIME_DIR", runtime.string() } });
-    ASSERT_TRUE(socket);
-    ApprovingPanels panels(*socket, { 1 });
+// `sorvik clean` run by hand: the app's approval panel (a test handler here) ticks one of two rows.
+TEST_F(TerminalClean, DeletesOnlyTheRowTheAppApproves)
+{
+    ApprovingPanels panels(socket(), { 1 });
     ASSERT_TRUE(panels.started());
-
-    const std::string command = env + sorvik + "clean --path '" + home.string() + "' --json -- '" +
-        (home / ".cache/pip").string() + "' '" + (home / "notes").string() + "' </dev/null";
-    std::string output;
-    FILE *pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[65536];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    EXPECT_EQ(::pclose(pipe), 0) << output;
+    const std::string output = run("clean --path " + quoted(home) + " --json -- " + quoted(home / ".cache/pip") + " " +
+                                   quoted(home / "notes"));
+    EXPECT_EQ(exitStatus, 0) << output;
 
     const auto asked = panels.request();
     ASSERT_TRUE(asked);
@@ -218,4 +239,35 @@ TEST(TerminalClean, DeletesOnlyTheRowTheAppApproves)
     EXPECT_EQ(done.freedBytes, answer["results"]["freed_bytes"].get<std::uint64_t>());
     EXPECT_GT(done.freedBytes, 30000u);
     EXPECT_EQ(done.notDeleted, 1);
+}
+
+// `sorvik clean` run by hand tells both sides the truth: the panel gets an excluded path as staying with
+// its real size and a path that is gone as gone, and the terminal counts what was asked for, what was
+// deleted and what the user kept by unticking it.
+TEST_F(TerminalClean, ThePanelAndTheTerminalAreToldWhatStaysAndWhy)
+{
+    const fs::path thumbs = dir.write("home/.cache/thumbnails/normal/t.png", std::string(90000, 't'));
+    run("exclude --json -- " + quoted(home / ".cache/thumbnails"));
+    ASSERT_EQ(exitStatus, 0);
+    ApprovingPanels panels(socket(), { 1 });
+    ASSERT_TRUE(panels.started());
+    const std::string output =
+        run("clean --path " + quoted(home) + " -- " + quoted(home / ".cache/pip") + " " + quoted(home / "notes") + " " +
+            quoted(home / ".cache/thumbnails") + " " + quoted(home / "gone.txt"));
+
+    const auto asked = panels.request();
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(asked->rows.size(), 2u);
+    ASSERT_EQ(asked->stays.size(), 2u);
+    EXPECT_EQ(asked->stays[0].path, (home / ".cache/thumbnails").string());
+    EXPECT_EQ(asked->stays[0].note, "You excluded it from cleaning.");
+    EXPECT_GE(asked->stays[0].allocatedBytes, 90000u);
+    EXPECT_FALSE(asked->stays[0].gone);
+    EXPECT_EQ(asked->stays[1].path, (home / "gone.txt").string());
+    EXPECT_TRUE(asked->stays[1].gone);
+
+    EXPECT_TRUE(fs::exists(cache));
+    EXPECT_TRUE(fs::exists(thumbs));
+    EXPECT_FALSE(fs::exists(notes));
+    EXPECT_NE(output.find(": 4 items asked for, 1 deleted, 1 kept by your choice."), std::string::npos) << output;
 }

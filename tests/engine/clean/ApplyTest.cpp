@@ -1,15 +1,20 @@
 #include "engine/clean/SafeDeleter.h"
 #include "engine/core/CommandTable.h"
 #include "engine/duplicates/DuplicatesStateFile.h"
+#include "engine/scan/ScanIndex.h"
+#include "engine/scan/ScanRecheck.h"
 #include "tests/engine/FixtureScan.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -76,6 +81,8 @@ TEST_F(ApplyFixture, DeletesExactlyTheListedPaths)
     EXPECT_GE(line["results"]["freed_bytes"].get<std::uint64_t>(), 6000u);
 }
 
+// Only what the scan showed goes: a file changed since is skipped, and in a folder only the entries the
+// scan saw go, so a file that appeared there stays with the folders that hold it.
 TEST_F(ApplyFixture, ItemsChangedSinceTheScanAreSkipped)
 {
     dir.write("tree/docs/a.txt", "rewritten after the scan");
@@ -88,12 +95,36 @@ TEST_F(ApplyFixture, ItemsChangedSinceTheScanAreSkipped)
     EXPECT_EQ(line["status"], "partial");
     EXPECT_EQ(outcomes(line),
               (std::map<std::string, std::string> { { "docs/a.txt", "skipped:changed_since_scan" },
-                                                    { "docs/sub", "skipped:changed_since_scan" },
+                                                    { "docs/sub", "partial:appeared_since_scan" },
                                                     { "docs/late.txt", "skipped:changed_since_scan" },
                                                     { "docs/b.txt", "deleted" } }));
     EXPECT_TRUE(fs::exists(dir / "tree/docs/a.txt"));
-    EXPECT_TRUE(fs::exists(dir / "tree/docs/sub/c.txt"));
+    EXPECT_FALSE(fs::exists(dir / "tree/docs/sub/c.txt"));
+    EXPECT_TRUE(fs::exists(dir / "tree/docs/sub/new.txt"));
     EXPECT_TRUE(fs::exists(dir / "tree/docs/late.txt"));
+}
+
+// A file written into a folder after the deletion began, in a subfolder it has not reached yet, is not
+// one the scan saw: it stays, and so do the folders that hold it.
+TEST_F(ApplyFixture, AFileWrittenWhileAFolderIsDeletedStays)
+{
+    dir.write("tree/docs/sub/deeper/d.txt", "d");
+    test::saveFixtureScan(root, data, test::folderScope(root));
+    const auto index = ScanIndex::openForScope(data, test::folderScope(root));
+    ASSERT_TRUE(index);
+    const ScanRecheck recheck(index.get());
+    SafeDeleter deleter;
+    deleter.beforeOpen = [&](const std::string &, const std::string &name) {
+        if (name == "deeper")
+            dir.write("tree/docs/sub/deeper/written-meanwhile.txt", "keep me");
+    };
+    const CleanupOutcome outcome = deleter.remove(root + "/docs", false, recheck.checkFor(root + "/docs"));
+    EXPECT_EQ(outcome.result, "partial");
+    EXPECT_EQ(outcome.reasonKind, "appeared_since_scan");
+    EXPECT_EQ(test::readFile(dir / "tree/docs/sub/deeper/written-meanwhile.txt"), "keep me");
+    EXPECT_FALSE(fs::exists(dir / "tree/docs/sub/deeper/d.txt"));
+    EXPECT_FALSE(fs::exists(dir / "tree/docs/sub/c.txt"));
+    EXPECT_FALSE(fs::exists(dir / "tree/docs/a.txt"));
 }
 
 // Every deletion passes the check against the saved scan of its scope: a path the scan does not hold
@@ -144,15 +175,78 @@ TEST_F(ApplyFixture, ItemsAProgramHoldsOpenAreLeftAndTheProgramNamed)
     EXPECT_TRUE(fs::exists(dir / "tree/docs/sub/c.txt"));
 }
 
+// The last copy stays, also when later searches looked elsewhere: each search keeps the sets that protect
+// its copies, so a search of a subfolder, or of the same folder with a larger minimum size, finding none
+// of them never lets both copies go.
 TEST_F(ApplyFixture, TheLastCopyOfADuplicateSetIsKept)
 {
-    ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
-    const Json line =
-        env.run({ "apply", selection({ root + "/copies/one.bin", root + "/copies/two.bin" }), "--path", root });
-    EXPECT_EQ(outcomes(line),
-              (std::map<std::string, std::string> { { "copies/one.bin", "deleted" },
-                                                    { "copies/two.bin", "skipped:no_other_copy" } }));
-    EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
+    const std::string docs = root + "/docs";
+    test::saveFixtureScan(docs, data, test::folderScope(docs));
+    const std::vector<std::vector<std::vector<std::string>>> searches = {
+        { { "1", root } },
+        { { "1", root }, { "1", docs }, { "100000", root } },
+    };
+    for (const auto &runs : searches) {
+        SCOPED_TRACE(::testing::PrintToString(runs));
+        dir.write("tree/copies/one.bin", std::string(9000, 'd'));
+        test::saveFixtureScan(root, data, test::folderScope(root));
+        for (const auto &search : runs)
+            ASSERT_EQ(env.run({ "duplicates", "--min-size", search[0], "--path", search[1] })["status"], "ok");
+        const Json line =
+            env.run({ "apply", selection({ root + "/copies/one.bin", root + "/copies/two.bin" }), "--path", root });
+        EXPECT_EQ(outcomes(line),
+                  (std::map<std::string, std::string> { { "copies/one.bin", "deleted" },
+                                                        { "copies/two.bin", "skipped:no_other_copy" } }));
+        EXPECT_TRUE(fs::exists(dir / "tree/copies/two.bin"));
+    }
+}
+
+// Another copy counts as staying only while its own path leads, through no link, to the very file the
+// search saw: a folder swapped for a link to the copy being deleted, or a copy edited in place at the
+// same size, never lets the last original go.
+TEST_F(ApplyFixture, AnotherCopyCountsOnlyWhileItIsTheFileTheSearchSaw)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const fs::path &set)> change;
+        const char *outcome;
+    };
+    const std::vector<Case> cases = {
+        { "untouched", [](const fs::path &) {}, "deleted" },
+        { "folder turned into a link",
+          [](const fs::path &set) {
+              fs::remove_all(set / "backup");
+              fs::create_directory_symlink(set / "photos", set / "backup");
+          },
+          "skipped:no_other_copy" },
+        { "edited in place",
+          [](const fs::path &set) {
+              const fs::path copy = set / "backup/img.jpg";
+              const auto when = fs::last_write_time(copy);
+              std::fstream(copy, std::ios::in | std::ios::out | std::ios::binary) << "EDITED";
+              fs::last_write_time(copy, when + std::chrono::seconds(2));
+          },
+          "refused:copies_changed" },
+        { "gone", [](const fs::path &set) { fs::remove(set / "backup/img.jpg"); }, "skipped:no_other_copy" },
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string set = "tree/set" + std::to_string(i);
+        const std::string content(5000, static_cast<char>('p' + i));
+        dir.write(set + "/photos/img.jpg", content);
+        dir.write(set + "/backup/img.jpg", content);
+        test::saveFixtureScan(root, data, test::folderScope(root));
+        ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
+        cases[i].change(dir / set);
+
+        const std::string photo = root + "/set" + std::to_string(i) + "/photos/img.jpg";
+        const Json line = env.run({ "apply", selection({ photo }), "--path", root });
+        const auto got = outcomes(line);
+        ASSERT_EQ(got.size(), 1u) << line.dump();
+        EXPECT_EQ(got.begin()->second, cases[i].outcome);
+        EXPECT_EQ(fs::exists(photo), std::string(cases[i].outcome) != "deleted");
+    }
 }
 
 // A damaged file of duplicate sets never lets the last copy go: the sets saved before stand in, and
@@ -201,8 +295,8 @@ TEST_F(ApplyFixture, ACopyInsideASelectedFolderIsNotTakenForASurvivor)
 TEST_F(ApplyFixture, ACancelBeforeTheFirstItemDeletesNothing)
 {
     const std::atomic<bool> cancel { true };
-    const Json line = env.run({ "apply", selection({ root + "/docs/a.txt", root + "/docs/sub" }), "--path", root },
-                              &cancel);
+    const Json line =
+        env.run({ "apply", selection({ root + "/docs/a.txt", root + "/docs/sub" }), "--path", root }, &cancel);
     EXPECT_EQ(line["status"], "cancelled");
     EXPECT_EQ(outcomes(line),
               (std::map<std::string, std::string> { { "docs/a.txt", "skipped:cancelled" },
@@ -233,9 +327,8 @@ TEST_F(ApplyFixture, RunByHandDeletesWhatTheTerminalApproves)
         EXPECT_EQ(fs::exists(dir / "tree/docs/sub/c.txt"), !yes);
         if (yes) {
             EXPECT_EQ(outcomes(line),
-                      (std::map<std::string, std::string> { { "/usr", "refused:protected" },
-                                                            { "docs/a.txt", "deleted" },
-                                                            { "docs/sub", "deleted" } }));
+                      (std::map<std::string, std::string> {
+                          { "/usr", "refused:protected" }, { "docs/a.txt", "deleted" }, { "docs/sub", "deleted" } }));
         }
     }
     EXPECT_TRUE(fs::exists(dir / "tree/docs/b.txt"));
@@ -342,9 +435,9 @@ TEST_F(ApplyFixture, ASelectionThatIsNotAListOfPathsDeletesNothing)
 // The real program confirmed with --yes, as a script runs it: progress lines, then the final line.
 TEST_F(ApplyFixture, ProgramPrintsDeletingProgressAndTheCleanupAnswer)
 {
-    const std::string command = "SORVIK_DATA_DIR='" + data + "' HOME='" + env.vars["HOME"] +
-        "' '" + test::TestPaths::engine().string() + "' apply '" + selection({ root + "/docs/b.txt" }) + "' --yes --progress --path '" +
-        root + "' --json";
+    const std::string command = "SORVIK_DATA_DIR='" + data + "' HOME='" + env.vars["HOME"] + "' '" +
+        test::TestPaths::engine().string() + "' apply '" + selection({ root + "/docs/b.txt" }) +
+        "' --yes --progress --path '" + root + "' --json";
     FILE *out = ::popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::vector<Json> lines;
@@ -390,6 +483,35 @@ TEST(DuplicatesStateFile, ASaveTheDiskCannotHoldFailsAndKeepsTheSavedSets)
     const auto groups = state.load().groups;
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].sha256, "aa");
+}
+
+// A search replaces the sets of the searches it looked over (a folder inside its own at no smaller
+// minimum size) and keeps the others; sets saved before searches were recorded give way to any search.
+TEST(DuplicatesStateFile, ASearchReplacesOnlyTheSetsOfSearchesItCovers)
+{
+    test::TempDir dir;
+    const DuplicatesStateFile state(dir.mkdir("data"));
+    const auto save = [&](std::string root, std::uint64_t minSize, std::string sha) {
+        DuplicatesStateFile::Group g { std::move(sha), 5, { { "/x/a" }, { "/x/b" } }, {} };
+        ASSERT_TRUE(state.save({ std::move(root), minSize }, 1, [&](std::size_t) { return g; }));
+    };
+    const auto saved = [&] {
+        std::set<std::string> shas;
+        for (const auto &g : state.load().groups)
+            shas.insert(g.sha256);
+        return shas;
+    };
+    ASSERT_TRUE(state.save({ { "old", 5, { "/x/a", "/x/b" }, {} } }));
+    save("/home/me", 1, "home");
+    EXPECT_EQ(saved(), (std::set<std::string> { "home" }));
+    save("/home/me/docs", 1, "docs");
+    save("/home/me", 1000, "large");
+    save("/home/meadow", 1, "meadow");
+    EXPECT_EQ(saved(), (std::set<std::string> { "home", "docs", "large", "meadow" }));
+    save("/home/me", 1, "again");
+    EXPECT_EQ(saved(), (std::set<std::string> { "again", "meadow" }));
+    save("/", 1, "drive");
+    EXPECT_EQ(saved(), (std::set<std::string> { "drive" }));
 }
 
 } // namespace

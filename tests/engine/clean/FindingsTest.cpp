@@ -261,13 +261,16 @@ TEST_F(FindingsFixture, OnlyTheUsersOwnBuildOutputIsOffered)
         EXPECT_EQ(f["path"]["display"].get<std::string>().rfind(system.string(), 0), std::string::npos) << f.dump();
 }
 
-TEST_F(FindingsFixture, BuildOutputChangedSinceTheScanIsSkipped)
+// Build output is cleaned as the scan showed it: what the build wrote since stays, with its folders.
+TEST_F(FindingsFixture, BuildOutputWrittenSinceTheScanStays)
 {
     scan();
     dir.write("home/code/rs/target/debug/new-object", "added after the scan");
     const Json line = run({ "clean", "--safe", homePath + "/code/rs/target" });
-    EXPECT_EQ(line["results"]["items"][0]["outcome"]["reason"], "changed_since_scan");
-    EXPECT_TRUE(fs::exists(dir / "home/code/rs/target/debug/app"));
+    EXPECT_EQ(line["results"]["items"][0]["outcome"]["result"], "partial");
+    EXPECT_EQ(line["results"]["items"][0]["outcome"]["reason"], "appeared_since_scan");
+    EXPECT_EQ(test::readFile(dir / "home/code/rs/target/debug/new-object"), "added after the scan");
+    EXPECT_FALSE(fs::exists(dir / "home/code/rs/target/debug/app"));
 }
 
 TEST_F(FindingsFixture, ReviewRefreshRecordsWhatTheRulesOffer)

@@ -24,8 +24,8 @@ ProgramRun runProgram(const fs::path &home, const std::string &args, int columns
 {
     const fs::path errFile = home.parent_path() / "stderr.txt";
     const std::string command = "cd '" + home.string() + "' && HOME='" + home.string() + "' SORVIK_DATA_DIR='" +
-        (home.parent_path() / "data").string() + "' COLUMNS=" + std::to_string(columns) +
-        " '" + test::TestPaths::engine().string() + "' " + args + " 2>'" + errFile.string() + "'";
+        (home.parent_path() / "data").string() + "' COLUMNS=" + std::to_string(columns) + " '" +
+        test::TestPaths::engine().string() + "' " + args + " 2>'" + errFile.string() + "'";
     ProgramRun run;
     if (FILE *p = ::popen(command.c_str(), "r")) {
         std::array<char, 4096> buf {};
@@ -61,6 +61,7 @@ protected:
         dir.write("home/Documents/a-rather-long-folder-name-for-the-copy/holiday-copy.mkv", std::string(300000, 'v'));
         dir.write("home/.cache/pip/http/wheel", std::string(50000, 'w'));
         dir.write("home/Downloads/\x1b[31mred\x1b[0m.txt", "r");
+        dir.write("home/Downloads/\u202Efdp.tmp", "f");
         dir.write("home/.local/share/Trash/files/old.txt", "old");
         dir.write("home/.local/share/Trash/info/old.txt.trashinfo",
                   "[Trash Info]\nPath=/x/old.txt\nDeletionDate=2024-01-01T00:00:00\n");
@@ -120,6 +121,9 @@ TEST_F(HumanOutput, ControlCharactersOfNamesAreShownEscaped)
 {
     const ProgramRun listing = runProgram(home, "ls Downloads");
     EXPECT_NE(listing.out.find("\\x1b[31mred\\x1b[0m.txt"), std::string::npos) << listing.out;
+    // A right-to-left override would make the name read "pmt.pdf".
+    EXPECT_NE(listing.out.find("\\u202efdp.tmp"), std::string::npos) << listing.out;
+    EXPECT_EQ(listing.out.find("\u202E"), std::string::npos) << listing.out;
     const ProgramRun error = runProgram(home, "ls \"$(printf '" + home.string() + "/\\033[2Jgone')\"");
     EXPECT_FALSE(error.err.empty());
     EXPECT_EQ(error.err.find('\x1b'), std::string::npos) << error.err;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+
 using namespace sorvik;
 using namespace sorvik::engine;
 namespace fs = std::filesystem;
@@ -19,15 +22,23 @@ TEST(MaintenanceTasks, OutcomeFollowsWhatTheToolsDid)
         const char *detailStart;
     };
     ToolResult missing;
-    ToolResult ok{true, false, 0, "", };
-    ToolResult bad{true, false, 1, "warning\nerror: permission denied\n"};
-    ToolResult slow{true, true, -1, ""};
+    ToolResult ok {
+        true,
+        false,
+        0,
+        "",
+    };
+    ToolResult bad { true, false, 1, "warning\nerror: permission denied\n" };
+    ToolResult slow { true, true, -1, "" };
     const Case cases[] = {
-        {"all ran", {ok, ok}, "done", nullptr},
-        {"none installed", {missing, missing}, "unchanged", "gtk-update-icon-cache, update-desktop-database are not"},
-        {"one installed", {missing, ok}, "done", "gtk-update-icon-cache is not installed."},
-        {"first failed", {bad, ok}, "failed", "gtk-update-icon-cache failed: error: permission denied"},
-        {"timed out", {ok, slow}, "failed", "update-desktop-database took too long"},
+        { "all ran", { ok, ok }, "done", nullptr },
+        { "none installed",
+          { missing, missing },
+          "unchanged",
+          "gtk-update-icon-cache, update-desktop-database are not" },
+        { "one installed", { missing, ok }, "done", "gtk-update-icon-cache is not installed." },
+        { "first failed", { bad, ok }, "failed", "gtk-update-icon-cache failed: error: permission denied" },
+        { "timed out", { ok, slow }, "failed", "update-desktop-database took too long" },
     };
     const auto *task = MaintenanceTasks::find("icon-cache");
     ASSERT_NE(task, nullptr);
@@ -35,7 +46,8 @@ TEST(MaintenanceTasks, OutcomeFollowsWhatTheToolsDid)
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         std::size_t call = 0;
-        MaintenanceTasks tasks({dir / "runs.json"}, [&](const std::vector<std::string> &) { return c.results.at(call++); });
+        MaintenanceTasks tasks({ dir / "runs.json" },
+                               [&](const std::vector<std::string> &) { return c.results.at(call++); });
         const TaskOutcome outcome = tasks.run(*task, 1'700'000'000'000);
         EXPECT_EQ(outcome.result, c.result);
         if (c.detailStart)
@@ -56,8 +68,9 @@ TEST(MaintenanceTasks, ListMergesUserAndSystemRunsNewestFirst)
 {
     test::TempDir dir;
     dir.write("user.json", R"({"fonts":{"time_ms":5,"result":"done"},"dns":{"time_ms":1,"result":"failed"}})");
-    dir.write("system.json", R"({"dns":{"time_ms":9,"result":"done"},"fonts":{"time_ms":2,"result":"failed"},"bad":7})");
-    MaintenanceTasks tasks({dir / "user.json", dir / "system.json"}, [](const auto &) { return ToolResult{}; });
+    dir.write("system.json",
+              R"({"dns":{"time_ms":9,"result":"done"},"fonts":{"time_ms":2,"result":"failed"},"bad":7})");
+    MaintenanceTasks tasks({ dir / "user.json", dir / "system.json" }, [](const auto &) { return ToolResult {}; });
     std::map<std::string, Json> byId;
     for (const auto &t : tasks.list())
         byId[t["id"]] = t;
@@ -71,14 +84,14 @@ TEST(MaintenanceTasks, ListMergesUserAndSystemRunsNewestFirst)
 TEST(MaintainCommand, RefusesWithoutYesAndUnknownTasks)
 {
     CommandContext ctx;
-    ctx.args = {"dns"};
+    ctx.args = { "dns" };
     Answer a = runCommand(ctx, "maintain");
     EXPECT_EQ(a.status, "failed");
     EXPECT_EQ(a.errors.at(0).code, "confirmation_required");
 
     test::TempDir dir;
     ctx.environment["SORVIK_DATA_DIR"] = dir.path().string();
-    ctx.args = {"no-such-task", "--yes"};
+    ctx.args = { "no-such-task", "--yes" };
     a = runCommand(ctx, "maintain");
     EXPECT_EQ(a.status, "failed");
     EXPECT_EQ(a.payload["results"]["tasks"][0]["reason"], "unknown_task");
@@ -96,15 +109,15 @@ TEST(OptimizeCommand, FixesRunByHandNeedYes)
         bool fromApp;
         bool deletes;
     } cases[] = {
-        {{"thumbnails"}, false, false},
-        {{"thumbnails", "--yes"}, false, true},
-        {{"thumbnails"}, true, true},
+        { { "thumbnails" }, false, false },
+        { { "thumbnails", "--yes" }, false, true },
+        { { "thumbnails" }, true, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args) + (c.fromApp ? " from the app" : ""));
         dir.write("home/.cache/thumbnails/normal/a.png", "png");
         CommandContext ctx;
-        ctx.environment = {{"HOME", (dir / "home").string()}, {"SORVIK_DATA_DIR", (dir / "data").string()}};
+        ctx.environment = { { "HOME", (dir / "home").string() }, { "SORVIK_DATA_DIR", (dir / "data").string() } };
         ctx.args = c.args;
         ctx.fromApp = c.fromApp;
         const Answer a = runCommand(ctx, "optimize");
@@ -125,7 +138,7 @@ TEST(SystemCheckup, ThumbnailFixEmptiesTheCacheButNotWhatLinksPointAt)
     const fs::path precious = dir.write("photos/keep.jpg", "precious");
     fs::create_symlink(dir / "photos", dir / "cache/thumbnails/normal/link");
 
-    SystemCheckup checkup({dir / "home", dir / "data", dir / "cache"});
+    SystemCheckup checkup({ dir / "home", dir / "data", dir / "cache" });
     Json thumbs;
     const Json report = checkup.check(1);
     for (const auto &c : report["checks"])
@@ -146,4 +159,66 @@ TEST(SystemCheckup, ThumbnailFixEmptiesTheCacheButNotWhatLinksPointAt)
     EXPECT_TRUE(fs::is_empty(dir / "cache/thumbnails"));
     EXPECT_EQ(test::readFile(precious), "precious");
     EXPECT_FALSE(checkup.fix("free-space", items, freed));
+}
+
+// What the user excluded from cleaning stays out of every clean by rule: the checkup shows the thumbnail
+// cache as excluded instead of offering its fix, and the fix leaves it; an exclusion inside the cache
+// counts too, and with the list of exclusions lost nothing is emptied by rule. Removing the exclusion
+// gives the fix back.
+TEST(OptimizeCommand, TheThumbnailFixLeavesWhatTheUserExcluded)
+{
+    test::TempDir dir;
+    const fs::path home = dir.mkdir("home");
+    const std::string thumbnails = (home / ".cache/thumbnails").string();
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> exclude; // empty: no exclusion; "lost": the list is damaged for good
+    } cases[] = {
+        { "the cache excluded", { thumbnails } },
+        { "a folder inside it excluded", { thumbnails + "/large" } },
+        { "the list of exclusions lost", { "lost" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = dir / "data" / c.name;
+        dir.write("home/.cache/thumbnails/large/a.png", std::string(300'000, 'x'));
+        const std::map<std::string, std::string> env = { { "HOME", home.string() },
+                                                         { "SORVIK_DATA_DIR", data.string() } };
+        const auto run = [&](std::vector<std::string> args, const char *command) {
+            CommandContext ctx;
+            ctx.environment = env;
+            ctx.args = std::move(args);
+            ctx.fromApp = true;
+            return runCommand(ctx, command);
+        };
+        if (c.exclude.front() == "lost") {
+            fs::create_directories(data);
+            std::ofstream(data / "exclusions.json") << "[\"damaged";
+        } else {
+            ASSERT_EQ(run(c.exclude, "exclude").status, "ok");
+        }
+
+        const Answer check = run({ "--check" }, "optimize");
+        for (const auto &item : check.payload["results"]["checks"]) {
+            if (item["id"] == "thumbnails") {
+                EXPECT_EQ(item.value("excluded", false), true) << item.dump();
+                EXPECT_FALSE(item.contains("fix"));
+            }
+        }
+        const Answer fix = run({ "thumbnails" }, "optimize");
+        EXPECT_EQ(fix.payload["results"]["fixes"].at(0)["result"], "skipped") << fix.payload.dump();
+        EXPECT_NE(fix.humanText.find("thumbnails: skipped (You excluded"), std::string::npos) << fix.humanText;
+        EXPECT_TRUE(fs::exists(home / ".cache/thumbnails/large/a.png"));
+    }
+
+    const fs::path data = dir / "data" / "the cache excluded";
+    CommandContext ctx;
+    ctx.environment = { { "HOME", home.string() }, { "SORVIK_DATA_DIR", data.string() } };
+    ctx.args = { "--remove", thumbnails };
+    ASSERT_EQ(runCommand(ctx, "exclude").status, "ok");
+    ctx.args = { "thumbnails" };
+    ctx.fromApp = true;
+    EXPECT_EQ(runCommand(ctx, "optimize").payload["results"]["fixes"].at(0)["result"], "done");
+    EXPECT_FALSE(fs::exists(home / ".cache/thumbnails/large/a.png"));
 }
