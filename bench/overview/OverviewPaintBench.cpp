@@ -124,11 +124,7 @@ int main(int argc, char *argv[])
                                  .defaults = settings,
                                  .activation = activation,
                                  .engineTransport = [engine] { return AppModel::makeTransport(engine); },
-                                 .startupDisk = [] { return StartupDrive::current(); },
-                                 .activity =
-                                     [] {
-                                         return std::optional<DiskActivity>();
-                                     } });
+                                 .startupDisk = [] { return StartupDrive::current(); } });
     PageContext pages { model, appearance };
     MainWindow window(pages, "Computer");
     window.resize(1200, 800);

@@ -56,7 +56,7 @@ QVariant FolderRowModel::data(const QModelIndex &index, int role) const
     const double share = fraction(m_listing, e);
     switch (role) {
     case Qt::DisplayRole:
-        return qText(PathText::shown(e.name.display));
+        return qtText(PathText::shown(e.name.display));
     case nameRole:
         return qtText(e.name.display);
     case noteRole:
