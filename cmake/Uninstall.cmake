@@ -1,11 +1,13 @@
-# Removes what the last `cmake --install` of a build wrote (its install_manifest.txt, DESTDIR included),
-# then our own folders when they are left empty. Folders shared with other software stay.
+# Removes what the last `cmake --install` of a build wrote (its install_manifest.txt, which lists paths
+# without DESTDIR: run it with the same DESTDIR), then our own folders when they are left empty.
+# Folders shared with other software stay.
 # cmake -DMANIFEST=<build>/install_manifest.txt -DPREFIX=<prefix> -P cmake/Uninstall.cmake
 if(NOT EXISTS "${MANIFEST}")
     message(FATAL_ERROR "Nothing to remove: ${MANIFEST} is missing (run make install first)")
 endif()
 file(STRINGS "${MANIFEST}" installed)
-foreach(file ${installed})
+foreach(listed ${installed})
+    set(file "$ENV{DESTDIR}${listed}")
     if(EXISTS "${file}" OR IS_SYMLINK "${file}")
         message(STATUS "Removing: ${file}")
         file(REMOVE "${file}")

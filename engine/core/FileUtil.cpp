@@ -56,8 +56,10 @@ bool writeFileAtomically(const fs::path &requested, std::string_view contents, m
     // A replaced file keeps its mode exactly; a new one gets what the user's umask allows of newFileMode.
     ok = ok && (!hadFile || ::fchmod(fd, mode) == 0) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok && hadFile && ::geteuid() == 0)
-        (void)::chown(temp.c_str(), old.st_uid, old.st_gid);
+    if (ok && hadFile && ::geteuid() == 0) {
+        // Root keeps the replaced file's owner where it can; a file left to root beats losing its contents.
+        [[maybe_unused]] const int kept = ::chown(temp.c_str(), old.st_uid, old.st_gid);
+    }
     if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
