@@ -45,23 +45,7 @@ WidgetSync::WidgetSync(ScanStore &scan, OverviewStore &overview, MonitorStore &m
     // The value current at creation is not written: only what changes after it.
     connect(&m_monitor, &MonitorStore::isOnChanged, this, &WidgetSync::monitorChanged);
     connect(&m_overview, &OverviewStore::changed, this, &WidgetSync::settleThenWrite);
-    connect(&m_scan, &ScanStore::reportChanged, this, &WidgetSync::reportChanged);
     settleThenWrite();
-}
-
-// The overview's figures follow a new report only while its page is shown; the widget files follow
-// it whatever page is shown. Looked at once the report's other listeners are done, so a shown page's
-// own refresh is not doubled.
-void WidgetSync::reportChanged()
-{
-    QPointer<WidgetSync> self(this);
-    m_main.post([self] {
-        if (!self || self->m_scan.scope().kind != ScanScope::Kind::drive)
-            return;
-        const auto &report = self->m_scan.report();
-        if (report && self->m_overview.refreshedFor() != report)
-            self->m_overview.refresh(report, self->m_scan.scope());
-    });
 }
 
 WidgetSync::~WidgetSync()

@@ -66,7 +66,6 @@ private:
         Rows rows; // none when the fetch failed
     };
 
-    void reportChanged();
     void monitorChanged();
     void writeMonitorState(bool isOn);
     void updateTrash(const std::optional<TrashListing> &listing);

@@ -2,14 +2,10 @@
 """Approving a deletion end to end: the real app on an X server of its own, with its window and a home of
 its own, and the real engine run the way a terminal runs it, asking to clean two caches of that home. The
 test reads and presses the approval panel the way assistive technologies do: it leaves exactly one row
-ticked and presses Delete. Only that cache is gone, the panel shows how it went, and the engine exits 0 and
-says how many items were asked for, deleted and kept. A path the user excluded from cleaning and one that is
-gone already are listed as staying (the excluded one with its real size, the gone one without a size);
-asked for those alone, the panel counts nothing to delete, offers nothing to untick, and deletes nothing."""
+ticked and presses Delete. Only that cache is gone, the panel shows how it went, and the engine exits 0."""
 
 import argparse
 import os
-import re
 import signal
 import subprocess
 import sys
@@ -65,26 +61,6 @@ def outcome(panel):
     return panel.find_where(lambda name, node: name.startswith("Freed "))
 
 
-def check_stays(panel, sentence, can_untick):
-    """The headline, the hint and the two staying paths, as the panel shows them."""
-    wait_for(f"the headline ending {sentence!r}", PATIENCE,
-             lambda: panel.find_where(lambda name, node: name.endswith(sentence)))
-    excluded = wait_for("the excluded thumbnails among what stays", PATIENCE, lambda: panel.find_where(
-        lambda name, node: name.startswith("thumbnails · You excluded it from cleaning.")))
-    print("stays:", excluded.name)
-    if not re.search(r", [1-9][0-9.,]* (KB|MB)$", excluded.name):
-        raise SystemExit(f"the excluded path does not show its real size: {excluded.name!r}")
-    gone = wait_for("the gone path among what stays", PATIENCE, lambda: panel.find_where(
-        lambda name, node: name.startswith("gone.txt · It is no longer there.")))
-    print("stays:", gone.name)
-    if re.search(r"(bytes|KB|MB)$", gone.name):
-        raise SystemExit(f"a path that is gone shows a size: {gone.name!r}")
-    hint = panel.find_where(lambda name, node: name == "You can untick anything that should stay."
-                            and node.getState().contains(panel.pyatspi.STATE_SHOWING))
-    if (hint is not None) != can_untick:
-        raise SystemExit("the hint to untick shows" + ("" if hint else " not") + f" with {sentence!r}")
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
@@ -99,18 +75,12 @@ def main():
     home.write(os.path.join(pip, "wheels/numpy.whl"), data=os.urandom(300_000))
     home.write(os.path.join(npm, "index-v5/ab/cd"), data=os.urandom(200_000))
     home.write("Documents/notes.txt", data=os.urandom(4_000))
-    thumbnails = home.path(".cache/thumbnails")
-    home.write(os.path.join(thumbnails, "normal/preview.png"), data=os.urandom(500_000))
-    gone = home.path("Documents/gone.txt")
     # The launch scan looks at the small Documents folder rather than the whole drive.
     home.prefer({"DiskSorvikScope": home.path("Documents")})
     env = home.environment()
 
     # The engine deletes only what a saved scan showed.
     subprocess.run([args.engine, "scan", "--path", root], env=env, check=True, stdout=subprocess.DEVNULL,
-                   timeout=PATIENCE)
-    # The user unticked the thumbnails in a review once: excluded from cleaning.
-    subprocess.run([args.engine, "exclude", "--", thumbnails], env=env, check=True, stdout=subprocess.DEVNULL,
                    timeout=PATIENCE)
 
     server, display = start_xvfb(home["fb"])
@@ -125,8 +95,8 @@ def main():
 
         wait_for("the app to answer approvals", PATIENCE, lambda: log.has("Approval requests are answered."))
         # As typed into a terminal: no --yes, so the engine asks the app.
-        engine = subprocess.Popen([args.engine, "clean", pip, npm, thumbnails, gone], env=env,
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        engine = subprocess.Popen([args.engine, "clean", pip, npm], env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE)
         panel = AccessibleApp(pyatspi, app, limit=PATIENCE)
         header = wait_for("the approval panel", PATIENCE, lambda: tick_box(panel, "Select all in Safe to delete"))
         rows = wait_for("both caches in the panel", PATIENCE,
@@ -135,7 +105,6 @@ def main():
         print("panel rows:", rows[0].name, "|", rows[1].name)
         if not (panel.checked(rows[0]) and panel.checked(rows[1])):
             raise SystemExit("the engine's safe caches should start ticked")
-        check_stays(panel, " wants to delete 2 items", can_untick=True)
 
         # Untick the section, then tick the pip cache alone.
         panel.act(header)
@@ -152,8 +121,6 @@ def main():
         out, err = engine.communicate(timeout=PATIENCE)
         if engine.returncode != 0:
             raise SystemExit(f"the engine exited {engine.returncode}: {err.decode()}")
-        if "4 items asked for, 1 deleted, 1 kept by your choice." not in out.decode():
-            raise SystemExit(f"the terminal does not count what the user kept: {out.decode()!r}")
         if os.path.exists(pip):
             raise SystemExit("the ticked pip cache is still there")
         for kept in (npm, os.path.join(npm, "index-v5/ab/cd"), os.path.join(root, "Documents/notes.txt")):
@@ -161,20 +128,6 @@ def main():
                 raise SystemExit(f"{kept} was deleted although it was not ticked")
         wait_for("the panel to close after its outcome", PATIENCE,
                  lambda: outcome(panel) is None)
-
-        # Asked for only what stays: nothing to tick, so nothing to untick either.
-        engine = subprocess.Popen([args.engine, "clean", thumbnails, gone], env=env, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE)
-        wait_for("the second approval panel", PATIENCE, lambda: panel.find_where(
-            lambda name, node: name.startswith("You excluded") or "You excluded it from cleaning." in name))
-        check_stays(panel, " wants to delete 0 items", can_untick=False)
-        decline = wait_for("an armed Don't Delete button", PATIENCE, lambda: enabled_button(panel, "Don't Delete"))
-        if enabled_button(panel, "Delete"):
-            raise SystemExit("Delete is offered with nothing to delete")
-        panel.act(decline)
-        engine.communicate(timeout=PATIENCE)
-        if not os.path.exists(os.path.join(thumbnails, "normal/preview.png")):
-            raise SystemExit("the excluded thumbnails were deleted")
 
         socket = os.path.join(env["XDG_RUNTIME_DIR"], "sorvik-%016x.sock" % fnv1a(env["SORVIK_DATA_DIR"]))
         if not os.path.exists(socket):

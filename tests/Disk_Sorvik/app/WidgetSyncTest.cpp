@@ -154,28 +154,6 @@ TEST_F(WidgetSyncTest, SummaryAndHistoryFollowADriveScan)
     EXPECT_EQ(engine.count("history"), 1u);
 }
 
-// A scan that ends while another page is shown (nothing refreshes the overview for it) still reaches
-// the widget files.
-TEST_F(WidgetSyncTest, SummaryFollowsAScanWhateverPageIsShown)
-{
-    scan.scan();
-    settle();
-    const auto written = summary();
-    ASSERT_TRUE(written);
-    EXPECT_EQ(written->safeCount, 4u);
-    EXPECT_EQ(written->scannedAt, json::dateFromUnixMs(static_cast<double>(scan.report()->startedAtUnixMs)));
-    EXPECT_EQ(engine.count("history"), 1u);
-    // With the overview shown, its page refreshes for the new report, and that refresh is not doubled.
-    QObject::connect(&scan, &ScanStore::reportChanged, &overview, [this] {
-        if (overview.refreshedFor() != scan.report())
-            overview.refresh(scan.report(), scan.scope());
-    });
-    const auto breakdowns = engine.count("breakdown");
-    scan.scan();
-    settle();
-    EXPECT_EQ(engine.count("breakdown"), breakdowns + 1);
-}
-
 TEST_F(WidgetSyncTest, TrashChangeRewritesTheSummaryWithItsOwnTime)
 {
     scanned();

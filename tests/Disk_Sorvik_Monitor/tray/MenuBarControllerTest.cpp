@@ -650,7 +650,7 @@ TEST_F(TrayTest, RefreshesKeepThePanelWhereTheUserScrolled)
     menubartab::write(MenuBarTab::clean, defaults);
     sampler.startup = VolumeCapacity { "Computer", 500'000'000'000, 250'000'000'000, std::nullopt };
     launch();
-    c().showPanel();
+    open();
     const QPointer<MenuBarPanel> shown = c().panelWindow().panel();
     ASSERT_TRUE(shown);
     QScrollBar *bar = shown->scrollArea()->verticalScrollBar();

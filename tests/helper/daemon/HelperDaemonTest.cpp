@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -131,7 +132,9 @@ TEST_F(HelperDaemonTest, RefusesACallerThatNoLongerRunsAsItsUser)
         if (!socket.isValid() || ::setresuid(65534, 65534, 65534) != 0 || !socket.sendAll(request))
             ::_exit(2);
         char byte = 0;
-        ::_exit(::read(socket.fd(), &byte, 1) == 0 ? 0 : 1); // 0: closed without an answer
+        // Closed without an answer: an orderly end, or a reset when the helper closes with the request unread.
+        const ssize_t got = ::read(socket.fd(), &byte, 1);
+        ::_exit(got == 0 || (got < 0 && errno == ECONNRESET) ? 0 : 1);
     }
     int status = -1;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
