@@ -21,7 +21,7 @@ from fixture_home import FixtureHome  # noqa: E402
 from xdisplay import XInput, read_screen, save_png, start_xvfb, stop, wait_for  # noqa: E402
 
 START_LIMIT = 30.0  # a cold start of the monitor, its first engine run and the accessibility bus
-STEP_LIMIT = 10.0  # one click's effect
+STEP_LIMIT = 30.0  # one click's effect, on a loaded machine
 PANEL_WIDTH = 360
 
 
@@ -33,6 +33,17 @@ class Screen(XInput):
         self.root = self.display.screen().root
         self.pid_atom = self.display.intern_atom("_NET_WM_PID")
         self.tray_atom = self.display.intern_atom("_NET_SYSTEM_TRAY_S0")
+
+    def hold_focus(self):
+        """Gives the keyboard focus to a window of the test's own, as a window manager keeps it on the
+        window a person works in while they use the tray; a bare X server would let it follow the pointer
+        into the tray, and keys meant for a menu that closed would reach the tray host instead."""
+        window = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent, override_redirect=True)
+        window.map()
+        self.display.sync()
+        wait_for("the focus window to show", STEP_LIMIT, lambda: self.viewable(window))
+        window.set_input_focus(X.RevertToPointerRoot, X.CurrentTime)
+        self.display.sync()
 
     def tray_owner(self):
         owner = self.display.get_selection_owner(self.tray_atom)
@@ -87,6 +98,21 @@ class Screen(XInput):
     def top_windows_of(self, pid):
         return [w for w in self.root.query_tree().children if self.pid(w) == pid and self.viewable(w)]
 
+    def ungrabbed(self):
+        """True once no program holds the pointer or the keyboard. A closed pop-up's grab can outlive its
+        window by a moment (the release is still on its way to the server), and a click in that moment
+        goes to the pop-up that is gone. Asked by grabbing both for an instant; only call it while no
+        pop-up is meant to be open, or the probe could take a grab that pop-up is about to ask for."""
+        pointer = self.root.grab_pointer(False, X.ButtonPressMask, X.GrabModeAsync, X.GrabModeAsync,
+                                         X.NONE, X.NONE, X.CurrentTime)
+        if pointer == X.GrabSuccess:
+            self.display.ungrab_pointer(X.CurrentTime)
+        keyboard = self.root.grab_keyboard(False, X.GrabModeAsync, X.GrabModeAsync, X.CurrentTime)
+        if keyboard == X.GrabSuccess:
+            self.display.ungrab_keyboard(X.CurrentTime)
+        self.display.sync()
+        return pointer == X.GrabSuccess and keyboard == X.GrabSuccess
+
 
 class App:
     """The stand-in for the running app: it holds the app's socket and prints each link it is handed."""
@@ -133,6 +159,7 @@ def main():
     children = []
     try:
         screen = Screen(display)
+        screen.hold_focus()
         tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
                                  "--height", "28", "--SetDockType", "true", "--transparent", "true",
                                  "--alpha", "0", "--tint", "0x303030"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -178,22 +205,48 @@ def main():
         wait_for("the panel to close", STEP_LIMIT, lambda: not panel_shown())
 
         # The icon's menu: Open Disk Sorvik, Scan, Quit. Each right click lands on another spot of the icon:
-        # two quick clicks on one spot would make a double click.
-        def menu(x, y):
-            screen.click(x, y, button=3)
-            return wait_for("the icon's menu", STEP_LIMIT, lambda: next(
-                (w for w in screen.top_windows_of(monitor.pid) if screen.box(w)[2] != PANEL_WIDTH), None))
+        # two quick clicks on one spot would make a double click. A menu takes the keyboard when it opens
+        # and is painted after that, so keys go to it once it is drawn.
+        #
+        # Qt closes every pop-up of a program that loses its activation, and the panel's keyboard grab made
+        # the monitor active: its release deactivates the monitor a moment later (Qt waits 400 ms for a
+        # focus that may follow). On a loaded machine that can land just after the menu opened, and the
+        # menu closes under the pointer as it would for a person clicking in that moment; like them, the
+        # test clicks once more. A menu that opens at neither click or whose item does nothing still fails.
+        def use_menu(spots, keys, done):
+            for x, y in spots:
+                wait_for("the last pop-up to let go of the pointer and keyboard", STEP_LIMIT, screen.ungrabbed)
+                screen.click(x, y, button=3)
+                try:
+                    opened = wait_for("the icon's menu", STEP_LIMIT, lambda: next(
+                        (w for w in screen.top_windows_of(monitor.pid) if screen.box(w)[2] != PANEL_WIDTH), None))
+                except SystemExit:
+                    print("no menu seen: it did not open, or closed before a look; clicking again")
+                    continue
+                def drawn():
+                    try:
+                        return "closed" if not screen.viewable(opened) else settled(fbdir, screen.box(opened))
+                    except xlib_error.XError:
+                        return "closed"
 
-        menu(left + width // 2, top + height // 2)
-        screen.key("Down")
-        screen.key("Down")
-        screen.key("Return")
-        wait_for("the scan link at the app", STEP_LIMIT, lambda: "disksorvik://scan" in app.links())
+                if wait_for("the menu to be drawn", STEP_LIMIT, drawn) == "closed":
+                    print("the menu closed as it opened; clicking again")
+                    continue
+                for key in keys:
+                    screen.key(key)
+                try:
+                    return wait_for("the menu's item to act", STEP_LIMIT, done)
+                except SystemExit:
+                    if screen.viewable(opened):
+                        raise
+                    print("the menu closed before its item was chosen; clicking again")
+            raise SystemExit("the icon's menu closed at each of its clicks")
+
+        use_menu([(left + width // 2, top + height // 2), (left + width // 2 + 2, top + height // 2 + 2)],
+                 ["Down", "Down", "Return"], lambda: "disksorvik://scan" in app.links())
         print("links the app received:", app.links())
 
-        menu(left + 3, top + 3)
-        screen.key("Up")
-        screen.key("Return")
+        use_menu([(left + 3, top + 3), (left + 5, top + 5)], ["Up", "Return"], lambda: monitor.poll() is not None)
         code = monitor.wait(STEP_LIMIT * 2)
         if code != 0:
             raise SystemExit(f"the monitor exited with {code}")
