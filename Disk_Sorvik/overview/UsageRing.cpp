@@ -125,7 +125,7 @@ void UsageRing::setData(std::vector<UsageSegment> segments, ScanReport::Capacity
 {
     if (m_hasData && segments == m_segments && capacity == m_capacity)
         return;
-    const bool moved = m_hasData && (segments != m_segments || capacity.usedBytes != m_capacity.usedBytes);
+    const bool moved = m_hasData && changeShows(m_segments, m_capacity, segments, capacity, m_metrics);
     m_fromSegments = shownSegments();
     m_fromShare = m_hasData ? m_fromShare + (shareOf(m_capacity) - m_fromShare) * eased(m_change) : 0;
     m_segments = std::move(segments);
@@ -142,6 +142,33 @@ UsageRing::Shape UsageRing::shape(const std::vector<UsageSegment> &segments, con
                                   const Metrics &metrics)
 {
     return shapeFor(segments, shareOf(capacity), capacity.totalBytes == 0, metrics);
+}
+
+bool UsageRing::changeShows(const std::vector<UsageSegment> &fromSegments, const ScanReport::Capacity &from,
+                            const std::vector<UsageSegment> &toSegments, const ScanReport::Capacity &to,
+                            const Metrics &metrics)
+{
+    if (usedText(from) != usedText(to) || fromSegments.size() != toSegments.size())
+        return true;
+    // One pixel along the ring's middle line, as a share of the whole circle.
+    const double pixel = 1.0 / (std::numbers::pi * std::max(1.0, metrics.diameter - metrics.lineWidth));
+    const double fromShare = shareOf(from);
+    const double toShare = shareOf(to);
+    if (std::abs(toShare - fromShare) >= pixel)
+        return true;
+    // Each slice's far edge, where the slices before it end.
+    double fromEdge = 0;
+    double toEdge = 0;
+    for (std::size_t i = 0; i < toSegments.size(); ++i) {
+        if (fromSegments[i].id != toSegments[i].id || fromSegments[i].kind != toSegments[i].kind ||
+            fromSegments[i].label != toSegments[i].label)
+            return true;
+        fromEdge += fromSegments[i].fraction * fromShare;
+        toEdge += toSegments[i].fraction * toShare;
+        if (std::abs(toEdge - fromEdge) >= pixel)
+            return true;
+    }
+    return false;
 }
 
 std::string UsageRing::usedText(const ScanReport::Capacity &capacity)

@@ -68,6 +68,12 @@ public:
 
     static Shape shape(const std::vector<UsageSegment> &segments, const ScanReport::Capacity &capacity,
                        const Metrics &metrics);
+    // Whether going from one picture to the other moves an edge of the ring by a pixel or more, or
+    // changes its slices or its middle: only such a change is animated. The disk's used space changes
+    // by a few kilobytes every few seconds, and redrawing the ring for that would keep an idle app busy.
+    static bool changeShows(const std::vector<UsageSegment> &fromSegments, const ScanReport::Capacity &from,
+                            const std::vector<UsageSegment> &toSegments, const ScanReport::Capacity &to,
+                            const Metrics &metrics);
     // "0%" for an empty disk, never "100%" while some space is free.
     static std::string usedText(const ScanReport::Capacity &capacity);
     // The middle's two lines: the hovered slice's size and name, else the used share and "used".

@@ -52,6 +52,37 @@ TEST(UsageRing, UsedShareText)
     EXPECT_EQ(UsageRing::usedText(capacity(450, 1000)), "45%");
 }
 
+// A change is animated only when the ring shows it: the few kilobytes a busy disk gains between two
+// looks at its capacity leave the ring where it is, so an idle window does not keep redrawing it.
+TEST(UsageRing, OnlyAChangeThatShowsIsAnimated)
+{
+    constexpr std::uint64_t tb = 1'000'000'000'000;
+    const std::vector<UsageSegment> two { slice("a", 300'000'000'000, 0.6), slice("b", 200'000'000'000, 0.4) };
+    const std::vector<UsageSegment> shifted { slice("a", 300'000'000'000, 0.5), slice("b", 200'000'000'000, 0.5) };
+    const std::vector<UsageSegment> renamed { slice("a", 300'000'000'000, 0.6), slice("c", 200'000'000'000, 0.4) };
+    const struct
+    {
+        const char *name;
+        std::vector<UsageSegment> fromSegments;
+        ScanReport::Capacity from;
+        std::vector<UsageSegment> toSegments;
+        ScanReport::Capacity to;
+        bool shows;
+    } cases[] = {
+        { "a few kilobytes more in use", two, capacity(tb / 2, tb), two, capacity(tb / 2 + 40'960, tb), false },
+        { "the same picture", two, capacity(tb / 2, tb), two, capacity(tb / 2, tb), false },
+        { "a tenth of the disk filled", two, capacity(tb / 2, tb), two, capacity(tb * 6 / 10, tb), true },
+        { "a share that crosses a whole percent", two, capacity(454'000'000'000, tb), two,
+          capacity(455'500'000'000, tb), true },
+        { "slices that move within the same use", two, capacity(tb / 2, tb), shifted, capacity(tb / 2, tb), true },
+        { "another slice", two, capacity(tb / 2, tb), renamed, capacity(tb / 2, tb), true },
+        { "a slice more", two, capacity(tb / 2, tb), { two[0] }, capacity(tb / 2, tb), true },
+    };
+    const UsageRing::Metrics ring;
+    for (const auto &c : cases)
+        EXPECT_EQ(UsageRing::changeShows(c.fromSegments, c.from, c.toSegments, c.to, ring), c.shows) << c.name;
+}
+
 TEST(UsageRing, PointingAtASliceShowsItsSizeAndName)
 {
     test::ensureQtApplication<QApplication>();
