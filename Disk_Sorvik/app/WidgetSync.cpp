@@ -41,10 +41,12 @@ WidgetSync::WidgetSync(ScanStore &scan, OverviewStore &overview, MonitorStore &m
     , m_clock(clock)
     , m_main(mainThread)
     , m_lastIsOn(monitor.isOn())
+    , m_scanning(scan.job().is(ScanJob::Kind::scanning))
 {
     // The value current at creation is not written: only what changes after it.
     connect(&m_monitor, &MonitorStore::isOnChanged, this, &WidgetSync::monitorChanged);
     connect(&m_overview, &OverviewStore::changed, this, &WidgetSync::settleThenWrite);
+    connect(&m_scan, &ScanStore::jobChanged, this, &WidgetSync::scanJobChanged);
     settleThenWrite();
 }
 
@@ -52,6 +54,18 @@ WidgetSync::~WidgetSync()
 {
     if (m_settleTimer)
         m_main.cancel(m_settleTimer);
+}
+
+// ---- the scan -----------------------------------------------------------------------------------
+
+void WidgetSync::scanJobChanged()
+{
+    const bool scanning = m_scan.job().is(ScanJob::Kind::scanning);
+    // Only a scan that ended well published a report (a saved scan loaded at launch changes nothing here).
+    if (std::exchange(m_scanning, scanning) && m_scan.job().is(ScanJob::Kind::idle)) {
+        m_scanEnded = true;
+        settleThenWrite();
+    }
 }
 
 // ---- the monitor's state ------------------------------------------------------------------------
@@ -140,9 +154,14 @@ std::optional<WidgetSummary> WidgetSync::summaryOf(const ScanReport &report,
 
 void WidgetSync::writeSummary()
 {
+    const bool scanEnded = std::exchange(m_scanEnded, false);
     if (m_scan.scope().kind != ScanScope::Kind::drive)
         return;
     const auto &report = m_scan.report();
+    // The overview's page reloads its figures for a new report only while it is shown; the settle time let
+    // it start, so a reload here is never a second one. Its answers come back through changed().
+    if (scanEnded && report && m_overview.refreshedFor() != report)
+        return m_overview.refresh(report, m_scan.scope());
     const auto &breakdown = m_overview.breakdown();
     const auto &safe = m_overview.safe();
     // After a failed reload the overview keeps its older figures, which may belong to another scan.

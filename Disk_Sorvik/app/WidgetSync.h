@@ -2,8 +2,10 @@
 // Writes the three files of the shared container that the app owns, for the desktop widget and the
 // monitor's panel: whether the monitor is switched on (monitor.json), the figures of the latest drive
 // scan (summary.json, rewritten 500 ms after its inputs settle and only when its content changed) and,
-// after each new summary, the used-space history (history.json). The widget host follows the files'
-// changes itself. Created after every store, kept for the app's life. Main thread only.
+// after each new summary, the used-space history (history.json). The figures follow each scan that ends,
+// whatever page is shown: a scan the overview's page did not reload for is reloaded here once the figures
+// settle. The widget host follows the files' changes itself. Created after every store, kept for the app's
+// life. Main thread only.
 
 #include "SorvikKit/channel/EngineClient.h"
 #include "SorvikKit/channel/QueryFailure.h"
@@ -66,6 +68,7 @@ private:
         Rows rows; // none when the fetch failed
     };
 
+    void scanJobChanged();
     void monitorChanged();
     void writeMonitorState(bool isOn);
     void updateTrash(const std::optional<TrashListing> &listing);
@@ -85,6 +88,9 @@ private:
     Executor &m_main;
 
     bool m_lastIsOn = false;
+    bool m_scanning = false;
+    // A scan ended since the last summary was looked at.
+    bool m_scanEnded = false;
     std::optional<WidgetSummary> m_lastSummary;
     bool m_loggedNoContainer = false;
     std::optional<Categories> m_categories;

@@ -32,6 +32,7 @@ void OverviewStore::refresh(const std::optional<ScanReport> &report, const ScanS
 {
     const std::int64_t generation = ++m_generation;
     m_failure.reset();
+    m_refreshedFor = report;
     if (!report) {
         clear();
         emit changed();

@@ -44,6 +44,8 @@ public:
     const std::optional<Listing> &listing() const { return m_listing; }
     const std::optional<std::string> &failure() const { return m_failure; }
     bool isFolderScan() const { return m_scanRoot && !m_isVolume; }
+    // The report the latest refresh was started for, whatever its answers.
+    const std::optional<ScanReport> &refreshedFor() const { return m_refreshedFor; }
 
     // Reloads totals, breakdown and the browsed folder for the report; without one clears everything.
     void refresh(const std::optional<ScanReport> &report, const ScanScope &scope, Done done = {});
@@ -91,6 +93,7 @@ private:
     std::optional<Listing> m_listing;
     std::optional<std::string> m_failure;
 
+    std::optional<ScanReport> m_refreshedFor;
     std::vector<std::string> m_scopeArguments;
     std::optional<std::string> m_scanRoot;
     bool m_isVolume = false;

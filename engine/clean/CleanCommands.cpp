@@ -257,11 +257,12 @@ Answer runApproved(CommandContext &ctx, const std::string &command, std::vector<
     for (std::size_t i = 0; i < targets.size(); ++i) {
         CleanupTarget &t = targets[i];
         const std::string title = std::filesystem::path(t.path).filename().string();
-        // Nothing to tick for a path that is gone already: it is listed as gone.
+        // Nothing to tick for a path that is gone already: it is listed as gone, whatever a scan or a rule
+        // would say of it (from a terminal, the scan found by the working folder may not show it at all).
         struct stat st
         {
         };
-        if (!t.decided && ::lstat(t.path.c_str(), &st) != 0 && errno == ENOENT)
+        if (t.path.starts_with('/') && ::lstat(t.path.c_str(), &st) != 0 && errno == ENOENT)
             t.decided = CleanupOutcome::skipped("not_found");
         if (t.decided) {
             const bool gone = t.decided->reasonKind == "not_found";

@@ -154,6 +154,34 @@ TEST_F(WidgetSyncTest, SummaryAndHistoryFollowADriveScan)
     EXPECT_EQ(engine.count("history"), 1u);
 }
 
+// A scan that ends while another page is shown (nothing else reloads the overview's figures) still reaches
+// the widget files, with one reload of its figures, as one that ends with the overview shown does.
+TEST_F(WidgetSyncTest, SummaryFollowsEachScanWhateverPageIsShown)
+{
+    const auto scannedAt = [this] {
+        return json::dateFromUnixMs(static_cast<double>(scan.report()->startedAtUnixMs));
+    };
+    scan.scan();
+    settle(); // the scan's figures are reloaded
+    settle(); // and written
+    ASSERT_TRUE(summary());
+    EXPECT_EQ(summary()->scannedAt, scannedAt());
+    EXPECT_EQ(summary()->safeCount, 4u);
+    EXPECT_EQ(engine.count("breakdown"), 1u);
+    EXPECT_EQ(engine.count("history"), 1u);
+
+    // With the overview's page shown, it reloads the figures for a new report at once; that is not doubled.
+    QObject::connect(&scan, &ScanStore::reportChanged, &overview,
+                     [this] { overview.refresh(scan.report(), scan.scope()); });
+    engine.script("scan", test::with(test::engineLine("scan-report.json"), "/started_at_unix_ms", 1'797'400'000'000));
+    scan.scan();
+    settle();
+    settle();
+    EXPECT_EQ(summary()->scannedAt, scannedAt());
+    EXPECT_EQ(engine.count("breakdown"), 2u);
+    EXPECT_EQ(engine.count("history"), 2u);
+}
+
 TEST_F(WidgetSyncTest, TrashChangeRewritesTheSummaryWithItsOwnTime)
 {
     scanned();

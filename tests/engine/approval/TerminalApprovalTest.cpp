@@ -178,10 +178,12 @@ protected:
         ASSERT_EQ(std::system((shell + "scan --path '" + home.string() + "' --json >/dev/null").c_str()), 0);
     }
 
-    // What the program printed for these arguments, run as in a terminal with nothing to read.
-    std::string run(const std::string &args) const
+    // What the program printed for these arguments, run as in a terminal with nothing to read, from the
+    // folder given (else the test's own).
+    std::string run(const std::string &args, const fs::path &from = {}) const
     {
-        FILE *pipe = ::popen((shell + args + " </dev/null").c_str(), "r");
+        const std::string into = from.empty() ? std::string() : "cd " + quoted(from) + " && ";
+        FILE *pipe = ::popen((into + shell + args + " </dev/null").c_str(), "r");
         std::string output;
         if (!pipe)
             return output;
@@ -270,4 +272,24 @@ TEST_F(TerminalClean, ThePanelAndTheTerminalAreToldWhatStaysAndWhy)
     EXPECT_TRUE(fs::exists(thumbs));
     EXPECT_FALSE(fs::exists(notes));
     EXPECT_NE(output.find(": 4 items asked for, 1 deleted, 1 kept by your choice."), std::string::npos) << output;
+}
+
+// Typed in a folder that no saved scan holds (so the scan the engine checks against shows nothing), a path
+// that is gone is still listed as gone, without a size, rather than as something the scan cannot check.
+TEST_F(TerminalClean, APathThatIsGoneIsListedAsGoneWhereverTheTerminalIs)
+{
+    const fs::path elsewhere = dir.mkdir("elsewhere");
+    const fs::path gone = home / "notes/old.txt";
+    ApprovingPanels panels(socket(), { 0 });
+    ASSERT_TRUE(panels.started());
+    const std::string output = run("clean -- " + quoted(home / ".cache/pip") + " " + quoted(gone), elsewhere);
+
+    const auto asked = panels.request();
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(asked->rows.size(), 1u);
+    ASSERT_EQ(asked->stays.size(), 1u) << output;
+    EXPECT_EQ(asked->stays[0].path, gone.string());
+    EXPECT_EQ(asked->stays[0].note, "It is no longer there.");
+    EXPECT_TRUE(asked->stays[0].gone);
+    EXPECT_FALSE(fs::exists(cache));
 }
