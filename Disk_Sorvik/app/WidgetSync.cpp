@@ -164,8 +164,9 @@ void WidgetSync::writeSummary()
         return m_overview.refresh(report, m_scan.scope());
     const auto &breakdown = m_overview.breakdown();
     const auto &safe = m_overview.safe();
-    // After a failed reload the overview keeps its older figures, which may belong to another scan.
-    if (!report || !breakdown || !safe || m_overview.failure())
+    // After a failed reload, or while a reload waits for its answers, the overview keeps its older figures,
+    // which may belong to another scan.
+    if (!report || !breakdown || !safe || m_overview.failure() || m_overview.figuresFor() != report)
         return;
     const CategoriesKey key { startOf(*report), *safe };
     Rows rows;

@@ -63,6 +63,7 @@ void OverviewStore::refresh(const std::optional<ScanReport> &report, const ScanS
 
 void OverviewStore::clear()
 {
+    m_figuresFor.reset();
     m_breakdown.reset();
     m_safe.reset();
     m_excluded.reset();
@@ -110,6 +111,7 @@ void OverviewStore::publishTotals(std::int64_t generation, Totals totals, std::o
     m_safe = totals.safe;
     m_excluded = totals.excluded;
     m_breakdown = std::move(breakdown);
+    m_figuresFor = m_refreshedFor;
     emit changed();
     listLast(generation, std::move(done));
 }

@@ -46,6 +46,9 @@ public:
     bool isFolderScan() const { return m_scanRoot && !m_isVolume; }
     // The report the latest refresh was started for, whatever its answers.
     const std::optional<ScanReport> &refreshedFor() const { return m_refreshedFor; }
+    // The report that the totals and breakdown shown now were answered for: until a refresh's answers
+    // arrive they are still the previous report's.
+    const std::optional<ScanReport> &figuresFor() const { return m_figuresFor; }
 
     // Reloads totals, breakdown and the browsed folder for the report; without one clears everything.
     void refresh(const std::optional<ScanReport> &report, const ScanScope &scope, Done done = {});
@@ -94,6 +97,7 @@ private:
     std::optional<std::string> m_failure;
 
     std::optional<ScanReport> m_refreshedFor;
+    std::optional<ScanReport> m_figuresFor;
     std::vector<std::string> m_scopeArguments;
     std::optional<std::string> m_scanRoot;
     bool m_isVolume = false;

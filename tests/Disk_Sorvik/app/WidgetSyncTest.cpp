@@ -182,6 +182,35 @@ TEST_F(WidgetSyncTest, SummaryFollowsEachScanWhateverPageIsShown)
     EXPECT_EQ(engine.count("history"), 2u);
 }
 
+// A new scan's date is never written beside the figures of the scan before it, however long the engine
+// takes to answer for the new one.
+TEST_F(WidgetSyncTest, ASlowReloadWritesNothingUntilTheNewFiguresArrive)
+{
+    engine.script("findings", totals(0, 0)); // nothing safe to clean: no rows to fetch before a write
+    scanned();
+    ASSERT_TRUE(summary());
+    const auto before = *summary();
+
+    QObject::connect(&scan, &ScanStore::reportChanged, &overview,
+                     [this] { overview.refresh(scan.report(), scan.scope()); });
+    engine.script("scan", test::with(test::engineLine("scan-report.json"), "/started_at_unix_ms", 1'797'400'000'000));
+    engine.hold("findings");
+    scan.scan();
+    settle();
+    settle();
+    EXPECT_EQ(summary(), before) << "the new date went out with the old scan's figures";
+
+    for (const auto &request : engine.waiting())
+        if (request.command() == "findings")
+            engine.answer(request, totals(9'000, 7));
+    engine.script("findings", totals(9'000, 7));
+    settle();
+    settle();
+    ASSERT_TRUE(summary());
+    EXPECT_EQ(summary()->scannedAt, json::dateFromUnixMs(1'797'400'000'000.0));
+    EXPECT_EQ(summary()->safeCount, 7u);
+}
+
 TEST_F(WidgetSyncTest, TrashChangeRewritesTheSummaryWithItsOwnTime)
 {
     scanned();
