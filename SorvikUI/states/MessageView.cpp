@@ -73,6 +73,11 @@ MessageView::MessageView(const QString &title, const QString &message, bool show
     column->addStretch(1);
 }
 
+void MessageView::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
 void MessageView::setMessage(const QString &message)
 {
     m_message->setText(message);

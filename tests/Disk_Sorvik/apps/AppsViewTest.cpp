@@ -8,7 +8,6 @@
 #include "tests/support/OpenAlert.h"
 
 #include "Disk_Sorvik/apps/AppDetailPane.h"
-#include "Disk_Sorvik/apps/AppsMessage.h"
 #include "Disk_Sorvik/apps/AppsTable.h"
 #include "Disk_Sorvik/apps/AppsTableModel.h"
 #include "Disk_Sorvik/apps/AppsView.h"
@@ -19,6 +18,7 @@
 #include "SorvikKit/records/SelectionFile.h"
 #include "SorvikUI/states/DeleteOutcome.h"
 #include "SorvikUI/states/EngineStoppedView.h"
+#include "SorvikUI/states/PageMessage.h"
 #include "tests/support/TempDir.h"
 
 #include <QAbstractButton>

@@ -9,13 +9,13 @@
 #include "Disk_Sorvik/devdata/FindingsAreaView.h"
 #include "Disk_Sorvik/devdata/FindingsCleanBar.h"
 #include "Disk_Sorvik/devdata/FindingsList.h"
-#include "Disk_Sorvik/devdata/FindingsMessage.h"
 #include "Disk_Sorvik/devdata/UnlistedRow.h"
 #include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/states/DeleteOutcome.h"
 #include "SorvikUI/states/EngineStoppedView.h"
 #include "SorvikUI/states/FailedView.h"
 #include "SorvikUI/states/MessageView.h"
+#include "SorvikUI/states/PageMessage.h"
 #include "SorvikUI/states/ScanningView.h"
 #include "shared/text/Format.h"
 
@@ -112,7 +112,7 @@ TEST(FindingsAreaView, AFailedLoadOffersTryAgainAndAStoppedEngineReplacesEveryth
 
     rig.engine.script("findings", developerFindings());
     rig.engine.script("breakdown", test::engineLine("breakdown.json"));
-    page.message()->button()->click();
+    page.message()->action()->click();
     rig.run();
     EXPECT_EQ(page.content(), Content::list);
 
