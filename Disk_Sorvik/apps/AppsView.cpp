@@ -2,7 +2,6 @@
 
 #include "Disk_Sorvik/apps/AppDetailPane.h"
 #include "Disk_Sorvik/apps/AppsLabels.h"
-#include "Disk_Sorvik/apps/AppsMessage.h"
 #include "Disk_Sorvik/apps/AppsTable.h"
 #include "Disk_Sorvik/apps/AppsTableModel.h"
 #include "Disk_Sorvik/apps/LeftoversView.h"
@@ -19,6 +18,7 @@
 #include "SorvikUI/icons/Icons.h"
 #include "SorvikUI/states/EngineStoppedView.h"
 #include "SorvikUI/states/FailedView.h"
+#include "SorvikUI/states/PageMessage.h"
 #include "SorvikUI/states/ScanProgressLine.h"
 #include "SorvikUI/states/ScanningView.h"
 #include "SorvikUI/theme/Theme.h"
@@ -108,7 +108,7 @@ AppsView::AppsView(Stores stores, std::shared_ptr<RunningApps> running, QWidget 
     scanLayout->setContentsMargins(20, 10, 20, 10);
     scanLayout->addWidget(m_scanLine);
     m_main = new QStackedWidget(this);
-    m_message = new AppsMessage(m_main);
+    m_message = new PageMessage(m_main);
     m_main->addWidget(m_message);
     m_main->addWidget(buildBrowser());
     connect(m_message->action(), &QPushButton::clicked, this, [this] {

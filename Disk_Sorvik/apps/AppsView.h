@@ -29,7 +29,7 @@ namespace sorvik {
 
 class AppDetailPane;
 class AppIcons;
-class AppsMessage;
+class PageMessage;
 class AppsStore;
 class AppsTable;
 class AppsTableModel;
@@ -75,7 +75,7 @@ public:
     QToolButton *leftoversButton() const { return m_leftoversButton; }
     QCheckBox *systemApps() const { return m_systemApps; }
     ScanProgressLine *scanLine() const { return m_scanLine; }
-    AppsMessage *message() const { return m_message; }
+    PageMessage *message() const { return m_message; }
     // The shared view of the engine-stopped, scanning or failed-scan state while one is shown.
     QWidget *stateView() const { return m_state; }
     AppsTable *table() const { return m_table; }
@@ -152,7 +152,7 @@ private:
     AppsTableModel *m_model;
     ScanProgressLine *m_scanLine;
     QStackedWidget *m_main;
-    AppsMessage *m_message;
+    PageMessage *m_message;
     QWidget *m_state = nullptr;
     Shown m_stateShown = Shown::busy;
     QWidget *m_browser;

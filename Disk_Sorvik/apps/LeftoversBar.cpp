@@ -17,9 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
 
 namespace sorvik {
 namespace {
@@ -42,30 +40,20 @@ QHBoxLayout *rowLayout(QWidget *row)
 } // namespace
 
 LeftoversBar::LeftoversBar(AppsStore &apps, CleanupStore &cleanup, JobCenter &jobs, QWidget *parent)
-    : QWidget(parent)
+    : DeletionBar(cleanup, jobs, CleanupStore::Kind::leftovers,
+                  { .progress = { .waiting = tr("Deleting…"), .counting = {} }, .failed = tr("Delete Failed") }, parent)
     , m_apps(apps)
-    , m_cleanup(cleanup)
-    , m_jobs(jobs)
-    , m_rows(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("leftovers.bar"));
     setAccessibleName(tr("Delete leftovers"));
-    m_rows->addWidget(offerRow());
-    m_rows->addWidget(progressRow());
-    m_rows->addWidget(resultRow());
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 12, 20, 12);
-    layout->addWidget(m_rows);
+    setTickedRow(offerRow());
 
     connect(&m_apps, &AppsStore::leftoversChanged, this, &LeftoversBar::refresh);
     connect(&m_apps, &AppsStore::checkedLeftoversChanged, this, &LeftoversBar::refresh);
-    connect(&m_cleanup, &CleanupStore::stateChanged, this, &LeftoversBar::refresh);
-    connect(&m_cleanup, &CleanupStore::kindChanged, this, &LeftoversBar::refresh);
-    connect(&m_jobs, &JobCenter::runningChanged, this, [this] {
+    connect(&jobs, &JobCenter::runningChanged, this, [this] {
         // A refusal's notice is news only until the job that caused it ends.
-        if (m_jobs.isIdle())
+        if (this->jobs().isIdle())
             m_notice->hide();
-        refresh();
     });
     refresh();
 }
@@ -76,24 +64,9 @@ bool LeftoversBar::isWanted(const AppsStore &apps, const CleanupStore &cleanup)
         (cleanup.kind() == CleanupStore::Kind::leftovers && cleanup.state().is != CleanupState::Case::idle);
 }
 
-LeftoversBar::Row LeftoversBar::row() const
-{
-    if (m_cleanup.kind() != CleanupStore::Kind::leftovers)
-        return Row::offer;
-    switch (m_cleanup.state().is) {
-    case CleanupState::Case::running:
-        return Row::progress;
-    case CleanupState::Case::finished:
-    case CleanupState::Case::failed:
-        return Row::result;
-    default:
-        return Row::offer;
-    }
-}
-
 QWidget *LeftoversBar::offerRow()
 {
-    auto *row = new QWidget(m_rows);
+    auto *row = new QWidget;
     m_summary = AppsLabels::make({}, TextStyle::body, AppsLabels::Tone::secondary, row, QStringLiteral("bar.summary"));
     m_notice = AppsLabels::make(tr("Finish the running task first."), TextStyle::callout, AppsLabels::Tone::secondary,
                                 row, QStringLiteral("bar.notice"));
@@ -116,67 +89,14 @@ QWidget *LeftoversBar::offerRow()
     return row;
 }
 
-QWidget *LeftoversBar::progressRow()
+void LeftoversBar::refreshOwn()
 {
-    auto *row = new QWidget(m_rows);
-    auto *bar = new QProgressBar(row);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumWidth(240);
-    m_stop = new QPushButton(tr("Stop"), row);
-    m_stop->setObjectName(QStringLiteral("bar.stop"));
-    PointerCursor::apply(m_stop);
-    connect(m_stop, &QPushButton::clicked, this, [this] { m_cleanup.stop(); });
-    QHBoxLayout *layout = rowLayout(row);
-    layout->addWidget(AppsLabels::make(tr("Deleting…"), TextStyle::body, AppsLabels::Tone::primary, row,
-                                       QStringLiteral("bar.deleting")));
-    layout->addWidget(bar, 1);
-    layout->addStretch(0);
-    layout->addWidget(m_stop);
-    return row;
-}
-
-QWidget *LeftoversBar::resultRow()
-{
-    auto *row = new QWidget(m_rows);
-    m_title = AppsLabels::make({}, TextStyle::headline, AppsLabels::Tone::primary, row, QStringLiteral("bar.title"));
-    m_title->setFont(AppsLabels::font(TextStyle::headline, QFont::DemiBold));
-    m_message = AppsLabels::make({}, TextStyle::body, AppsLabels::Tone::secondary, row, QStringLiteral("bar.message"));
-    m_message->setWordWrap(true);
-    m_done = new QPushButton(tr("Done"), row);
-    m_done->setObjectName(QStringLiteral("bar.done"));
-    PointerCursor::apply(m_done);
-    connect(m_done, &QPushButton::clicked, this, [this] { m_cleanup.dismissResult(); });
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
-    lines->addWidget(m_title);
-    lines->addWidget(m_message);
-    QHBoxLayout *layout = rowLayout(row);
-    layout->addLayout(lines, 1);
-    layout->addWidget(m_done);
-    return row;
-}
-
-void LeftoversBar::refresh()
-{
-    const Row shown = row();
-    m_rows->setCurrentIndex(int(shown));
-    if (shown == Row::result) {
-        const CleanupState &state = m_cleanup.state();
-        const bool finished = state.is == CleanupState::Case::finished && state.result;
-        m_title->setText(finished ? qtText(state.result->summary()) : tr("Delete Failed"));
-        const auto note =
-            finished ? state.result->inUseNote("delete again") : std::optional<std::string>(state.message);
-        m_message->setText(note ? qtText(*note) : QString());
-        m_message->setVisible(!m_message->text().isEmpty());
-        return;
-    }
     const auto groups = m_apps.checkedLeftoverGroups();
     std::uint64_t bytes = 0;
     for (const auto &group : groups)
         bytes = saturatingAdd(bytes, group.offeredBytes());
     m_summary->setText(tr("%1 checked · %2").arg(appsCount(groups.size()), qtText(Format::bytes(bytes))));
-    const bool enabled = !groups.empty() && m_jobs.isIdle();
+    const bool enabled = !groups.empty() && jobs().isIdle();
     m_showInFiles->setEnabled(enabled);
     m_delete->setEnabled(enabled);
 }
@@ -210,7 +130,7 @@ QMessageBox *LeftoversBar::confirmDelete()
                                      const bool started = apps.deleteLeftovers(groups);
                                      // A list that could not be written shows as a failed deletion;
                                      // anything else was a job in the way.
-                                     if (!started && bar && bar->row() != Row::result)
+                                     if (!started && bar && bar->stage() != DeletionStage::outcome)
                                          bar->m_notice->show();
                                  });
 }

@@ -1,7 +1,6 @@
 #include "Disk_Sorvik/apps/LeftoversView.h"
 
 #include "Disk_Sorvik/apps/AppsLabels.h"
-#include "Disk_Sorvik/apps/AppsMessage.h"
 #include "Disk_Sorvik/apps/LeftoverGroupDelegate.h"
 #include "Disk_Sorvik/apps/LeftoversBar.h"
 #include "Disk_Sorvik/apps/LeftoversModel.h"
@@ -9,6 +8,7 @@
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/records/ScanScope.h"
+#include "SorvikUI/states/PageMessage.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -53,7 +53,7 @@ LeftoversView::LeftoversView(AppsStore &apps, CleanupStore &cleanup, JobCenter &
     , m_jobs(jobs)
     , m_model(new LeftoversModel(apps, this))
     , m_content(new QStackedWidget(this))
-    , m_message(new AppsMessage(m_content))
+    , m_message(new PageMessage(m_content))
 {
     setObjectName(QStringLiteral("leftovers"));
     m_content->addWidget(m_message);

@@ -11,7 +11,7 @@ class QStackedWidget;
 
 namespace sorvik {
 
-class AppsMessage;
+class PageMessage;
 class AppsStore;
 class CleanupStore;
 class JobCenter;
@@ -28,7 +28,7 @@ public:
 
     void setSearch(const QString &text);
 
-    AppsMessage *message() const { return m_message; }
+    PageMessage *message() const { return m_message; }
     QListView *list() const { return m_list; }
     LeftoversModel *model() const { return m_model; }
     QLabel *notInspected() const { return m_notInspected; }
@@ -45,7 +45,7 @@ private:
     JobCenter &m_jobs;
     LeftoversModel *m_model;
     QStackedWidget *m_content;
-    AppsMessage *m_message;
+    PageMessage *m_message;
     QWidget *m_listPage;
     QListView *m_list;
     QLabel *m_notInspected;

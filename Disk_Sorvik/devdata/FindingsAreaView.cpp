@@ -2,7 +2,6 @@
 
 #include "Disk_Sorvik/devdata/FindingsCleanBar.h"
 #include "Disk_Sorvik/devdata/FindingsList.h"
-#include "Disk_Sorvik/devdata/FindingsMessage.h"
 #include "Disk_Sorvik/devdata/UnlistedRow.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -11,6 +10,7 @@
 #include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/states/EngineStoppedView.h"
 #include "SorvikUI/states/FailedView.h"
+#include "SorvikUI/states/PageMessage.h"
 #include "SorvikUI/states/ScanProgressLine.h"
 #include "SorvikUI/states/ScanningView.h"
 #include "SorvikUI/theme/Theme.h"
@@ -53,8 +53,8 @@ FindingsAreaView::FindingsAreaView(Stores stores, FindingsAreaCopy copy, ShowInF
     column->addWidget(m_progressLine);
 
     m_stack = new QStackedLayout;
-    m_message = new FindingsMessage;
-    connect(m_message, &FindingsMessage::pressed, this, &FindingsAreaView::messagePressed);
+    m_message = new PageMessage;
+    connect(m_message->action(), &QPushButton::clicked, this, &FindingsAreaView::messagePressed);
     m_list = new FindingsList(std::move(showInFiles));
     connect(m_list, &FindingsList::toggled, this, [this](const QString &path) {
         for (const Finding &finding : m_stores.area.allFindings())
@@ -246,7 +246,7 @@ void FindingsAreaView::showMessage(Content content)
         break;
     case Content::waiting:
     case Content::loading:
-        m_message->show({}, {}, {}, true);
+        m_message->showBusy();
         break;
     case Content::failed:
         m_message->show(m_copy.failureTitle, qtText(*m_stores.area.failure()), QStringLiteral("Try Again"));
@@ -259,7 +259,7 @@ void FindingsAreaView::showMessage(Content content)
         break;
     }
     m_message->setObjectName(identifier);
-    m_message->setButtonEnabled(isFree());
+    m_message->action()->setEnabled(isFree());
 }
 
 // The shared views are made fresh when the state begins, as the Overview makes them; a new message of the

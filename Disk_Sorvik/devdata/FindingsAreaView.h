@@ -21,7 +21,7 @@ class Clock;
 class EngineStore;
 class FindingsCleanBar;
 class FindingsList;
-class FindingsMessage;
+class PageMessage;
 class JobCenter;
 class ScanStore;
 class ThemedLabel;
@@ -51,7 +51,7 @@ public:
     static QString scopeText(const ScanScope &scope);
 
     FindingsList *list() const { return m_list; }
-    FindingsMessage *message() const { return m_message; }
+    PageMessage *message() const { return m_message; }
     // The shared view of the engine-stopped, scanning or failed-scan state while one is shown.
     QWidget *stateView() const { return m_state; }
     FindingsCleanBar *cleanBar() const { return m_bar; }
@@ -88,7 +88,7 @@ private:
     FindingsAreaCopy m_copy;
     QWidget *m_progressLine;
     QStackedLayout *m_stack;
-    FindingsMessage *m_message;
+    PageMessage *m_message;
     QWidget *m_state = nullptr;
     Content m_stateShown = Content::none;
     QWidget *m_listPage;

@@ -1,7 +1,5 @@
 #include "Disk_Sorvik/files/DeleteBar.h"
 
-#include "Disk_Sorvik/files/DeleteOutcome.h"
-#include "Disk_Sorvik/files/DeletingProgress.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/DuplicatesStore.h"
@@ -17,7 +15,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace sorvik {
 namespace {
@@ -39,16 +37,14 @@ QString outcomeNote(const CleanupResult &result)
 } // namespace
 
 DeleteBar::DeleteBar(DuplicatesStore &duplicates, CleanupStore &cleanup, JobCenter &jobs, QWidget *parent)
-    : QWidget(parent)
+    : DeletionBar(cleanup, jobs, CleanupStore::Kind::duplicates,
+                  { .progress = DeletingProgress::deleting(tr("Checking the copies…")), .failed = tr("Delete Failed") },
+                  parent)
     , m_duplicates(duplicates)
-    , m_cleanup(cleanup)
-    , m_jobs(jobs)
-    , m_faces(new QStackedLayout)
+    , m_selection(new QWidget)
     , m_summary(new QLabel)
     , m_select(new QPushButton(tr("Select")))
     , m_delete(new ProminentButton)
-    , m_progress(new DeletingProgress(cleanup.progress(), tr("Checking the copies…"), [&cleanup] { cleanup.stop(); }))
-    , m_outcome(new DeleteOutcome([&cleanup] { cleanup.dismissResult(); }))
 {
     setObjectName(QStringLiteral("duplicates.bar"));
     setAccessibleName(tr("Delete copies"));
@@ -70,32 +66,22 @@ DeleteBar::DeleteBar(DuplicatesStore &duplicates, CleanupStore &cleanup, JobCent
     m_delete->setObjectName(QStringLiteral("duplicates.bar.delete"));
     connect(m_delete, &QPushButton::clicked, this, &DeleteBar::confirmDelete);
 
-    auto *selection = new QWidget;
-    auto *row = new QHBoxLayout(selection);
+    // Without an answer the row stands empty.
+    auto *row = new QHBoxLayout(m_selection);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     row->addWidget(m_summary);
     row->addStretch(1);
     row->addWidget(m_select);
     row->addWidget(m_delete);
+    auto *ticked = new QWidget;
+    auto *frame = new QVBoxLayout(ticked);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(m_selection);
+    setTickedRow(ticked);
 
-    m_faces->addWidget(selection);
-    m_faces->addWidget(m_progress);
-    m_faces->addWidget(m_outcome);
-    m_faces->addWidget(new QWidget);
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins(20, 12, 20, 12);
-    frame->addLayout(m_faces);
-
-    const auto changed = [this] {
-        m_refused = false;
-        refresh();
-    };
-    connect(&duplicates, &DuplicatesStore::selectionChanged, this, changed);
-    connect(&duplicates, &DuplicatesStore::resultChanged, this, changed);
-    connect(&cleanup, &CleanupStore::stateChanged, this, changed);
-    connect(&cleanup, &CleanupStore::kindChanged, this, changed);
-    connect(&jobs, &JobCenter::runningChanged, this, changed);
+    connect(&duplicates, &DuplicatesStore::selectionChanged, this, &DeleteBar::storesChanged);
+    connect(&duplicates, &DuplicatesStore::resultChanged, this, &DeleteBar::storesChanged);
     refresh();
 }
 
@@ -107,40 +93,24 @@ QString DeleteBar::deleteTitle(std::size_t count, std::uint64_t bytes)
     return tr("Delete %1 (%2)").arg(copies, qtText(Format::bytes(bytes)));
 }
 
-void DeleteBar::showFace(Face face)
+DeletionBar::Outcome DeleteBar::outcomeOf(const CleanupState &state) const
 {
-    m_face = face;
-    m_faces->setCurrentIndex(static_cast<int>(face));
+    if (state.is == CleanupState::Case::finished && state.result)
+        return { qtText(state.result->summary()), outcomeNote(*state.result) };
+    return DeletionBar::outcomeOf(state);
 }
 
-void DeleteBar::refresh()
+void DeleteBar::refreshOwn()
 {
-    const auto &state = m_cleanup.state();
-    if (m_cleanup.kind() == CleanupStore::Kind::duplicates && state.is != CleanupState::Case::idle) {
-        if (state.is == CleanupState::Case::running) {
-            m_progress->refresh();
-            return showFace(Face::progress);
-        }
-        if (state.is == CleanupState::Case::finished && state.result)
-            m_outcome->setOutcome(qtText(state.result->summary()), outcomeNote(*state.result));
-        else
-            m_outcome->setOutcome(tr("Delete Failed"), qtText(state.message));
-        return showFace(Face::outcome);
-    }
+    m_selection->setVisible(m_duplicates.result().has_value());
     if (!m_duplicates.result())
-        return showFace(Face::empty);
-    refreshSelection();
-    showFace(Face::selection);
-}
-
-void DeleteBar::refreshSelection()
-{
+        return;
     const DuplicatesResult &result = *m_duplicates.result();
     const DuplicateSelection &selection = m_duplicates.selection();
     const std::size_t count = selection.tickCount(result);
     const std::uint64_t freed = selection.freedBytes(result);
 
-    if (m_refused)
+    if (refused())
         m_summary->setText(tr("Finish the running task first."));
     else if (count > 0)
         m_summary->setText(tr("%1 selected").arg(qtText(Format::copies(count))));
@@ -149,11 +119,11 @@ void DeleteBar::refreshSelection()
             tr("%1 · %2 in extra copies")
                 .arg(qtText(Format::sets(result.groups.size())), qtText(Format::bytes(result.reclaimableBytes))));
 
-    const bool deleting = m_jobs.running() == JobCenter::Job::Cleanup;
+    const bool deleting = jobs().running() == JobCenter::Job::Cleanup;
     m_select->setEnabled(!deleting);
     m_deselectAll->setEnabled(count > 0);
     m_delete->setText(deleteTitle(count, freed));
-    m_delete->setEnabled(count > 0 && m_jobs.isIdle());
+    m_delete->setEnabled(count > 0 && jobs().isIdle());
 }
 
 void DeleteBar::confirmDelete()
@@ -176,10 +146,9 @@ void DeleteBar::confirmDelete()
 void DeleteBar::deleteConfirmed()
 {
     // Another task may have started while the alert was up: the ticks stay and the bar says why.
-    if (m_duplicates.deleteChecked() || m_cleanup.canStart())
+    if (m_duplicates.deleteChecked() || cleanup().canStart())
         return;
-    m_refused = true;
-    refresh();
+    setRefused();
 }
 
 } // namespace sorvik

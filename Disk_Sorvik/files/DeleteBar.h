@@ -1,42 +1,32 @@
 #pragma once
-// The bottom bar of the Duplicates page. With nothing being deleted it sums up the ticked copies and
-// offers Keep Newest / Keep Oldest / Deselect All and the delete button, which asks before it hands the
-// ticks to the cleanup store; while that deletion runs it shows its progress with Stop, and then its
-// outcome until Done. Shows nothing without an answer. Holds no state of its own.
+// The bottom bar of the Duplicates page, the deletion bar over the copies. With nothing being deleted
+// it sums up the ticked copies and offers Keep Newest / Keep Oldest / Deselect All and the delete
+// button, which asks before it hands the ticks to the cleanup store; its row stays empty without an
+// answer. The outcome's note names the copies kept because no other copy was left.
 
-#include <QWidget>
+#include "SorvikUI/states/DeletionBar.h"
 
 class QAction;
 class QLabel;
 class QPushButton;
-class QStackedLayout;
 
 namespace sorvik {
 
-class CleanupStore;
-class DeleteOutcome;
-class DeletingProgress;
 class DuplicatesStore;
-class JobCenter;
 class ProminentButton;
 
-class DeleteBar : public QWidget
+class DeleteBar : public DeletionBar
 {
     Q_OBJECT
 public:
-    enum class Face { selection, progress, outcome, empty };
-
     DeleteBar(DuplicatesStore &duplicates, CleanupStore &cleanup, JobCenter &jobs, QWidget *parent = nullptr);
 
-    Face face() const { return m_face; }
     QLabel *summary() const { return m_summary; }
     QPushButton *selectMenu() const { return m_select; }
     QAction *keepNewest() const { return m_keepNewest; }
     QAction *keepOldest() const { return m_keepOldest; }
     QAction *deselectAll() const { return m_deselectAll; }
     ProminentButton *deleteButton() const { return m_delete; }
-    DeletingProgress *progress() const { return m_progress; }
-    DeleteOutcome *outcome() const { return m_outcome; }
 
     // The confirmation, then the deletion of the copies ticked when it is confirmed.
     void confirmDelete();
@@ -45,27 +35,19 @@ public:
     static QString deleteTitle(std::size_t count, std::uint64_t bytes);
 
 private:
-    void refresh();
-    void refreshSelection();
-    void showFace(Face face);
+    void refreshOwn() override;
+    Outcome outcomeOf(const CleanupState &state) const override;
     void deleteConfirmed();
 
     DuplicatesStore &m_duplicates;
-    CleanupStore &m_cleanup;
-    JobCenter &m_jobs;
-    Face m_face = Face::empty;
-    // The last confirmed deletion could not start because another task ran.
-    bool m_refused = false;
 
-    QStackedLayout *m_faces;
+    QWidget *m_selection;
     QLabel *m_summary;
     QPushButton *m_select;
     QAction *m_keepNewest;
     QAction *m_keepOldest;
     QAction *m_deselectAll;
     ProminentButton *m_delete;
-    DeletingProgress *m_progress;
-    DeleteOutcome *m_outcome;
 };
 
 } // namespace sorvik

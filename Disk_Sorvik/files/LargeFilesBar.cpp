@@ -1,7 +1,5 @@
 #include "Disk_Sorvik/files/LargeFilesBar.h"
 
-#include "Disk_Sorvik/files/DeleteOutcome.h"
-#include "Disk_Sorvik/files/DeletingProgress.h"
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
@@ -18,7 +16,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedLayout>
 
 namespace sorvik {
 namespace {
@@ -42,18 +39,15 @@ QStringList pathsOf(const std::vector<LargeItem> &items)
 
 LargeFilesBar::LargeFilesBar(LargeFilesStore &large, CleanupStore &cleanup, JobCenter &jobs, FileActions actions,
                              QWidget *parent)
-    : QWidget(parent)
+    : DeletionBar(cleanup, jobs, CleanupStore::Kind::large,
+                  { .progress = DeletingProgress::deleting(tr("Checking the items…")), .failed = tr("Delete Failed") },
+                  parent)
     , m_large(large)
-    , m_cleanup(cleanup)
-    , m_jobs(jobs)
     , m_actions(std::move(actions))
-    , m_faces(new QStackedLayout)
     , m_summary(new QLabel)
     , m_copy(new CopyButton(tr("Copy Paths"), QString()))
     , m_show(new QPushButton(tr("Show in Files")))
     , m_delete(new ProminentButton)
-    , m_progress(new DeletingProgress(cleanup.progress(), tr("Checking the items…"), [&cleanup] { cleanup.stop(); }))
-    , m_outcome(new DeleteOutcome([&cleanup] { cleanup.dismissResult(); }))
 {
     setObjectName(QStringLiteral("largeFiles.bar"));
     setAccessibleName(tr("Checked items"));
@@ -79,60 +73,22 @@ LargeFilesBar::LargeFilesBar(LargeFilesStore &large, CleanupStore &cleanup, JobC
     row->addWidget(m_show);
     row->addWidget(m_delete);
 
-    m_faces->addWidget(checked);
-    m_faces->addWidget(m_progress);
-    m_faces->addWidget(m_outcome);
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins(20, 12, 20, 12);
-    frame->addLayout(m_faces);
+    setTickedRow(checked);
 
-    const auto changed = [this] {
-        m_refused = false;
-        refresh();
-    };
-    connect(&large, &LargeFilesStore::changed, this, changed);
-    connect(&cleanup, &CleanupStore::stateChanged, this, changed);
-    connect(&cleanup, &CleanupStore::kindChanged, this, changed);
-    connect(&jobs, &JobCenter::runningChanged, this, changed);
+    connect(&large, &LargeFilesStore::changed, this, &LargeFilesBar::storesChanged);
     refresh();
 }
 
-void LargeFilesBar::showFace(Face face)
-{
-    m_face = face;
-    m_faces->setCurrentIndex(static_cast<int>(face));
-}
-
-void LargeFilesBar::refresh()
-{
-    const auto &state = m_cleanup.state();
-    if (m_cleanup.kind() != CleanupStore::Kind::large || state.is == CleanupState::Case::idle) {
-        refreshChecked();
-        return showFace(Face::checked);
-    }
-    if (state.is == CleanupState::Case::running) {
-        m_progress->refresh();
-        return showFace(Face::progress);
-    }
-    if (state.is == CleanupState::Case::finished && state.result) {
-        const auto note = state.result->inUseNote("delete again");
-        m_outcome->setOutcome(qtText(state.result->summary()), note ? qtText(*note) : QString());
-    } else {
-        m_outcome->setOutcome(tr("Delete Failed"), qtText(state.message));
-    }
-    showFace(Face::outcome);
-}
-
-void LargeFilesBar::refreshChecked()
+void LargeFilesBar::refreshOwn()
 {
     const auto items = m_large.checkedItems();
     const std::size_t count = items.size();
-    m_summary->setText(m_refused
+    m_summary->setText(refused()
                            ? tr("Finish the running task first.")
                            : tr("%1 checked · %2").arg(number(count), qtText(Format::bytes(m_large.checkedBytes()))));
     m_copy->setValue(pathsOf(items).join(QLatin1Char('\n')));
     m_delete->setText(tr("Delete %1 Item%2…").arg(number(count), count == 1 ? QString() : QStringLiteral("s")));
-    const bool enabled = count > 0 && m_jobs.isIdle();
+    const bool enabled = count > 0 && jobs().isIdle();
     for (QWidget *control : std::initializer_list<QWidget *> { m_copy, m_show, m_delete })
         control->setEnabled(enabled);
 }
@@ -168,10 +124,9 @@ void LargeFilesBar::confirmDelete()
 void LargeFilesBar::deleteConfirmed()
 {
     // Another task may have started while the alert was up: the ticks stay and the bar says why.
-    if (m_large.deleteChecked() || m_cleanup.canStart())
+    if (m_large.deleteChecked() || cleanup().canStart())
         return;
-    m_refused = true;
-    refresh();
+    setRefused();
 }
 
 } // namespace sorvik

@@ -55,8 +55,11 @@ MessageView::MessageView(const QString &title, const QString &message, bool show
     if (showsIcon)
         column->addWidget(iconLabel(this), 0, Qt::AlignHCenter);
     for (QLabel *label : { m_title, m_message }) {
-        // The text takes the room it may and wraps inside it, centred on the page.
-        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // The text takes the room it may and wraps inside it, centred on the page. A wrapping text keeps
+        // its height for its width, else the column would give it the lines of its size hint's width.
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(label->wordWrap());
+        label->setSizePolicy(policy);
         auto *line = new QHBoxLayout;
         line->addStretch(1);
         line->addWidget(label, 100);
@@ -71,6 +74,11 @@ MessageView::MessageView(const QString &title, const QString &message, bool show
     row->addStretch(1);
     column->addLayout(row);
     column->addStretch(1);
+}
+
+void MessageView::setTitle(const QString &title)
+{
+    m_title->setText(title);
 }
 
 void MessageView::setMessage(const QString &message)

@@ -19,6 +19,7 @@ public:
 
     QLabel *title() const { return m_title; }
     QLabel *message() const { return m_message; }
+    void setTitle(const QString &title);
     void setMessage(const QString &message);
 
 private:

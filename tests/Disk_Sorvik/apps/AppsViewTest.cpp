@@ -8,7 +8,6 @@
 #include "tests/support/OpenAlert.h"
 
 #include "Disk_Sorvik/apps/AppDetailPane.h"
-#include "Disk_Sorvik/apps/AppsMessage.h"
 #include "Disk_Sorvik/apps/AppsTable.h"
 #include "Disk_Sorvik/apps/AppsTableModel.h"
 #include "Disk_Sorvik/apps/AppsView.h"
@@ -17,7 +16,9 @@
 #include "Disk_Sorvik/apps/UninstallBar.h"
 #include "Disk_Sorvik/apps/UninstallSheet.h"
 #include "SorvikKit/records/SelectionFile.h"
+#include "SorvikUI/states/DeleteOutcome.h"
 #include "SorvikUI/states/EngineStoppedView.h"
+#include "SorvikUI/states/PageMessage.h"
 #include "tests/support/TempDir.h"
 
 #include <QAbstractButton>
@@ -262,7 +263,7 @@ TEST(AppsView, UninstallBarFromTheCheckedAppsThroughTheRunToItsOutcome)
     rig.model.apps().toggle(kGimp);
     rig.settle();
     ASSERT_TRUE(bar.isVisibleTo(&view));
-    EXPECT_EQ(bar.row(), UninstallBar::Row::checked);
+    EXPECT_EQ(bar.stage(), DeletionStage::ticked);
     EXPECT_EQ(bar.summary()->text(), QStringLiteral("1 app checked · 509.1 MB"));
     EXPECT_EQ(bar.uninstallButton()->text(), QStringLiteral("Uninstall 1 App…"));
 
@@ -274,20 +275,20 @@ TEST(AppsView, UninstallBarFromTheCheckedAppsThroughTheRunToItsOutcome)
     rig.engine.hold("uninstall");
     view.sheet()->uninstallButton()->click();
     rig.settle();
-    EXPECT_EQ(bar.row(), UninstallBar::Row::progress);
+    EXPECT_EQ(bar.stage(), DeletionStage::deleting);
     EXPECT_FALSE(view.detailPane()->uninstallButton()->isEnabled());
 
     // A partial answer: what was freed, and what was kept and why.
     rig.engine.answer(rig.engine.last("uninstall"), test::engineLine("uninstall.json"));
     rig.settle();
-    ASSERT_EQ(bar.row(), UninstallBar::Row::report);
-    EXPECT_TRUE(bar.headline()->text().startsWith(QStringLiteral("Freed 507.8 MB")))
-        << bar.headline()->text().toStdString();
-    EXPECT_EQ(bar.detail()->text(), QStringLiteral("Kept 1 items: Shared with other apps, so it stays."));
+    ASSERT_EQ(bar.stage(), DeletionStage::outcome);
+    EXPECT_TRUE(bar.outcome()->title()->text().startsWith(QStringLiteral("Freed 507.8 MB")))
+        << bar.outcome()->title()->text().toStdString();
+    EXPECT_EQ(bar.outcome()->note()->text(), QStringLiteral("Kept 1 items: Shared with other apps, so it stays."));
     EXPECT_TRUE(bar.failureLines().isEmpty());
     EXPECT_TRUE(rig.model.apps().checked().empty());
 
-    bar.done()->click();
+    bar.outcome()->doneButton()->click();
     rig.settle();
     EXPECT_FALSE(bar.isVisibleTo(&view));
 }
@@ -311,7 +312,7 @@ TEST(AppsView, UninstallBarNamesTheAppsTheEngineRefusedWithItsReason)
     rig.settle();
 
     UninstallBar &bar = *view.uninstallBar();
-    ASSERT_EQ(bar.row(), UninstallBar::Row::report);
+    ASSERT_EQ(bar.stage(), DeletionStage::outcome);
     EXPECT_EQ(bar.failureLines(),
               QStringList { QStringLiteral("GIMP wasn’t removed: ") + QString::fromStdString(reason) });
 }
@@ -407,8 +408,8 @@ TEST(AppsView, LeftoversDeleteExactlyTheGroupsTheConfirmationNamed)
     const auto apply = rig.engine.last("apply");
     EXPECT_EQ(test::readFile(apply.args[1]),
               SelectionFile::contents({ "/home/ann/.var/app/com.spotify.Client", "/home/ann/.config/spotify" }));
-    EXPECT_EQ(bar.row(), LeftoversBar::Row::progress);
+    EXPECT_EQ(bar.stage(), DeletionStage::deleting);
     rig.engine.answer(apply, test::engineLine("apply.json"));
     rig.settle();
-    EXPECT_EQ(bar.row(), LeftoversBar::Row::result);
+    EXPECT_EQ(bar.stage(), DeletionStage::outcome);
 }

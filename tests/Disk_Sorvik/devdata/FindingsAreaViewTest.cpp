@@ -9,12 +9,13 @@
 #include "Disk_Sorvik/devdata/FindingsAreaView.h"
 #include "Disk_Sorvik/devdata/FindingsCleanBar.h"
 #include "Disk_Sorvik/devdata/FindingsList.h"
-#include "Disk_Sorvik/devdata/FindingsMessage.h"
 #include "Disk_Sorvik/devdata/UnlistedRow.h"
 #include "SorvikUI/controls/ThemedLabel.h"
+#include "SorvikUI/states/DeleteOutcome.h"
 #include "SorvikUI/states/EngineStoppedView.h"
 #include "SorvikUI/states/FailedView.h"
 #include "SorvikUI/states/MessageView.h"
+#include "SorvikUI/states/PageMessage.h"
 #include "SorvikUI/states/ScanningView.h"
 #include "shared/text/Format.h"
 
@@ -111,7 +112,7 @@ TEST(FindingsAreaView, AFailedLoadOffersTryAgainAndAStoppedEngineReplacesEveryth
 
     rig.engine.script("findings", developerFindings());
     rig.engine.script("breakdown", test::engineLine("breakdown.json"));
-    page.message()->button()->click();
+    page.message()->action()->click();
     rig.run();
     EXPECT_EQ(page.content(), Content::list);
 
@@ -205,16 +206,16 @@ TEST(FindingsAreaView, TicksGoToTheStoreAndTheCleanRunsToItsOutcome)
     const auto args = rig.engine.last("clean").args;
     EXPECT_NE(std::find(args.begin(), args.end(), kPip.toStdString()), args.end());
     EXPECT_EQ(std::find(args.begin(), args.end(), kNpm.toStdString()), args.end());
-    EXPECT_EQ(bar.row(), FindingsCleanBar::Row::progress);
+    EXPECT_EQ(bar.stage(), DeletionStage::deleting);
     EXPECT_FALSE(page.list()->titleItem(kPip)->isEnabled()) << "no ticking while the area is being cleaned";
 
     rig.engine.answer(rig.engine.last("clean"), test::engineLine("clean.json"));
     rig.run();
-    EXPECT_EQ(bar.row(), FindingsCleanBar::Row::report);
-    EXPECT_FALSE(bar.headline()->text().isEmpty());
-    bar.doneButton()->click();
+    EXPECT_EQ(bar.stage(), DeletionStage::outcome);
+    EXPECT_FALSE(bar.outcome()->title()->text().isEmpty());
+    bar.outcome()->doneButton()->click();
     rig.run();
-    EXPECT_EQ(bar.row(), FindingsCleanBar::Row::selection);
+    EXPECT_EQ(bar.stage(), DeletionStage::ticked);
 }
 
 TEST(FindingsCleanBar, Texts)
@@ -222,11 +223,6 @@ TEST(FindingsCleanBar, Texts)
     const QString zero = QString::fromStdString(Format::bytes(0));
     EXPECT_EQ(FindingsCleanBar::summary(0, 0), QStringLiteral("0 items selected \u00B7 ") + zero);
     EXPECT_EQ(FindingsCleanBar::buttonTitle(1, 0), QStringLiteral("Clean 1 Item (%1)").arg(zero));
-    ProgressEvent deleting;
-    deleting.phase = ProgressEvent::Phase::Deleting;
-    deleting.itemsDone = 2;
-    EXPECT_EQ(FindingsCleanBar::progressText(deleting), QStringLiteral("Cleaning\u2026 2 of 0"));
-    EXPECT_EQ(FindingsCleanBar::progressText(std::nullopt), QStringLiteral("Checking what\u2019s safe\u2026"));
 
     Finding review;
     review.safety = Safety::review;

@@ -9,11 +9,11 @@
 #include "Disk_Sorvik/files/CopiesModel.h"
 #include "Disk_Sorvik/files/CopiesPane.h"
 #include "Disk_Sorvik/files/DeleteBar.h"
-#include "Disk_Sorvik/files/DeleteOutcome.h"
-#include "Disk_Sorvik/files/DeletingProgress.h"
 #include "Disk_Sorvik/files/DuplicateSets.h"
 #include "Disk_Sorvik/files/DuplicateSetsModel.h"
 #include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/states/DeleteOutcome.h"
+#include "SorvikUI/states/DeletingProgress.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -24,7 +24,6 @@
 
 using namespace sorvik;
 using namespace sorvik::test;
-using Face = DeleteBar::Face;
 
 namespace {
 
@@ -53,9 +52,9 @@ protected:
 
 TEST_F(DuplicateSetsTest, TheBarSumsTheTicksAndFollowsTheJobs)
 {
-    EXPECT_EQ(bar.face(), Face::empty) << "no answer, no bar";
+    EXPECT_FALSE(bar.deleteButton()->isVisibleTo(&bar)) << "no answer, no bar";
     found();
-    ASSERT_EQ(bar.face(), Face::selection);
+    ASSERT_EQ(bar.stage(), DeletionStage::ticked);
     EXPECT_EQ(bar.summary()->text(), "2 sets · 9.4 MB in extra copies");
     EXPECT_EQ(bar.deleteButton()->text(), "Delete Copies");
     EXPECT_FALSE(bar.deleteButton()->isEnabled());
@@ -83,7 +82,7 @@ TEST_F(DuplicateSetsTest, TheBarSumsTheTicksAndFollowsTheJobs)
     // Another page's deletion keeps the selection face, with both disabled.
     ASSERT_TRUE(cleanup.deleteItems({ "/home/ann/Videos/big.mkv" }, CleanupStore::Kind::large));
     run();
-    EXPECT_EQ(bar.face(), Face::selection);
+    EXPECT_EQ(bar.stage(), DeletionStage::ticked);
     EXPECT_FALSE(bar.deleteButton()->isEnabled());
     EXPECT_FALSE(bar.selectMenu()->isEnabled());
 
@@ -121,7 +120,7 @@ TEST_F(DuplicateSetsTest, ConfirmingDeletesExactlyTheTickedCopiesAndTheBarFollow
     EXPECT_EQ(applied(), (std::vector<std::string> { kBeachNew, kIntroCopy, kIntroClone }));
     EXPECT_TRUE(duplicates.selection().empty()) << "the ticks clear once the deletion started";
 
-    ASSERT_EQ(bar.face(), Face::progress);
+    ASSERT_EQ(bar.stage(), DeletionStage::deleting);
     EXPECT_EQ(bar.progress()->status()->text(), "Checking the copies…");
     EXPECT_EQ(bar.progress()->bar()->maximum(), 0);
     // The bar redraws at most every 100 ms: each text shows once its redraw is due.
@@ -138,11 +137,11 @@ TEST_F(DuplicateSetsTest, ConfirmingDeletesExactlyTheTickedCopiesAndTheBarFollow
 
     engine.answer(engine.last("apply"), test::engineLine("apply.json"));
     run();
-    ASSERT_EQ(bar.face(), Face::outcome);
+    ASSERT_EQ(bar.stage(), DeletionStage::outcome);
     EXPECT_EQ(bar.outcome()->title()->text(), "Freed 8.59 GB · skipped 3");
     EXPECT_EQ(bar.outcome()->note()->text(), "Kept 1 copy, because no other copy of it is left.");
     QTest::mouseClick(bar.outcome()->doneButton(), Qt::LeftButton);
-    EXPECT_EQ(bar.face(), Face::selection);
+    EXPECT_EQ(bar.stage(), DeletionStage::ticked);
 }
 
 TEST_F(DuplicateSetsTest, AFailedDeletionKeepsItsSentenceUntilDone)
@@ -154,7 +153,7 @@ TEST_F(DuplicateSetsTest, AFailedDeletionKeepsItsSentenceUntilDone)
     run();
     engine.finish(engine.last("apply"), "failed", "The saved scan changed; search again.");
     run();
-    ASSERT_EQ(bar.face(), Face::outcome);
+    ASSERT_EQ(bar.stage(), DeletionStage::outcome);
     EXPECT_EQ(bar.outcome()->title()->text(), "Delete Failed");
     EXPECT_EQ(bar.outcome()->note()->text(), "The saved scan changed; search again.");
 }

@@ -5,8 +5,6 @@
 #include "tests/Disk_Sorvik/files/FilesRig.h"
 #include "tests/support/EventLoop.h"
 
-#include "Disk_Sorvik/files/DeleteOutcome.h"
-#include "Disk_Sorvik/files/DeletingProgress.h"
 #include "Disk_Sorvik/files/LargeFilesBar.h"
 #include "Disk_Sorvik/files/LargeFilesFilters.h"
 #include "Disk_Sorvik/files/LargeFilesTable.h"
@@ -14,6 +12,8 @@
 #include "Disk_Sorvik/files/LargeFilesView.h"
 #include "SorvikUI/controls/CopyButton.h"
 #include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/states/DeleteOutcome.h"
+#include "SorvikUI/states/DeletingProgress.h"
 #include "SorvikUI/states/ScanProgressLine.h"
 
 #include <QAction>
@@ -27,7 +27,6 @@
 using namespace sorvik;
 using Content = LargeFilesView::Content;
 using Model = LargeFilesTableModel;
-using Face = LargeFilesBar::Face;
 
 namespace {
 
@@ -202,13 +201,13 @@ TEST_F(LargeFilesPageTest, TheBarSumsTheChecksAndDeletesExactlyThemAfterItsConfi
     run();
     EXPECT_EQ(applied(), (std::vector<std::string> { kHoliday, kIso }));
     EXPECT_TRUE(large.checked().empty());
-    ASSERT_EQ(bar->face(), Face::progress);
+    ASSERT_EQ(bar->stage(), DeletionStage::deleting);
     EXPECT_TRUE(bar->isVisible()) << "the deletion shows while the checks are gone";
     EXPECT_EQ(bar->progress()->status()->text(), "Checking the items…");
 
     engine.answer(engine.last("apply"), test::engineLine("apply.json"));
     run();
-    ASSERT_EQ(bar->face(), Face::outcome);
+    ASSERT_EQ(bar->stage(), DeletionStage::outcome);
     EXPECT_EQ(bar->outcome()->title()->text(), "Freed 8.59 GB · skipped 3");
     QTest::mouseClick(bar->outcome()->doneButton(), Qt::LeftButton);
     run();

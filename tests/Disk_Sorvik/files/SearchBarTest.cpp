@@ -3,9 +3,11 @@
 // an ended deletion.
 
 #include "tests/Disk_Sorvik/files/SearchRig.h"
+#include "tests/support/EventLoop.h"
 
 #include "Disk_Sorvik/files/SearchBar.h"
 #include "SorvikKit/records/SelectionFile.h"
+#include "SorvikUI/states/DeleteOutcome.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -15,7 +17,6 @@
 #include <gtest/gtest.h>
 
 using namespace sorvik;
-using Row = SearchBar::Row;
 
 namespace {
 
@@ -36,15 +37,6 @@ struct BarRig : test::SearchRig
     }
 };
 
-ProgressEvent deleting(std::optional<std::uint64_t> done, std::optional<std::uint64_t> total)
-{
-    ProgressEvent event;
-    event.phase = ProgressEvent::Phase::Deleting;
-    event.itemsDone = done;
-    event.itemsTotal = total;
-    return event;
-}
-
 } // namespace
 
 TEST(SearchBar, SumsTheTickedHitsAndShowsWhileThereAreAny)
@@ -64,7 +56,7 @@ TEST(SearchBar, SumsTheTickedHitsAndShowsWhileThereAreAny)
 
     // Any long job holds both buttons, also one of another page, whose progress is not shown here.
     ASSERT_TRUE(rig.model.jobs().tryStart(JobCenter::Job::Duplicates));
-    EXPECT_EQ(rig.bar().row(), Row::selection);
+    EXPECT_EQ(rig.bar().stage(), DeletionStage::ticked);
     EXPECT_FALSE(rig.bar().deleteButton()->isEnabled());
     EXPECT_FALSE(rig.bar().deselectAll()->isEnabled());
     rig.model.jobs().finish(JobCenter::Job::Duplicates);
@@ -85,13 +77,6 @@ TEST(SearchBar, ConfirmationTexts)
     EXPECT_EQ(SearchBar::confirmText({ "1", "2", "3", "4", "5", "6", "7" }),
               QStringLiteral("1\n2\n3\n4\n5\nand 2 others\nThey won’t go to the Trash. This can’t be undone."));
     EXPECT_EQ(SearchBar::confirmText(std::vector<std::string>(6, "x")).count(QStringLiteral("and 1 others")), 1);
-
-    EXPECT_EQ(SearchBar::progressText(std::nullopt), QStringLiteral("Checking the items…"));
-    EXPECT_EQ(SearchBar::progressText(deleting(3, std::nullopt)), QStringLiteral("Deleting… 3 of 0"));
-    EXPECT_EQ(SearchBar::progressText(deleting(1500, 2000)), QStringLiteral("Deleting… 1500 of 2000"));
-    ProgressEvent hashing;
-    hashing.phase = ProgressEvent::Phase::Hashing;
-    EXPECT_EQ(SearchBar::progressText(hashing), QStringLiteral("Checking the items…"));
 }
 
 TEST(SearchBar, CancelLeavesEverythingAsItWas)
@@ -127,22 +112,25 @@ TEST(SearchBar, DeleteHandsOverOnlyTickedHitsTheSearchStillReturnsAsDeletable)
 
     // Running: the progress row, even with nothing ticked.
     EXPECT_FALSE(rig.bar().isHidden());
-    EXPECT_EQ(rig.bar().row(), Row::progress);
-    EXPECT_EQ(rig.bar().progressText()->text(), QStringLiteral("Checking the items…"));
-    EXPECT_EQ(rig.bar().progressBar()->maximum(), 0) << "indeterminate before any count";
+    EXPECT_EQ(rig.bar().stage(), DeletionStage::deleting);
+    EXPECT_EQ(rig.bar().progress()->status()->text(), QStringLiteral("Checking the items…"));
+    EXPECT_EQ(rig.bar().progress()->bar()->maximum(), 0) << "indeterminate before any count";
     rig.engine.progress(apply, { { "phase", "deleting" }, { "items_done", 1 }, { "items_total", 2 } });
     rig.run();
-    EXPECT_EQ(rig.bar().progressText()->text(), QStringLiteral("Deleting… 1 of 2"));
-    EXPECT_GT(rig.bar().progressBar()->maximum(), 0);
-    EXPECT_EQ(rig.bar().progressBar()->value(), rig.bar().progressBar()->maximum() / 2);
+    // The line redraws at most every 100 ms.
+    EXPECT_TRUE(test::runEventsUntil(
+        [&] { return rig.bar().progress()->status()->text() == QStringLiteral("Deleting… 1 of 2"); }));
+    EXPECT_GT(rig.bar().progress()->bar()->maximum(), 0);
+    EXPECT_EQ(rig.bar().progress()->bar()->value(), rig.bar().progress()->bar()->maximum() / 2);
 
     // Ended: the outcome until Done.
     rig.engine.answer(apply, test::engineLine("apply.json"));
     rig.run();
-    EXPECT_EQ(rig.bar().row(), Row::result);
-    EXPECT_EQ(rig.bar().headline()->text(), QString::fromStdString(rig.model.cleanup().state().result->summary()));
-    EXPECT_TRUE(rig.bar().detail()->isHidden()) << "no app had an item in use";
-    rig.bar().doneButton()->click();
+    EXPECT_EQ(rig.bar().stage(), DeletionStage::outcome);
+    EXPECT_EQ(rig.bar().outcome()->title()->text(),
+              QString::fromStdString(rig.model.cleanup().state().result->summary()));
+    EXPECT_TRUE(rig.bar().outcome()->note()->isHidden()) << "no app had an item in use";
+    rig.bar().outcome()->doneButton()->click();
     EXPECT_TRUE(rig.bar().isHidden());
 }
 
@@ -154,8 +142,8 @@ TEST(SearchBar, AFailedDeletionSaysWhyUntilDone)
     rig.run();
     rig.engine.finish(rig.engine.last("apply"), "failed", "The selection no longer matches the scan.");
     rig.run();
-    EXPECT_EQ(rig.bar().row(), Row::result);
-    EXPECT_EQ(rig.bar().headline()->text(), QStringLiteral("Delete Failed"));
-    EXPECT_EQ(rig.bar().detail()->text(), QStringLiteral("The selection no longer matches the scan."));
-    EXPECT_FALSE(rig.bar().detail()->isHidden());
+    EXPECT_EQ(rig.bar().stage(), DeletionStage::outcome);
+    EXPECT_EQ(rig.bar().outcome()->title()->text(), QStringLiteral("Delete Failed"));
+    EXPECT_EQ(rig.bar().outcome()->note()->text(), QStringLiteral("The selection no longer matches the scan."));
+    EXPECT_FALSE(rig.bar().outcome()->note()->isHidden());
 }

@@ -13,6 +13,8 @@
 #include "tools/render-pages/window/WindowShot.h"
 
 #include <chrono>
+#include <map>
+#include <memory>
 
 namespace sorvik::render {
 namespace {
@@ -260,19 +262,26 @@ void addDeletion(RenderList &list)
     add(list, QStringLiteral("ticks"), ticked);
 
     WindowScene deleting = ticked;
-    deleting.settled = [](AppModel &model) {
+    // The progress line redraws at most every 100 ms: the picture waits a quarter of a second after
+    // the count arrives, for each window on its own.
+    auto countedAt = std::make_shared<std::map<const AppModel *, steady_clock::time_point>>();
+    deleting.settled = [countedAt](AppModel &model) {
         if (!answered(model))
             return false;
         if (!deletionStarted(model))
             return false;
         if (!model.cleanup().isRunning())
             return false;
+        const auto &latest = model.cleanup().progress().latest();
+        if (latest && latest->phase == ProgressEvent::Phase::Deleting)
+            return steady_clock::now() - (*countedAt)[&model] >= milliseconds(250);
         ProgressEvent event;
         event.phase = ProgressEvent::Phase::Deleting;
         event.itemsDone = 1;
         event.itemsTotal = 3;
         model.cleanup().progress().setLatest(event);
-        return true;
+        (*countedAt)[&model] = steady_clock::now();
+        return false;
     };
     add(list, QStringLiteral("deleting"), deleting);
 

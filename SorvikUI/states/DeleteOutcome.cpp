@@ -1,4 +1,4 @@
-#include "Disk_Sorvik/files/DeleteOutcome.h"
+#include "SorvikUI/states/DeleteOutcome.h"
 
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/theme/Typography.h"
@@ -14,6 +14,7 @@ DeleteOutcome::DeleteOutcome(std::function<void()> done, QWidget *parent)
     : QWidget(parent)
     , m_title(new QLabel(this))
     , m_note(new QLabel(this))
+    , m_lines(new QVBoxLayout)
     , m_done(new QPushButton(tr("Done"), this))
 {
     m_title->setObjectName(QStringLiteral("outcome.title"));
@@ -30,14 +31,13 @@ DeleteOutcome::DeleteOutcome(std::function<void()> done, QWidget *parent)
             done();
     });
 
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
-    lines->addWidget(m_title);
-    lines->addWidget(m_note);
+    m_lines->setSpacing(2);
+    m_lines->addWidget(m_title);
+    m_lines->addWidget(m_note);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addLayout(lines, 1);
+    row->addLayout(m_lines, 1);
     row->addWidget(m_done);
 }
 
@@ -46,6 +46,11 @@ void DeleteOutcome::setOutcome(const QString &title, const QString &note)
     m_title->setText(title);
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
+}
+
+void DeleteOutcome::addLine(QWidget *line)
+{
+    m_lines->addWidget(line);
 }
 
 } // namespace sorvik

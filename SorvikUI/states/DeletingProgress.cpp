@@ -1,8 +1,8 @@
-#include "Disk_Sorvik/files/DeletingProgress.h"
+#include "SorvikUI/states/DeletingProgress.h"
 
-#include "Disk_Sorvik/files/ProgressFollower.h"
 #include "SorvikKit/overview/ScanProgress.h"
 #include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/states/ProgressTicker.h"
 #include "SorvikUI/theme/Typography.h"
 
 #include <QHBoxLayout>
@@ -14,11 +14,31 @@
 #include <limits>
 
 namespace sorvik {
+namespace {
 
-DeletingProgress::DeletingProgress(ScanProgress &progress, QString waiting, std::function<void()> stop, QWidget *parent)
+bool isDeleting(const std::optional<ProgressEvent> &event)
+{
+    return event && event->phase == ProgressEvent::Phase::Deleting;
+}
+
+} // namespace
+
+DeletingProgress::Words DeletingProgress::deleting(const QString &waiting)
+{
+    return { waiting, tr("Deleting… %1 of %2") };
+}
+
+QString DeletingProgress::statusText(const Words &words, const std::optional<ProgressEvent> &latest)
+{
+    if (!isDeleting(latest) || words.counting.isEmpty())
+        return words.waiting;
+    return words.counting.arg(latest->itemsDone.value_or(0)).arg(latest->itemsTotal.value_or(0));
+}
+
+DeletingProgress::DeletingProgress(ScanProgress &progress, Words words, std::function<void()> stop, QWidget *parent)
     : QWidget(parent)
     , m_progress(progress)
-    , m_waiting(std::move(waiting))
+    , m_words(std::move(words))
     , m_status(new QLabel(this))
     , m_bar(new QProgressBar(this))
     , m_stop(new QPushButton(tr("Stop"), this))
@@ -45,19 +65,18 @@ DeletingProgress::DeletingProgress(ScanProgress &progress, QString waiting, std:
     row->addStretch(1);
     row->addWidget(m_stop);
 
-    new ProgressFollower(
-        progress, [this] { refresh(); }, this);
+    connect(new ProgressTicker(progress, this), &ProgressTicker::due, this, &DeletingProgress::refresh);
     refresh();
 }
 
 void DeletingProgress::refresh()
 {
     const auto &latest = m_progress.latest();
-    const bool deleting = latest && latest->phase == ProgressEvent::Phase::Deleting;
-    const std::uint64_t done = deleting ? latest->itemsDone.value_or(0) : 0;
-    const std::uint64_t total = deleting ? latest->itemsTotal.value_or(0) : 0;
-    m_status->setText(deleting ? tr("Deleting… %1 of %2").arg(done).arg(total) : m_waiting);
-    if (deleting && total > 0) {
+    m_status->setText(statusText(m_words, latest));
+    const bool counted = isDeleting(latest) && !m_words.counting.isEmpty();
+    const std::uint64_t done = counted ? latest->itemsDone.value_or(0) : 0;
+    const std::uint64_t total = counted ? latest->itemsTotal.value_or(0) : 0;
+    if (total > 0) {
         // QProgressBar counts in int: large counts are scaled down to keep their ratio.
         const std::uint64_t scale = std::max<std::uint64_t>(1, total / std::numeric_limits<int>::max() + 1);
         m_bar->setRange(0, static_cast<int>(total / scale));

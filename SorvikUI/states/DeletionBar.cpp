@@ -1,0 +1,80 @@
+#include "SorvikUI/states/DeletionBar.h"
+
+#include "SorvikKit/channel/JobCenter.h"
+#include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/states/DeleteOutcome.h"
+
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace sorvik {
+
+DeletionBar::DeletionBar(CleanupStore &cleanup, JobCenter &jobs, CleanupStore::Kind kind, Words words, QWidget *parent)
+    : QWidget(parent)
+    , m_cleanup(cleanup)
+    , m_jobs(jobs)
+    , m_kind(kind)
+    , m_words(std::move(words))
+    , m_stages(new QStackedLayout)
+    , m_progress(new DeletingProgress(cleanup.progress(), m_words.progress, [&cleanup] { cleanup.stop(); }))
+    , m_outcome(new DeleteOutcome([&cleanup] { cleanup.dismissResult(); }))
+{
+    // The page's row goes before these two, in the order of the stages.
+    m_stages->addWidget(m_progress);
+    m_stages->addWidget(m_outcome);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(20, 12, 20, 12);
+    frame->addLayout(m_stages);
+
+    connect(&cleanup, &CleanupStore::stateChanged, this, &DeletionBar::storesChanged);
+    connect(&cleanup, &CleanupStore::kindChanged, this, &DeletionBar::storesChanged);
+    connect(&jobs, &JobCenter::runningChanged, this, &DeletionBar::storesChanged);
+}
+
+void DeletionBar::setTickedRow(QWidget *row)
+{
+    m_stages->insertWidget(static_cast<int>(DeletionStage::ticked), row);
+}
+
+void DeletionBar::storesChanged()
+{
+    m_refused = false;
+    refresh();
+}
+
+void DeletionBar::setRefused()
+{
+    m_refused = true;
+    refresh();
+}
+
+void DeletionBar::refresh()
+{
+    const CleanupState &state = m_cleanup.state();
+    if (m_cleanup.kind() != m_kind || state.is == CleanupState::Case::idle)
+        m_stage = DeletionStage::ticked;
+    else if (state.is == CleanupState::Case::running)
+        m_stage = DeletionStage::deleting;
+    else
+        m_stage = DeletionStage::outcome;
+
+    refreshOwn();
+    if (m_stage == DeletionStage::deleting) {
+        m_progress->refresh();
+    } else if (m_stage == DeletionStage::outcome) {
+        const Outcome ended = outcomeOf(state);
+        m_outcome->setOutcome(ended.title, ended.note);
+    }
+    m_stages->setCurrentIndex(static_cast<int>(m_stage));
+}
+
+DeletionBar::Outcome DeletionBar::outcomeOf(const CleanupState &state) const
+{
+    if (state.is == CleanupState::Case::finished && state.result) {
+        const auto note = state.result->inUseNote(m_words.again);
+        return { qtText(state.result->summary()), note ? qtText(*note) : QString() };
+    }
+    return { m_words.failed, qtText(state.message) };
+}
+
+} // namespace sorvik
