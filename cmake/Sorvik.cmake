@@ -104,6 +104,10 @@ function(sorvik_program name output_name)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output_name} RUNTIME_OUTPUT_DIRECTORY ${dir}
                           BUILD_WITH_INSTALL_RPATH ON)
     target_link_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s>)
+    # Stripping leaves the compiler's name and version (.comment), which nothing reads: dropped as Debian's
+    # own packages drop it, before the engine's hash is taken.
+    add_custom_command(TARGET ${name} POST_BUILD COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+                       $<TARGET_FILE:${name}> VERBATIM)
     sorvik_warnings(${name})
     # packaging/ installs every program named here.
     set_property(GLOBAL APPEND PROPERTY SORVIK_PROGRAMS ${name})

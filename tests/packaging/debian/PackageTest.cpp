@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -199,19 +200,35 @@ TEST_F(PackageTest, InstallsUnderAPrefixAndUninstallsAgain)
     EXPECT_TRUE(fs::exists(theirs));
 }
 
-// Hardening is the release build's (dpkg-buildflags): the package end-to-end run checks its package for
-// those tags; this build's programs are built for the tests.
-TEST_F(PackageTest, LintianFindsNoErrorOrWarning)
+// Lintian at its most pedantic finds nothing but the tags we keep on purpose. Hardening is the release
+// build's (dpkg-buildflags): the package end-to-end run checks its package for those tags; this build's
+// programs are built for the tests.
+TEST_F(PackageTest, LintianFindsOnlyWhatWeKeep)
 {
     if (capture("command -v lintian").status != 0)
         GTEST_SKIP() << "lintian is not installed (make deps installs it)";
-    const auto report = capture("lintian -I --pedantic --tag-display-limit 0 " + quoted(m_package));
+    const std::set<std::string> kept {
+        // The helper starts through its socket only, which an init script cannot offer.
+        "package-supports-alternative-init-but-no-init.d-script",
+        // The engine's page: the engine is on PATH once the user links it (`sorvik install --cli`).
+        "spare-manual-page",
+        // Words read out of machine code, "wasn’t" cut at its typographic apostrophe, and the JSON
+        // library's own messages.
+        "spelling-error-in-binary",
+    };
+    const auto report =
+        capture("lintian -I --pedantic --display-experimental --tag-display-limit 0 " + quoted(m_package));
+    // It fails on errors only, and when it cannot look at the package at all.
+    EXPECT_EQ(report.status, 0) << report.output;
     std::istringstream lines(report.output);
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("hardening-") != std::string::npos)
+        // "<kind>: disk-sorvik: <tag> <details>"
+        std::istringstream fields(line);
+        std::string kind, package, tag;
+        fields >> kind >> package >> tag;
+        if (kind.size() != 2 || kind[1] != ':' || tag.starts_with("hardening-"))
             continue;
-        EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
-        EXPECT_NE(line.rfind("W: ", 0), 0u) << line;
+        EXPECT_TRUE(kind != "E:" && kind != "W:" && kept.contains(tag)) << line;
     }
 }
 
