@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sorvik {
 namespace {
@@ -208,7 +209,13 @@ void Monitor::savePolicy(const Watched &watched)
     const auto *data = stored ? std::get_if<PropertyData>(&*stored) : nullptr;
     if (data && data->bytes == value.bytes)
         return;
-    m_parts.defaults.set(watched.key, value);
+    if (m_parts.defaults.set(watched.key, value)) {
+        m_policySaveFailed = false;
+        return;
+    }
+    // Tried again at every reading: said once until a save works again.
+    if (!std::exchange(m_policySaveFailed, true))
+        m_log.error("Saving the low-space state failed");
 }
 
 void Monitor::sampleProcesses()

@@ -111,6 +111,7 @@ private:
     HourlyActivity m_hourly;
     AppActivity m_apps;
     std::set<std::string, std::less<>> m_loggedWriteFailures;
+    bool m_policySaveFailed = false;
     GroupDeltas m_deltas;
     SamplerPace m_pace;
     std::optional<CounterSample> m_lastDisk;

@@ -22,6 +22,9 @@ int main(int argc, char **argv)
         std::cout << sorvik::engine::helpText();
         return args.empty() ? 2 : 0;
     }
+    // The usual spelling of `version`, with the same answer.
+    if (args.front() == "--version")
+        args.front() = "version";
     if (args.front() == "serve") {
         sorvik::engine::ServeOptions options;
         options.environment = sorvik::engine::CommandContext::fromProcess({}).environment;

@@ -154,10 +154,17 @@ std::optional<QString> ToolTile::noteOf(const MaintenanceTask &task, const Maint
     if (task.admin) {
         if (const auto note = store.adminNotes().find(task.id); note != store.adminNotes().end())
             return QString::fromStdString(note->second);
+        if (const auto missing = task.missingToolsSentence())
+            return QString::fromStdString(*missing);
     }
     const auto outcome = ToolChip::outcomeOf(task.id, store);
-    if (outcome && outcome->result == TaskOutcome::Result::failed && outcome->detail && !outcome->detail->empty())
+    if (!outcome || !outcome->detail || outcome->detail->empty())
+        return std::nullopt;
+    if (outcome->result == TaskOutcome::Result::failed)
         return ToolNames::capitalisingFirst(QString::fromStdString(*outcome->detail));
+    // Why a run changed nothing: the tools it names (in their own spelling) are not installed.
+    if (outcome->result == TaskOutcome::Result::unchanged)
+        return QString::fromStdString(*outcome->detail);
     return std::nullopt;
 }
 
@@ -174,7 +181,7 @@ void ToolTile::refresh(const MaintenanceTask &task, SystemTime now, std::optiona
     const bool helperUsable = m_store.helperStatus() != HelperStatus::unsupported;
     if (m_run) {
         m_run->setVisible(helperUsable);
-        m_run->setEnabled(!busy);
+        m_run->setEnabled(!busy && task.missingTools.empty());
     }
     if (m_copy)
         m_copy->setVisible(!helperUsable);

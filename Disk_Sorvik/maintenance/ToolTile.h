@@ -28,7 +28,8 @@ public:
 
     const MaintenanceTask &task() const { return m_task; }
     QString name() const;
-    // The note under the chip: why an administrator task did not run, or a failed outcome's detail.
+    // The note under the chip: why an administrator task did not or cannot run (its tools are not
+    // installed), or the detail of an outcome that failed or changed nothing.
     static std::optional<QString> noteOf(const MaintenanceTask &task, const MaintenanceStore &store);
     // The task's icon (30 pixels): the desktop's icon for what it works on, else the wrench.
     static QIcon art(const std::string &taskId);

@@ -3,6 +3,7 @@
 #include "Disk_Sorvik/app/BuildInfo.h"
 #include "Disk_Sorvik/app/QuitOnSignals.h"
 #include "Disk_Sorvik/program/DiskSorvikApp.h"
+#include "Disk_Sorvik/program/TerminalAnswer.h"
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
 #include "SorvikUI/theme/Typography.h"
 #include "platform/instance/AppSocket.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <algorithm>
+#include <iostream>
 #include <memory>
 #include <unistd.h>
 
@@ -75,6 +78,8 @@ int forward(const platform::SingleInstance &instance, const QStringList &links)
 
 int appMain(int &argc, char **argv)
 {
+    if (const auto status = answerOnTerminal({ argv + std::min(argc, 1), argv + argc }, std::cout))
+        return *status;
     qInstallMessageHandler(routeQtMessages);
     QApplication::setApplicationName(QStringLiteral("disk-sorvik"));
     QApplication::setApplicationVersion(

@@ -1,17 +1,21 @@
 #include "Disk_Sorvik/shell/MainWindow.h"
 
 #include "Disk_Sorvik/app/AppModel.h"
+#include "Disk_Sorvik/app/AppServices.h"
 #include "Disk_Sorvik/shell/MainToolbar.h"
 #include "Disk_Sorvik/shell/PageContext.h"
 #include "Disk_Sorvik/shell/PageHost.h"
 #include "Disk_Sorvik/shell/Sidebar.h"
 #include "Disk_Sorvik/shell/SplitView.h"
+#include "shared/core/Executor.h"
 #include "shared/text/Format.h"
 
 #include <QCloseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <utility>
 
 namespace sorvik {
 
@@ -81,9 +85,45 @@ QString MainWindow::titleWith(const QString &subtitle)
     return subtitle.isEmpty() ? name : name + QStringLiteral(" — ") + subtitle;
 }
 
+MainWindow::~MainWindow()
+{
+    if (m_titleTimer)
+        m_context.model.services().main.cancel(*m_titleTimer);
+}
+
+std::chrono::milliseconds MainWindow::untilAgeChanges(SystemTime started, SystemTime now)
+{
+    using namespace std::chrono;
+    if (started > now)
+        return std::max(ceil<milliseconds>(started - now), milliseconds(1));
+    const auto age = now - started;
+    // Seconds in the first minute, minutes in the first hour, then hours: an age in days or months is
+    // refreshed every hour, which also catches a day that is not 24 hours long.
+    SystemTime::duration unit = hours(1);
+    if (age < minutes(1))
+        unit = seconds(1);
+    else if (age < hours(1))
+        unit = minutes(1);
+    return ceil<milliseconds>((age / unit + 1) * unit - age);
+}
+
 void MainWindow::refreshTitle()
 {
-    setWindowTitle(titleWith(subtitle(m_context.model.scan())));
+    const AppServices &services = m_context.model.services();
+    FormatContext format;
+    format.now = services.clock.now();
+    const ScanStore &scan = m_context.model.scan();
+    setWindowTitle(titleWith(subtitle(scan, format)));
+
+    // The scan's age is kept current by one timer set for when its text next changes.
+    if (m_titleTimer)
+        services.main.cancel(*std::exchange(m_titleTimer, std::nullopt));
+    if (scan.job().is(ScanJob::Kind::scanning) || !scan.report())
+        return;
+    m_titleTimer = services.main.postAfter(untilAgeChanges(scan.report()->startedAt(), *format.now), [this] {
+        m_titleTimer.reset();
+        refreshTitle();
+    });
 }
 
 void MainWindow::showEvent(QShowEvent *event)

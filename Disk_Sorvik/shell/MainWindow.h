@@ -8,6 +8,9 @@
 
 #include <QMainWindow>
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace sorvik {
@@ -35,6 +38,7 @@ public:
     // volumeName: the startup disk's name; pages: which pages exist and how each is made.
     MainWindow(PageContext &context, std::string volumeName, PageLookup pages = PageRegistry::lookup(),
                Sheets sheets = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     Sidebar *sidebar() const { return m_sidebar; }
     MainToolbar *toolbar() const { return m_toolbar; }
@@ -47,6 +51,8 @@ public:
     static QString subtitle(const ScanStore &scan, const FormatContext &format = {});
     // "Disk Sorvik — <subtitle>", or "Disk Sorvik" alone.
     static QString titleWith(const QString &subtitle);
+    // How long until the age of a scan started then, shown relative to now, next reads differently.
+    static std::chrono::milliseconds untilAgeChanges(SystemTime started, SystemTime now);
 
 Q_SIGNALS:
     // Once, after the window's first frame reached the screen.
@@ -70,6 +76,7 @@ private:
     SheetPresenter *m_feedbackSheet;
     bool m_watchingFirstFrame = false;
     bool m_firstFrame = false;
+    std::optional<std::uint64_t> m_titleTimer;
 };
 
 } // namespace sorvik

@@ -382,6 +382,15 @@ bool MaintenanceStore::runAdministratorTask(const std::string &id)
         publish();
         return false;
     }
+    // A task without its tools would change nothing: it is not worth the administrator's password.
+    const auto listed = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const auto &t) { return t.id == id; });
+    if (listed != m_tasks.end()) {
+        if (auto missing = listed->missingToolsSentence()) {
+            noteAdmin(id, std::move(*missing));
+            publish();
+            return false;
+        }
+    }
     m_adminNotes.erase(id);
     if (status == HelperStatus::notRegistered) {
         m_registering = true;

@@ -95,7 +95,8 @@ public:
 
     // Runs the fixes and tasks in one engine command; false when nothing started.
     bool fix(std::vector<std::string> ids);
-    // Runs one of the helper's own tasks as root; false when the request was not taken up.
+    // Runs one of the helper's own tasks as root; false when the request was not taken up. A task the
+    // list shows without its tools is not run (nobody is asked for a password): its note says why.
     bool runAdministratorTask(const std::string &id);
     void refreshHelperStatus();
     // Removes the helper's socket unit; a refusal lands in helperFailure().

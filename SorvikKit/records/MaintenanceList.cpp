@@ -12,6 +12,16 @@ std::string MaintenanceTask::fixesSentence() const
     return fixes + ".";
 }
 
+std::optional<std::string> MaintenanceTask::missingToolsSentence() const
+{
+    if (missingTools.empty())
+        return std::nullopt;
+    std::string names;
+    for (const auto &tool : missingTools)
+        names += (names.empty() ? "" : ", ") + tool;
+    return names + (missingTools.size() == 1 ? " is" : " are") + " not installed, so this task can’t run.";
+}
+
 std::optional<std::string> MaintenanceTask::interruptsSentence() const
 {
     if (interrupts.empty())
@@ -90,6 +100,7 @@ void fromJson(const json::Json &j, MaintenanceTask &out)
     out.optimize = json::required<bool>(j, "optimize");
     out.state = json::optionalOr<MaintenanceTask::State>(j, "state", MaintenanceTask::None {});
     out.lastRun = json::optional<MaintenanceTask::LastRun>(j, "last_run");
+    out.missingTools = json::optionalOr<std::vector<std::string>>(j, "missing_tools", {});
 }
 
 void fromJson(const json::Json &j, MaintenanceList &out)

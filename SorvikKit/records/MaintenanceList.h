@@ -73,7 +73,12 @@ struct MaintenanceTask
     bool optimize = false;
     State state = None {};
     std::optional<LastRun> lastRun;
+    // The task's tools that are not installed where it runs, when none of them is: running it would
+    // change nothing.
+    std::vector<std::string> missingTools;
 
+    // "resolvectl is not installed, so this task can't run."; none while its tools are there.
+    std::optional<std::string> missingToolsSentence() const;
     // `fixes` ending in a full stop.
     std::string fixesSentence() const;
     // What the task interrupts as one sentence ("Mail, Safari and Photos."); none when it interrupts nothing.

@@ -24,8 +24,11 @@ VerifiedTransport::VerifiedTransport(std::string executable, ExecutableCheck::Ru
                   } })
 { }
 
-std::string VerifiedTransport::damagedMessage()
+std::string VerifiedTransport::damagedMessage(std::string_view executable)
 {
+    const bool packaged = executable.starts_with("/usr/") && !executable.starts_with("/usr/local/");
+    if (packaged)
+        return "Disk Sorvik is damaged. Reinstall its package: sudo apt install --reinstall disk-sorvik";
     return "Disk Sorvik is damaged. Download it again from " + std::string(SorvikKit::kSiteHost) + ".";
 }
 
@@ -36,7 +39,7 @@ std::optional<EngineError> VerifiedTransport::start(Handlers handlers)
     if (error && !m_checked) {
         // Not even opened: a missing or unreadable engine is as damaged as a modified one.
         log().error("The engine at " + Log::redact(Private { m_executable }) + " cannot be opened: " + error->text());
-        return EngineError::launchFailed(damagedMessage());
+        return EngineError::launchFailed(damagedMessage(m_executable));
     }
     return error;
 }
@@ -48,7 +51,7 @@ std::optional<EngineError> VerifiedTransport::verify(int fd)
     if (!refused)
         return std::nullopt;
     log().error("The engine at " + Log::redact(Private { m_executable }) + " was refused: " + *refused);
-    return EngineError::launchFailed(damagedMessage());
+    return EngineError::launchFailed(damagedMessage(m_executable));
 }
 
 } // namespace sorvik

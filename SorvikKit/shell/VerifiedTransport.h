@@ -7,6 +7,7 @@
 #include "shared/process/ExecutableCheck.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvik {
@@ -26,8 +27,9 @@ public:
     // The engine's process id once started, else -1.
     int pid() const { return m_transport.pid(); }
 
-    // "Disk Sorvik is damaged. Download it again from <our site>."
-    static std::string damagedMessage();
+    // "Disk Sorvik is damaged. Download it again from <our site>." for the engine at executable; an
+    // engine the package manager installed (under /usr, not /usr/local) is reinstalled with it instead.
+    static std::string damagedMessage(std::string_view executable = {});
 
 private:
     std::optional<EngineError> verify(int fd);

@@ -113,7 +113,9 @@ std::string helpText()
         text += '\n';
     }
     text += "\n  --json     print the answer as one JSON line\n"
-            "  --progress print progress lines before the answer (with --json)\n";
+            "  --progress print progress lines before the answer (with --json)\n"
+            "  --help     print this help\n"
+            "  --version  print the version, as the version command does\n";
     return text;
 }
 

@@ -1,4 +1,4 @@
-// large and search: queries over the saved scan of a scope.
+// top, large and search: queries over the saved scan of a scope.
 #include "engine/clean/DeletionPolicy.h"
 #include "engine/clean/FindingsScanner.h"
 #include "engine/core/ByteText.h"
@@ -142,6 +142,78 @@ Json ruleJson(const FindingRule &rule)
     return j;
 }
 
+// The entries that pass, largest first: at most `limit` of them (0: all), with how many passed and their
+// bytes (a folder's bytes once, with the outermost folder that passed).
+using SizedEntry = std::pair<std::uint64_t, NodeId>;
+struct Largest
+{
+    std::vector<SizedEntry> chosen;
+    std::uint64_t count = 0, bytes = 0;
+};
+
+template<typename Passes>
+Largest largestEntries(const CommandContext &ctx, const ScanIndex &index, bool folders, std::uint64_t limit,
+                       const Passes &passes)
+{
+    // Top K by size with a min-heap per thread over consecutive id ranges, merged at the end; ties go to
+    // the lower id so the answer is stable.
+    using Entry = SizedEntry;
+    const auto larger = [](const Entry &a, const Entry &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    };
+    // Each thread's part on cache lines of its own: counting into neighbouring parts made the threads
+    // fight over one line and cost more than the pass.
+    struct alignas(64) Part
+    {
+        std::vector<Entry> heap; // min-heap under `larger`: the smallest kept entry on top
+        std::uint64_t count = 0, bytes = 0;
+    };
+    const auto scanRange = [&](std::size_t begin, std::size_t end, Part &part) {
+        for (std::size_t i = std::max<std::size_t>(begin, folders ? 1 : 0); i < end; ++i) {
+            if ((i - begin) % kCancelStride == 0 && ctx.cancelled())
+                return;
+            const auto id = static_cast<NodeId>(i);
+            if (!passes(id))
+                continue;
+            const std::uint64_t allocated = index.allocatedBytes(id);
+            ++part.count;
+            part.bytes = saturatingAdd(part.bytes, allocated);
+            const Entry e { allocated, id };
+            if (limit == 0 || part.heap.size() < limit) {
+                part.heap.push_back(e);
+                std::push_heap(part.heap.begin(), part.heap.end(), larger);
+            } else if (larger(e, part.heap.front())) {
+                std::pop_heap(part.heap.begin(), part.heap.end(), larger);
+                part.heap.back() = e;
+                std::push_heap(part.heap.begin(), part.heap.end(), larger);
+            }
+        }
+    };
+    const std::size_t threads = index.size() < 100000 ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<Part> parts(threads);
+    {
+        std::vector<std::thread> pool;
+        const std::size_t step = (index.size() + threads - 1) / threads;
+        for (std::size_t t = 0; t < threads; ++t)
+            pool.emplace_back([&, t] { scanRange(t * step, std::min(index.size(), (t + 1) * step), parts[t]); });
+        for (auto &th : pool)
+            th.join();
+    }
+    Largest largest;
+    std::vector<Entry> &chosen = largest.chosen;
+    for (const auto &part : parts) {
+        chosen.insert(chosen.end(), part.heap.begin(), part.heap.end());
+        largest.count += part.count;
+        largest.bytes = saturatingAdd(largest.bytes, part.bytes);
+    }
+    if (folders)
+        largest.bytes = outermostBytes(ctx, index, passes);
+    std::sort(chosen.begin(), chosen.end(), larger);
+    if (limit != 0 && chosen.size() > limit)
+        chosen.resize(limit);
+    return largest;
+}
+
 // The items of a large answer, written as the answer goes out. What each item needs from the file system
 // (whether it may be deleted, its rule) is settled before, on the request's own thread: the answer is
 // written while the channel is held, and a slow mount must not hold every other request with it.
@@ -156,23 +228,34 @@ struct LargeItems
 
     void write(JsonWriter &writer) const
     {
-        const ScanIndex &index = *scan.index;
         writer.beginArray();
-        for (std::size_t i = 0; i < chosen.size(); ++i) {
-            const auto &[size, id] = chosen[i];
-            const std::string path = index.path(id);
-            Json item { { "path", pathJson(path) },
-                        { "kind", folders ? "folder" : "file" },
-                        { "allocated_bytes", size },
-                        { "modified_unix_ms", index.modifiedMs(id) },
-                        { "selectable", selectable[i] != 0 } };
-            if (!folders && !noAtime.count(index.device(id)))
-                item["opened_unix_ms"] = index.openedMs(id);
-            if (const FindingRule *rule = itemRules[i])
-                item["rule"] = ruleJson(*rule);
-            writer.value(item);
-        }
+        for (std::size_t i = 0; i < chosen.size(); ++i)
+            writer.value(item(i));
         writer.endArray();
+    }
+
+    Json item(std::size_t i) const
+    {
+        const ScanIndex &index = *scan.index;
+        const auto &[size, id] = chosen[i];
+        Json item { { "path", pathJson(index.path(id)) },
+                    { "kind", folders ? "folder" : "file" },
+                    { "allocated_bytes", size },
+                    { "modified_unix_ms", index.modifiedMs(id) },
+                    { "selectable", selectable[i] != 0 } };
+        if (!folders && !noAtime.count(index.device(id)))
+            item["opened_unix_ms"] = index.openedMs(id);
+        if (const FindingRule *rule = itemRules[i])
+            item["rule"] = ruleJson(*rule);
+        return item;
+    }
+
+    Json items() const
+    {
+        Json list = Json::array();
+        for (std::size_t i = 0; i < chosen.size(); ++i)
+            list.push_back(item(i));
+        return list;
     }
 
     // The file-system facts of every chosen item, and the terminal's rows when a person reads the answer.
@@ -223,20 +306,6 @@ Answer large(CommandContext &ctx)
     const std::int64_t modifiedBefore = daysBefore(now, *notModified) / 1000000;
     auto noAtime = devicesWithoutAtime(ctx);
     const EntryKind wanted = folders ? EntryKind::Folder : EntryKind::File;
-
-    // Top K by size with a min-heap per thread over consecutive id ranges, merged at the end; ties go to
-    // the lower id so the answer is stable.
-    using Entry = std::pair<std::uint64_t, NodeId>;
-    const auto larger = [](const Entry &a, const Entry &b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
-    };
-    // Each thread's part on cache lines of its own: counting into neighbouring parts made the threads
-    // fight over one line and cost more than the pass.
-    struct alignas(64) Part
-    {
-        std::vector<Entry> heap; // min-heap under `larger`: the smallest kept entry on top
-        std::uint64_t count = 0, bytes = 0;
-    };
     const auto passes = [&](NodeId id) {
         if (index.kind(id) != wanted || index.isRepeatedLink(id) || index.allocatedBytes(id) < *minSize)
             return false;
@@ -245,54 +314,13 @@ Answer large(CommandContext &ctx)
         // Folders have no open dates, nor do files on noatime mounts: the opened filter cannot exclude them.
         return !(*notOpened && !folders && !noAtime.count(index.device(id)) && index.openedMs(id) >= openedBefore);
     };
-    const auto scanRange = [&](std::size_t begin, std::size_t end, Part &part) {
-        for (std::size_t i = std::max<std::size_t>(begin, folders ? 1 : 0); i < end; ++i) {
-            if ((i - begin) % kCancelStride == 0 && ctx.cancelled())
-                return;
-            const auto id = static_cast<NodeId>(i);
-            if (!passes(id))
-                continue;
-            const std::uint64_t allocated = index.allocatedBytes(id);
-            ++part.count;
-            part.bytes = saturatingAdd(part.bytes, allocated);
-            const Entry e { allocated, id };
-            if (*limit == 0 || part.heap.size() < *limit) {
-                part.heap.push_back(e);
-                std::push_heap(part.heap.begin(), part.heap.end(), larger);
-            } else if (larger(e, part.heap.front())) {
-                std::pop_heap(part.heap.begin(), part.heap.end(), larger);
-                part.heap.back() = e;
-                std::push_heap(part.heap.begin(), part.heap.end(), larger);
-            }
-        }
-    };
-    const std::size_t threads = index.size() < 100000 ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::vector<Part> parts(threads);
-    {
-        std::vector<std::thread> pool;
-        const std::size_t step = (index.size() + threads - 1) / threads;
-        for (std::size_t t = 0; t < threads; ++t)
-            pool.emplace_back([&, t] { scanRange(t * step, std::min(index.size(), (t + 1) * step), parts[t]); });
-        for (auto &th : pool)
-            th.join();
-    }
-    std::vector<Entry> chosen;
-    std::uint64_t count = 0, bytes = 0;
-    for (const auto &part : parts) {
-        chosen.insert(chosen.end(), part.heap.begin(), part.heap.end());
-        count += part.count;
-        bytes = saturatingAdd(bytes, part.bytes);
-    }
-    if (folders)
-        bytes = outermostBytes(ctx, index, passes);
+    Largest largest = largestEntries(ctx, index, folders, *limit, passes);
     if (ctx.cancelled())
         return Answer::cancelled();
-    std::sort(chosen.begin(), chosen.end(), larger);
-    if (*limit != 0 && chosen.size() > *limit)
-        chosen.resize(*limit);
+    const std::uint64_t count = largest.count, bytes = largest.bytes;
 
     const auto listed = std::make_shared<LargeItems>(ctx, std::move(*scan));
-    listed->chosen = std::move(chosen);
+    listed->chosen = std::move(largest.chosen);
     listed->folders = folders;
     listed->noAtime = std::move(noAtime);
     std::vector<std::vector<std::string>> rows = listed->settle(ctx.humanOutput);
@@ -311,6 +339,50 @@ Answer large(CommandContext &ctx)
     a.humanText = TerminalText::listing(countText(count, folders ? "folder" : "file", folders ? "folders" : "files") +
                                             ", " + byteText(bytes) + shownText(shown, count),
                                         std::move(rows), ctx.terminalWidth);
+    return a;
+}
+
+// ---- top ---------------------------------------------------------------------------------------
+
+// What fills the scope of the saved scan: its largest folders and its largest files.
+Answer top(CommandContext &ctx)
+{
+    const auto limit = ctx.countOption("--limit", 10);
+    if (!limit)
+        return Answer::failed("invalid_argument", "--limit takes a whole number.", 2);
+    Answer failure;
+    const auto scan = SavedScan::open(ctx, failure);
+    if (!scan)
+        return failure;
+    const ScanIndex &index = *scan->index;
+    const std::string root = index.name(ScanIndex::kRoot);
+    const auto noAtime = devicesWithoutAtime(ctx);
+
+    Json results { { "root", pathJson(root) },
+                   { "allocated_bytes", index.allocatedBytes(ScanIndex::kRoot) },
+                   { "files", index.files(ScanIndex::kRoot) } };
+    std::string human = TerminalText::path(root) + ": " + byteText(index.allocatedBytes(ScanIndex::kRoot)) + " in " +
+        countText(index.files(ScanIndex::kRoot), "file", "files");
+    for (const bool folders : { true, false }) {
+        const EntryKind wanted = folders ? EntryKind::Folder : EntryKind::File;
+        Largest largest = largestEntries(ctx, index, folders, *limit, [&](NodeId id) {
+            return index.kind(id) == wanted && !index.isRepeatedLink(id);
+        });
+        if (ctx.cancelled())
+            return Answer::cancelled();
+        LargeItems listed(ctx, *scan);
+        listed.chosen = std::move(largest.chosen);
+        listed.folders = folders;
+        listed.noAtime = noAtime;
+        auto rows = listed.settle(ctx.humanOutput);
+        results[folders ? "largest_folders" : "largest_files"] = listed.items();
+        std::string heading = folders ? "Largest folders" : "Largest files";
+        if (rows.empty())
+            heading += ": none";
+        human += "\n\n" + TerminalText::listing(heading, std::move(rows), ctx.terminalWidth);
+    }
+    Answer a = Answer::ok(std::move(results));
+    a.humanText = std::move(human);
     return a;
 }
 
@@ -673,6 +745,7 @@ Answer search(CommandContext &ctx)
 
 void addQueryCommands(std::vector<CommandSpec> &table)
 {
+    table.push_back({ "top", false, &top, "top [--limit N] [SCOPE]", {}, { "--limit", kScopeOption, kPathOption } });
     table.push_back({ "large",
                       false,
                       &large,

@@ -6,6 +6,7 @@
 #include "engine/scan/Volumes.h"
 #include "engine/upkeep/MaintenanceTasks.h"
 #include "engine/upkeep/SystemCheckup.h"
+#include "shared/helper/PrivilegedHelper.h"
 
 #include <map>
 #include <unistd.h>
@@ -26,7 +27,11 @@ MaintenanceTasks makeTasks(const CommandContext &ctx)
     const bool root = ::geteuid() == 0;
     return MaintenanceTasks(
         MaintenanceTasks::defaultLastRunFiles(ctx.dataDir(), root),
-        [](const std::vector<std::string> &argv) { return runTool(argv, std::chrono::minutes(10)); });
+        [](const std::vector<std::string> &argv) { return runTool(argv, std::chrono::minutes(10)); },
+        [](const std::string &program, bool admin) {
+            // An administrator task runs as root through the helper, which finds tools on its own path.
+            return toolExists(program, admin ? PrivilegedHelper::kEngineSearchPath : nullptr);
+        });
 }
 
 SystemCheckup makeCheckup(const CommandContext &ctx)
@@ -61,6 +66,22 @@ std::string checkupText(const Json &results, std::size_t width)
     return TerminalText::listing("Checkup:", std::move(rows), width);
 }
 
+// What each fix and task did, one line each with why where there is a reason, so that one left alone
+// (excluded, skipped, without its tool) does not read as done.
+std::string outcomeText(std::initializer_list<const Json *> lists)
+{
+    std::string said;
+    for (const Json *list : lists) {
+        for (const auto &run : *list) {
+            said +=
+                (said.empty() ? "" : "\n") + run.value("id", std::string()) + ": " + run.value("result", std::string());
+            if (run.contains("detail") && run["detail"].is_string())
+                said += " (" + TerminalText::escaped(run["detail"].get<std::string>()) + ")";
+        }
+    }
+    return said;
+}
+
 Answer maintain(CommandContext &ctx)
 {
     const auto ids = ctx.operands({});
@@ -87,7 +108,8 @@ Answer maintain(CommandContext &ctx)
         } else if (task->admin && ::geteuid() != 0) {
             outcome.result = "skipped";
             outcome.reason = "needs_admin";
-            outcome.detail = "Run it from Disk Sorvik, or with: sudo sorvik maintain " + id;
+            outcome.detail =
+                "This task needs administrator rights: run it from Disk Sorvik, or with: sudo sorvik maintain " + id;
         } else {
             ctx.progress("maintaining", { { "task", id } });
             outcome = tasks.run(*task, nowMs());
@@ -96,6 +118,7 @@ Answer maintain(CommandContext &ctx)
         outcomes.push_back(outcome.toJson());
     }
     Answer a = Answer::ok({ { "tasks", outcomes }, { "restart", Json::array() } });
+    a.humanText = outcomeText({ &outcomes });
     if (anyFailed) {
         a.status = ids.size() > 1 ? "partial" : "failed";
         a.exitCode = 1;
@@ -148,16 +171,7 @@ Answer optimize(CommandContext &ctx)
         }
         ++done;
     }
-    // What each fix and task did, so that one left alone (excluded, say) does not read as done.
-    std::string said;
-    for (const Json *list : { &fixes, &outcomes }) {
-        for (const auto &run : *list) {
-            said +=
-                (said.empty() ? "" : "\n") + run.value("id", std::string()) + ": " + run.value("result", std::string());
-            if (run.contains("detail") && run["detail"].is_string())
-                said += " (" + TerminalText::escaped(run["detail"].get<std::string>()) + ")";
-        }
-    }
+    const std::string said = outcomeText({ &fixes, &outcomes });
     Json results = { { "freed_bytes", freed },
                      { "items", items },
                      { "tasks", outcomes },

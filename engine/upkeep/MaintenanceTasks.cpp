@@ -15,9 +15,10 @@ Json TaskOutcome::toJson() const
     return j;
 }
 
-MaintenanceTasks::MaintenanceTasks(std::vector<fs::path> lastRunFiles, Runner runner)
+MaintenanceTasks::MaintenanceTasks(std::vector<fs::path> lastRunFiles, Runner runner, Installed installed)
     : m_lastRunFiles(std::move(lastRunFiles))
     , m_runner(std::move(runner))
+    , m_installed(std::move(installed))
 {
 }
 
@@ -145,9 +146,25 @@ Json MaintenanceTasks::list() const
             task["state"] = {{"indexing", fileIndexPresent()}};
         if (runs.contains(t.id))
             task["last_run"] = runs[t.id];
+        if (const Json missing = missingTools(t); !missing.empty())
+            task["missing_tools"] = missing;
         all.push_back(std::move(task));
     }
     return all;
+}
+
+Json MaintenanceTasks::missingTools(const Task &task) const
+{
+    // Only a task none of whose tools is there changes nothing (run reads it as unchanged).
+    Json missing = Json::array();
+    if (!m_installed)
+        return missing;
+    for (const auto &argv : task.commands) {
+        if (m_installed(argv.front(), task.admin))
+            return Json::array();
+        missing.push_back(argv.front());
+    }
+    return missing;
 }
 
 TaskOutcome MaintenanceTasks::run(const Task &task, std::uint64_t nowMs) const

@@ -37,15 +37,19 @@ public:
     };
 
     using Runner = std::function<ToolResult(const std::vector<std::string> &argv)>;
+    // Whether a task's program is installed where the task would run it (admin: as root).
+    using Installed = std::function<bool(const std::string &program, bool admin)>;
 
     // lastRunFiles: where runs are recorded, the first one written; later ones only read (a user's list
-    // also shows the runs root made through the helper).
-    MaintenanceTasks(std::vector<std::filesystem::path> lastRunFiles, Runner runner);
+    // also shows the runs root made through the helper). Without installed, the list names no
+    // missing tools.
+    MaintenanceTasks(std::vector<std::filesystem::path> lastRunFiles, Runner runner, Installed installed = {});
 
     static const std::vector<Task> &tasks();
     static const Task *find(const std::string &id);
 
-    // The `tasks` array of the task list, with states and last runs.
+    // The `tasks` array of the task list, with states, last runs and, for a task none of whose tools is
+    // installed, `missing_tools`: it would change nothing, and the app says so instead of running it.
     Json list() const;
     // Runs one task (the caller has checked rights) and records the run.
     TaskOutcome run(const Task &task, std::uint64_t nowMs) const;
@@ -55,10 +59,12 @@ public:
 
 private:
     Json lastRuns() const;
+    Json missingTools(const Task &task) const;
     void record(const std::string &id, const std::string &result, std::uint64_t nowMs) const;
 
     std::vector<std::filesystem::path> m_lastRunFiles;
     Runner m_runner;
+    Installed m_installed;
 };
 
 } // namespace sorvik::engine

@@ -32,11 +32,11 @@ std::string ToolResult::lastLine() const
     return last.substr(0, 200);
 }
 
-bool toolExists(const std::string &program)
+bool toolExists(const std::string &program, const char *searchPath)
 {
     if (program.find('/') != std::string::npos)
         return ::access(program.c_str(), X_OK) == 0;
-    const char *path = std::getenv("PATH");
+    const char *path = searchPath ? searchPath : std::getenv("PATH");
     std::istringstream dirs(path ? path : "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
     std::string dir;
     while (std::getline(dirs, dir, ':')) {

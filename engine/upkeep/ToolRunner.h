@@ -23,7 +23,7 @@ struct ToolResult
 // stopped (SIGTERM, SIGKILL 3 s later) when it outlasts the time limit.
 ToolResult runTool(const std::vector<std::string> &argv, std::chrono::seconds limit);
 
-// True when the program is on the search path.
-bool toolExists(const std::string &program);
+// True when the program is on the search path: searchPath, or PATH without one.
+bool toolExists(const std::string &program, const char *searchPath = nullptr);
 
 } // namespace sorvik::engine

@@ -98,9 +98,7 @@ std::vector<std::string> PrivilegedHelper::engineArguments(const Task &task)
 
 std::map<std::string, std::string> PrivilegedHelper::engineEnvironment(uid_t callerUID)
 {
-    return { { "PATH", "/usr/bin:/bin:/usr/sbin:/sbin" },
-             { "HOME", "/root" },
-             { "SUDO_UID", std::to_string(callerUID) } };
+    return { { "PATH", kEngineSearchPath }, { "HOME", "/root" }, { "SUDO_UID", std::to_string(callerUID) } };
 }
 
 std::string PrivilegedHelper::loggableTaskText(std::string_view text)

@@ -66,6 +66,8 @@ public:
     static std::vector<std::string> engineArguments(const Task &task);
     // The whole environment of a run as root on behalf of a user; nothing is inherited.
     static std::map<std::string, std::string> engineEnvironment(uid_t callerUID);
+    // Where that run finds the system's tools (its PATH).
+    static constexpr const char *kEngineSearchPath = "/usr/bin:/bin:/usr/sbin:/sbin";
 
     // Client-supplied task text as it may appear in the log: control characters escaped, at most
     // 64 characters kept.

@@ -129,21 +129,23 @@ std::optional<Result> superviseChild(const Child &child, const OneShotRunner::Li
     Result result;
     const auto deadline = Clock::now() + limits.timeout;
     std::optional<Clock::time_point> killAt;
-    bool exited = false, killed = false, timedOut = false, cancelled = false;
+    std::optional<Clock::time_point> readUntil; // set when the engine has ended
+    bool killed = false, timedOut = false, cancelled = false;
     for (;;) {
-        if (!exited && hasExited(child.pid)) {
-            exited = true;
+        if (!readUntil && hasExited(child.pid)) {
+            readUntil = Clock::now() + limits.readerGrace;
             ::kill(-child.pid, SIGKILL); // whatever it left behind in its group
         }
         const auto now = Clock::now();
-        if (cancelled || (exited && out.get() < 0 && err.get() < 0) || (exited && (killed || now >= deadline)))
+        const bool exited = readUntil.has_value();
+        if (cancelled || (exited && out.get() < 0 && err.get() < 0) || (exited && now >= *readUntil))
             break;
-        if (now >= deadline && !timedOut) {
+        if (!exited && now >= deadline && !timedOut) {
             timedOut = true;
             ::kill(-child.pid, SIGTERM);
             killAt = now + limits.killDelay;
         }
-        if (killAt && now >= *killAt && !killed) {
+        if (!exited && killAt && now >= *killAt && !killed) {
             killed = true;
             ::kill(-child.pid, SIGKILL);
         }
@@ -151,7 +153,7 @@ std::optional<Result> superviseChild(const Child &child, const OneShotRunner::Li
                                       { err.get(), POLLIN, 0 },
                                       { exited ? -1 : exitFd.get(), POLLIN, 0 },
                                       { cancelFd, POLLIN, 0 } } };
-        const auto next = killAt && !killed ? *killAt : deadline;
+        const auto next = exited ? *readUntil : killAt && !killed ? *killAt : deadline;
         ::poll(fds.data(), fds.size(), pollTimeout(now, std::max(next, now), exitFd.get() >= 0));
         if (fds[3].revents != 0) {
             cancelled = true;

@@ -30,6 +30,9 @@ public:
         std::chrono::milliseconds killDelay { 3'000 };
         // Per stream; what comes after is read and dropped.
         std::size_t maxOutputBytes = std::size_t(4) << 20;
+        // Once the engine ended, however: how long its output is still read, so that an answer written as
+        // it was stopped arrives whole, while a child that escaped its group cannot hold the run open.
+        std::chrono::milliseconds readerGrace { 5'000 };
     };
 
     struct Command

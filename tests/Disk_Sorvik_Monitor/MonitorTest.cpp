@@ -36,6 +36,18 @@ protected:
             return std::nullopt;
         return LowSpacePolicy::decodedOrArmed(std::string(data->bytes.begin(), data->bytes.end())).isArmed;
     }
+    // A monitor started at the fixture's time on preferences of the test's own, the startup disk as given.
+    std::unique_ptr<Monitor> startOn(SettingsStore &preferences, VolumeCapacity startup)
+    {
+        clock = std::make_unique<test::ExecutorClock>(executor, startTime(calendar));
+        sampler.start = clock->now();
+        sampler.clock = clock.get();
+        sampler.startup = std::move(startup);
+        auto monitor = std::make_unique<Monitor>(
+            Monitor::Parts { *clock, executor, sampler, preferences, notifier, *history, files, calendar });
+        monitor->start();
+        return monitor;
+    }
 };
 
 ProcessSample ripgrep()
@@ -182,12 +194,7 @@ TEST_F(MonitorTest, AnUnchangedLowSpaceStateIsNotWrittenAgain)
             ? std::optional<Stamp>(Stamp { info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec })
             : std::nullopt;
     };
-    clock = std::make_unique<test::ExecutorClock>(executor, startTime(calendar));
-    sampler.start = clock->now();
-    sampler.clock = clock.get();
-    sampler.startup = VolumeCapacity { "Data", 1000, 200, std::nullopt };
-    Monitor watching(Monitor::Parts { *clock, executor, sampler, preferences, notifier, *history, files, calendar });
-    watching.start();
+    const auto watching = startOn(preferences, VolumeCapacity { "Data", 1000, 200, std::nullopt });
     const auto first = inode();
     ASSERT_TRUE(first);
     advance(3min);
@@ -312,4 +319,18 @@ TEST_F(MonitorTest, WhatTheMonitorWritesReachesItsReaderWithoutBeingReadBack)
     advance(60s);
     EXPECT_NE(reader->snapshot().activity, first);
     EXPECT_EQ(reader->snapshot().activity, files->readActivity());
+}
+
+// A low-space state that cannot be saved is logged, once while saving keeps failing.
+TEST_F(MonitorTest, ALowSpaceStateThatCannotBeSavedIsLogged)
+{
+    test::LogCapture log;
+    // A file where the preferences folder should be: nothing can be saved there, not even by root.
+    dir.write("config", "not a folder");
+    FileSettingsStore preferences(dir / "config", "com.qetra.DiskSorvik.Monitor");
+    const auto watching = startOn(preferences, VolumeCapacity { "Data", 1000, 50, std::nullopt });
+    EXPECT_EQ(desktop.posted.size(), 1u);
+    EXPECT_EQ(log.count("Saving the low-space state failed"), 1);
+    advance(3min);
+    EXPECT_EQ(log.count("Saving the low-space state failed"), 1);
 }

@@ -95,7 +95,7 @@ TEST(ManPage, SorvikDocumentsEveryCommandAndOptionOfTheEngine)
     const std::set<std::string> documented = entries(section(text, "COMMANDS"));
 
     std::set<std::string> commands { "serve" };
-    std::set<std::string> taken { "--json", "--progress", "--help" };
+    std::set<std::string> taken { "--json", "--progress", "--help", "--version" };
     for (const auto &command : engine::commandTable()) {
         if (testOnly(command))
             continue;
@@ -133,6 +133,8 @@ TEST(ManPage, DiskSorvikListsEveryLinkTheAppOpens)
     const std::string text = page("disk-sorvik.1");
     std::set<std::string> listed;
     for (const auto &name : entries(section(text, "OPTIONS"))) {
+        if (name.rfind("disksorvik://", 0) != 0)
+            continue;
         const auto destination = name.substr(name.find("//") + 2);
         listed.insert(destination.substr(0, destination.find('?')));
     }

@@ -446,6 +446,38 @@ TEST(OptimizeView, ToolTilesWithAndWithoutTheHelper)
     EXPECT_TRUE(rig.store.selection().empty());
 }
 
+// A task whose tool is not installed says so and offers no run (which would ask for a password in
+// vain); a run that changed nothing says why.
+TEST(OptimizeView, ATileSaysWhyItsTaskCannotRunOrChangedNothing)
+{
+    test::OptimizeRig rig;
+    rig.taskList = test::with(rig.taskList, "/results/tasks/0/missing_tools", json::Json::array({ "resolvectl" }));
+    OptimizeView &view = rig.showChecked();
+    const auto note = [](ToolTile *tile) {
+        const auto *label = tile->findChild<QLabel *>(QStringLiteral("optimize.tool.note"));
+        return label && label->isVisibleTo(tile) ? label->text().toStdString() : std::string();
+    };
+    ToolTile *dns = view.tools()->tile("dns");
+    EXPECT_EQ(note(dns), "resolvectl is not installed, so this task can’t run.");
+    EXPECT_FALSE(dns->runButton()->isEnabled());
+
+    // Installed meanwhile; the run then changes nothing, and the tile says why.
+    rig.taskList = test::engineLine("maintain.json");
+    rig.store.load();
+    rig.answerLoad();
+    ASSERT_TRUE(dns->runButton()->isEnabled());
+    QTest::mouseClick(dns->runButton(), Qt::LeftButton);
+    ASSERT_EQ(rig.helper.runs.size(), 1u);
+    auto unchanged = test::engineLine("maintain-run.json");
+    unchanged["results"]["tasks"][0] = { { "id", "dns" },
+                                         { "result", "unchanged" },
+                                         { "reason", "tool_missing" },
+                                         { "detail", "resolvectl is not installed, so nothing was changed." } };
+    rig.helper.answerRun(HelperRunResult::answered(unchanged.dump()));
+    rig.answerLoad();
+    EXPECT_EQ(note(dns), "resolvectl is not installed, so nothing was changed.");
+}
+
 TEST(OptimizeView, HoveringATileShowsWhatTheTaskDoes)
 {
     test::OptimizeRig rig;

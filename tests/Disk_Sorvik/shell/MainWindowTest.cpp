@@ -58,6 +58,30 @@ TEST(MainWindow, SubtitleTellsWhetherAScanRunsOrWhenTheShownScanStarted)
     EXPECT_EQ(rig.window->windowTitle(), QStringLiteral("Disk Sorvik"));
 }
 
+// The scan's age in the title changes when its text does, by seconds in the first minute and then by
+// minutes, without another scan event.
+TEST(MainWindow, TheScanAgeInTheTitleKeepsUpWithTheClock)
+{
+    test::WindowRig rig;
+    // The fixture's saved scan started then; the clock stands 58 seconds later.
+    const SystemTime started { std::chrono::milliseconds(1'781'600'412'000) };
+    rig.clock.set(started + 58s);
+    rig.loadReport();
+    ASSERT_EQ(rig.model.scan().report()->startedAt(), started);
+    const auto later = [&](std::chrono::milliseconds by) {
+        rig.clock.advance(by);
+        rig.executor.advance(by);
+        return rig.window->windowTitle().toStdString();
+    };
+    EXPECT_EQ(rig.window->windowTitle().toStdString(), "Disk Sorvik — Scanned 58 sec. ago");
+    EXPECT_EQ(later(1s), "Disk Sorvik — Scanned 59 sec. ago");
+    EXPECT_EQ(later(1s), "Disk Sorvik — Scanned 1 min. ago");
+    EXPECT_EQ(later(59s), "Disk Sorvik — Scanned 1 min. ago");
+    EXPECT_EQ(later(1s), "Disk Sorvik — Scanned 2 min. ago");
+    EXPECT_EQ(later(3h), "Disk Sorvik — Scanned 3 hr. ago");
+    EXPECT_EQ(MainWindow::untilAgeChanges(started, started + 3h + 10min), 50min);
+}
+
 TEST(MainWindow, CannotBeMadeSmallerThan820By420)
 {
     test::WindowRig rig;

@@ -24,11 +24,11 @@ struct MaintenanceRig
 {
     void run() { executor.runUntilIdle(); }
 
-    // Answers the store's load: the fixture's task list, then a safe total of this size and count.
+    // Answers the store's load: the task list, then a safe total of this size and count.
     void answerLoad(std::uint64_t safeBytes = 2'147'483'648, std::uint64_t safeCount = 3)
     {
         run();
-        engine.answer(engine.last("maintain"), engineLine("maintain.json"));
+        engine.answer(engine.last("maintain"), taskList);
         run();
         auto findings = engineLine("findings.json");
         findings["results"]["totals"]["safe"] = { { "allocated_bytes", safeBytes }, { "count", safeCount } };
@@ -53,6 +53,8 @@ struct MaintenanceRig
         answerCheck();
     }
 
+    // The task list the loads get: the fixture's unless the test changes it.
+    json::Json taskList = engineLine("maintain.json");
     ManualExecutor executor;
     ScriptedEngine engine { executor };
     FakeClock clock;

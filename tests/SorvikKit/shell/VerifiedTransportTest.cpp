@@ -114,6 +114,20 @@ TEST(VerifiedTransport, RefusesAnEngineThatIsNotOurs)
               "The engine could not start: Disk Sorvik is damaged. Download it again from disksorvik.qetra.com.");
 }
 
+// The package manager put the engine under /usr: the package is reinstalled rather than downloaded.
+TEST(VerifiedTransport, ARefusedPackagedEngineSaysToReinstallThePackage)
+{
+    VerifiedTransport packaged("/usr/libexec/disk-sorvik-absent/sorvik", { std::string(BuiltEngine::sha256()), false });
+    Lines lines;
+    EXPECT_EQ(packaged.start(lines.handlers()),
+              EngineError::launchFailed(
+                  "Disk Sorvik is damaged. Reinstall its package: sudo apt install --reinstall disk-sorvik"));
+    VerifiedTransport local("/usr/local/libexec/disk-sorvik-absent/sorvik",
+                            { std::string(BuiltEngine::sha256()), false });
+    EXPECT_EQ(local.start(lines.handlers()),
+              EngineError::launchFailed("Disk Sorvik is damaged. Download it again from disksorvik.qetra.com."));
+}
+
 TEST(VerifiedTransport, StartsTheUntouchedEngine)
 {
     EngineCopy copy;

@@ -79,6 +79,7 @@ protected:
                  { "breakdown", "--path", root },
                  { "large", "--path", root },
                  { "large", "--folders", "--path", root },
+                 { "top", "--path", root },
                  { "search", "o", "--no-save", "--path", root },
                  { "search", "--under", root + "/b", "--no-save", "--path", root },
                  { "duplicates", "--path", root },

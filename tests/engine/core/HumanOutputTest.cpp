@@ -1,4 +1,5 @@
 // The engine run by hand: what a person (or an agent) at a terminal reads.
+#include "engine/core/Answer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
@@ -19,12 +20,12 @@ struct ProgramRun
     std::string err;
 };
 
-// The real program, in the home, with a terminal of `columns` columns; standard error apart.
-ProgramRun runProgram(const fs::path &home, const std::string &args, int columns = 60)
+// The real program, in the home (or a folder of it), with a terminal of `columns` columns; standard error apart.
+ProgramRun runProgram(const fs::path &home, const std::string &args, int columns = 60, const std::string &folder = ".")
 {
     const fs::path errFile = home.parent_path() / "stderr.txt";
-    const std::string command = "cd '" + home.string() + "' && HOME='" + home.string() + "' SORVIK_DATA_DIR='" +
-        (home.parent_path() / "data").string() + "' COLUMNS=" + std::to_string(columns) + " '" +
+    const std::string command = "cd '" + (home / folder).string() + "' && HOME='" + home.string() +
+        "' SORVIK_DATA_DIR='" + (home.parent_path() / "data").string() + "' COLUMNS=" + std::to_string(columns) + " '" +
         test::TestPaths::engine().string() + "' " + args + " 2>'" + errFile.string() + "'";
     ProgramRun run;
     if (FILE *p = ::popen(command.c_str(), "r")) {
@@ -91,6 +92,7 @@ TEST_F(HumanOutput, CommandsPrintTheirItemsWithinTheTerminalWidth)
         { "optimize --check", { "Free space", "Trash" } },
         { "install --check", { "Command-line link", "claude" } },
         { "ls Downloads", { "Downloads", "red" } },
+        { "top", { "Largest folders\n", "Documents", "Largest files\n", "holiday.mkv" } },
     };
     for (const auto &c : cases) {
         const ProgramRun run = runProgram(home, c.args);
@@ -100,6 +102,24 @@ TEST_F(HumanOutput, CommandsPrintTheirItemsWithinTheTerminalWidth)
         EXPECT_LE(widestLine(run.out), 60u) << c.args << ":\n" << run.out;
         EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << c.args;
     }
+}
+
+// top reads the newest saved scan holding the working folder and lists its largest folders and files.
+TEST_F(HumanOutput, TopListsTheLargestFoldersAndFilesOfTheWorkingFoldersScan)
+{
+    dir.write("home/Videos/film.mkv", std::string(900000, 'f'));
+    ASSERT_NE(runProgram(home, "scan --path .").out.find("Scanned"), std::string::npos);
+    const Json answer = Json::parse(runProgram(home, "top --limit 2 --json", 60, "Videos").out);
+    ASSERT_EQ(answer["status"], "ok") << answer.dump();
+    const Json &r = answer["results"];
+    EXPECT_EQ(r["root"]["display"], home.string());
+    EXPECT_EQ(r["files"], 8);
+    EXPECT_GE(r["allocated_bytes"].get<std::uint64_t>(), 1500000u);
+    ASSERT_EQ(r["largest_folders"].size(), 2u);
+    EXPECT_EQ(r["largest_folders"][0]["path"]["display"], (home / "Videos").string());
+    ASSERT_EQ(r["largest_files"].size(), 2u);
+    EXPECT_EQ(r["largest_files"][0]["path"]["display"], (home / "Videos/film.mkv").string());
+    EXPECT_EQ(r["largest_files"][1]["kind"], "file");
 }
 
 // A cleanup says what it freed and, for each item it did not delete, why.

@@ -209,7 +209,8 @@ TEST_F(QueryFixture, WalksOverASavedScanHonourCancel)
     const std::atomic<bool> cancelled { true };
     for (const std::vector<std::string> &args :
          { std::vector<std::string> { "breakdown" }, std::vector<std::string> { "large" },
-           std::vector<std::string> { "large", "--folders" }, std::vector<std::string> { "findings" } }) {
+           std::vector<std::string> { "large", "--folders" }, std::vector<std::string> { "top" },
+           std::vector<std::string> { "findings" } }) {
         std::vector<std::string> scoped = args;
         scoped.insert(scoped.end(), { "--path", root });
         EXPECT_EQ(env.run(scoped, &cancelled)["status"], "cancelled") << args.back();

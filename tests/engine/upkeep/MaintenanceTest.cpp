@@ -2,11 +2,17 @@
 #include "engine/upkeep/MaintenanceTasks.h"
 #include "engine/upkeep/SystemCheckup.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace sorvik;
 using namespace sorvik::engine;
@@ -81,6 +87,24 @@ TEST(MaintenanceTasks, ListMergesUserAndSystemRunsNewestFirst)
     EXPECT_EQ(byId["fonts"]["admin"], false);
 }
 
+// The list names the tools of a task that would change nothing because none of them is installed where
+// the task runs (as root for an administrator task); a task with one of its tools is listed as it is.
+TEST(MaintenanceTasks, ListNamesTheMissingToolsOfATaskThatCannotRun)
+{
+    test::TempDir dir;
+    MaintenanceTasks tasks(
+        { dir / "runs.json" }, [](const auto &) { return ToolResult {}; },
+        [](const std::string &program, bool admin) {
+            return !(program == "resolvectl" && admin) && program != "gtk-update-icon-cache";
+        });
+    std::map<std::string, Json> byId;
+    for (const auto &t : tasks.list())
+        byId[t["id"]] = t;
+    EXPECT_EQ(byId["dns"]["missing_tools"], Json::array({ "resolvectl" }));
+    EXPECT_FALSE(byId["icon-cache"].contains("missing_tools"));
+    EXPECT_FALSE(byId["fonts"].contains("missing_tools"));
+}
+
 TEST(MaintainCommand, RefusesWithoutYesAndUnknownTasks)
 {
     CommandContext ctx;
@@ -95,6 +119,43 @@ TEST(MaintainCommand, RefusesWithoutYesAndUnknownTasks)
     a = runCommand(ctx, "maintain");
     EXPECT_EQ(a.status, "failed");
     EXPECT_EQ(a.payload["results"]["tasks"][0]["reason"], "unknown_task");
+}
+
+// Run by hand, maintain says on the terminal what each task did, and why when it did nothing: a task
+// for the administrator run by a user, a task whose tool is not installed.
+TEST(MaintainCommand, TheTerminalSaysWhyATaskDidNothing)
+{
+    test::TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    dir.mkdir("no-tools");
+    // As a user: when the tests run as root, the engine runs as nobody, and touches nothing of the system.
+    const std::string asUser = ::geteuid() == 0 ? "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const struct
+    {
+        const char *task;
+        std::string shows;
+        int exitStatus;
+    } cases[] = {
+        { "dns",
+          "dns: skipped (This task needs administrator rights: run it from Disk Sorvik, or with: sudo sorvik "
+          "maintain dns)",
+          1 },
+        { "fonts", "fonts: unchanged (fc-cache is not installed, so nothing was changed.)", 0 },
+    };
+    for (const auto &c : cases) {
+        const std::string command = "cd '" + dir.path().string() + "' && HOME='" + dir.path().string() +
+            "' SORVIK_DATA_DIR='" + (dir / "data").string() + "' PATH='" + (dir / "no-tools").string() + "' " + asUser +
+            "'" + test::TestPaths::engine().string() + "' maintain " + c.task + " --yes 2>&1";
+        std::string out;
+        FILE *pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::array<char, 4096> buffer {};
+        while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+            out.append(buffer.data(), n);
+        const int status = ::pclose(pipe);
+        EXPECT_EQ(out, c.shows + "\n") << c.task;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitStatus) << c.task << ": " << status;
+    }
 }
 
 // A fix deletes (the thumbnail cache): run by hand it needs --yes, as every deletion of the engine does;

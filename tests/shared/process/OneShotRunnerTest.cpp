@@ -86,6 +86,21 @@ TEST(OneShotRunner, TimeOutEndsTheWholeGroupEvenWhenTermIsIgnored)
     EXPECT_TRUE(waitUntil(runs.executor, [&] { return processGone(child); }));
 }
 
+// The engine stopped for taking too long answers as it ends; what it writes then is kept, even the part
+// that reaches the pipe after it has ended (here from a process outside its group).
+TEST(OneShotRunner, AnAnswerWrittenAsATimedOutEngineStopsIsKept)
+{
+    // The engine ends once the late writer has left its group.
+    EngineScript engine("trap 'echo first; setsid sh -c \"touch @DIR@/left; sleep 0.5; echo rest\" &\n"
+                        "  until [ -e @DIR@/left ]; do sleep 0.01; done; exit 0' TERM\n"
+                        "while :; do sleep 0.1; done");
+    OneShotRunner runner({ .timeout = 300ms });
+    Runs runs;
+    const auto result = runs.run(runner, engine.command);
+    EXPECT_EQ(result.outcome, Outcome::TimedOut);
+    EXPECT_EQ(result.output, "first\nrest\n");
+}
+
 TEST(OneShotRunner, WhatTheRunLeftBehindDoesNotHoldItOpen)
 {
     // The background child keeps the output pipe open; the run still ends when the engine exits.

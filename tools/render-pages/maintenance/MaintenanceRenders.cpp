@@ -51,13 +51,14 @@ std::int64_t nowMs(std::chrono::hours ago = std::chrono::hours(0))
         .count();
 }
 
-// The engine's tasks on Linux; the font cache was rebuilt two days ago.
+// The engine's tasks on Linux; the font cache was rebuilt two days ago, and the resolver's tool is not
+// installed (a system without systemd-resolved).
 std::string tasks()
 {
     return answer(
         "maintain", "ok",
         R"({"tasks":[)"
-        R"({"id":"dns","title":"Flush the DNS cache","fixes":"Sites and servers that moved are found again instead of failing","commands":["resolvectl flush-caches"],"admin":true,"interrupts":["name lookups for a moment"],"restart":false,"duration":"A few seconds","optimize":false},)"
+        R"({"id":"dns","title":"Flush the DNS cache","fixes":"Sites and servers that moved are found again instead of failing","commands":["resolvectl flush-caches"],"admin":true,"interrupts":["name lookups for a moment"],"restart":false,"duration":"A few seconds","optimize":false,"missing_tools":["resolvectl"]},)"
         R"({"id":"spotlight","title":"Rebuild the file index","fixes":"File search finds new and moved files again","commands":["updatedb"],"admin":true,"interrupts":["file search until the index is rebuilt"],"restart":false,"duration":"A few minutes","optimize":false,"state":{"indexing":false}},)"
         R"({"id":"icon-cache","title":"Rebuild the icon cache","fixes":"Apps show their own icons and menus list every app","commands":["gtk-update-icon-cache --force --quiet /usr/share/icons/hicolor"],"admin":true,"interrupts":[],"restart":false,"duration":"Under a minute","optimize":false},)"
         R"({"id":"fonts","title":"Rebuild the font cache","fixes":"Newly installed fonts show up and text draws with the right fonts","commands":["fc-cache --force"],"admin":false,"interrupts":["apps that are starting"],"restart":false,"duration":"Under a minute","optimize":true,"last_run":{"time_ms":)" +

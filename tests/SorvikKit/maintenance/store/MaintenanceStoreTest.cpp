@@ -419,6 +419,24 @@ TEST_F(MaintenanceStoreTest, AdministratorTaskOutcomes)
     EXPECT_EQ(store.lastRun(), std::nullopt) << "a new run clears the last outcome";
 }
 
+// A task whose tools are not installed would change nothing: it is not run, so nobody is asked for a
+// password (neither to add the helper nor to run it), and its note says why.
+TEST_F(MaintenanceStoreTest, ATaskWithoutItsToolsIsNotRunAndSaysWhy)
+{
+    taskList = test::with(taskList, "/results/tasks/0/missing_tools", json::Json::array({ "resolvectl" }));
+    store.load();
+    answerLoad();
+    for (const HelperStatus status : { HelperStatus::enabled, HelperStatus::notRegistered }) {
+        helper.currentStatus = status;
+        EXPECT_FALSE(store.runAdministratorTask("dns"));
+        EXPECT_EQ(store.adminNotes().at("dns"), "resolvectl is not installed, so this task can’t run.");
+        EXPECT_TRUE(helper.runs.empty());
+        EXPECT_TRUE(helper.registrations.empty());
+        EXPECT_TRUE(jobs.isIdle());
+    }
+    EXPECT_TRUE(store.runAdministratorTask("icon-cache")) << "its tools are there";
+}
+
 TEST_F(MaintenanceStoreTest, AnAdministratorTaskChecksAgainOnlyWhenACheckupIsShown)
 {
     loadAndCheck();
