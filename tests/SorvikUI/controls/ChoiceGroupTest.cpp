@@ -1,5 +1,5 @@
-// Choosing among exclusive buttons: a click and a screen reader's action choose alike, the owner hears
-// each new choice once, and exactly one button shows checked.
+// Choosing among exclusive buttons, and switching a switch: a click and a screen reader's action choose
+// alike, the owner hears each new choice once, and exactly one button of a group shows checked.
 
 #include "tests/SorvikUI/KitTest.h"
 #include "tests/support/AccessibleAction.h"
@@ -8,6 +8,7 @@
 #include "SorvikUI/appearance/AppearanceTile.h"
 #include "SorvikUI/controls/ChoiceGroup.h"
 #include "SorvikUI/controls/SegmentButton.h"
+#include "SorvikUI/controls/SwitchButton.h"
 
 #include <QHBoxLayout>
 #include <QTest>
@@ -104,6 +105,22 @@ TEST_F(ChoiceGroupTest, ClickAndAccessibleActionChooseAlikeWithOneButtonChecked)
             EXPECT_EQ(checked(c), std::vector<int> { 1 });
         }
     }
+}
+
+TEST_F(ChoiceGroupTest, ASwitchsAccessibleActionClicksIt)
+{
+    SwitchButton toggle(QStringLiteral("Show in menu bar"));
+    std::vector<bool> heard;
+    QObject::connect(&toggle, &QAbstractButton::clicked, [&](bool on) { heard.push_back(on); });
+    toggle.show();
+    // The owner's refresh is not the user's.
+    toggle.setChecked(true);
+    EXPECT_EQ(test::doFirstAction(&toggle), QStringLiteral("Toggle"));
+    EXPECT_FALSE(toggle.isChecked());
+    EXPECT_EQ(test::doFirstAction(&toggle), QStringLiteral("Toggle"));
+    EXPECT_EQ(heard, (std::vector { false, true }));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&toggle)->state().checked);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&toggle)->text(QAccessible::Name), "Show in menu bar");
 }
 
 } // namespace
