@@ -12,6 +12,7 @@
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/ChoiceGroup.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/files/AppIcons.h"
@@ -23,7 +24,6 @@
 #include "SorvikUI/states/ScanningView.h"
 #include "SorvikUI/theme/Theme.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -144,12 +144,11 @@ QWidget *AppsView::buildHeader(QWidget *parent)
     m_installedButton->setObjectName(QStringLiteral("apps.installed"));
     m_leftoversButton = segment(tr("Leftovers"), header);
     m_leftoversButton->setObjectName(QStringLiteral("apps.leftoversPage"));
-    m_pages = new QButtonGroup(header);
-    m_pages->setExclusive(true);
+    m_pages = new ChoiceGroup(header);
     m_pages->addButton(m_installedButton, int(Page::installed));
     m_pages->addButton(m_leftoversButton, int(Page::leftovers));
-    m_installedButton->setChecked(true);
-    connect(m_pages, &QButtonGroup::idClicked, this, [this](int id) { setPage(Page(id)); });
+    m_pages->select(int(Page::installed));
+    connect(m_pages, &ChoiceGroup::chosen, this, [this](int id) { setPage(Page(id)); });
 
     m_systemApps = new QCheckBox(tr("Show system apps"), header);
     m_systemApps->setObjectName(QStringLiteral("apps.systemApps"));
@@ -353,8 +352,7 @@ void AppsView::showState(Shown shown)
 void AppsView::refreshBrowser()
 {
     const bool installed = m_page == Page::installed;
-    m_installedButton->setChecked(installed);
-    m_leftoversButton->setChecked(!installed);
+    m_pages->select(int(m_page));
     m_systemApps->setVisible(installed);
     {
         const QSignalBlocker quiet(m_systemApps);

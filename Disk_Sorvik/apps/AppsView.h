@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 
-class QButtonGroup;
 class QCheckBox;
 class QFrame;
 class QLineEdit;
@@ -33,6 +32,7 @@ class PageMessage;
 class AppsStore;
 class AppsTable;
 class AppsTableModel;
+class ChoiceGroup;
 class CleanupStore;
 class Clock;
 class EngineStore;
@@ -158,7 +158,7 @@ private:
     QWidget *m_browser;
     QToolButton *m_installedButton;
     QToolButton *m_leftoversButton;
-    QButtonGroup *m_pages;
+    ChoiceGroup *m_pages;
     QCheckBox *m_systemApps;
     QLineEdit *m_search;
     QStackedWidget *m_browserPages;

@@ -8,13 +8,13 @@
 #include "SorvikUI/controls/ConfirmAlert.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/ChoiceGroup.h"
 #include "SorvikUI/controls/SegmentButton.h"
 #include "SorvikUI/controls/TextLabel.h"
 #include "SorvikUI/theme/Theme.h"
 #include "shared/settings/SettingsStore.h"
 #include "shared/text/Format.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPointer>
@@ -74,8 +74,7 @@ QWidget *TrashReviewSheet::header()
     row->setContentsMargins(20, 14, 20, 14);
     row->addWidget((new TextLabel(tr("Review Trash"), TextStyle::title3, TextLabel::Tone::primary, bar))->semibold());
     row->addStretch(1);
-    m_sorts = new QButtonGroup(bar);
-    m_sorts->setExclusive(true);
+    m_sorts = new ChoiceGroup(bar);
     const std::pair<const char *, TrashSort::Key> choices[] = {
         { QT_TR_NOOP("Size"), TrashSort::Key::size },
         { QT_TR_NOOP("Date Trashed"), TrashSort::Key::date },
@@ -88,13 +87,13 @@ QWidget *TrashReviewSheet::header()
             : key == TrashSort::Key::name             ? SegmentButton::Side::trailing
                                                       : SegmentButton::Side::middle;
         auto *segment = new SegmentButton(tr(title), side, bar);
-        segment->setChecked(m_model->sort().key == key);
         segment->setObjectName(QStringLiteral("trash.review.sort.") + qtText(TrashSort { key }.rawValue()));
         m_sorts->addButton(segment, int(key));
         segments->addWidget(segment);
     }
+    m_sorts->select(int(m_model->sort().key));
     row->addLayout(segments);
-    connect(m_sorts, &QButtonGroup::idClicked, this,
+    connect(m_sorts, &ChoiceGroup::chosen, this,
             [this](int id) { setSortKey(TrashSort { static_cast<TrashSort::Key>(id) }); });
     return bar;
 }
@@ -118,8 +117,7 @@ void TrashReviewSheet::setShow(std::function<void(const std::string &)> show)
 void TrashReviewSheet::setSortKey(TrashSort sort)
 {
     m_defaults.set(TrashSort::kPreference, PropertyValue(std::string(sort.rawValue())));
-    if (QAbstractButton *segment = m_sorts->button(int(sort.key)))
-        segment->setChecked(true);
+    m_sorts->select(int(sort.key));
     m_model->setSort(sort);
 }
 

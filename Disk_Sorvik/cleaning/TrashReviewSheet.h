@@ -15,13 +15,12 @@
 #include <string>
 #include <vector>
 
-class QAbstractButton;
-class QButtonGroup;
 class QMessageBox;
 class QPushButton;
 
 namespace sorvik {
 
+class ChoiceGroup;
 class JobCenter;
 class SettingsStore;
 class TextLabel;
@@ -66,7 +65,7 @@ private:
     Delete m_onDelete;
     TrashReviewModel *m_model;
     TickListView *m_list;
-    QButtonGroup *m_sorts = nullptr;
+    ChoiceGroup *m_sorts = nullptr;
     TextLabel *m_summary = nullptr;
     TextLabel *m_note = nullptr;
     QPushButton *m_delete = nullptr;

@@ -4,10 +4,10 @@
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/ChoiceGroup.h"
 #include "SorvikUI/controls/SegmentButton.h"
 #include "shared/text/Format.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,7 +45,7 @@ LargeFilesFilters::LargeFilesFilters(LargeFilesStore &large, JobCenter &jobs, QW
     , m_type(new QWidget)
     , m_files(new SegmentButton(tr("Files"), SegmentButton::Side::leading))
     , m_folders(new SegmentButton(tr("Folders"), SegmentButton::Side::trailing))
-    , m_typeGroup(new QButtonGroup(this))
+    , m_typeGroup(new ChoiceGroup(this))
     , m_size(new QComboBox)
     , m_opened(ageMenu(tr("Last opened")))
     , m_modified(ageMenu(tr("Last modified")))
@@ -63,7 +63,7 @@ LargeFilesFilters::LargeFilesFilters(LargeFilesStore &large, JobCenter &jobs, QW
     segments->addWidget(m_folders);
     m_typeGroup->addButton(m_files, 0);
     m_typeGroup->addButton(m_folders, 1);
-    connect(m_typeGroup, &QButtonGroup::idClicked, this, [this](int id) {
+    connect(m_typeGroup, &ChoiceGroup::chosen, this, [this](int id) {
         LargeFilters filters = m_large.filters();
         filters.folders = id == 1;
         m_large.setFilters(filters);
@@ -126,7 +126,7 @@ void LargeFilesFilters::refresh()
 {
     const LargeFilters &filters = m_large.filters();
     const bool idle = m_jobs.isIdle();
-    (filters.folders ? m_folders : m_files)->setChecked(true);
+    m_typeGroup->select(filters.folders ? 1 : 0);
     m_type->setEnabled(idle);
     m_size->setCurrentIndex(m_size->findData(QVariant::fromValue<qulonglong>(filters.minSize)));
     m_opened->setCurrentIndex(m_opened->findData(static_cast<int>(filters.notOpened)));

@@ -5,13 +5,13 @@
 
 #include <QWidget>
 
-class QButtonGroup;
 class QComboBox;
 class QGridLayout;
 class QToolButton;
 
 namespace sorvik {
 
+class ChoiceGroup;
 class JobCenter;
 class LargeFilesStore;
 
@@ -47,7 +47,7 @@ private:
     QWidget *m_type;
     QToolButton *m_files;
     QToolButton *m_folders;
-    QButtonGroup *m_typeGroup;
+    ChoiceGroup *m_typeGroup;
     QWidget *m_sizePair;
     QComboBox *m_size;
     QWidget *m_openedPair;

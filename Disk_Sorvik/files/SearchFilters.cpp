@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalBlocker>
 
 namespace sorvik {
 namespace {
@@ -72,7 +73,8 @@ SearchFilters::SearchFilters(SearchStore &search, QWidget *parent)
     buildKindMenu();
     buildSizeMenu();
     buildModifiedMenu();
-    connect(m_packages, &QCheckBox::clicked, this, [this](bool on) {
+    // Toggled, not clicked: a screen reader's action toggles the box without a click.
+    connect(m_packages, &QCheckBox::toggled, this, [this](bool on) {
         SearchQuery query = m_search.query();
         query.insidePackages = on;
         m_search.setQuery(std::move(query));
@@ -164,6 +166,7 @@ void SearchFilters::refresh()
     const std::string folder = query.location.is == Location::Case::folder ? query.location.folder : std::string();
     if (folder != m_chosenFolder)
         rebuildLocationMenu();
+    const QSignalBlocker quiet(m_packages);
     m_packages->setChecked(query.insidePackages);
 }
 

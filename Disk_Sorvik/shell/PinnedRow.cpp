@@ -18,6 +18,16 @@ PinnedRow::PinnedRow(SidebarItem item, QWidget *parent)
     setAccessibleName(text());
     // Checked is how assistive technologies learn that the row is the selected one.
     setCheckable(true);
+    connect(this, &QAbstractButton::clicked, this, &PinnedRow::picked);
+    // A screen reader toggles the check rather than clicking: the check keeps showing the selection, and
+    // checking the row asks for its page as a click does.
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on == m_selected)
+            return;
+        setChecked(m_selected);
+        if (on)
+            Q_EMIT picked();
+    });
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     PointerCursor::apply(this);

@@ -1,6 +1,7 @@
 #pragma once
 // A page row pinned below the sidebar's list, so it stays in view however the list scrolls. The whole
-// row is the button: a click anywhere in it, the empty space too, selects its page.
+// row is the button: a click anywhere in it, the empty space too, or a screen reader's toggle action
+// picks its page.
 
 #include "SorvikKit/shell/SidebarItem.h"
 
@@ -22,6 +23,10 @@ public:
     void setSelected(bool selected);
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The user asked for the row's page.
+    void picked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

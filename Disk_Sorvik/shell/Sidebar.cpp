@@ -27,7 +27,9 @@ Sidebar::Sidebar(NavigationModel &navigation, std::function<bool(SidebarItem)> h
     m_list->setModel(m_model);
     m_list->setItemDelegate(new SidebarDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    // The selection is the page shown: a click, the arrow keys and a screen reader's action on a row all
+    // select it, and selecting is what opens the page.
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setUniformItemSizes(false);
     m_list->viewport()->setAutoFillBackground(false);
@@ -35,6 +37,13 @@ Sidebar::Sidebar(NavigationModel &navigation, std::function<bool(SidebarItem)> h
     m_list->setAccessibleName(tr("Sidebar"));
     connect(m_list, &QListView::pressed, this, &Sidebar::pick);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &Sidebar::pick);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
+        if (selected.isEmpty())
+            follow(); // the shown page stays until another is picked
+        else
+            pick(selected.first());
+    });
 
     auto *pinned = new QWidget(this);
     auto *pinnedLayout = new QVBoxLayout(pinned);
@@ -43,7 +52,7 @@ Sidebar::Sidebar(NavigationModel &navigation, std::function<bool(SidebarItem)> h
     for (const SidebarItem item : SidebarModel::pinned()) {
         auto *row = new PinnedRow(item, pinned);
         row->setEnabled(hasPage(item));
-        connect(row, &PinnedRow::clicked, this, [this, item] { m_navigation.setSelection(item); });
+        connect(row, &PinnedRow::picked, this, [this, item] { m_navigation.setSelection(item); });
         pinnedLayout->addWidget(row);
         m_pinned[item] = row;
     }
@@ -89,8 +98,13 @@ void Sidebar::follow()
         row->setSelected(selection == item);
     // The keyboard moves on from the selected row; a pinned or absent selection leaves the list unmarked.
     const QModelIndex current = selection ? m_model->indexOf(*selection) : QModelIndex();
+    QItemSelectionModel *selectionModel = m_list->selectionModel();
     if (m_list->currentIndex() != current)
-        m_list->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        selectionModel->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    if (current.isValid() && !selectionModel->isSelected(current))
+        selectionModel->select(current, QItemSelectionModel::ClearAndSelect);
+    else if (!current.isValid() && selectionModel->hasSelection())
+        selectionModel->clearSelection();
 }
 
 void Sidebar::paintEvent(QPaintEvent *)

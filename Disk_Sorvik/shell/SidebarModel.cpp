@@ -71,7 +71,7 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
 Qt::ItemFlags SidebarModel::flags(const QModelIndex &index) const
 {
     const auto item = itemAt(index);
-    return item && m_hasPage(*item) ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    return item && m_hasPage(*item) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
 QModelIndex SidebarModel::indexOf(SidebarItem item) const

@@ -1,6 +1,7 @@
 #include "SorvikUI/appearance/AppearancePicker.h"
 
 #include "SorvikUI/appearance/AppearanceTile.h"
+#include "SorvikUI/controls/ChoiceGroup.h"
 
 #include <QHBoxLayout>
 
@@ -9,6 +10,7 @@ namespace sorvik {
 AppearancePicker::AppearancePicker(AppAppearance::Choice selection, QWidget *parent)
     : QWidget(parent)
     , m_selection(selection)
+    , m_group(new ChoiceGroup(this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -18,19 +20,21 @@ AppearancePicker::AppearancePicker(AppAppearance::Choice selection, QWidget *par
         auto *tile = new AppearanceTile(option, option == selection, this);
         m_tiles[i] = tile;
         row->addWidget(tile, 0, Qt::AlignTop);
-        connect(tile, &QAbstractButton::clicked, this, [this, option] {
-            setSelection(option);
-            Q_EMIT picked(option);
-        });
+        m_group->addButton(tile, int(i));
     }
+    connect(m_group, &ChoiceGroup::chosen, this, [this](int id) {
+        m_selection = m_tiles[std::size_t(id)]->option();
+        Q_EMIT picked(m_selection);
+    });
     row->addStretch(1);
 }
 
 void AppearancePicker::setSelection(AppAppearance::Choice selection)
 {
     m_selection = selection;
-    for (auto *tile : m_tiles)
-        tile->setSelected(tile->option() == selection);
+    for (std::size_t i = 0; i < m_tiles.size(); ++i)
+        if (m_tiles[i]->option() == selection)
+            m_group->select(int(i));
 }
 
 AppearanceTile *AppearancePicker::tile(AppAppearance::Choice option) const

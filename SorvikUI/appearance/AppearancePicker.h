@@ -1,6 +1,7 @@
 #pragma once
 // The appearance choice as three tiles in a row (Auto, Light, Dark). The owner holds the choice: it
-// sets the selection, and hears through picked() which tile the user clicked.
+// sets the selection, and hears through picked() which tile the user chose, by a click, the keyboard or
+// a screen reader's action alike.
 
 #include "SorvikUI/appearance/AppAppearance.h"
 
@@ -11,6 +12,7 @@
 namespace sorvik {
 
 class AppearanceTile;
+class ChoiceGroup;
 
 class AppearancePicker : public QWidget
 {
@@ -27,11 +29,12 @@ public:
     AppearanceTile *tile(AppAppearance::Choice option) const;
 
 Q_SIGNALS:
-    // The user clicked a tile; the selection is already changed.
+    // The user chose another tile; the selection is already changed.
     void picked(sorvik::AppAppearance::Choice choice);
 
 private:
     AppAppearance::Choice m_selection;
+    ChoiceGroup *m_group;
     std::array<AppearanceTile *, 3> m_tiles {};
 };
 

@@ -22,7 +22,6 @@ public:
 
     AppAppearance::Choice option() const { return m_option; }
     bool isSelected() const { return isChecked(); }
-    void setSelected(bool selected) { setChecked(selected); }
 
     QSize sizeHint() const override;
 

@@ -3,6 +3,8 @@
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/theme/Theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -13,11 +15,62 @@ constexpr int kWidth = 36;
 constexpr int kHeight = 20;
 constexpr qreal kKnobInset = 2;
 
+// Owners hear the user through clicked(), never through toggled() (which their own refresh sets off),
+// so the switch's toggle action clicks it, exactly as the pointer and Space do.
+class SwitchAccessible : public QAccessibleWidget
+{
+public:
+    explicit SwitchAccessible(SwitchButton *button)
+        : QAccessibleWidget(button, QAccessible::CheckBox)
+    { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (widget()->isEnabled())
+            names << toggleAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name != toggleAction())
+            return QAccessibleWidget::doAction(name);
+        if (widget()->isEnabled())
+            button()->click();
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    SwitchButton *button() const { return static_cast<SwitchButton *>(widget()); }
+};
+
+QAccessibleInterface *accessibleSwitch(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("sorvik::SwitchButton") && object && object->isWidgetType())
+        return new SwitchAccessible(static_cast<SwitchButton *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 SwitchButton::SwitchButton(const QString &name, QWidget *parent)
     : QAbstractButton(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleSwitch);
+        return true;
+    }();
+    (void)installed;
     setCheckable(true);
     setAccessibleName(name);
     setFocusPolicy(Qt::StrongFocus);

@@ -1,6 +1,7 @@
 #pragma once
 // An on/off switch: a rounded track with a knob, in the accent colour when on. A checkable button, so
-// Space toggles it, assistive technologies press it, and its accessible name is the setting it switches.
+// Space toggles it, and its accessible name is the setting it switches. Owners listen to clicked(): a
+// screen reader's toggle action clicks it too.
 
 #include <QAbstractButton>
 

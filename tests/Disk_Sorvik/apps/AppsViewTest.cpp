@@ -5,6 +5,7 @@
 
 #include "tests/Disk_Sorvik/apps/AppsRig.h"
 #include "tests/SorvikKit/apps/LeftoversFixture.h"
+#include "tests/support/AccessibleAction.h"
 #include "tests/support/OpenAlert.h"
 
 #include "Disk_Sorvik/apps/AppDetailPane.h"
@@ -29,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -378,6 +380,29 @@ TEST(AppsView, MessagesStandInForTheListUntilThereAreApps)
 }
 
 // ---- the leftovers of removed apps ------------------------------------------------------------------
+
+TEST(AppsView, AScreenReaderActionOnAPageSegmentShowsThatPage)
+{
+    ViewRig rig;
+    rig.engine.script("leftovers", test::leftoversWithSecondGroup());
+    AppsView &view = rig.show();
+    auto *installed = view.findChild<QToolButton *>(QStringLiteral("apps.installed"));
+    auto *leftovers = view.findChild<QToolButton *>(QStringLiteral("apps.leftoversPage"));
+    ASSERT_TRUE(installed && leftovers);
+
+    EXPECT_EQ(test::doFirstAction(leftovers), QStringLiteral("Toggle"));
+    rig.settle();
+    EXPECT_EQ(view.page(), AppsView::Page::leftovers);
+    EXPECT_TRUE(view.leftovers()->isVisible());
+    EXPECT_TRUE(view.leftovers()->showsList());
+    EXPECT_FALSE(installed->isChecked());
+
+    EXPECT_EQ(test::doFirstAction(installed), QStringLiteral("Toggle"));
+    rig.settle();
+    EXPECT_EQ(view.page(), AppsView::Page::installed);
+    EXPECT_FALSE(view.leftovers()->isVisible());
+    EXPECT_FALSE(leftovers->isChecked());
+}
 
 TEST(AppsView, LeftoversDeleteExactlyTheGroupsTheConfirmationNamed)
 {

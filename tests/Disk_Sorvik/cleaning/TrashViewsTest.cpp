@@ -2,6 +2,7 @@
 // question opens; the popover's states; and the Trash button on the real stores of the app model.
 
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
+#include "tests/support/AccessibleAction.h"
 #include "tests/support/QtApplication.h"
 
 #include "Disk_Sorvik/cleaning/TickListView.h"
@@ -120,9 +121,13 @@ TEST(TrashReviewSheet, TicksSortAndFooterFollowTheSelection)
     sheet.askToDelete();
     EXPECT_EQ(sheet.question(), nullptr);
 
-    sheet.setSortKey(*TrashSort::fromRaw("name"));
+    // A screen reader's action on a sort segment sorts, as a click does, and saves the order.
+    auto *byName = sheet.findChild<QAbstractButton *>(QStringLiteral("trash.review.sort.name"));
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(test::doFirstAction(byName), QStringLiteral("Toggle"));
     EXPECT_EQ(shown.settings.string(TrashSort::kPreference), "name");
     EXPECT_EQ(sheet.model().rowOf("/h/files/a.txt"), 1);
+    EXPECT_FALSE(sheet.findChild<QAbstractButton *>(QStringLiteral("trash.review.sort.size"))->isChecked());
     // Assistive technologies tick a line through its check state.
     EXPECT_TRUE(sheet.model().setData(sheet.model().index(1), Qt::Checked, Qt::CheckStateRole));
     EXPECT_TRUE(sheet.model().selection().isTicked("/h/files/a.txt"));

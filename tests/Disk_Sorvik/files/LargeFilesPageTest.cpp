@@ -3,6 +3,7 @@
 // table's sorting, selection and row actions (never on a lossy row).
 
 #include "tests/Disk_Sorvik/files/FilesRig.h"
+#include "tests/support/AccessibleAction.h"
 #include "tests/support/EventLoop.h"
 
 #include "Disk_Sorvik/files/LargeFilesBar.h"
@@ -144,6 +145,19 @@ TEST_F(LargeFilesPageTest, TheContentFollowsTheScanTheEngineAndTheList)
     EXPECT_FALSE(page().action()->isEnabled());
     EXPECT_TRUE(page().filters()->sizeMenu()->isEnabled());
     EXPECT_FALSE(page().filters()->foldersButton()->isEnabled());
+}
+
+TEST_F(LargeFilesPageTest, AScreenReaderActionOnATypeSegmentSwitchesTheListAndSavesIt)
+{
+    listed();
+    EXPECT_EQ(test::doFirstAction(page().filters()->foldersButton()), QStringLiteral("Toggle"));
+    EXPECT_EQ(page().summary()->text(), "14 folders · 11.24 GB · the largest 1,000 shown");
+    EXPECT_EQ(settings.value(LargeFilesStore::kFoldersKey), PropertyValue(true));
+    EXPECT_FALSE(page().filters()->filesButton()->isChecked());
+    run();
+    EXPECT_EQ(test::doFirstAction(page().filters()->filesButton()), QStringLiteral("Toggle"));
+    EXPECT_EQ(page().summary()->text(), "14 files · 11.24 GB · the largest 1,000 shown");
+    EXPECT_FALSE(page().filters()->foldersButton()->isChecked());
 }
 
 TEST_F(LargeFilesPageTest, WithoutAScanThePageOffersOneAndAFolderScopeIsNamed)

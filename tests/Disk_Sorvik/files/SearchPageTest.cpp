@@ -3,6 +3,7 @@
 // searches change the query.
 
 #include "tests/Disk_Sorvik/files/SearchRig.h"
+#include "tests/support/AccessibleAction.h"
 #include "tests/support/TempDir.h"
 
 #include "Disk_Sorvik/files/SearchField.h"
@@ -273,7 +274,7 @@ TEST(SearchPage, FilterMenusChangeTheQueryAndShowTheirValue)
     item(filters.sizeMenu(), QStringLiteral("Over 1 GB"))->trigger();
     item(filters.modifiedMenu(), QStringLiteral("Not in 6 months"))->trigger();
     item(filters.locationMenu(), QStringLiteral("Downloads"))->trigger();
-    filters.packages()->click();
+    EXPECT_EQ(test::doFirstAction(filters.packages()), QStringLiteral("Toggle")) << "as a screen reader ticks it";
     SearchQuery expected;
     expected.kind = SearchQuery::Kind::files(FileKind::code);
     expected.size = SearchQuery::Size::over1GB;

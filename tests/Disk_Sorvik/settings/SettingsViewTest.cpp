@@ -2,6 +2,7 @@
 // it asks again when it is shown and when the app comes back to the front.
 
 #include "tests/Disk_Sorvik/settings/SettingsRig.h"
+#include "tests/support/AccessibleAction.h"
 #include "tests/support/EventLoop.h"
 
 #include "Disk_Sorvik/settings/SettingsSection.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace sorvik;
 
@@ -61,12 +64,21 @@ TEST(SettingsView, SendFeedbackRaisesTheFeedbackSheet)
 
 TEST(SettingsView, PickedAppearanceIsAppliedAndShownByTheNextPage)
 {
-    test::SettingsRig rig;
-    QTest::mouseClick(rig.view().appearancePicker()->tile(AppAppearance::Choice::dark), Qt::LeftButton);
-    EXPECT_EQ(rig.appearance.current(), AppAppearance::Choice::dark);
-    rig.page.reset();
-    EXPECT_EQ(rig.view().appearancePicker()->selection(), AppAppearance::Choice::dark);
-    rig.appearance.apply(AppAppearance::Choice::automatic);
+    // A click and a screen reader's action on the tile pick alike.
+    const std::pair<const char *, std::function<void(QAbstractButton *)>> ways[] = {
+        { "click", [](QAbstractButton *tile) { QTest::mouseClick(tile, Qt::LeftButton); } },
+        { "accessible action", [](QAbstractButton *tile) { EXPECT_FALSE(test::doFirstAction(tile).isEmpty()); } },
+    };
+    for (const auto &[way, act] : ways) {
+        SCOPED_TRACE(way);
+        test::SettingsRig rig;
+        act(rig.view().appearancePicker()->tile(AppAppearance::Choice::dark));
+        EXPECT_EQ(rig.appearance.current(), AppAppearance::Choice::dark);
+        EXPECT_FALSE(rig.view().appearancePicker()->tile(AppAppearance::Choice::automatic)->isChecked());
+        rig.page.reset();
+        EXPECT_EQ(rig.view().appearancePicker()->selection(), AppAppearance::Choice::dark);
+        rig.appearance.apply(AppAppearance::Choice::automatic);
+    }
 }
 
 TEST(SettingsView, ColumnIsAtMost640WideAndCentred)

@@ -2,6 +2,7 @@
 // marked, the Optimize badge, and the column's width limits.
 
 #include "tests/Disk_Sorvik/shell/WindowRig.h"
+#include "tests/support/AccessibleAction.h"
 
 #include "Disk_Sorvik/shell/MainToolbar.h"
 #include "Disk_Sorvik/shell/PageRegistry.h"
@@ -11,12 +12,14 @@
 #include "Disk_Sorvik/shell/SidebarModel.h"
 #include "SorvikUI/theme/Theme.h"
 
+#include <QAccessible>
 #include <QListView>
 #include <QSplitter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 using namespace sorvik;
@@ -124,6 +127,41 @@ TEST(Sidebar, PickingARowSelectsItsPageAndMarksOnlyThatRow)
 
     navigation.setSelection(std::nullopt);
     EXPECT_TRUE(marked(sidebar).empty());
+}
+
+TEST(Sidebar, AScreenReaderActionOnARowOpensItsPageAndKeepsOneRowMarked)
+{
+    test::WindowRig rig;
+    rig.window->show();
+    Sidebar &sidebar = *rig.window->sidebar();
+    NavigationModel &navigation = rig.model.navigation();
+    QAccessibleTableInterface *list = QAccessible::queryAccessibleInterface(sidebar.list())->tableInterface();
+    ASSERT_TRUE(list);
+    const auto listRow = [&](SidebarItem item) { return list->cellAt(sidebar.model().indexOf(item).row(), 0); };
+    const std::pair<SidebarItem, std::function<QAccessibleInterface *()>> rows[] = {
+        { SidebarItem::overview, [&] { return listRow(SidebarItem::overview); } },
+        { SidebarItem::settings,
+          [&] { return QAccessible::queryAccessibleInterface(sidebar.pinnedRow(SidebarItem::settings)); } },
+        { SidebarItem::cliAgents,
+          [&] { return QAccessible::queryAccessibleInterface(sidebar.pinnedRow(SidebarItem::cliAgents)); } },
+    };
+    for (const auto &[item, row] : rows) {
+        SCOPED_TRACE(int(item));
+        navigation.setSelection(item == SidebarItem::settings ? SidebarItem::cliAgents : SidebarItem::settings);
+        EXPECT_FALSE(test::doFirstAction(row()).isEmpty());
+        EXPECT_EQ(navigation.selection(), item);
+        EXPECT_EQ(marked(sidebar), std::vector<SidebarItem> { item });
+        EXPECT_EQ(sidebar.pinnedRow(SidebarItem::settings)->isChecked(), item == SidebarItem::settings);
+        EXPECT_EQ(sidebar.pinnedRow(SidebarItem::cliAgents)->isChecked(), item == SidebarItem::cliAgents);
+        // Acting on the open page's row again leaves it open and marked.
+        test::doFirstAction(row());
+        EXPECT_EQ(navigation.selection(), item);
+        EXPECT_EQ(marked(sidebar), std::vector<SidebarItem> { item });
+        EXPECT_TRUE(row()->state().checked || row()->state().selected);
+    }
+    // A row without its page opens nothing.
+    test::doFirstAction(listRow(SidebarItem::largeFiles));
+    EXPECT_EQ(navigation.selection(), SidebarItem::cliAgents);
 }
 
 TEST(Sidebar, SelectedRowWearsTheAccentWhileTheWindowIsActiveWhereverTheFocusIs)

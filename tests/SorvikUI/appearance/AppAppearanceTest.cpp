@@ -117,7 +117,7 @@ TEST_F(AppAppearanceTest, PickerSelectsTheClickedTileOnlyAndTellsItsOwner)
 
     QTest::mouseClick(picker.tile(AppAppearance::Choice::dark), Qt::LeftButton);
     QTest::mouseClick(picker.tile(AppAppearance::Choice::dark), Qt::LeftButton);
-    EXPECT_EQ(picked, (std::vector { AppAppearance::Choice::dark, AppAppearance::Choice::dark }));
+    EXPECT_EQ(picked, (std::vector { AppAppearance::Choice::dark })) << "the second click changes nothing";
     EXPECT_EQ(picker.selection(), AppAppearance::Choice::dark);
     for (auto option : appearancesetting::allCases) {
         AppearanceTile *tile = picker.tile(option);
