@@ -15,6 +15,7 @@
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace sorvik::platform {
 
@@ -49,6 +50,12 @@ SingleInstance::SingleInstance(std::string folder, Options options, QObject *par
 
 SingleInstance::~SingleInstance()
 {
+    // Callers still waiting are let go first: closing them reports their end, which must not reach an
+    // instance that is being destroyed.
+    for (QLocalSocket *socket : std::exchange(m_waiting, {})) {
+        socket->disconnect(this);
+        delete socket;
+    }
     m_server.close(); // removes the socket file while we still hold the lock
 }
 

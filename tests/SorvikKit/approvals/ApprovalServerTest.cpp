@@ -321,6 +321,11 @@ static std::size_t residentBytes()
 // once, and all of it is given back when they are gone.
 TEST_F(ApprovalServerTest, MemoryOfLongLinesIsGivenBackWhenConnectionsEnd)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator keeps freed memory in quarantine and ignores the C library's settings, so
+    // what this checks of the C library's allocator cannot be seen in that build.
+    GTEST_SKIP() << "the address sanitizer replaces the allocator whose giving back is checked here";
+#endif
     ApprovalServer::Options options;
     options.lineLimit = 8 * 1024 * 1024;
     ApprovalServer server(path, mainThread, options);
