@@ -50,12 +50,10 @@ SingleInstance::SingleInstance(std::string folder, Options options, QObject *par
 
 SingleInstance::~SingleInstance()
 {
-    // Callers still waiting are let go first: closing them reports their end, which must not reach an
-    // instance that is being destroyed.
-    for (QLocalSocket *socket : std::exchange(m_waiting, {})) {
+    // Closing the server ends the callers still waiting, and their end must not reach an instance that is
+    // being destroyed; the server, their parent, deletes them.
+    for (QLocalSocket *socket : std::exchange(m_waiting, {}))
         socket->disconnect(this);
-        delete socket;
-    }
     m_server.close(); // removes the socket file while we still hold the lock
 }
 
