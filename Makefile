@@ -13,7 +13,7 @@ PACKAGES := g++ cmake ninja-build pkg-config ccache locales \
 # One test pass runs under this locale (.ci/run).
 LOCALES := de_DE.UTF-8
 
-.PHONY: all deps configure build test run clean format package install uninstall package-e2e
+.PHONY: all deps configure build test run clean format package install uninstall package-e2e bench
 
 all: build
 
@@ -61,6 +61,10 @@ install:
 
 uninstall:
 	cmake -DMANIFEST=build/release/installed-files.txt -DPREFIX=$(PREFIX) -P cmake/Uninstall.cmake
+
+# The benchmarks (bench/) are built on request, not by `make build`.
+bench: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target sorvik_benchmarks
 
 run: build
 	@tools/run.sh $(BUILD_DIR)

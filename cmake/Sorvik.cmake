@@ -13,8 +13,12 @@ set(SORVIK_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
 # sorvik_precompile(<target> <headers...>)
 function(sorvik_precompile target)
     target_precompile_headers(${target} PRIVATE ${ARGN})
-    # With the headers precompiled GCC inlines differently, and its known false warnings about the
-    # copies inside std::string (array-bounds, stringop-overflow and -overread, restrict) fail the build.
+    sorvik_precompiled_warnings(${target})
+endfunction()
+
+# With the headers precompiled GCC inlines differently, and its known false warnings about the copies
+# inside std::string (array-bounds, stringop-overflow and -overread, restrict) fail the build.
+function(sorvik_precompiled_warnings target)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
                                -Wno-stringop-overread -Wno-restrict)
@@ -70,12 +74,29 @@ function(sorvik_tests name)
     if(NOT sources)
         return()
     endif()
+    foreach(label ${ARG_LABELS})
+        if(label IN_LIST SORVIK_SKIP_TEST_LABELS)
+            return()
+        endif()
+    endforeach()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE sorvik_test_support ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     # For a handful of files the standard lists cost more than they save; a target's own list still counts.
+    # Test programs that link the same libraries compile with the same flags, so they share one
+    # precompiled header: the first of them builds it (a few hundred MB and most of a minute each).
     list(LENGTH sources count)
     if(count GREATER 4 OR ARG_PCH)
-        sorvik_precompile(${name} ${SORVIK_PCH_STD} ${SORVIK_PCH_JSON} ${SORVIK_PCH_TESTS} ${ARG_PCH})
+        set(libs ${ARG_LIBS})
+        list(SORT libs)
+        string(MAKE_C_IDENTIFIER "pch|${ARG_QT}|${libs}|${ARG_PCH}" key)
+        get_property(owner GLOBAL PROPERTY SORVIK_TEST_PCH_${key})
+        if(owner)
+            target_precompile_headers(${name} REUSE_FROM ${owner})
+            sorvik_precompiled_warnings(${name})
+        else()
+            sorvik_precompile(${name} ${SORVIK_PCH_STD} ${SORVIK_PCH_JSON} ${SORVIK_PCH_TESTS} ${ARG_PCH})
+            set_property(GLOBAL PROPERTY SORVIK_TEST_PCH_${key} ${name})
+        endif()
     endif()
     # Test code is built for debugging, not speed: optimising it cost more than half of its build time.
     target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
