@@ -10,8 +10,10 @@ seconds=${1:?usage: fuzz/run.sh SECONDS [JOBS]}
 jobs=${2:-2}
 build=build/fuzz
 
+# ccache, when there is one, makes a second build of a clone cheap: paths inside the checkout are hashed
+# relative to it, so a clone in another folder finds what this one cached.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
 if [ ! -f "$build/build.ninja" ]; then
-    # ccache, when there is one, makes a second build of a clone cheap.
     launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_C_COMPILER=clang \

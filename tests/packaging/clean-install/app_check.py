@@ -8,29 +8,18 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from accessible import AccessibleApp  # noqa: E402
-from xdisplay import APP_FOLDERS, end_run, read_screen, start_app, wait_for, walk  # noqa: E402
+from fixture_home import FixtureHome  # noqa: E402
+from xdisplay import end_run, read_screen, start_app, wait_for, walk  # noqa: E402
 
 APP = "/usr/bin/disk-sorvik"
 RUNS = "/var/lib/disk-sorvik/maintenance-runs.json"
 START_LIMIT = 90.0
 TASK_LIMIT = 300.0
 TASKS = (("dns", "DNS cache"), ("spotlight", "File index"), ("icon-cache", "Icon cache"))
-
-
-def make_folders(root):
-    folders = {name: os.path.join(root, name) for name in (*APP_FOLDERS, "home", "fb")}
-    for path in folders.values():
-        os.makedirs(path, mode=0o700)
-    preferences = os.path.join(folders["config"], "com.qetra.DiskSorvik")
-    os.makedirs(preferences)
-    with open(os.path.join(preferences, "com.qetra.DiskSorvik.json"), "w") as f:
-        json.dump({"DiskSorvikScanOnLaunch": False, "DiskSorvikMonitorOff": True}, f)
-    return folders
 
 
 def icon_ink(fbdir, box):
@@ -86,8 +75,9 @@ def run_button(app, tile):
 
 def main():
     import pyatspi
-    root = tempfile.mkdtemp(prefix="sorvik-e2e-")
-    folders = make_folders(root)
+    folders = FixtureHome("sorvik-e2e-")
+    folders.prefer({"DiskSorvikScanOnLaunch": False, "DiskSorvikMonitorOff": True})
+    root = folders.root
     log_path = os.path.join(root, "app.log")
     server, display, env, process, log = start_app(APP, folders, log_path)
     app = AccessibleApp(pyatspi, process, limit=START_LIMIT)

@@ -68,8 +68,12 @@ polkit.addRule(function(action, subject) {
 });
 RULES
 systemctl restart polkit
-runuser -u ann -- env -i PATH=/usr/bin:/bin HOME=/home/ann LANG=C.UTF-8 \
-    dbus-run-session -- python3 /opt/sorvik-e2e/app_check.py
+if ! runuser -u ann -- env -i PATH=/usr/bin:/bin HOME=/home/ann LANG=C.UTF-8 \
+    dbus-run-session -- python3 /opt/sorvik-e2e/app_check.py; then
+    echo "---- the helper's and polkit's journal ----"
+    journalctl -b --no-pager -u disk-sorvik-helper.socket -u disk-sorvik-helper.service -u polkit | tail -n 60
+    fail "the app, as a user, failed"
+fi
 echo "the record of runs:"
 cat /var/lib/disk-sorvik/maintenance-runs.json
 echo

@@ -49,7 +49,7 @@ tar -C "$root" -xf "$work/base.tar"
 mkdir -p "$root/opt/sorvik-e2e"
 cp "$package" "$root/opt/sorvik-e2e/"
 cp "$here/inside.sh" "$here/app_check.py" "$source_dir/tests/support/xdisplay.py" \
-    "$source_dir/tests/support/accessible.py" "$root/opt/sorvik-e2e/"
+    "$source_dir/tests/support/accessible.py" "$source_dir/tests/support/fixture_home.py" "$root/opt/sorvik-e2e/"
 chmod -R a+rX "$root/opt/sorvik-e2e"
 
 step "booting the container"
@@ -66,10 +66,19 @@ for _ in $(seq 1 $((limit * 2))); do
     sleep 0.5
 done
 [ -n "$leader" ] || fail "the container's systemd did not appear"
-inside() { nsenter --target "$leader" --mount --uts --ipc --net --pid --root --wd=/ -- "$@"; }
-state=$(timeout "$limit" nsenter --target "$leader" --mount --uts --ipc --net --pid --root --wd=/ -- \
-    systemctl is-system-running --wait || true)
-echo "the container's system is $state"
+# env starts in the container's root folder: nsenter changes to it before it changes the root, so a
+# shell would start in a folder it cannot name.
+inside() { nsenter --target "$leader" --mount --uts --ipc --net --pid --root -- env -C / "$@"; }
+# Until the container's systemd has opened its bus, systemctl fails at once and prints nothing; on a
+# busy machine that takes a while.
+state=""
+deadline=$((SECONDS + limit))
+while [ -z "$state" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    state=$(timeout "$limit" nsenter --target "$leader" --mount --uts --ipc --net --pid --root -- \
+        systemctl is-system-running --wait 2>/dev/null || true)
+    [ -n "$state" ] || sleep 1
+done
+echo "the container's system is ${state:-not answering}"
 [ "$state" = running ] || { inside systemctl --failed --no-pager || true; fail "the container's system is $state"; }
 
 inside env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 bash /opt/sorvik-e2e/inside.sh \
