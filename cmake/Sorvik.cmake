@@ -90,6 +90,9 @@ function(sorvik_tests name)
         list(SORT libs)
         string(MAKE_C_IDENTIFIER "pch|${ARG_QT}|${libs}|${ARG_PCH}" key)
         get_property(owner GLOBAL PROPERTY SORVIK_TEST_PCH_${key})
+        # Qt Test defines its test's own build and source folders for every file, which would make each
+        # folder's precompiled header its own; no test here asks Qt Test for its data files.
+        target_compile_options(${name} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
         if(owner)
             target_precompile_headers(${name} REUSE_FROM ${owner})
             sorvik_precompiled_warnings(${name})
