@@ -69,14 +69,14 @@ done
 # env starts in the container's root folder: nsenter changes to it before it changes the root, so a
 # shell would start in a folder it cannot name.
 inside() { nsenter --target "$leader" --mount --uts --ipc --net --pid --root -- env -C / "$@"; }
-# Until the container's systemd has opened its bus, systemctl fails at once and prints nothing; on a
-# busy machine that takes a while.
+# Until the container's systemd has opened its bus, systemctl fails at once, printing nothing or
+# "offline"; on a busy machine that takes a while.
 state=""
 deadline=$((SECONDS + limit))
-while [ -z "$state" ] && [ "$SECONDS" -lt "$deadline" ]; do
+while { [ -z "$state" ] || [ "$state" = offline ]; } && [ "$SECONDS" -lt "$deadline" ]; do
     state=$(timeout "$limit" nsenter --target "$leader" --mount --uts --ipc --net --pid --root -- \
         systemctl is-system-running --wait 2>/dev/null || true)
-    [ -n "$state" ] || sleep 1
+    case $state in "" | offline) sleep 1 ;; esac
 done
 echo "the container's system is ${state:-not answering}"
 [ "$state" = running ] || { inside systemctl --failed --no-pager || true; fail "the container's system is $state"; }
