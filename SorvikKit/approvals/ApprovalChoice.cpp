@@ -4,6 +4,7 @@
 
 #include "shared/approvals/ApprovalMessage.h"
 #include "shared/core/SaturatingSum.h"
+#include "shared/text/CountText.h"
 
 #include <limits>
 
@@ -237,11 +238,10 @@ std::string ApprovalChoice::sentence(const std::string &requester, const NumberT
     const std::size_t rows = m_request.rows.size();
     const std::size_t tasks = m_request.tasks.size();
     std::string deleteClause;
-    if (rows == 1)
-        deleteClause = "delete 1 item";
-    else if (rows > 1)
-        deleteClause = "delete " + texts.number(rows) + " items";
-    const std::string runClause = tasks == 1 ? "run 1 task" : "run " + std::to_string(tasks) + " tasks";
+    if (rows > 0)
+        deleteClause = "delete " + texts.number(rows) + " " + std::string(CountText::noun(rows, "item", "items"));
+    const std::string runClause =
+        "run " + std::to_string(tasks) + " " + std::string(CountText::noun(tasks, "task", "tasks"));
 
     std::string text = requester + " wants to ";
     if (!deleteClause.empty() && tasks > 0)
@@ -275,12 +275,10 @@ std::string ApprovalChoice::primaryTitle(const NumberTexts &texts) const
     if (rows > 0 && tasks > 0)
         return "Delete and Run";
     if (rows > 0)
-        return "Delete " + texts.number(rows) + (rows == 1 ? " Item" : " Items") + " (" + texts.bytes(tickedBytes()) +
-            ")";
-    if (tasks == 1)
-        return "Run 1 Task";
-    if (tasks > 1)
-        return "Run " + std::to_string(tasks) + " Tasks";
+        return "Delete " + texts.number(rows) + " " + std::string(CountText::noun(rows, "Item", "Items")) + " (" +
+            texts.bytes(tickedBytes()) + ")";
+    if (tasks > 0)
+        return "Run " + std::to_string(tasks) + " " + std::string(CountText::noun(tasks, "Task", "Tasks"));
     // A request that only asked to delete what stays still asked to delete.
     const bool onlyTasks = m_request.rows.empty() && (m_request.stays.empty() || !m_request.tasks.empty());
     return onlyTasks ? "Run" : "Delete";

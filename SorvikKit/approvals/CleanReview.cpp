@@ -1,6 +1,7 @@
 #include "SorvikKit/approvals/CleanReview.h"
 
 #include "shared/core/SaturatingSum.h"
+#include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ CleanReview::Group groupOf(const std::string &category, std::string title, std::
 
 std::string itemCount(std::size_t count)
 {
-    return count == 1 ? std::string("1 Item") : Format::number(count) + " Items";
+    return CountText::of(count, "Item", "Items");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SorvikKit/devdata/CleanConfirmation.h"
 
+#include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ std::string keepWarning(const std::vector<Finding> &keeps)
 
 std::string CleanConfirmation::itemsTitle(std::uint64_t count)
 {
-    return count == 1 ? std::string("1 Item") : Format::number(count) + " Items";
+    return CountText::of(count, "Item", "Items");
 }
 
 CleanConfirmation CleanConfirmation::make(std::uint64_t count, std::uint64_t bytes, const std::vector<Finding> &keeps)

@@ -36,10 +36,12 @@ void ScanStore::scan()
 {
     if (m_job.is(ScanJob::Kind::scanning) || !m_jobs->tryStart(JobCenter::Job::Scan))
         return;
-    setJob(ScanJob::scanning());
+    // The progress and the start are the new scan's before anyone hears it began: a view made for the
+    // new job never shows the phase and counters the previous scan ended with.
     m_scanStartedAt = m_clock.now();
-    emit statusChanged();
     m_progress.setLatest(std::nullopt);
+    setJob(ScanJob::scanning());
+    emit statusChanged();
 
     QPointer<ScanStore> self(this);
     Executor *main = &m_main;

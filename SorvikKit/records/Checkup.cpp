@@ -1,5 +1,6 @@
 #include "SorvikKit/records/Checkup.h"
 
+#include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ std::string onOff(bool on)
 std::string Checkup::History::line(std::string_view day, const FormatContext &context) const
 {
     std::string text = "Since " + std::string(day) + ": " + Format::bytes(freedBytes, context) + " freed \u00b7 ";
-    return text + (fixes == 1 ? "1 fix" : std::to_string(fixes) + " fixes");
+    return text + CountText::of(fixes, "fix", "fixes", context);
 }
 
 std::vector<Checkup::Item> Checkup::items(Item::Group group) const

@@ -1,5 +1,7 @@
 #include "SorvikKit/records/ScanReport.h"
 
+#include "shared/text/Format.h"
+
 namespace sorvik {
 
 json::SystemTime ScanReport::startedAt() const
@@ -39,7 +41,7 @@ std::optional<std::string> coverageWarning(const ScanReport &report, AccessStatu
     if (access != AccessStatus::granted || hintSaysNoAccess)
         return std::string("Full Disk Access is off, so some folders are skipped.");
     if (report.readErrors && report.readErrors->actionableTotal > 0)
-        return std::to_string(report.readErrors->actionableTotal) + " folders couldn't be read.";
+        return Format::folders(report.readErrors->actionableTotal) + " couldn't be read.";
     return std::nullopt;
 }
 

@@ -1,94 +1,21 @@
 // empty-trash: lists the user's Trash folders, or with --yes deletes items from them.
 #include "engine/clean/CleanupRun.h"
 #include "engine/clean/TrashFolders.h"
+#include "engine/clean/TrashItems.h"
 #include "engine/core/ByteText.h"
 #include "engine/core/CommandTable.h"
 #include "engine/core/PathText.h"
 #include "engine/core/TerminalText.h"
-#include "engine/scan/DiskUsage.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorvik::engine {
 
 namespace {
-
-struct TrashItem
-{
-    std::string name; // under files/
-    std::string path;
-    std::string kind;
-    std::uint64_t allocatedBytes = 0;
-    std::optional<std::int64_t> trashedUnixMs;
-};
-
-std::vector<std::string> entryNames(const std::string &dirPath)
-{
-    std::vector<std::string> names;
-    const int fd = ::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
-        return names;
-    }
-    while (const dirent *e = ::readdir(dir)) {
-        const std::string_view n = e->d_name;
-        if (n != "." && n != "..")
-            names.emplace_back(n);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// DeletionDate=YYYY-MM-DDThh:mm:ss in local time, as the freedesktop Trash format writes it.
-std::optional<std::int64_t> deletionDate(const std::string &infoPath)
-{
-    std::ifstream in(infoPath);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("DeletionDate=", 0) != 0)
-            continue;
-        std::tm tm {};
-        int n = 0;
-        if (std::sscanf(line.c_str() + 13, "%d-%d-%dT%d:%d:%d%n", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
-                        &tm.tm_min, &tm.tm_sec, &n) < 6)
-            return std::nullopt;
-        tm.tm_year -= 1900;
-        tm.tm_mon -= 1;
-        tm.tm_isdst = -1;
-        const std::time_t t = std::mktime(&tm);
-        if (t == static_cast<std::time_t>(-1))
-            return std::nullopt;
-        return static_cast<std::int64_t>(t) * 1000;
-    }
-    return std::nullopt;
-}
-
-std::vector<TrashItem> listItems(const TrashFolder &trash)
-{
-    std::vector<TrashItem> items;
-    DiskUsage usage; // one measurer per Trash: hard links inside it count once
-    for (const auto &name : entryNames(trash.path + "/files")) {
-        TrashItem item;
-        item.name = name;
-        item.path = trash.path + "/files/" + name;
-        const Usage u = usage.measure(item.path);
-        item.kind = u.isSymlink ? "other" : u.isDirectory ? "folder" : "file";
-        item.allocatedBytes = u.allocatedBytes;
-        item.trashedUnixMs = deletionDate(trash.path + "/info/" + name + ".trashinfo");
-        items.push_back(std::move(item));
-    }
-    return items;
-}
 
 Answer listTrash(const std::vector<TrashFolder> &folders, const CommandContext &ctx)
 {
@@ -99,7 +26,7 @@ Answer listTrash(const std::vector<TrashFolder> &folders, const CommandContext &
     for (const auto &trash : folders) {
         Json items = Json::array();
         std::uint64_t trashBytes = 0;
-        const auto listed = listItems(trash);
+        const auto listed = TrashItems::list(trash);
         for (const auto &item : listed) {
             Json j { { "path", PathText::json(item.path) },
                      { "kind", item.kind },
@@ -157,7 +84,7 @@ std::vector<std::string> infoNames(const TrashFolder &trash)
 {
     const std::string suffix = ".trashinfo";
     std::vector<std::string> names;
-    for (const auto &entry : entryNames(trash.path + "/info")) {
+    for (const auto &entry : TrashItems::entryNames(trash.path + "/info")) {
         if (entry.size() > suffix.size() && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0)
             names.push_back(entry.substr(0, entry.size() - suffix.size()));
     }
@@ -189,7 +116,7 @@ Answer emptyTrash(CommandContext &ctx)
         if (listGiven)
             return Answer::failed("no_paths", "No Trash items were given to delete.", 2);
         for (const auto &trash : folders) {
-            for (const auto &name : entryNames(trash.path + "/files"))
+            for (const auto &name : TrashItems::entryNames(trash.path + "/files"))
                 targets.push_back(targetFor(trash, name));
         }
         Answer answer = CleanupRun(ctx).run(targets);

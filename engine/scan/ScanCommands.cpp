@@ -94,12 +94,15 @@ Answer scan(CommandContext &ctx)
         options.folderDelayMs = static_cast<unsigned>(std::strtoul(delay->c_str(), nullptr, 10));
 #endif
     ScanWalker walker(std::move(options));
-    const auto sendWalking = [&] {
+    // Every phase carries what the walk found so far, so the counters never fall back to zero while
+    // the scan is summed up and saved.
+    const auto send = [&](const char *phase) {
         const auto t = walker.totals();
-        ctx.progress("walking", {{"directories_read", t.directoriesRead},
-                                 {"files_seen", t.filesSeen},
-                                 {"allocated_bytes", t.allocatedBytes}});
+        ctx.progress(phase, {{"directories_read", t.directoriesRead},
+                             {"files_seen", t.filesSeen},
+                             {"allocated_bytes", t.allocatedBytes}});
     };
+    const auto sendWalking = [&] { send("walking"); };
     if (ctx.wantsProgress())
         sendWalking();
     const bool walked = walker.walk(ctx.wantsProgress() ? std::function<void()>(sendWalking) : std::function<void()>());
@@ -110,7 +113,8 @@ Answer scan(CommandContext &ctx)
     if (ctx.wantsProgress())
         sendWalking();
 
-    ctx.progress("summarizing");
+    if (ctx.wantsProgress())
+        send("summarizing");
     walker.summarize();
     const ScanTable::Folder &root = walker.root();
     const auto elapsedMs = static_cast<std::uint64_t>(
@@ -141,7 +145,8 @@ Answer scan(CommandContext &ctx)
     if (ctx.cancelled())
         return Answer::cancelled();
 
-    ctx.progress("saving");
+    if (ctx.wantsProgress())
+        send("saving");
     if (!walker.save(scope->indexFile(ctx.dataDir()), report, &error))
         return Answer::failed("scan_not_saved", error);
 

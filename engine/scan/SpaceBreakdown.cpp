@@ -168,7 +168,7 @@ std::vector<std::pair<std::string, std::string>> SpaceBreakdown::userFolders(con
 
 SpaceBreakdown SpaceBreakdown::compute(const ScanIndex &index, const std::vector<std::string> &homes,
                                        const std::vector<std::pair<std::string, std::string>> &folders,
-                                       const std::function<bool()> &cancelled)
+                                       const FolderBucket &folderBucket, const std::function<bool()> &cancelled)
 {
     auto root = std::make_shared<Trie>();
     root->bucket = Other;
@@ -279,6 +279,16 @@ SpaceBreakdown SpaceBreakdown::compute(const ScanIndex &index, const std::vector
                 && std::find(std::begin(kDeveloperNames), std::end(kDeveloperNames), name) != std::end(kDeveloperNames)) {
                 b = Developer;
                 ruleRoot = true;
+            }
+            if (childKind == EntryKind::Folder && folderBucket) {
+                const char *id = folderBucket(c, name);
+                const auto ruled = id ? std::find_if(std::begin(kIds), std::end(kIds),
+                                                     [id](const char *known) { return std::string_view(known) == id; })
+                                      : std::end(kIds);
+                if (ruled != std::end(kIds) && ruled - std::begin(kIds) != b) {
+                    b = static_cast<int>(ruled - std::begin(kIds));
+                    ruleRoot = true;
+                }
             }
             if (ruleRoot && childKind == EntryKind::Folder && childBytes > 0)
                 out.buckets[b].folders.push_back({c, childBytes});

@@ -1,4 +1,6 @@
 // breakdown and history: where the space of the saved scan goes, and how used space changed.
+#include "engine/clean/FindingRule.h"
+#include "engine/clean/FindingsScanner.h"
 #include "engine/core/ByteText.h"
 #include "engine/core/CommandTable.h"
 #include "engine/core/PathValue.h"
@@ -10,6 +12,8 @@
 #include "engine/scan/Volumes.h"
 
 #include <chrono>
+#include <set>
+#include <string_view>
 
 namespace sorvik::engine {
 
@@ -39,9 +43,32 @@ Answer breakdownCommand(CommandContext &ctx)
     const std::string home = ctx.home().string();
     if (!home.empty())
         homes.push_back(home);
+    // What the developer and AI-agent pages list belongs to their buckets wherever it lies (a project's
+    // build output in Documents, a cache under ~/.cache), so a page's total is never below its list.
+    const FindingsScanner findings(ctx, scope);
+    auto folders = SpaceBreakdown::userFolders(home, ctx.xdgConfigHome().string());
+    std::set<std::string> listed;
+    for (const auto &[path, rule] : findings.locate()) {
+        folders.emplace_back(path, rule->category);
+        listed.insert(path);
+    }
+    std::set<std::string_view> outputNames;
+    for (const auto &rule : findingRules()) {
+        if (!rule.folderName.empty())
+            outputNames.insert(rule.folderName);
+    }
+    std::set<NodeId> listedOutput;
+    const auto outputBucket = [&](NodeId folder, std::string_view name) -> const char * {
+        if (!outputNames.count(name))
+            return nullptr;
+        const FindingRule *rule = findings.buildOutputRule(*index, folder);
+        if (!rule)
+            return nullptr;
+        listedOutput.insert(folder);
+        return rule->category.c_str();
+    };
     const SpaceBreakdown breakdown =
-        SpaceBreakdown::compute(*index, homes, SpaceBreakdown::userFolders(home, ctx.xdgConfigHome().string()),
-                                [&ctx] { return ctx.cancelled(); });
+        SpaceBreakdown::compute(*index, homes, folders, outputBucket, [&ctx] { return ctx.cancelled(); });
     if (ctx.cancelled())
         return Answer::cancelled();
 
@@ -53,9 +80,12 @@ Answer breakdownCommand(CommandContext &ctx)
         // The folders the developer and AI-agent pages cannot attribute to one of their own rules.
         if (b.id == "developer" || b.id == "ai_agents") {
             Json unlisted = Json::array();
-            for (std::size_t i = 0; i < b.folders.size() && i < kUnlistedFolders; ++i)
-                unlisted.push_back({{"path", pathJson(index->path(b.folders[i].node))},
-                                    {"allocated_bytes", b.folders[i].allocatedBytes}});
+            for (std::size_t i = 0; i < b.folders.size() && unlisted.size() < kUnlistedFolders; ++i) {
+                const std::string path = index->path(b.folders[i].node);
+                if (listedOutput.count(b.folders[i].node) || listed.count(path))
+                    continue;
+                unlisted.push_back({{"path", pathJson(path)}, {"allocated_bytes", b.folders[i].allocatedBytes}});
+            }
             bucket["unlisted"] = std::move(unlisted);
         }
         buckets.push_back(std::move(bucket));

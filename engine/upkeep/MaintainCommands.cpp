@@ -1,6 +1,7 @@
 // `maintain` (task list, or one task with --yes), `optimize --check` (the checkup) and `optimize <ids>`
 // (fixes and user-level tasks).
 #include "engine/clean/Exclusions.h"
+#include "engine/clean/TrashFolders.h"
 #include "engine/core/CommandTable.h"
 #include "engine/core/TerminalText.h"
 #include "engine/scan/Volumes.h"
@@ -38,7 +39,7 @@ SystemCheckup makeCheckup(const CommandContext &ctx)
 {
     const Exclusions::List excluded = Exclusions(ctx.dataDir()).load();
     return SystemCheckup(
-        { ctx.home(), ctx.xdgDataHome(), ctx.xdgCacheHome(), "/proc", "/", excluded.paths, excluded.lost });
+        { ctx.home(), TrashFolders::find(ctx), ctx.xdgCacheHome(), "/proc", "/", excluded.paths, excluded.lost });
 }
 
 std::optional<std::uint64_t> usedBytes()

@@ -2,6 +2,7 @@
 
 #include "engine/clean/Exclusions.h"
 #include "engine/clean/SafeDeleter.h"
+#include "engine/clean/TrashItems.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/PathText.h"
 #include "engine/scan/DiskUsage.h"
@@ -118,7 +119,7 @@ Json SystemCheckup::thumbnailsCheck() const
 
 Json SystemCheckup::trashCheck() const
 {
-    const std::uint64_t bytes = folderBytes(m_in.dataHome / "Trash");
+    const std::uint64_t bytes = TrashItems::bytes(m_in.trashes);
     const bool large = bytes >= kTrashWorthKnowing;
     return { { "id", "trash" },
              { "group", large ? "good_to_know" : "fine" },

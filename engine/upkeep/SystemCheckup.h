@@ -3,6 +3,7 @@
 // and the Trash, each sorted into worth fixing, good to know or fine. A check that offers a fix has the
 // same id as its fix, which `optimize <ids>` runs.
 
+#include "engine/clean/TrashFolders.h"
 #include "engine/core/Answer.h"
 #include "engine/core/ByteText.h"
 
@@ -21,7 +22,8 @@ public:
     struct Inputs
     {
         std::filesystem::path home;
-        std::filesystem::path dataHome; // $XDG_DATA_HOME (for the Trash)
+        // Every Trash folder of the user: the check counts what they hold as the Trash listing does.
+        std::vector<TrashFolder> trashes;
         std::filesystem::path cacheHome; // $XDG_CACHE_HOME (for thumbnails)
         std::filesystem::path procRoot = "/proc";
         std::filesystem::path startupDisk = "/";

@@ -1,18 +1,20 @@
 #include "shared/approvals/ApprovalOutcome.h"
 
+#include "shared/text/CountText.h"
+
 namespace sorvik {
 
 std::string ApprovalOutcome::summary(const NumberTexts &texts) const
 {
     std::string text = "Freed " + texts.bytes(freedBytes) + ".";
-    if (notDeleted == 1)
-        text += " 1 item stayed; the result says why.";
-    else if (notDeleted > 1)
-        text += " " + std::to_string(notDeleted) + " items stayed; the result says why.";
-    if (failedTasks == 1)
-        text += " 1 task failed.";
-    else if (failedTasks > 1)
-        text += " " + std::to_string(failedTasks) + " tasks failed.";
+    const auto counted = [](std::int64_t count, std::string_view one, std::string_view other) {
+        return std::to_string(count) + " " +
+            std::string(CountText::noun(static_cast<std::uint64_t>(count), one, other));
+    };
+    if (notDeleted > 0)
+        text += " " + counted(notDeleted, "item", "items") + " stayed; the result says why.";
+    if (failedTasks > 0)
+        text += " " + counted(failedTasks, "task", "tasks") + " failed.";
     return text;
 }
 

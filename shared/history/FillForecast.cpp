@@ -1,6 +1,7 @@
 #include "shared/history/FillForecast.h"
 
 #include "shared/history/HistoryLine.h"
+#include "shared/text/CountText.h"
 
 #include <cmath>
 #include <limits>
@@ -40,9 +41,9 @@ std::optional<std::string> FillForecast::text(const UsageHistory *history,
         return std::nullopt;
     if (untilFull < kEightWeeks) {
         const long long weeks = std::llround(untilFull / kWeek);
-        amount = weeks == 1 ? "1 week" : std::to_string(weeks) + " weeks";
+        amount = CountText::of(static_cast<std::uint64_t>(weeks), "week", "weeks");
     } else {
-        amount = std::to_string(std::llround(untilFull / kMonth)) + " months";
+        amount = CountText::of(static_cast<std::uint64_t>(std::llround(untilFull / kMonth)), "month", "months");
     }
     return "At this pace, the disk fills in about " + amount + ".";
 }

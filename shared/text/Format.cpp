@@ -1,5 +1,6 @@
 #include "shared/text/Format.h"
 
+#include "shared/text/CountText.h"
 #include "shared/text/IcuSupport.h"
 #include "shared/text/VisibleText.h"
 
@@ -17,13 +18,6 @@ namespace sorvik {
 namespace {
 
 using namespace icu_support;
-
-std::string counted(std::uint64_t count, const char *one, const char *many, const FormatContext &context)
-{
-    if (count == 1)
-        return std::string("1 ") + one;
-    return Format::number(count, context) + " " + many;
-}
 
 std::string wholePercent(double fraction)
 {
@@ -79,7 +73,7 @@ std::string Format::bytes(std::uint64_t count, const FormatContext &context)
 std::string Format::decimalBytes(std::uint64_t count, const FormatContext &context)
 {
     if (count < 1000)
-        return std::to_string(count) + " bytes";
+        return CountText::of(count, "byte", "bytes", context);
     static constexpr std::array<const char *, 5> kUnits { "KB", "MB", "GB", "TB", "PB" };
     std::size_t unit = 0;
     double value = static_cast<double>(count) / 1000.0;
@@ -92,27 +86,27 @@ std::string Format::decimalBytes(std::uint64_t count, const FormatContext &conte
 
 std::string Format::items(std::uint64_t count, const FormatContext &context)
 {
-    return counted(count, "item", "items", context);
+    return CountText::of(count, "item", "items", context);
 }
 
 std::string Format::files(std::uint64_t count, const FormatContext &context)
 {
-    return counted(count, "file", "files", context);
+    return CountText::of(count, "file", "files", context);
 }
 
 std::string Format::folders(std::uint64_t count, const FormatContext &context)
 {
-    return counted(count, "folder", "folders", context);
+    return CountText::of(count, "folder", "folders", context);
 }
 
 std::string Format::copies(std::uint64_t count, const FormatContext &context)
 {
-    return counted(count, "copy", "copies", context);
+    return CountText::of(count, "copy", "copies", context);
 }
 
 std::string Format::sets(std::uint64_t count, const FormatContext &context)
 {
-    return counted(count, "set", "sets", context);
+    return CountText::of(count, "set", "sets", context);
 }
 
 std::string Format::percent(double fraction)

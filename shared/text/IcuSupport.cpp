@@ -1,5 +1,7 @@
 #include "shared/text/IcuSupport.h"
 
+#include "shared/text/CountText.h"
+
 #include <unicode/dtptngen.h>
 #include <unicode/normalizer2.h>
 #include <unicode/numberformatter.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string_view>
 
 namespace sorvik::icu_support {
 namespace {
@@ -22,10 +25,19 @@ std::uint64_t powerOfTen(std::size_t n)
 }
 
 // A decimal number written out in digits ("1234.5"), in the locale's separators; exact at any length.
+// The C and POSIX locales stand for "no language chosen", yet ICU's en_US_POSIX writes 1843297: our
+// displays group thousands there as in English, so a count reads alike on every screen.
+UNumberGroupingStrategy groupingOf(const icu::Locale &locale)
+{
+    return std::string_view(locale.getName()) == "en_US_POSIX" ? UNUM_GROUPING_ON_ALIGNED : UNUM_GROUPING_AUTO;
+}
+
 std::string decimalText(const std::string &digits, const FormatContext &context)
 {
     UErrorCode status = U_ZERO_ERROR;
-    auto text = icu::number::NumberFormatter::withLocale(locale(context))
+    const icu::Locale shown = locale(context);
+    auto text = icu::number::NumberFormatter::withLocale(shown)
+                    .grouping(groupingOf(shown))
                     .precision(icu::number::Precision::unlimited())
                     .formatDecimal(icu::StringPiece(digits.c_str()), status)
                     .toString(status);
@@ -79,10 +91,11 @@ std::string decimal(double value, const FormatContext &context, int maxFraction,
 {
     using namespace icu::number;
     UErrorCode status = U_ZERO_ERROR;
-    auto formatter = NumberFormatter::withLocale(locale(context))
+    const icu::Locale shown = locale(context);
+    auto formatter = NumberFormatter::withLocale(shown)
                          .precision(Precision::minMaxFraction(0, maxFraction))
                          .roundingMode(halvesUp ? UNUM_ROUND_HALFUP : UNUM_ROUND_HALFEVEN)
-                         .grouping(grouping ? UNUM_GROUPING_AUTO : UNUM_GROUPING_OFF);
+                         .grouping(grouping ? groupingOf(shown) : UNUM_GROUPING_OFF);
     auto text = formatter.formatDouble(value, status).toString(status);
     return U_SUCCESS(status) ? toUtf8(text) : std::to_string(static_cast<long long>(value));
 }
@@ -158,7 +171,7 @@ std::string byteCount(std::uint64_t count, const FormatContext &context, ByteUni
         rounded = steps(unit);
     }
     if (unit == 0)
-        return count == 1 ? std::string("1 byte") : integer(count, context) + " bytes";
+        return CountText::of(count, "byte", "bytes", context);
 
     const std::uint64_t scale = powerOfTen(kFractionDigits[unit]);
     std::string digits = std::to_string(rounded / scale);

@@ -126,6 +126,30 @@ TEST_F(ScanStoreTest, ProgressArrivesInOrderAndTheLastEventStays)
     EXPECT_FALSE(store.progress().latest());
 }
 
+// A view made when a scan begins (a new scope's first scan, say) reads the progress and the start at
+// that moment: they are the new scan's, never the phase and counters the previous scan ended with.
+TEST_F(ScanStoreTest, ANewScanBeginsWithNothingOfThePreviousOne)
+{
+    store.scan();
+    run();
+    engine.progress(engine.last("scan"), { { "phase", "saving" } });
+    run();
+    engine.answer(engine.last("scan"), test::engineLine("scan-report.json"));
+    run();
+    ASSERT_TRUE(store.progress().latest());
+    clock.advance(10min);
+
+    std::vector<std::pair<bool, std::optional<SystemTime>>> atStart;
+    QObject::connect(&store, &ScanStore::jobChanged, [&] {
+        if (store.job().is(Kind::scanning))
+            atStart.emplace_back(store.progress().latest().has_value(), store.scanStartedAt());
+    });
+    store.scan();
+    ASSERT_EQ(atStart.size(), 1u);
+    EXPECT_FALSE(atStart[0].first) << "the previous scan's last event";
+    EXPECT_EQ(atStart[0].second, clock.now());
+}
+
 TEST_F(ScanStoreTest, TheAnswerDecidesHowTheScanEnds)
 {
     const ScanReport earlier = decoded(test::engineLine("report.json"));

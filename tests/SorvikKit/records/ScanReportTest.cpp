@@ -106,6 +106,8 @@ TEST(ScanReport, CoverageWarning)
         { std::nullopt, std::nullopt, AccessStatus::granted, std::nullopt },
         { std::nullopt, 0, AccessStatus::granted, std::nullopt },
         { std::nullopt, 3, AccessStatus::granted, "3 folders couldn't be read." },
+        { std::nullopt, 1, AccessStatus::granted, "1 folder couldn't be read." },
+        { std::nullopt, 31'415, AccessStatus::granted, "31,415 folders couldn't be read." },
         { "full_disk_access_required", 3, AccessStatus::granted, noAccess },
         { "other_hint", 3, AccessStatus::granted, "3 folders couldn't be read." },
         { std::nullopt, 3, AccessStatus::notGranted, noAccess },

@@ -1,6 +1,8 @@
 #include "tests/engine/FixtureScan.h"
 #include "tests/support/TempDir.h"
 
+#include "engine/core/ByteText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,6 +97,23 @@ TEST_F(TrashFixture, ListsEveryTrashWithItemsSizesAndDates)
     for (const auto &t : r["trashes"])
         sum += t["allocated_bytes"].get<std::uint64_t>();
     EXPECT_EQ(r["allocated_bytes"], sum);
+}
+
+// The checkup's Trash is the Trash the listing shows: the same folders (every volume's too), measured
+// the same way (what their files/ hold, not the info files and folder blocks around it).
+TEST_F(TrashFixture, TheCheckupCountsTheTrashAsTheListingDoes)
+{
+    const Json listing = env.run({ "empty-trash" });
+    ASSERT_EQ(listing["status"], "ok") << listing.dump();
+    const Json checkup = env.run({ "optimize", "--check" });
+    ASSERT_EQ(checkup["status"], "ok") << checkup.dump();
+    Json trash;
+    for (const auto &check : checkup["results"]["checks"])
+        if (check["id"] == "trash")
+            trash = check;
+    ASSERT_TRUE(trash.is_object()) << checkup.dump();
+    EXPECT_EQ(trash["measure"]["bytes"], listing["results"]["allocated_bytes"]);
+    EXPECT_EQ(trash["amount"], byteText(listing["results"]["allocated_bytes"].get<std::uint64_t>()));
 }
 
 TEST_F(TrashFixture, NothingIsDeletedWithoutYes)

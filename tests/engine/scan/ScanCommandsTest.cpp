@@ -285,15 +285,15 @@ TEST(ScanCommand, ProgressPhasesInOrderWithCounters)
         EXPECT_TRUE(l.at("elapsed_ms").is_number_unsigned());
         if (phases.empty() || phases.back() != l.at("phase"))
             phases.push_back(l.at("phase"));
-        if (l.at("phase") == "walking") {
-            for (const char *k : {"directories_read", "files_seen", "allocated_bytes"})
-                EXPECT_TRUE(l.at(k).is_number_unsigned()) << k;
-        }
+        // Every phase carries the counters, so a progress line never drops back to zero at the end.
+        for (const char *k : {"directories_read", "files_seen", "allocated_bytes"})
+            EXPECT_TRUE(l.contains(k) && l.at(k).is_number_unsigned()) << l.at("phase") << " " << k;
     }
     EXPECT_EQ(phases, (std::vector<std::string>{"walking", "summarizing", "saving"}));
-    const Json &lastWalk = lines[lines.size() - 3];
-    EXPECT_EQ(lastWalk.at("files_seen"), a.payload.at("metrics").at("files_seen"));
-    EXPECT_EQ(lastWalk.at("allocated_bytes"), a.payload.at("metrics").at("allocated_bytes"));
+    for (const Json *last : {&lines[lines.size() - 3], &lines.back()}) {
+        EXPECT_EQ(last->value("files_seen", Json()), a.payload.at("metrics").at("files_seen"));
+        EXPECT_EQ(last->value("allocated_bytes", Json()), a.payload.at("metrics").at("allocated_bytes"));
+    }
 }
 
 TEST(ScanCommand, CancelStopsTheWalkAndSavesNothing)

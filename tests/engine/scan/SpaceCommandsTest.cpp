@@ -1,5 +1,6 @@
 #include "engine/core/CommandTable.h"
 #include "engine/scan/UsageHistory.h"
+#include "tests/engine/FixtureScan.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sys/statvfs.h>
 
 namespace sorvik::engine {
@@ -25,6 +27,12 @@ Answer run(const fs::path &data, const fs::path &home, std::vector<std::string> 
     return runCommand(ctx, name);
 }
 
+void writeFile(const fs::path &path, std::size_t size)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+}
+
 const Json *bucket(const Json &results, const std::string &id)
 {
     for (const auto &b : results.at("buckets")) {
@@ -37,10 +45,7 @@ const Json *bucket(const Json &results, const std::string &id)
 TEST(BreakdownCommand, HomeFoldersLandInTheirBucketsAndAddUp)
 {
     test::TempDir home, data;
-    const auto file = [&](const std::string &rel, std::size_t size) {
-        fs::create_directories((home / rel).parent_path());
-        std::ofstream(home / rel, std::ios::binary) << std::string(size, 'x');
-    };
+    const auto file = [&](const std::string &rel, std::size_t size) { writeFile(home.path() / rel, size); };
     file("Documents/report.txt", 40000);
     file("Documents/site/node_modules/lib/index.js", 90000); // developer data inside documents
     file("Downloads/setup.iso", 120000);
@@ -89,11 +94,54 @@ TEST(BreakdownCommand, HomeFoldersLandInTheirBucketsAndAddUp)
     for (const auto &u : bucket(r, "developer")->at("unlisted"))
         unlisted.push_back(u.at("path").at("display"));
     std::sort(unlisted.begin(), unlisted.end());
-    EXPECT_EQ(unlisted, (std::vector<std::string>{root + "/.cache/pip", root + "/Documents/site/node_modules"}));
+    // The pip cache is listed on the page as a finding; node_modules without its package.json is not.
+    EXPECT_EQ(unlisted, (std::vector<std::string>{root + "/Documents/site/node_modules"}));
     ASSERT_TRUE(bucket(r, "ai_agents")->contains("unlisted"));
     EXPECT_FALSE(bucket(r, "media")->contains("unlisted"));
 
     EXPECT_EQ(run(data.path(), home.path(), {"breakdown", "--path", root + "/Documents"}).status, "not_found");
+}
+
+// The developer and AI-agent pages head their lists with their bucket's size: whatever a page lists
+// lies in its bucket, also a project's build output in Documents and a cache under ~/.cache that the
+// folder rules give to other buckets; and none of it is offered as space the page cannot explain.
+TEST(BreakdownCommand, WhatTheAreaPagesListLiesInTheirBuckets)
+{
+    test::TempDir home, data;
+    const auto file = [&](const std::string &rel, std::size_t size) { writeFile(home.path() / rel, size); };
+    file("Documents/shop/Cargo.toml", 100);
+    file("Documents/shop/target/debug/shop", 400000);
+    file(".cache/pipenv/http/blob", 90000);
+    file(".cache/huggingface/hub/model.bin", 120000);
+    file(".cache/claude-cli-nodejs/log.txt", 30000);
+    file("Documents/letter.odt", 20000);
+    const std::string root = home.path().string();
+    test::EngineEnv env;
+    env.vars = {{"SORVIK_DATA_DIR", data.path().string()}, {"HOME", root}};
+    ASSERT_NE(env.run({"scan", "--path", root})["status"], "failed");
+    const Json breakdown = env.run({"breakdown", "--path", root});
+    ASSERT_EQ(breakdown["status"], "ok") << breakdown.dump();
+    const Json findings = env.run({"findings", "--path", root});
+    ASSERT_EQ(findings["status"], "ok") << findings.dump();
+
+    for (const char *area : {"developer", "ai_agents"}) {
+        SCOPED_TRACE(area);
+        std::uint64_t listed = 0;
+        std::set<std::string> paths;
+        for (const auto &f : findings["results"]["findings"]) {
+            if (f["category"] == area) {
+                listed += f["allocated_bytes"].get<std::uint64_t>();
+                paths.insert(f["path"]["display"].get<std::string>());
+            }
+        }
+        EXPECT_GT(paths.size(), 0u);
+        const Json *b = bucket(breakdown["results"], area);
+        ASSERT_TRUE(b);
+        EXPECT_GE(b->at("allocated_bytes").get<std::uint64_t>(), listed);
+        for (const auto &u : b->at("unlisted"))
+            EXPECT_FALSE(paths.count(u["path"]["display"].get<std::string>())) << u.dump();
+    }
+    EXPECT_GE(bucket(breakdown["results"], "documents")->at("allocated_bytes").get<std::uint64_t>(), 20000u);
 }
 
 UsageHistory::Sample sample(std::uint64_t atMs, std::uint64_t used)

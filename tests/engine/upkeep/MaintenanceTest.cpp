@@ -199,7 +199,7 @@ TEST(SystemCheckup, ThumbnailFixEmptiesTheCacheButNotWhatLinksPointAt)
     const fs::path precious = dir.write("photos/keep.jpg", "precious");
     fs::create_symlink(dir / "photos", dir / "cache/thumbnails/normal/link");
 
-    SystemCheckup checkup({ dir / "home", dir / "data", dir / "cache" });
+    SystemCheckup checkup({ dir / "home", {}, dir / "cache" });
     Json thumbs;
     const Json report = checkup.check(1);
     for (const auto &c : report["checks"])

@@ -1,5 +1,7 @@
 #include "shared/text/Format.h"
 
+#include "shared/text/CountText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +14,8 @@ namespace {
 
 const FormatContext kEnglish { "en_US", "Europe/Berlin", std::nullopt };
 const FormatContext kGerman { "de_DE", "Europe/Berlin", std::nullopt };
+// What ICU makes of LANG=C or POSIX.
+const FormatContext kPosix { "en_US_POSIX", "Europe/Berlin", std::nullopt };
 // ICU puts a narrow no-break space between the time and its AM/PM mark.
 const std::string kNarrowSpace = "\u202F";
 
@@ -56,6 +60,7 @@ TEST(FormatTest, DecimalBytesDecideTheUnitBeforeRounding)
 {
     const BytesCase cases[] = {
         { 0, "0 bytes", "0 bytes" },
+        { 1, "1 byte", "1 byte" },
         { 999, "999 bytes", "999 bytes" },
         { 1000, "1 KB", "1 KB" },
         { 1500, "1.5 KB", "1,5 KB" },
@@ -79,6 +84,10 @@ TEST(FormatTest, CountsPluraliseWithZeroAsPlural)
     EXPECT_EQ(Format::number(1'234'567, kEnglish), "1,234,567");
     EXPECT_EQ(Format::number(1'234'567, kGerman), "1.234.567");
     EXPECT_EQ(Format::number(std::numeric_limits<std::uint64_t>::max(), kEnglish), "18,446,744,073,709,551,615");
+    // Without a chosen language the counts are grouped as in English, not written as one long run.
+    EXPECT_EQ(Format::number(5'404'465, kPosix), "5,404,465");
+    EXPECT_EQ(Format::files(1'843'297, kPosix), "1,843,297 files");
+    EXPECT_EQ(Format::bytes(1'250'000, kPosix), "1.3 MB");
 
     using Counter = std::string (*)(std::uint64_t, const FormatContext &);
     struct CountCase
@@ -101,6 +110,27 @@ TEST(FormatTest, CountsPluraliseWithZeroAsPlural)
         EXPECT_EQ(c.format(1200, kEnglish), c.many);
     }
     EXPECT_EQ(Format::files(1200, kGerman), "1.200 files");
+
+    // Any noun, by English plural rules; the digits are the locale's.
+    const struct
+    {
+        std::uint64_t count;
+        const char *english;
+        const char *german;
+    } nouns[] = {
+        { 0, "0 folders", "0 folders" },
+        { 1, "1 folder", "1 folder" },
+        { 2, "2 folders", "2 folders" },
+        { 1843, "1,843 folders", "1.843 folders" },
+        { std::numeric_limits<std::uint64_t>::max(), "18,446,744,073,709,551,615 folders",
+          "18.446.744.073.709.551.615 folders" },
+    };
+    for (const auto &c : nouns) {
+        EXPECT_EQ(CountText::of(c.count, "folder", "folders", kEnglish), c.english);
+        EXPECT_EQ(CountText::of(c.count, "folder", "folders", kGerman), c.german);
+    }
+    EXPECT_EQ(CountText::noun(1, "other", "others"), "other");
+    EXPECT_EQ(CountText::noun(21, "other", "others"), "others");
 
     struct Report
     {
