@@ -1,5 +1,7 @@
 #include "platform/FileManager.h"
 
+#include "platform/MailApps.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -30,19 +32,25 @@ QString FileManager::folderOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : trimmed.left(slash);
 }
 
-void FileManager::openWithDesktop(const QString &folder)
+bool FileManager::openWithDesktop(const QString &folder)
 {
+    // The opener started on its own ends at once, whether or not it finds an app: ask first.
+    if (!MailApps::handlerOfType(QStringLiteral("inode/directory")))
+        return false;
     // Started on its own, so a slow opener never holds the app.
-    QProcess::startDetached(QStringLiteral("xdg-open"), { folder });
+    return QProcess::startDetached(QStringLiteral("xdg-open"), { folder });
 }
 
-void FileManager::showItems(const QStringList &paths) const
+void FileManager::showItems(const QStringList &paths, Shown shown) const
 {
     if (paths.isEmpty())
         return;
     const QString folder = folderOf(paths.front());
+    if (!shown)
+        shown = [](bool) {
+        };
     if (!m_connection.isConnected())
-        return m_openFolder(folder);
+        return shown(m_openFolder(folder));
 
     QStringList uris;
     for (const auto &path : paths)
@@ -51,11 +59,11 @@ void FileManager::showItems(const QStringList &paths) const
                                                        QString::fromLatin1(kInterface), QStringLiteral("ShowItems"));
     call << uris << QString();
     auto *watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, kCallTimeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, folder, openFolder = m_openFolder] {
-        if (watcher->isError())
-            openFolder(folder);
-        watcher->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [watcher, folder, openFolder = m_openFolder, shown = std::move(shown)] {
+                         watcher->deleteLater();
+                         shown(!watcher->isError() || openFolder(folder));
+                     });
 }
 
 } // namespace sorvik::platform

@@ -86,7 +86,11 @@ std::optional<MailApps::App> MailApps::defaultApp()
 
 std::optional<MailApps::App> MailApps::handler(const QString &scheme)
 {
-    const QString key = QLatin1String("x-scheme-handler/") + scheme;
+    return handlerOfType(QLatin1String("x-scheme-handler/") + scheme);
+}
+
+std::optional<MailApps::App> MailApps::handlerOfType(const QString &key)
+{
     const QStringList files = listFiles();
     if (auto app = firstInstalled(files, QLatin1String("Default Applications"), key))
         return app;

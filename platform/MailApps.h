@@ -1,8 +1,8 @@
 #pragma once
-// Which app the desktop opens mailto: links with, as the freedesktop default-applications rules say:
-// the mimeapps.list files (the desktop's own first, then the user's, then the system's), their default
-// entries before their added associations, then the applications' mime cache. Only an installed, visible
-// app counts.
+// Which app the desktop opens mailto: links (or any link or file type) with, as the freedesktop
+// default-applications rules say: the mimeapps.list files (the desktop's own first, then the user's, then
+// the system's), their default entries before their added associations, then the applications' mime
+// cache. Only an installed, visible app counts.
 
 #include <QString>
 
@@ -25,6 +25,8 @@ public:
     static std::optional<App> defaultApp();
     // The handler of any link scheme ("mailto", "https").
     static std::optional<App> handler(const QString &scheme);
+    // The app that opens files of a type ("inode/directory" for folders), by the same rules.
+    static std::optional<App> handlerOfType(const QString &mimeType);
 };
 
 } // namespace sorvik::platform

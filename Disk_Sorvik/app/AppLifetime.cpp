@@ -30,9 +30,17 @@ void AppLifetime::windowClosed()
     reconsider();
 }
 
+bool AppLifetime::quitWhenFree()
+{
+    if (shouldTerminateAfterLastWindowClosed())
+        return true;
+    m_quitAsked = true;
+    return false;
+}
+
 void AppLifetime::reconsider()
 {
-    if (m_windowClosed && shouldTerminateAfterLastWindowClosed())
+    if ((m_windowClosed || m_quitAsked) && shouldTerminateAfterLastWindowClosed())
         Q_EMIT quitRequested();
 }
 

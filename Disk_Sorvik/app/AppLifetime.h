@@ -1,7 +1,9 @@
 #pragma once
-// Decides whether closing the main window ends the app. It does, unless an approval is shown or waiting
-// for the user, or a job that deletes (a cleanup, an uninstall, a maintenance run) is under way: the app
-// then stays without a window, so the engine is not stopped part-way, and quits once nothing holds it.
+// Decides when the app ends. Closing the main window ends it, unless an approval is shown or waiting for
+// the user, or a job that deletes (a cleanup, an uninstall, a maintenance run) is under way: the app then
+// stays without a window, so the engine is not stopped part-way, and quits once nothing holds it. Quit
+// asked for while something holds the app keeps the window, with the deletion's progress on it, until
+// then.
 
 #include <QObject>
 
@@ -28,6 +30,11 @@ public:
     void windowClosed();
     // The main window is shown again: nothing quits until it is closed again.
     void windowShown() { m_windowClosed = false; }
+    // The user asked to quit. True when the app may quit now; otherwise it quits once nothing holds it.
+    bool quitWhenFree();
+    // The user came back (a later launch, a link): a quit asked for earlier no longer stands.
+    void keepRunning() { m_quitAsked = false; }
+    bool quitAsked() const { return m_quitAsked; }
     void reconsider();
 
 Q_SIGNALS:
@@ -39,6 +46,7 @@ private:
     JobCenter &m_jobs;
     ApprovalsPending m_approvalsPending;
     bool m_windowClosed = false;
+    bool m_quitAsked = false;
 };
 
 } // namespace sorvik

@@ -10,8 +10,8 @@
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
 #include "SorvikUI/controls/TextLabel.h"
+#include "SorvikUI/files/FileActions.h"
 #include "SorvikUI/theme/Theme.h"
-#include "platform/FileManager.h"
 #include "shared/text/Format.h"
 
 #include <QCoreApplication>
@@ -46,7 +46,7 @@ CleanReviewSheet::CleanReviewSheet(JobCenter &jobs, Scope scope, Load load, Clea
     , m_scope(std::move(scope))
     , m_load(std::move(load))
     , m_onClean(std::move(onClean))
-    , m_showInFiles([](const QString &path) { platform::FileManager().showItems({ path }); })
+    , m_showInFiles([](const QString &path) { FileActions::showInFileManager({ path }); })
     , m_model(new CleanReviewModel(std::move(home), this))
     , m_list(new TickListView(*m_model, this))
 {

@@ -2,7 +2,7 @@
 
 #include "Disk_Sorvik/cleaning/TrashButton.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
-#include "platform/FileManager.h"
+#include "SorvikUI/files/FileActions.h"
 
 namespace sorvik {
 
@@ -15,9 +15,8 @@ QWidget *makeTrashButton(OverviewStores &stores)
 {
     TrashButton::Stores parts { stores.trash, stores.cleanup, stores.engine,   stores.jobs,
                                 stores.scan,  stores.access,  stores.defaults, stores.clock };
-    return new TrashButton(parts, [](const std::string &folder) {
-        platform::FileManager::openWithDesktop(QString::fromStdString(folder));
-    });
+    return new TrashButton(parts,
+                           [](const std::string &folder) { FileActions::openFolder(QString::fromStdString(folder)); });
 }
 
 } // namespace

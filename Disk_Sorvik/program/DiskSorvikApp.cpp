@@ -110,7 +110,7 @@ void DiskSorvikApp::launch(QStringList links)
     m_commands = new AppCommands(m_window->menuBar(), m_model, volumeName, PageRegistry::lookup(), m_pages.desktop,
                                  { [this] { showAcknowledgements(); },
                                    [this] {
-                                       quitLikeClosing();
+                                       quit();
                                    } },
                                  this);
     m_activation.setWindow(m_window.get());
@@ -169,14 +169,29 @@ void DiskSorvikApp::quitLikeClosing()
         m_window->close();
 }
 
+void DiskSorvikApp::quit()
+{
+    if (m_lifetime.quitWhenFree()) {
+        quitLikeClosing();
+        return;
+    }
+    // The window stays, with the deletion's progress, so the user sees what still runs.
+    log().info("Quitting once the running deletion or approval ends.");
+    if (m_acknowledgements)
+        m_acknowledgements->close();
+}
+
 void DiskSorvikApp::openLinks(const QStringList &links)
 {
+    if (!links.isEmpty())
+        m_lifetime.keepRunning();
     for (const QString &link : links)
         m_model.open(link.toStdString());
 }
 
 void DiskSorvikApp::reopen()
 {
+    m_lifetime.keepRunning();
     m_activation.activate();
     m_model.start();
     Q_EMIT m_activation.reopened();

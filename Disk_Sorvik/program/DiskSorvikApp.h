@@ -63,6 +63,8 @@ private:
     void showAcknowledgements();
     // Quits the way closing the window does: a deleting job is not cut off.
     void quitLikeClosing();
+    // Quit from the menu: at once when nothing holds the app, else the window stays until it is free.
+    void quit();
 
     QtExecutor m_main;
     SerialExecutor m_background { "sorvik-capacity" };

@@ -18,14 +18,14 @@
 #include "Disk_Sorvik/shell/PageRegistry.h"
 #include "SorvikKit/records/ScanScope.h"
 #include "SorvikKit/shell/EngineLocation.h"
-#include "platform/FileManager.h"
+#include "SorvikUI/files/FileActions.h"
 
 namespace sorvik {
 namespace {
 
 void showInFiles(const QString &path)
 {
-    platform::FileManager().showItems({ path });
+    FileActions::showInFileManager({ path });
 }
 
 QWidget *findingsPage(PageContext &context, FindingsAreaStore &store, FindingsAreaCopy copy)

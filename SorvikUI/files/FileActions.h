@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace sorvik {
 
 struct FileActions
@@ -17,6 +19,13 @@ struct FileActions
 
     // The desktop's file manager and the shared preview window.
     static FileActions desktop();
+    // Shows the files in the desktop's file manager; when nothing could, the user is told so in the
+    // window that asked.
+    static void showInFileManager(const QStringList &paths);
+    // Opens a folder in the desktop's file manager, telling the user when nothing could.
+    static void openFolder(const QString &folder);
+    // The message that no file manager could show path, window-modal over window when there is one.
+    static void tellNotShown(QWidget *window, const QString &path);
     // Replaces the clipboard's text.
     static void copy(const QString &text);
 };

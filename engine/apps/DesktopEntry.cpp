@@ -56,7 +56,16 @@ std::string DesktopEntry::program() const
 std::optional<DesktopEntry> DesktopEntry::parse(const std::string &text, const std::filesystem::path &file,
                                                 const std::string &id)
 {
-    DesktopEntry entry{file, id, {}};
+    DesktopEntry entry = parseAnyType(text, file, id);
+    if (entry.value("Type") != "Application" || entry.value("Name").empty())
+        return std::nullopt;
+    return entry;
+}
+
+DesktopEntry DesktopEntry::parseAnyType(const std::string &text, const std::filesystem::path &file,
+                                        const std::string &id)
+{
+    DesktopEntry entry { file, id, {} };
     std::istringstream lines(text);
     std::string line;
     bool inMainGroup = false;
@@ -82,8 +91,6 @@ std::optional<DesktopEntry> DesktopEntry::parse(const std::string &text, const s
             value.erase(0, 1);
         entry.keys.emplace(std::move(key), std::move(value)); // the first of repeated keys counts
     }
-    if (entry.value("Type") != "Application" || entry.value("Name").empty())
-        return std::nullopt;
     return entry;
 }
 

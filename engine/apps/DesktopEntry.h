@@ -24,6 +24,8 @@ struct DesktopEntry
     static std::optional<DesktopEntry> load(const std::filesystem::path &file, const std::string &id);
     static std::optional<DesktopEntry> parse(const std::string &text, const std::filesystem::path &file,
                                              const std::string &id);
+    // The keys of any entry (a link, a directory, an application without a name).
+    static DesktopEntry parseAnyType(const std::string &text, const std::filesystem::path &file, const std::string &id);
 };
 
 } // namespace sorvik::engine

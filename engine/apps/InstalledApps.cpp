@@ -16,12 +16,14 @@ namespace {
 bool isUnder(const fs::path &path, const fs::path &folder)
 {
     const std::string p = path.lexically_normal().string(), f = folder.lexically_normal().string();
-    return !f.empty() && p.size() > f.size() && p.compare(0, f.size(), f) == 0 && (f.back() == '/' || p[f.size()] == '/');
+    return !f.empty() && p.size() > f.size() && p.compare(0, f.size(), f) == 0 &&
+        (f.back() == '/' || p[f.size()] == '/');
 }
 
 std::string lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -37,7 +39,9 @@ std::uint64_t allocatedBytesOf(const fs::path &path)
 
 std::int64_t modifiedMs(const fs::path &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(path.c_str(), &st) != 0)
         return 0;
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
@@ -49,7 +53,7 @@ fs::path findProgram(const std::string &program)
         return {};
     if (program.front() == '/')
         return program;
-    for (const char *dir : {"/usr/local/bin", "/usr/bin", "/bin", "/usr/games", "/usr/local/games"}) {
+    for (const char *dir : { "/usr/local/bin", "/usr/bin", "/bin", "/usr/games", "/usr/local/games" }) {
         const fs::path candidate = fs::path(dir) / program;
         std::error_code ec;
         if (fs::is_regular_file(candidate, ec))
@@ -59,9 +63,11 @@ fs::path findProgram(const std::string &program)
 }
 
 // Folders in the data, config and cache homes that belong to the desktop, never to one app.
-const std::set<std::string> kSharedFolders = {"applications", "flatpak", "Trash", "icons", "fonts", "mime",
-                                              "sorvik", "recently-used.xbel", "autostart", "systemd", "dbus-1",
-                                              "fontconfig", "gtk-3.0", "gtk-4.0", "thumbnails", "pulse", "keyrings"};
+const std::set<std::string> kSharedFolders = { "applications", "flatpak", "Trash",      "icons",
+                                               "fonts",        "mime",    "sorvik",     "recently-used.xbel",
+                                               "autostart",    "systemd", "dbus-1",     "fontconfig",
+                                               "gtk-3.0",      "gtk-4.0", "thumbnails", "pulse",
+                                               "keyrings" };
 
 } // namespace
 
@@ -75,12 +81,12 @@ std::uint64_t InstalledApps::App::leftoverBytes() const
 
 Json InstalledApps::App::toJson() const
 {
-    Json j = {{"name", name},
-              {"path", PathText::json(path.string())},
-              {"system", system()},
-              {"allocated_bytes", allocatedBytes},
-              {"leftover_bytes", leftoverBytes()},
-              {"leftover_count", leftovers.size()}};
+    Json j = { { "name", name },
+               { "path", PathText::json(path.string()) },
+               { "system", system() },
+               { "allocated_bytes", allocatedBytes },
+               { "leftover_bytes", leftoverBytes() },
+               { "leftover_count", leftovers.size() } };
     const std::uint64_t total = allocatedBytes + leftoverBytes();
     j["total_bytes"] = total < allocatedBytes ? UINT64_MAX : total;
     if (bundleId)
@@ -92,20 +98,22 @@ Json InstalledApps::App::toJson() const
 
 Json InstalledApps::leftoverJson(const Leftover &l)
 {
-    return {{"path", PathText::json(l.path.string())}, {"location", l.location},
-            {"confidence", l.confidence},         {"evidence", l.evidence},
-            {"allocated_bytes", l.allocatedBytes}, {"needs_admin", false},
-            {"shared", false}};
+    return { { "path", PathText::json(l.path.string()) },
+             { "location", l.location },
+             { "confidence", l.confidence },
+             { "evidence", l.evidence },
+             { "allocated_bytes", l.allocatedBytes },
+             { "needs_admin", false },
+             { "shared", false } };
 }
 
 InstalledApps::InstalledApps(Roots roots)
     : m_roots(std::move(roots))
-{
-}
+{ }
 
 std::vector<InstalledApps::App> InstalledApps::discover() const
 {
-    std::vector<fs::path> dirs = {m_roots.dataHome};
+    std::vector<fs::path> dirs = { m_roots.dataHome };
     dirs.insert(dirs.end(), m_roots.dataDirs.begin(), m_roots.dataDirs.end());
     std::set<std::string> seenIds;
     std::set<std::string> seenPaths;
@@ -141,8 +149,8 @@ std::vector<InstalledApps::App> InstalledApps::discover() const
                 app.path = m_roots.snapRoot / name;
             } else if (isUnder(file, m_roots.dataHome)) {
                 const std::string program = entry->program();
-                const bool appImage = endsWithNoCase(program, ".AppImage") && fs::path(program).is_absolute()
-                                      && fs::exists(program, ec);
+                const bool appImage =
+                    endsWithNoCase(program, ".AppImage") && fs::path(program).is_absolute() && fs::exists(program, ec);
                 app.kind = appImage ? Kind::AppImage : Kind::UserApp;
                 app.path = appImage ? fs::path(program) : file;
             } else {
@@ -156,7 +164,17 @@ std::vector<InstalledApps::App> InstalledApps::discover() const
     return apps;
 }
 
-std::vector<InstalledApps::Leftover> InstalledApps::leftoversOf(const App &app) const
+AppIcons InstalledApps::icons() const
+{
+    std::vector<fs::path> applications = { m_roots.dataHome / "applications" };
+    for (const auto &dir : m_roots.dataDirs)
+        applications.push_back(dir / "applications");
+    return AppIcons({ { m_roots.dataHome / "icons", "Icons (~/.local/share/icons)" },
+                      { m_roots.home / ".icons", "Icons (~/.icons)" } },
+                    applications);
+}
+
+std::vector<InstalledApps::Leftover> InstalledApps::leftoversOf(const App &app, const AppIcons &icons) const
 {
     std::vector<Leftover> found;
     std::set<std::string> seen;
@@ -164,12 +182,14 @@ std::vector<InstalledApps::Leftover> InstalledApps::leftoversOf(const App &app) 
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(path, ec)) || !seen.insert(path.string()).second)
             return;
-        found.push_back({path, std::move(location), std::move(confidence), std::move(evidence), allocatedBytesOf(path)});
+        found.push_back(
+            { path, std::move(location), std::move(confidence), std::move(evidence), allocatedBytesOf(path) });
     };
 
     const std::string id = app.bundleId.value_or("");
     if (app.kind == Kind::UserFlatpak || app.kind == Kind::SystemFlatpak)
-        add(m_roots.home / ".var/app" / id, "Flatpak data (~/.var/app)", "high", "The Flatpak keeps this app's data here.");
+        add(m_roots.home / ".var/app" / id, "Flatpak data (~/.var/app)", "high",
+            "The Flatpak keeps this app's data here.");
     if (app.kind == Kind::Snap)
         add(m_roots.home / "snap" / id, "Snap data (~/snap)", "high", "Snap keeps this app's data here.");
     if ((app.kind == Kind::AppImage || app.kind == Kind::UserApp) && app.path != app.desktopFile)
@@ -184,26 +204,33 @@ std::vector<InstalledApps::Leftover> InstalledApps::leftoversOf(const App &app) 
     };
     std::vector<Key> keys;
     if (!id.empty())
-        keys.push_back({id, id.find('.') != std::string::npos ? "high" : "medium", "Named after the app's id " + id + "."});
+        keys.push_back(
+            { id, id.find('.') != std::string::npos ? "high" : "medium", "Named after the app's id " + id + "." });
     if (const auto dot = id.rfind('.'); dot != std::string::npos && dot + 1 < id.size())
-        keys.push_back({lower(id.substr(dot + 1)), "medium", "Named like the app's id " + id + "."});
-    if (const auto entry = DesktopEntry::load(app.desktopFile, id)) {
+        keys.push_back({ lower(id.substr(dot + 1)), "medium", "Named like the app's id " + id + "." });
+    const auto entry = DesktopEntry::load(app.desktopFile, id);
+    // An app the user installed put its icons beside the user's; a packaged app's icons are the system's.
+    if (entry && (app.kind == Kind::AppImage || app.kind == Kind::UserApp)) {
+        for (const auto &icon : icons.of(*entry))
+            add(icon.path, icon.location, "high", "The icon the app's menu entry names.");
+    }
+    if (entry) {
         std::string program = fs::path(entry->program()).filename().string();
         if (endsWithNoCase(program, ".AppImage"))
             program = program.substr(0, program.size() - 9);
         if (!program.empty())
-            keys.push_back({program, "medium", "Named after the app's program " + program + "."});
+            keys.push_back({ program, "medium", "Named after the app's program " + program + "." });
     }
-    keys.push_back({app.name, "low", "Named like the app, " + app.name + "."});
-    keys.push_back({lower(app.name), "low", "Named like the app, " + app.name + "."});
+    keys.push_back({ app.name, "low", "Named like the app, " + app.name + "." });
+    keys.push_back({ lower(app.name), "low", "Named like the app, " + app.name + "." });
 
-    const std::pair<fs::path, const char *> places[] = {{m_roots.configHome, "Settings (~/.config)"},
-                                                        {m_roots.dataHome, "App data (~/.local/share)"},
-                                                        {m_roots.cacheHome, "Cache (~/.cache)"},
-                                                        {m_roots.stateHome, "State (~/.local/state)"}};
+    const std::pair<fs::path, const char *> places[] = { { m_roots.configHome, "Settings (~/.config)" },
+                                                         { m_roots.dataHome, "App data (~/.local/share)" },
+                                                         { m_roots.cacheHome, "Cache (~/.cache)" },
+                                                         { m_roots.stateHome, "State (~/.local/state)" } };
     for (const auto &key : keys) {
-        if (key.name.empty() || key.name.find('/') != std::string::npos || key.name == "." || key.name == ".."
-            || kSharedFolders.count(key.name))
+        if (key.name.empty() || key.name.find('/') != std::string::npos || key.name == "." || key.name == ".." ||
+            kSharedFolders.count(key.name))
             continue;
         for (const auto &[folder, location] : places)
             add(folder / key.name, location, key.confidence, key.evidence);
@@ -211,7 +238,7 @@ std::vector<InstalledApps::Leftover> InstalledApps::leftoversOf(const App &app) 
     return found;
 }
 
-void InstalledApps::measure(App &app) const
+void InstalledApps::measure(App &app, const AppIcons &icons) const
 {
     app.allocatedBytes = allocatedBytesOf(app.path);
     if (app.kind == Kind::Package) {
@@ -219,14 +246,15 @@ void InstalledApps::measure(App &app) const
             if (const fs::path program = findProgram(entry->program()); !program.empty())
                 app.allocatedBytes += allocatedBytesOf(program);
     }
-    app.leftovers = leftoversOf(app);
+    app.leftovers = leftoversOf(app, icons);
 }
 
 std::vector<InstalledApps::App> InstalledApps::list() const
 {
     std::vector<App> apps = discover();
+    const AppIcons appIcons = icons();
     for (auto &app : apps)
-        measure(app);
+        measure(app, appIcons);
     std::sort(apps.begin(), apps.end(), [](const App &a, const App &b) { return lower(a.name) < lower(b.name); });
     return apps;
 }
@@ -235,13 +263,13 @@ std::optional<InstalledApps::App> InstalledApps::find(const std::string &target)
 {
     const std::vector<App> apps = discover();
     // The surest names first: a path, then an id, then a display name.
-    for (const auto &matches : {std::function<bool(const App &)>([&](const App &a) { return a.path == target; }),
-                                std::function<bool(const App &)>([&](const App &a) { return a.bundleId == target; }),
-                                std::function<bool(const App &)>([&](const App &a) { return a.name == target; })}) {
+    for (const auto &matches : { std::function<bool(const App &)>([&](const App &a) { return a.path == target; }),
+                                 std::function<bool(const App &)>([&](const App &a) { return a.bundleId == target; }),
+                                 std::function<bool(const App &)>([&](const App &a) { return a.name == target; }) }) {
         const auto it = std::find_if(apps.begin(), apps.end(), matches);
         if (it != apps.end()) {
             App app = *it;
-            measure(app);
+            measure(app, icons());
             return app;
         }
     }
@@ -271,22 +299,25 @@ Json InstalledApps::removedAppLeftovers() const
         std::sort(entries.begin(), entries.end());
         for (const auto &entry : entries) {
             const std::string name = entry.filename().string();
-            if (name.empty() || name[0] == '.' || !fs::is_directory(fs::symlink_status(entry, ec)) || installed(installRoots, name))
+            if (name.empty() || name[0] == '.' || !fs::is_directory(fs::symlink_status(entry, ec)) ||
+                installed(installRoots, name))
                 continue;
             const std::uint64_t bytes = allocatedBytesOf(entry);
-            const Json item = {{"path", PathText::json(entry.string())}, {"location", location}, {"allocated_bytes", bytes},
-                               {"offered", true}};
-            groups.push_back({{"bundle_id", PathText::display(name)},
-                              {"allocated_bytes", bytes},
-                              {"offered", true},
-                              {"last_changed_unix_ms", std::max<std::int64_t>(0, modifiedMs(entry))},
-                              {"items", Json::array({item})}});
+            const Json item = { { "path", PathText::json(entry.string()) },
+                                { "location", location },
+                                { "allocated_bytes", bytes },
+                                { "offered", true } };
+            groups.push_back({ { "bundle_id", PathText::display(name) },
+                               { "allocated_bytes", bytes },
+                               { "offered", true },
+                               { "last_changed_unix_ms", std::max<std::int64_t>(0, modifiedMs(entry)) },
+                               { "items", Json::array({ item }) } });
         }
     };
-    scan(m_roots.home / ".var/app", {m_roots.dataHome / "flatpak/app", m_roots.systemFlatpak / "app"},
+    scan(m_roots.home / ".var/app", { m_roots.dataHome / "flatpak/app", m_roots.systemFlatpak / "app" },
          "Flatpak data (~/.var/app)");
-    scan(m_roots.home / "snap", {m_roots.snapRoot}, "Snap data (~/snap)");
-    return {{"groups", groups}, {"not_inspected", notInspected}};
+    scan(m_roots.home / "snap", { m_roots.snapRoot }, "Snap data (~/snap)");
+    return { { "groups", groups }, { "not_inspected", notInspected } };
 }
 
 } // namespace sorvik::engine

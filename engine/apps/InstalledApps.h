@@ -6,6 +6,7 @@
 // desktop entry of an app installed by hand. Apps of the system package manager are `system` and are
 // never removed by the engine.
 
+#include "engine/apps/AppIcons.h"
 #include "engine/core/Answer.h"
 
 #include <filesystem>
@@ -21,10 +22,10 @@ public:
     struct Roots
     {
         std::filesystem::path home;
-        std::filesystem::path dataHome;   // ~/.local/share
+        std::filesystem::path dataHome; // ~/.local/share
         std::filesystem::path configHome; // ~/.config
-        std::filesystem::path cacheHome;  // ~/.cache
-        std::filesystem::path stateHome;  // ~/.local/state
+        std::filesystem::path cacheHome; // ~/.cache
+        std::filesystem::path stateHome; // ~/.local/state
         std::vector<std::filesystem::path> dataDirs; // $XDG_DATA_DIRS
         std::filesystem::path systemFlatpak = "/var/lib/flatpak";
         std::filesystem::path snapRoot = "/snap";
@@ -71,8 +72,9 @@ public:
 
 private:
     std::vector<App> discover() const;
-    void measure(App &app) const;
-    std::vector<Leftover> leftoversOf(const App &app) const;
+    AppIcons icons() const;
+    void measure(App &app, const AppIcons &icons) const;
+    std::vector<Leftover> leftoversOf(const App &app, const AppIcons &icons) const;
 
     Roots m_roots;
 };

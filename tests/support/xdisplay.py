@@ -58,7 +58,7 @@ def stop(process, limit=10):
 
 def end_run(failed, app, process, log, log_path, server, root):
     """Ends an app run on the test's own display: on failure first what the app showed (app.describe()) and its
-    log, then the app, the X server and the test's folder go."""
+    log, then the app, the X server and the test's folder (unless root is None) go."""
     if failed and app is not None:
         try:
             sys.stderr.write("---- what the app shows ----\n" + app.describe() + "\n")
@@ -70,7 +70,8 @@ def end_run(failed, app, process, log, log_path, server, root):
         with open(log_path) as f:
             sys.stderr.write("---- the app's log ----\n" + f.read())
     stop(server)
-    subprocess.run(["rm", "-rf", root])
+    if root is not None:
+        subprocess.run(["rm", "-rf", root])
 
 
 def read_screen(fbdir, box=None):
@@ -185,13 +186,39 @@ class XInput:
         for char in text:
             self.key(char)
 
-    def focus_window_of(self, pid):
-        """Gives the program's viewable top-level window the input focus; False when it has none."""
+    def window_of(self, pid, popups=False):
+        """The program's first viewable top-level window, popups left out unless asked for; None when none shows."""
         pid_atom = self.display.intern_atom("_NET_WM_PID")
         for window in self.display.screen().root.query_tree().children:
-            prop = window.get_full_property(pid_atom, self.X.AnyPropertyType)
-            if prop and prop.value[0] == pid and window.get_attributes().map_state == self.X.IsViewable:
-                window.set_input_focus(self.X.RevertToParent, self.X.CurrentTime)
-                self.display.sync()
-                return True
-        return False
+            try:
+                prop = window.get_full_property(pid_atom, self.X.AnyPropertyType)
+                attributes = window.get_attributes()
+            except Exception:
+                continue
+            if prop and prop.value[0] == pid and attributes.map_state == self.X.IsViewable \
+                    and (popups or not attributes.override_redirect):
+                return window
+        return None
+
+    def focus_window_of(self, pid):
+        """Gives the program's viewable top-level window the input focus; False when it has none."""
+        window = self.window_of(pid, popups=True)
+        if window is None:
+            return False
+        window.set_input_focus(self.X.RevertToParent, self.X.CurrentTime)
+        self.display.sync()
+        return True
+
+    def close_window_of(self, pid):
+        """Asks the program's window to close, as a window manager's close button does (WM_DELETE_WINDOW);
+        False when it shows none."""
+        from Xlib import protocol
+        window = self.window_of(pid)
+        if window is None:
+            return False
+        protocols = self.display.intern_atom("WM_PROTOCOLS")
+        delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, 0, 0, 0, 0]))
+        window.send_event(event)
+        self.display.sync()
+        return True

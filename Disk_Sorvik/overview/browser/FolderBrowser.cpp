@@ -72,7 +72,11 @@ void FolderBrowser::refresh()
     m_pathBar->setCrumbs(m_crumbs());
     if (!listing || *listing == m_model->listing())
         return;
+    const bool otherFolder = listing->directory.path != m_model->listing().directory.path;
     m_model->setListing(*listing);
+    // Another folder starts at its top; the same folder listed again keeps where the user was.
+    if (otherFolder)
+        m_list->scrollToTop();
     m_segments->setSegments(UsageSegments::folder(*listing));
     m_truncated->setText(qtText(Format::items(listing->truncated)) + tr(" not shown"));
     m_truncated->setVisible(listing->truncated > 0);

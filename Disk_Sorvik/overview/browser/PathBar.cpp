@@ -8,6 +8,7 @@
 #include "SorvikUI/icons/Icons.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
+#include "shared/text/PathText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,6 +47,8 @@ PathBar::PathBar(std::function<void(int)> go, std::function<void()> backToCatego
 QWidget *PathBar::crumbLabel(const Crumb &crumb, bool current)
 {
     const QIcon icon = fileIcon(qtText(crumb.path), false);
+    // A folder's name drawn on one line, with what would hide or move text written out.
+    const QString title = qtText(PathText::shown(crumb.title));
     if (!current) {
         auto *button = new QToolButton(this);
         button->setObjectName(QStringLiteral("overview.folder.crumb"));
@@ -53,7 +56,9 @@ QWidget *PathBar::crumbLabel(const Crumb &crumb, bool current)
         button->setAutoRaise(true);
         button->setIcon(icon);
         button->setIconSize(QSize(kIconSide, kIconSide));
-        button->setText(qtText(crumb.title));
+        // An ampersand in a name is a character, not a shortcut mark.
+        button->setText(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
+        button->setAccessibleName(title);
         button->setFont(Typography::font(TextStyle::body));
         PointerCursor::apply(button);
         connect(button, &QToolButton::clicked, this, [this, depth = crumb.depth] { m_go(depth); });
@@ -62,16 +67,16 @@ QWidget *PathBar::crumbLabel(const Crumb &crumb, bool current)
     }
     auto *label = new QWidget(this);
     label->setObjectName(QStringLiteral("overview.folder.current"));
-    label->setAccessibleName(qtText(crumb.title));
+    label->setAccessibleName(title);
     auto *row = new QHBoxLayout(label);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
     auto *image = new QLabel(label);
     image->setPixmap(icon.pixmap(kIconSide, kIconSide));
     row->addWidget(image);
-    QLabel *title = OverviewText::make(qtText(crumb.title), TextStyle::body, OverviewText::Tone::primary, label);
-    title->setFont(OverviewText::semibold(TextStyle::body));
-    row->addWidget(title);
+    QLabel *name = OverviewText::make(title, TextStyle::body, OverviewText::Tone::primary, label);
+    name->setFont(OverviewText::semibold(TextStyle::body));
+    row->addWidget(name);
     return label;
 }
 

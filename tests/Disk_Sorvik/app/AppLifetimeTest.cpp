@@ -1,4 +1,5 @@
-// When closing the window ends the app: at once, or once a deleting job or an approval no longer holds it.
+// When closing the window or Quit ends the app: at once, or once a deleting job or an approval no longer
+// holds it.
 
 #include "tests/Disk_Sorvik/AppRig.h"
 
@@ -14,7 +15,10 @@ namespace {
 
 struct Lifetime
 {
-    Lifetime() { QObject::connect(&lifetime, &AppLifetime::quitRequested, [this] { ++quits; }); }
+    Lifetime()
+    {
+        QObject::connect(&lifetime, &AppLifetime::quitRequested, [this] { ++quits; });
+    }
 
     JobCenter jobs;
     AppLifetime lifetime { jobs };
@@ -31,8 +35,8 @@ TEST(AppLifetime, ClosingTheWindowQuitsUnlessADeletingJobRuns)
         bool quitsAtOnce;
     };
     const Case cases[] = {
-        { std::nullopt, true },        { Job::Scan, true },   { Job::Duplicates, true },
-        { Job::Update, true },         { Job::Cleanup, false }, { Job::Maintenance, false },
+        { std::nullopt, true }, { Job::Scan, true },     { Job::Duplicates, true },
+        { Job::Update, true },  { Job::Cleanup, false }, { Job::Maintenance, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.running ? int(*c.running) : -1);
@@ -68,6 +72,31 @@ TEST(AppLifetime, WindowShownAgainIsNotQuitUnderTheUser)
     t.lifetime.windowShown();
     t.jobs.finish(Job::Cleanup);
     EXPECT_EQ(t.quits, 0);
+}
+
+TEST(AppLifetime, QuitDuringADeletionWaitsForItsEndWithTheWindowKept)
+{
+    Lifetime idle;
+    EXPECT_TRUE(idle.lifetime.quitWhenFree()) << "nothing holds the app: it quits the way closing does";
+
+    for (const Job job : { Job::Cleanup, Job::Maintenance }) {
+        SCOPED_TRACE(int(job));
+        Lifetime t;
+        t.jobs.tryStart(job);
+        EXPECT_FALSE(t.lifetime.quitWhenFree()) << "the window stays while the deletion runs";
+        t.lifetime.reconsider();
+        EXPECT_EQ(t.quits, 0);
+        t.jobs.finish(job);
+        EXPECT_EQ(t.quits, 1) << "the app quits once the deletion has ended";
+    }
+
+    // A later launch meanwhile means the user wants the app after all.
+    Lifetime relaunched;
+    relaunched.jobs.tryStart(Job::Cleanup);
+    EXPECT_FALSE(relaunched.lifetime.quitWhenFree());
+    relaunched.lifetime.keepRunning();
+    relaunched.jobs.finish(Job::Cleanup);
+    EXPECT_EQ(relaunched.quits, 0);
 }
 
 TEST(AppLifetime, ADeletionStartedFromAPageHoldsTheAppUntilTheEngineAnswers)

@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -226,4 +227,55 @@ TEST(FolderBrowser, ThePathBarGoesBackAndADriveScanLeavesForTheCategories)
     // A folder scan offers no way out of its root.
     PathBar folderBar([](int) {}, {});
     EXPECT_EQ(folderBar.categories(), nullptr);
+}
+
+TEST(FolderBrowser, ANewlyOpenedFolderStartsAtItsTop)
+{
+    Browser b;
+    auto rows = [](const std::string &prefix) {
+        json::Json entries = json::Json::array();
+        for (int i = 0; i < 200; ++i) {
+            entries.push_back(entry(prefix + std::to_string(i), 1000 - i, "folder"));
+            entries.back()["state"] = "read";
+        }
+        return entries;
+    };
+    b.engine.script("ls", listingOf("/home/ana", 200'000, rows("folder")));
+    b.model.overview().open("/home/ana");
+    b.run();
+    b.browser->resize(500, 400);
+    b.browser->show();
+    QScrollBar *scroll = b.browser->list()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    scroll->setValue(scroll->maximum());
+
+    // The same folder listed again keeps the place; another folder starts at its first rows.
+    b.engine.script("ls", listingOf("/home/ana", 300'000, rows("folder")));
+    b.model.overview().open("/home/ana");
+    b.run();
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    b.engine.script("ls", listingOf("/home/ana/folder150", 200'000, rows("inner")));
+    b.browser->open("folder150");
+    b.run();
+    ASSERT_EQ(b.model.overview().trail().back(), "/home/ana/folder150");
+    EXPECT_EQ(scroll->value(), 0);
+}
+
+TEST(FolderBrowser, ThePathBarShowsEveryNameOnOneLineEscaped)
+{
+    Browser b;
+    for (const char *folder : { "/home/ana/two\nlines", "/home/ana/two\nlines/Tom & Jerry\u202Egpj.exe" }) {
+        b.engine.script("ls", listingOf(folder, 10, json::Json::array({ entry("a", 10) })));
+        b.model.overview().open(folder);
+        b.run();
+    }
+    PathBar &bar = *b.browser->pathBar();
+    ASSERT_EQ(bar.buttons().size(), 2);
+    EXPECT_EQ(bar.buttons()[1]->text(), "two\\x0alines");
+    EXPECT_EQ(bar.buttons()[1]->accessibleName(), "two\\x0alines");
+    EXPECT_EQ(bar.current()->accessibleName(), "Tom & Jerry\\u202egpj.exe");
+    QStringList texts;
+    for (const auto *label : bar.current()->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Tom & Jerry\\u202egpj.exe")) << texts.join('|').toStdString();
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Uninstalling an app end to end: the real app and engine in a home of their own, on their own X server
 and (through dbus-run-session) their own session bus, driven the way assistive technologies do. The home
-holds an AppImage with its menu entry, its settings, cache and state, and files of nobody's. The test
-starts the AppImage, opens the Apps page, selects the app and its Uninstall…; the sheet warns that the
-app is open until Quit ends it; the state is unticked and the rest uninstalled. Afterwards exactly the
-AppImage, its entry, its settings and its cache are gone: every other file of the home is still there."""
+holds an AppImage with its menu entry, the icon the entry names, its settings, cache and state, another
+app's entry and icon, and files of nobody's. The test starts the AppImage, opens the Apps page and selects
+the app; its Show in Files, with no file manager on this desktop, says so in the app. Then its
+Uninstall…: the sheet warns that the app is open until Quit ends it; the state is unticked and the rest
+uninstalled. Afterwards exactly the AppImage, its entry, its icon, its settings and its cache are gone:
+every other file of the home is still there."""
 
 import argparse
 import os
@@ -41,10 +43,17 @@ def install_notely(home):
     os.chmod(app, 0o755)
     entry = home.write(os.path.join(home["data"], "applications", "notely.desktop"),
                        data=f"[Desktop Entry]\nType=Application\nName=Notely\nExec={app} %F\nIcon=notely\n")
+    icons = os.path.join(home["data"], "icons")
     removed = {app, entry, home.write(os.path.join(home["config"], "notely", "settings.json"), 512),
-               home.write(os.path.join(home["cache"], "notely", "index", "pages.bin"), 64 * 1024)}
+               home.write(os.path.join(home["cache"], "notely", "index", "pages.bin"), 64 * 1024),
+               home.write(os.path.join(icons, "hicolor", "256x256", "apps", "notely.png"), 2048)}
     home.write(os.path.join(home["state"], "notely", "history.log"), 2048)
-    # Files of other apps and of the person, next to Notely's.
+    # Files of other apps and of the person, next to Notely's: another app's entry and icon, and a theme's
+    # own picture of the same name.
+    home.write(os.path.join(home["data"], "applications", "notely-sync.desktop"),
+               data="[Desktop Entry]\nType=Application\nName=Notely Sync\nExec=notely-sync\nIcon=notely-sync\n")
+    home.write(os.path.join(icons, "hicolor", "48x48", "apps", "notely-sync.png"), 1024)
+    home.write(os.path.join(icons, "Papirus", "48x48", "apps", "notely.svg"), 1024)
     home.write(os.path.join(home["config"], "notely-sync", "account.conf"), 256)
     home.write(os.path.join(home["cache"], "other-app", "blob.bin"), 4096)
     home.write("Documents/notely export.txt", 4096)
@@ -68,7 +77,7 @@ def sheet_button(app):
     return None
 
 
-def open_sheet(app):
+def select_notely(app):
     # View ▸ Apps, as its menu item does.
     wait_for("the View menu's Apps item", START_LIMIT, lambda: app.find("Apps", "menu item", showing=False))
     app.find("Apps", "menu item", showing=False).queryAction().doAction(0)
@@ -76,6 +85,32 @@ def open_sheet(app):
     cell.queryAction().doAction(0)  # selects its row
     wait_for("Notely's details", STEP_LIMIT, lambda: "Notely" in app.texts() and app.enabled(
         app.find("Uninstall…", "push button")))
+
+
+def file_manager_on_the_bus():
+    from gi.repository import Gio
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    names = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "ListActivatableNames", None, None, Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+    return "org.freedesktop.FileManager1" in names
+
+
+def show_in_files_without_a_file_manager(app):
+    """No file manager answers on the test's bus and no app opens folders in its home: Show in Files says so
+    in the app, and OK closes the message."""
+    if file_manager_on_the_bus():
+        print("skipped Show in Files: this machine's session bus can start a file manager")
+        return
+    app.press("Show in Files")
+    wait_for("the message that no file manager could show it", STEP_LIMIT,
+             lambda: app.find("No file manager could show", "label", prefix=True))
+    app.press("OK")
+    wait_for("the message closed", STEP_LIMIT, lambda: app.find("No file manager could show", "label",
+                                                                 prefix=True) is None)
+    print("Show in Files said that no file manager could show the app")
+
+
+def open_sheet(app):
     app.press("Uninstall…")
     wait_for("the uninstall sheet", STEP_LIMIT, lambda: sheet_button(app))
 
@@ -87,6 +122,10 @@ def main():
     args = parser.parse_args()
 
     home = home_without_scan()
+    # No app of this machine's own that opens folders reaches the programs.
+    for variable, folder in (("XDG_DATA_DIRS", "system-share"), ("XDG_CONFIG_DIRS", "system-config")):
+        os.environ[variable] = os.path.join(home.root, folder)
+        os.makedirs(os.environ[variable])
     appimage, removed = install_notely(home)
     before = files_under(home)
     # The Apps page lists apps once the drive has a saved scan.
@@ -102,6 +141,8 @@ def main():
         import pyatspi
 
         app = AccessibleApp(pyatspi, process, limit=STEP_LIMIT)
+        select_notely(app)
+        show_in_files_without_a_file_manager(app)
         open_sheet(app)
 
         # Notely runs: the sheet says so and holds the uninstall until it has quit.
@@ -116,7 +157,7 @@ def main():
 
         # Everything named after the app is ticked; the state is left behind.
         for name in ("Menu entry (~/.local/share/applications)", "Settings (~/.config)", "Cache (~/.cache)",
-                     "State (~/.local/state)"):
+                     "State (~/.local/state)", "Icons (~/.local/share/icons)"):
             box = wait_for(f'the "{name}" box', STEP_LIMIT, lambda: app.find(name, "check box"))
             if not app.checked(box):
                 raise SystemExit(f'"{name}" is not ticked to begin with')

@@ -1,10 +1,11 @@
-#include "engine/core/CommandTable.h"
 #include "engine/apps/DesktopEntry.h"
+#include "engine/core/CommandTable.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 
 using namespace sorvik;
 using namespace sorvik::engine;
@@ -52,10 +53,11 @@ protected:
         ctx.cancelFlag = cancel;
         ctx.progressSink = std::move(progress);
         ctx.humanOutput = true; // as run by hand, so the terminal text is there to check
-        ctx.environment = {{"HOME", home.string()},
-                           {"XDG_DATA_DIRS", (dir / "home/.local/share/flatpak/exports/share").string() + ":"
-                                                 + (dir / "usr/share").string()},
-                           {"SORVIK_TEST_SYSTEM_FLATPAK_DIR", (dir / "flatpak-system").string()}};
+        ctx.environment = { { "HOME", home.string() },
+                            { "XDG_DATA_DIRS",
+                              (dir / "home/.local/share/flatpak/exports/share").string() + ":" +
+                                  (dir / "usr/share").string() },
+                            { "SORVIK_TEST_SYSTEM_FLATPAK_DIR", (dir / "flatpak-system").string() } };
         if (!dataDir.empty())
             ctx.environment["SORVIK_DATA_DIR"] = dataDir;
         return runCommand(ctx, command);
@@ -78,7 +80,7 @@ protected:
 
 TEST_F(AppsTest, ListsUserAppsAndSystemAppsOnlyWithAll)
 {
-    const Answer some = run("apps", {"--limit", "0"});
+    const Answer some = run("apps", { "--limit", "0" });
     ASSERT_EQ(some.status, "ok");
     const Json &list = some.payload["results"];
     ASSERT_NE(byName(list, "My Tool"), nullptr);
@@ -97,7 +99,7 @@ TEST_F(AppsTest, ListsUserAppsAndSystemAppsOnlyWithAll)
               tool["allocated_bytes"].get<std::uint64_t>() + tool["leftover_bytes"].get<std::uint64_t>());
     EXPECT_EQ((*byName(list, "Notes"))["bundle_id"], "org.example.Notes");
 
-    const Answer all = run("apps", {"--limit", "0", "--all"});
+    const Answer all = run("apps", { "--limit", "0", "--all" });
     const Json *editor = byName(all.payload["results"], "Editor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ((*editor)["system"], true);
@@ -105,20 +107,21 @@ TEST_F(AppsTest, ListsUserAppsAndSystemAppsOnlyWithAll)
 
 TEST_F(AppsTest, DetailsNameTheDataAnAppKeeps)
 {
-    const Answer a = run("app", {"--", "org.example.Notes"});
+    const Answer a = run("app", { "--", "org.example.Notes" });
     ASSERT_EQ(a.status, "ok");
     const Json &leftovers = a.payload["results"]["leftovers"];
     ASSERT_EQ(leftovers.size(), 1u);
     EXPECT_EQ(leftovers[0]["path"]["display"], (home / ".var/app/org.example.Notes").string());
     EXPECT_EQ(leftovers[0]["confidence"], "high");
-    EXPECT_EQ(run("app", {"--", "No Such App"}).status, "not_found");
+    EXPECT_EQ(run("app", { "--", "No Such App" }).status, "not_found");
 }
 
 TEST_F(AppsTest, UninstallRemovesTheAppAndOnlyTheTickedLeftoversItListed)
 {
     const fs::path outsider = dir.write("home/Documents/thesis.tex", "precious");
-    const Answer a = run("uninstall", {"--yes", "--progress", "--", "My Tool", appImage.string(),
-                                       (home / ".config/mytool").string(), outsider.string()});
+    const Answer a = run("uninstall",
+                         { "--yes", "--progress", "--", "My Tool", appImage.string(),
+                           (home / ".config/mytool").string(), outsider.string() });
     ASSERT_EQ(a.status, "partial") << a.payload.dump();
     const Json &r = a.payload["results"];
     EXPECT_FALSE(fs::exists(appImage));
@@ -140,9 +143,9 @@ TEST_F(AppsTest, UninstallRemovesTheAppAndOnlyTheTickedLeftoversItListed)
 // A cancel that came while the apps were looked up and measured stops the uninstall before the app goes.
 TEST_F(AppsTest, UninstallCancelledBeforeItStartsRemovesNothing)
 {
-    const std::atomic<bool> cancel{true};
-    const Answer a = run("uninstall", {"--yes", "--", "My Tool", appImage.string(), (home / ".config/mytool").string()},
-                         {}, &cancel);
+    const std::atomic<bool> cancel { true };
+    const Answer a = run(
+        "uninstall", { "--yes", "--", "My Tool", appImage.string(), (home / ".config/mytool").string() }, {}, &cancel);
     EXPECT_EQ(a.status, "cancelled");
     EXPECT_TRUE(fs::exists(appImage));
     EXPECT_TRUE(fs::exists(home / ".config/mytool"));
@@ -152,12 +155,13 @@ TEST_F(AppsTest, UninstallCancelledBeforeItStartsRemovesNothing)
 // item must still say so.
 TEST_F(AppsTest, UninstallCancelledDuringTheLastItemSaysCancelled)
 {
-    std::atomic<bool> cancel{false};
-    const Answer a = run("uninstall", {"--yes", "--progress", "--", "My Tool", appImage.string(), (home / ".config/mytool").string()},
-                         {}, &cancel, [&](const Json &line) {
-                             if (line.value("items_done", 0) == 1) // the app is gone, the leftover is next
-                                 cancel = true;
-                         });
+    std::atomic<bool> cancel { false };
+    const Answer a = run(
+        "uninstall", { "--yes", "--progress", "--", "My Tool", appImage.string(), (home / ".config/mytool").string() },
+        {}, &cancel, [&](const Json &line) {
+            if (line.value("items_done", 0) == 1) // the app is gone, the leftover is next
+                cancel = true;
+        });
     EXPECT_EQ(a.status, "cancelled") << a.payload.dump();
     EXPECT_FALSE(fs::exists(appImage));
 }
@@ -170,10 +174,10 @@ TEST_F(AppsTest, UninstallRefusals)
         const char *code;
     };
     const Case cases[] = {
-        {{"--", "My Tool", appImage.string()}, "approval_unavailable"}, // no app listening, no terminal
-        {{"--yes", "--", "Editor", (dir / "usr/share/applications/editor.desktop").string()}, "system_app"},
-        {{"--yes", "--", "My Tool", (home / ".config/mytool").string()}, "app_path_mismatch"},
-        {{"--yes", "--", "Nobody", "/x"}, "app_not_found"},
+        { { "--", "My Tool", appImage.string() }, "approval_unavailable" }, // no app listening, no terminal
+        { { "--yes", "--", "Editor", (dir / "usr/share/applications/editor.desktop").string() }, "system_app" },
+        { { "--yes", "--", "My Tool", (home / ".config/mytool").string() }, "app_path_mismatch" },
+        { { "--yes", "--", "Nobody", "/x" }, "app_not_found" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
@@ -188,7 +192,7 @@ TEST_F(AppsTest, UninstallRefusals)
 
 TEST_F(AppsTest, LeftoversOfAppsThatAreGone)
 {
-    const Answer a = run("leftovers", {"--limit", "0"});
+    const Answer a = run("leftovers", { "--limit", "0" });
     ASSERT_EQ(a.status, "ok");
     std::vector<std::string> ids;
     for (const auto &g : a.payload["results"]["groups"]) {
@@ -196,7 +200,7 @@ TEST_F(AppsTest, LeftoversOfAppsThatAreGone)
         EXPECT_EQ(g["items"].size(), 1u);
         EXPECT_EQ(g["offered"], true);
     }
-    EXPECT_EQ(ids, (std::vector<std::string>{"org.gone.Game", "oldsnap"}));
+    EXPECT_EQ(ids, (std::vector<std::string> { "org.gone.Game", "oldsnap" }));
 }
 
 // Run from a terminal, app prints the app and the data it keeps rather than a bare "done".
@@ -210,16 +214,72 @@ TEST_F(AppsTest, DetailsForTheTerminalNameTheAppAndItsData)
 TEST(DesktopEntry, ProgramOfExec)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"Exec=gedit %U", "gedit"},
-        {"Exec=\"/opt/My App/run\" --x", "/opt/My App/run"},
-        {"Exec=env GDK_BACKEND=x11 /usr/bin/tool %f", "/usr/bin/tool"},
-        {"Exec=", ""},
+        { "Exec=gedit %U", "gedit" },
+        { "Exec=\"/opt/My App/run\" --x", "/opt/My App/run" },
+        { "Exec=env GDK_BACKEND=x11 /usr/bin/tool %f", "/usr/bin/tool" },
+        { "Exec=", "" },
     };
     for (const auto &[line, program] : cases) {
-        const auto e = DesktopEntry::parse(std::string("[Desktop Entry]\nType=Application\nName=A\n") + line + "\n", "a.desktop", "a");
+        const auto e = DesktopEntry::parse(std::string("[Desktop Entry]\nType=Application\nName=A\n") + line + "\n",
+                                           "a.desktop", "a");
         ASSERT_TRUE(e);
         EXPECT_EQ(e->program(), program) << line;
     }
     EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Link\nName=A\n", "a", "a"));
     EXPECT_FALSE(DesktopEntry::parse("[Other]\nType=Application\nName=A\n", "a", "a"));
+}
+
+// An app installed by hand leaves the icons its menu entry names in the user's icon folders; only the
+// app theme's and the folder's own files of exactly that name, and never an icon another entry names.
+TEST_F(AppsTest, IconsTheMenuEntryNamesAreTheAppsUnlessAnotherEntryNamesThem)
+{
+    const fs::path large = dir.write("home/.local/share/icons/hicolor/256x256/apps/appimagekit_3f2a.png", "png");
+    const fs::path scalable = dir.write("home/.local/share/icons/hicolor/scalable/apps/appimagekit_3f2a.svg", "svg");
+    const fs::path legacy = dir.write("home/.icons/appimagekit_3f2a.png", "png");
+    dir.write("home/.local/share/icons/Papirus/48x48/apps/appimagekit_3f2a.svg", "a theme's own artwork");
+    dir.write("home/.local/share/icons/hicolor/256x256/apps/appimagekit_3f2a-beta.png", "another name");
+    const fs::path editorIcon = dir.write("home/.local/share/icons/hicolor/48x48/apps/editor.png", "png");
+    const fs::path beside = dir.write("home/Applications/mytool.png", "png");
+    dir.write("usr/share/applications/editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %F\nIcon=editor\n");
+
+    struct Case
+    {
+        std::string icon;
+        std::set<fs::path> leftovers;
+    };
+    const Case cases[] = {
+        { "appimagekit_3f2a", { large, scalable, legacy } },
+        { large.string(), { large } },
+        { "editor", {} }, // the system's Editor names it too
+        { beside.string(), {} }, // not in an icon folder
+        { "", {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.icon);
+        dir.write("home/.local/share/applications/mytool.desktop",
+                  "[Desktop Entry]\nType=Application\nName=My Tool\nExec=\"" + appImage.string() +
+                      "\" %U\nIcon=" + c.icon + "\n");
+        const Answer a = run("app", { "--", "My Tool" });
+        ASSERT_EQ(a.status, "ok");
+        std::set<fs::path> icons;
+        for (const auto &l : a.payload["results"]["leftovers"])
+            if (l["location"].get<std::string>().rfind("Icons (", 0) == 0)
+                icons.insert(l["path"]["display"].get<std::string>());
+        EXPECT_EQ(icons, c.leftovers);
+    }
+
+    // Uninstalled with its icons ticked, the app takes them along and nothing else.
+    dir.write("home/.local/share/applications/mytool.desktop",
+              "[Desktop Entry]\nType=Application\nName=My Tool\nExec=\"" + appImage.string() +
+                  "\" %U\nIcon=appimagekit_3f2a\n");
+    const Answer a = run("uninstall",
+                         { "--yes", "--", "My Tool", appImage.string(), large.string(), scalable.string(),
+                           legacy.string(), editorIcon.string() });
+    EXPECT_EQ(a.status, "partial") << a.payload.dump(); // the editor's icon is refused
+    for (const auto &gone : { large, scalable, legacy })
+        EXPECT_FALSE(fs::exists(gone)) << gone;
+    EXPECT_TRUE(fs::exists(editorIcon));
+    EXPECT_TRUE(fs::exists(home / ".local/share/icons/Papirus/48x48/apps/appimagekit_3f2a.svg"));
+    EXPECT_TRUE(fs::exists(home / ".local/share/icons/hicolor/256x256/apps/appimagekit_3f2a-beta.png"));
 }

@@ -58,10 +58,11 @@ std::string driveReport()
         R"("read_errors":{"actionable_total":2}})";
 }
 
-std::string folderReport()
+// root as it stands in JSON (escapes left in).
+std::string folderReport(const std::string &root = "/home/ana/Projects")
 {
     return "{" + kHead + R"(,"command":"report","scan_id":"b82e04d1","started_at_unix_ms":)" + startedMinutesAgo(5) +
-        R"(,"elapsed_ms":2318,"scope":{"kind":"path","root":{"display":"/home/ana/Projects","lossy":false}},)"
+        R"(,"elapsed_ms":2318,"scope":{"kind":"path","root":{"display":")" + root + R"(","lossy":false}},)"
         R"("metrics":{"files_seen":96412,"allocated_bytes":7516192768},"read_errors":{"actionable_total":0}})";
 }
 
@@ -222,6 +223,20 @@ void addReports(RenderList &list)
         return engineReady(model) && model.scan().report() && model.overview().listing();
     };
     add(list, QStringLiteral("folder"), folder);
+
+    // Names with a line break, an ampersand and a right-to-left override, in the path bar and the rows.
+    WindowScene odd = report();
+    odd.answers["report"] = folderReport(R"(/home/ana/two\nlines)");
+    odd.answers["ls"] = "{" + kHead +
+        R"(,"command":"ls","results":{"directory":{"path":{"display":"/home/ana/two\nlines","lossy":false},)"
+        R"("allocated_bytes":7516192768},"entries":[{"name":{"display":"draft\nfinal.txt","lossy":false},)"
+        R"("kind":"file","allocated_bytes":6442450944},{"name":{"display":"Tom & Jerry\u202egpj.exe",)"
+        R"("lossy":false},"kind":"file","allocated_bytes":1073741824}],"truncated":0}})";
+    odd.prepare = [](AppModel &model, MainWindow &) {
+        model.scan().select(ScanScope::forFolder("/home/ana/two\nlines"), false);
+    };
+    odd.settled = folder.settled;
+    add(list, QStringLiteral("folder-odd-names"), odd);
 
     WindowScene narrow = report();
     narrow.size = { MainWindow::kMinimumWidth, 620 };
