@@ -51,7 +51,7 @@ const QHash<QString, QString> &toolImages()
     return table;
 }
 
-// Where the kit keeps a tool's own image; the kit draws none of these yet, so tools fall through.
+// Where the kit keeps a tool's own image (a monogram of ours; ToolIcon shows the same by the tool's name).
 QString toolImagePath(const QString &image)
 {
     return QStringLiteral(":/sorvik/tools/%1.svg").arg(image);

@@ -268,6 +268,14 @@ void AppModel::start(Done done)
     });
 }
 
+void AppModel::startInBackground(Done done)
+{
+    if (m_started)
+        return;
+    m_inBackground = true;
+    start(std::move(done));
+}
+
 void AppModel::scheduleUpdateCheck()
 {
     QPointer<AppModel> self(this);
@@ -312,7 +320,10 @@ void AppModel::workLoaded(Done done)
     // The checkup is not waited for.
     watchTrash();
     m_maintenance.check();
-    scanOnLaunch();
+    if (m_inBackground)
+        m_rescansWhenForward = launchScanWanted() && !snapshotMode();
+    else
+        scanOnLaunch();
     if (done)
         done();
 }
@@ -340,14 +351,17 @@ void AppModel::observe()
     });
 }
 
+bool AppModel::launchScanWanted() const
+{
+    return m_services.defaults.value(kScanOnLaunchKey) ? m_services.defaults.boolean(kScanOnLaunchKey)
+                                                       : !snapshotMode();
+}
+
 void AppModel::scanOnLaunch()
 {
-    const bool snapshot = snapshotMode();
-    const bool scan =
-        m_services.defaults.value(kScanOnLaunchKey) ? m_services.defaults.boolean(kScanOnLaunchKey) : !snapshot;
-    if (!scan)
+    if (!launchScanWanted())
         return;
-    m_rescansWhenForward = !snapshot;
+    m_rescansWhenForward = !snapshotMode();
     if (m_access.isSheetPresented()) {
         onceSheetCloses(m_launchScan, [this] { m_scan.scan(); });
         return;
@@ -420,8 +434,9 @@ bool AppModel::taskLinkIsRecent() const
 
 bool AppModel::isBusy() const
 {
-    return m_trash.isReviewing() || m_trash.isChoosing() || !m_jobs.isIdle() || m_scan.job().is(ScanJob::Kind::scanning) ||
-        m_engine.state().kind != EngineStore::State::Kind::Ready || taskLinkIsRecent() || m_navigation.pendingClean();
+    return m_trash.isReviewing() || m_trash.isChoosing() || !m_jobs.isIdle() ||
+        m_scan.job().is(ScanJob::Kind::scanning) || m_engine.state().kind != EngineStore::State::Kind::Ready ||
+        taskLinkIsRecent() || m_navigation.pendingClean();
 }
 
 void AppModel::rescanIfStale(bool afterSheet)

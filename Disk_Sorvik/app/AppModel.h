@@ -5,17 +5,17 @@
 // Draws nothing and publishes nothing of its own. Main thread only.
 
 #include "Disk_Sorvik/app/AppServices.h"
-#include "SorvikKit/activity/ActivityModel.h"
 #include "Disk_Sorvik/app/WidgetSync.h"
+#include "SorvikKit/activity/ActivityModel.h"
 #include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/channel/EngineClient.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
+#include "SorvikKit/cleaning/TrashStore.h"
 #include "SorvikKit/devdata/AIAgentsStore.h"
 #include "SorvikKit/devdata/DeveloperStore.h"
 #include "SorvikKit/devdata/InstallProcess.h"
-#include "SorvikKit/cleaning/TrashStore.h"
 #include "SorvikKit/files/DuplicatesStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/files/SearchStore.h"
@@ -78,6 +78,9 @@ public:
     // The start-up sequence, once: observers, engine, then the work (saved scan, access, launch scan).
     // done runs when the sequence has finished (not for a second call, which returns at once).
     void start(Done done = {});
+    // The same sequence for a launch without a window (the monitor asked for fresh figures): no launch
+    // scan, only the rescan rule the monitor's link applies; automatic rescans follow the same preference.
+    void startInBackground(Done done = {});
     bool isStarted() const { return m_started; }
     bool isWorkStarted() const { return m_workStarted; }
     // Set once by the launch scan's decision; automatic rescans run only then.
@@ -141,6 +144,7 @@ private:
     void scheduleUpdateCheck();
 
     bool snapshotMode() const;
+    bool launchScanWanted() const;
     void startWork(Done done);
     void workLoaded(Done done);
     void observe();
@@ -217,6 +221,7 @@ private:
     bool m_started = false;
     bool m_workStarted = false;
     bool m_rescansWhenForward = false;
+    bool m_inBackground = false;
     std::optional<SystemTime> m_taskLinkAt;
     std::shared_ptr<Task> m_activation;
     std::optional<JobCenter::Job> m_lastJob;

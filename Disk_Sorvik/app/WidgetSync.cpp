@@ -1,11 +1,13 @@
 #include "Disk_Sorvik/app/WidgetSync.h"
 
+#include "Disk_Sorvik/cleaning/InstalledApps.h"
 #include "SorvikKit/channel/EngineCommands.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/monitor/MonitorStore.h"
 #include "SorvikKit/overview/OverviewStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "shared/core/Log.h"
+#include "shared/text/PathText.h"
 
 #include <QPointer>
 
@@ -118,7 +120,19 @@ void WidgetSync::settleThenWrite()
             return;
         self->m_settleTimer = 0;
         self->writeSummary();
+        self->announceIfSettled();
     });
+}
+
+bool WidgetSync::isBusy() const
+{
+    return m_settleTimer != 0 || m_reloadingOverview || m_loadingCategories || m_writingHistory;
+}
+
+void WidgetSync::announceIfSettled()
+{
+    if (!isBusy())
+        Q_EMIT settled();
 }
 
 std::optional<WidgetSummary> WidgetSync::summaryOf(const ScanReport &report,
@@ -160,8 +174,16 @@ void WidgetSync::writeSummary()
     const auto &report = m_scan.report();
     // The overview's page reloads its figures for a new report only while it is shown; the settle time let
     // it start, so a reload here is never a second one. Its answers come back through changed().
-    if (scanEnded && report && m_overview.refreshedFor() != report)
-        return m_overview.refresh(report, m_scan.scope());
+    if (scanEnded && report && m_overview.refreshedFor() != report) {
+        m_reloadingOverview = true;
+        QPointer<WidgetSync> self(this);
+        return m_overview.refresh(report, m_scan.scope(), [self] {
+            if (!self)
+                return;
+            self->m_reloadingOverview = false;
+            self->announceIfSettled();
+        });
+    }
     const auto &breakdown = m_overview.breakdown();
     const auto &safe = m_overview.safe();
     // After a failed reload, or while a reload waits for its answers, the overview keeps its older figures,
@@ -214,15 +236,25 @@ void WidgetSync::categoriesFetched(const CategoriesKey &key, QueryResult<SafeFin
         return;
     Rows rows;
     if (const auto *found = std::get_if<SafeFindings>(&answer)) {
-        // The app that owns an app cache names it, once the installed apps are known.
-        rows = uniqueSafeFindings(found->findings,
-                                  [](const Finding &finding) { return finding.tool.value_or(finding.title); });
+        rows = uniqueSafeFindings(found->findings, &WidgetSync::findingName);
     } else {
         log().error("Couldn't list the safe findings for the menu bar: " + std::get<QueryFailure>(answer).message);
     }
     m_loadingCategories.reset();
     m_categories = Categories { key, std::move(rows) };
     writeSummary();
+    announceIfSettled();
+}
+
+std::string WidgetSync::findingName(const Finding &finding)
+{
+    if (finding.tool)
+        return *finding.tool;
+    // A per-app folder (~/.cache/org.example.Maps) is named after the installed app it belongs to.
+    const std::string_view last = PathText::lastComponent(finding.path.display);
+    if (const auto app = InstalledApps::cached(QString::fromUtf8(last.data(), qsizetype(last.size()))))
+        return app->name.toStdString();
+    return finding.title;
 }
 
 // ---- the history --------------------------------------------------------------------------------
@@ -230,9 +262,13 @@ void WidgetSync::categoriesFetched(const CategoriesKey &key, QueryResult<SafeFin
 void WidgetSync::writeHistory(const SharedFiles &files)
 {
     QPointer<WidgetSync> self(this);
+    m_writingHistory = true;
     m_client.request({ "history" }, kHistoryTimeout, {}, m_main, [self, files](EngineResult<Envelope> answer) {
-        if (self)
-            self->historyAnswered(files, std::move(answer));
+        if (!self)
+            return;
+        self->historyAnswered(files, std::move(answer));
+        self->m_writingHistory = false;
+        self->announceIfSettled();
     });
 }
 

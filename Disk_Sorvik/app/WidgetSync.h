@@ -53,6 +53,16 @@ public:
                                                   const std::vector<Breakdown::Bucket> &buckets,
                                                   const FindingsResult::Total &safe, Rows rows,
                                                   std::optional<WidgetSummary::Trash> trash);
+    // True while a summary is on its way: the figures settling, the overview reloading for a scan that
+    // ended, the safe-to-clean rows or the history being fetched. settled() follows the end of each.
+    bool isBusy() const;
+
+    // The name a safe-to-clean row gives a finding: its tool, else the installed app its folder is
+    // named after, else its title.
+    static std::string findingName(const Finding &finding);
+
+Q_SIGNALS:
+    void settled();
 
 private:
     // What a fetch of the safe-to-clean rows answers for: the scan and the safe total at that time.
@@ -78,6 +88,7 @@ private:
     void categoriesFetched(const CategoriesKey &key, QueryResult<SafeFindings> answer);
     void writeHistory(const SharedFiles &files);
     void historyAnswered(const SharedFiles &files, EngineResult<Envelope> answer);
+    void announceIfSettled();
 
     ScanStore &m_scan;
     OverviewStore &m_overview;
@@ -97,6 +108,8 @@ private:
     std::optional<CategoriesKey> m_loadingCategories;
     std::optional<WidgetSummary::Trash> m_trashTotal;
     Executor::TimerId m_settleTimer = 0;
+    bool m_reloadingOverview = false;
+    bool m_writingHistory = false;
 };
 
 } // namespace sorvik

@@ -183,7 +183,8 @@ void AppCommands::refresh()
 
     action(tr("Check for Updates…"))->setEnabled(!updateBusy && hasPage(SidebarItem::settings));
     const auto &trash = m_model.trash().listing();
-    action(tr("Empty Trash…"))->setEnabled(idle && report && trash && !trash->isEmpty());
+    // Without a listing, or after it failed, the review loads the Trash again; only a known empty one is off.
+    action(tr("Empty Trash…"))->setEnabled(idle && report && (!trash || !trash->isEmpty()));
     action(tr("Settings…"))->setEnabled(hasPage(SidebarItem::settings));
     action(tr("Search"))->setEnabled(hasPage(SidebarItem::search));
     for (const auto &[item, pageAction] : m_pageActions)

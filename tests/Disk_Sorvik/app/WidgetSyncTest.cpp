@@ -15,6 +15,9 @@
 #include "SorvikKit/overview/ScanStore.h"
 #include "shared/settings/MemorySettingsStore.h"
 
+#include <map>
+#include <set>
+
 #include <gtest/gtest.h>
 
 using namespace sorvik;
@@ -336,4 +339,30 @@ TEST_F(WidgetSyncTest, WithoutAContainerNothingIsWrittenAndItIsTriedAgain)
     sync.trashChanged(trash(1, 10));
     settle();
     EXPECT_TRUE(summary());
+}
+
+// A row names a finding by its tool, else by the installed app its folder is named after, else by its
+// title.
+TEST_F(WidgetSyncTest, SafeToCleanRowsNameTheInstalledAppBeforeTheTitle)
+{
+    test::TempDir data;
+    data.write("applications/org.example.Maps.desktop", "[Desktop Entry]\nType=Application\nName=Maps\n");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path().string()));
+    qputenv("XDG_DATA_DIRS", QByteArray::fromStdString((data.path() / "none").string()));
+    auto line = test::engineLine("findings.json");
+    line["results"]["findings"][1]["path"]["display"] = "/home/ana/.npm/org.example.Maps"; // npm's
+    line["results"]["findings"][3]["path"]["display"] = "/home/ana/.cache/org.example.Maps"; // "Thumbnails"
+    engine.script("findings", line);
+    scanned();
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_DIRS");
+
+    const auto written = summary();
+    ASSERT_TRUE(written && written->cleanCategories);
+    std::map<std::string, std::set<std::string>> names;
+    for (const auto &row : *written->cleanCategories)
+        names[row.id].insert(row.names.begin(), row.names.end());
+    EXPECT_EQ(names["app_cache"], std::set<std::string> { "Maps" });
+    EXPECT_EQ(names["developer"], (std::set<std::string> { "pip", "npm" }));
+    EXPECT_EQ(names["ai_agents"], std::set<std::string> { "Codex" });
 }

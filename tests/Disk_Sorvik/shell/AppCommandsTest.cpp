@@ -283,20 +283,41 @@ TEST(AppCommands, EditOverviewOpensTheOverviewInEditing)
     EXPECT_TRUE(t.model.overviewLayout().isEditing());
 }
 
-TEST(AppCommands, EmptyTrashOpensTheTrashReviewWhenTheTrashHoldsSomething)
+TEST(AppCommands, EmptyTrashIsOffOnlyForATrashKnownToBeEmpty)
 {
-    Commands t;
-    t.loadReport();
-    t.engine.script("empty-trash", test::with(test::engineLine("empty-trash-list.json"), "/results/count", 0));
-    t.model.trash().load();
-    t.run();
-    EXPECT_FALSE(t.enabled("Empty Trash…")) << "an empty Trash";
-    t.engine.script("empty-trash", test::engineLine("empty-trash-list.json"));
-    t.model.trash().load();
-    t.run();
-    ASSERT_TRUE(t.enabled("Empty Trash…"));
-    t.model.navigation().setSelection(SidebarItem::settings);
-    t.item("Empty Trash…").trigger();
-    EXPECT_EQ(t.model.navigation().selection(), SidebarItem::overview);
-    EXPECT_TRUE(t.model.trash().isReviewing());
+    // Without a listing, or after it failed, the item stays on: opening the review loads the Trash again.
+    struct Case
+    {
+        const char *name;
+        std::optional<json::Json> answer;
+        bool enabled;
+    };
+    const Case cases[] = {
+        { "not listed yet", std::nullopt, true },
+        { "listing failed", test::ScriptedEngine::line("empty-trash", "failed"), true },
+        { "empty", test::with(test::engineLine("empty-trash-list.json"), "/results/count", 0), false },
+        { "holds something", test::engineLine("empty-trash-list.json"), true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Commands t;
+        t.commands();
+        EXPECT_FALSE(t.enabled("Empty Trash…")) << "no scan report";
+        t.loadReport();
+        if (c.answer) {
+            t.engine.script("empty-trash", *c.answer);
+            t.model.trash().load();
+            t.run();
+        }
+        ASSERT_EQ(t.enabled("Empty Trash…"), c.enabled);
+        if (!c.enabled)
+            continue;
+        t.model.jobs().tryStart(JobCenter::Job::Cleanup);
+        EXPECT_FALSE(t.enabled("Empty Trash…")) << "a job runs";
+        t.model.jobs().finish(JobCenter::Job::Cleanup);
+        t.model.navigation().setSelection(SidebarItem::settings);
+        t.item("Empty Trash…").trigger();
+        EXPECT_EQ(t.model.navigation().selection(), SidebarItem::overview);
+        EXPECT_TRUE(t.model.trash().isReviewing());
+    }
 }

@@ -6,8 +6,10 @@
 #include "tests/support/TempDir.h"
 
 #include <QFile>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -78,6 +80,13 @@ TEST_F(AppIconsTest, ToolIconShowsTheInstalledAppsIconOrTakesNoSpace)
     EXPECT_FALSE(goose.isEmpty());
     EXPECT_EQ(goose.size(), QSize(ToolIcon::kAppIconSide, ToolIcon::kAppIconSide));
 
+    // Developer tools show our own monogram, square in the image box.
+    for (const char *tool : { "Cargo", "npm", "Go", "uv" }) {
+        ToolIcon own { QLatin1String(tool) };
+        EXPECT_FALSE(own.isEmpty()) << tool;
+        EXPECT_EQ(own.size(), QSize(18, 18)) << tool;
+    }
+
     for (const char *tool : { "Zed", "Safari", "Unknown Tool" }) {
         ToolIcon none { QLatin1String(tool) };
         EXPECT_TRUE(none.isEmpty()) << tool;
@@ -130,8 +139,9 @@ TEST_F(AppIconsTest, AgentArtworkIsDrawnInTheInkColourAndAppIconsOverflowTheSqua
     EXPECT_EQ(canvas.pixelColor(85, 20).alpha(), 0);
 }
 
-// A widget cannot paint past its edge: cut there, a 30 % larger icon would lose its own border.
-TEST_F(AppIconsTest, AgentLogoWidgetShowsTheWholeAppIcon)
+// In a row, the app icon reaches 15 % past the logo's square on each side, whole and uncut, while the
+// layout reserves only the square.
+TEST_F(AppIconsTest, AgentLogoWidgetLetsTheAppIconOverflowItsSquare)
 {
     QImage framed(64, 64, QImage::Format_ARGB32);
     framed.fill(Qt::blue);
@@ -140,10 +150,31 @@ TEST_F(AppIconsTest, AgentLogoWidgetShowsTheWholeAppIcon)
     ASSERT_TRUE(framed.save(icon));
     m_root.write("system/applications/code.desktop", "[Desktop Entry]\nType=Application\nIcon=" + icon.toStdString());
 
-    AgentLogo logo(QStringLiteral("vscode"), 32);
-    const QImage shown = logo.grab().toImage();
-    EXPECT_EQ(shown.pixelColor(1, 16), QColor(Qt::blue));
-    EXPECT_EQ(shown.pixelColor(16, 16), QColor(Qt::red));
+    QWidget row;
+    row.setFixedSize(120, 80);
+    auto *logo = new AgentLogo(QStringLiteral("vscode"), 40);
+    auto *layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(40, 20, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(logo, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto *neighbour = new QWidget;
+    neighbour->setFixedSize(20, 40);
+    layout->addWidget(neighbour, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addStretch(1);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+
+    EXPECT_EQ(logo->geometry(), QRect(40, 20, 40, 40));
+    EXPECT_EQ(neighbour->x(), 80) << "the layout reserves the square only";
+    const QImage shown = row.grab().toImage();
+    // The 52 px icon spans 34..85: its blue frame on both sides of the square, its red middle inside.
+    for (const QPoint at : { QPoint(35, 40), QPoint(84, 40), QPoint(60, 15), QPoint(60, 65) })
+        EXPECT_EQ(shown.pixelColor(at), QColor(Qt::blue)) << at.x() << "," << at.y();
+    EXPECT_EQ(shown.pixelColor(60, 40), QColor(Qt::red));
+    EXPECT_NE(shown.pixelColor(31, 40), QColor(Qt::blue));
+
+    logo->hide();
+    EXPECT_NE(row.grab().toImage().pixelColor(60, 40), QColor(Qt::red)) << "hidden with the logo";
 }
 
 } // namespace
