@@ -1,10 +1,11 @@
 #include "Disk_Sorvik/shell/PinnedRow.h"
 
 #include "Disk_Sorvik/shell/SidebarRowPainter.h"
+#include "SorvikUI/controls/FocusRing.h"
 #include "SorvikUI/controls/PointerCursor.h"
-#include "SorvikUI/theme/Theme.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace sorvik {
@@ -59,14 +60,18 @@ void PinnedRow::paintEvent(QPaintEvent *)
     row.enabled = isEnabled();
     row.accentSymbol = false;
     row.radius = kRadius;
+    row.focused = FocusRing::shows(this);
     row.paint(painter, rect(), this);
-    // Reached by the Tab key, the row shows where the keyboard is.
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        const bool onAccent = m_selected && isActiveWindow();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(onAccent ? QColor(255, 255, 255, 220) : Theme::accent.resolve(this), 1.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), kRadius - 1.5, kRadius - 1.5);
+}
+
+void PinnedRow::keyPressEvent(QKeyEvent *event)
+{
+    // Return picks the row as Space does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
     }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void PinnedRow::changeEvent(QEvent *event)

@@ -1,7 +1,7 @@
 #pragma once
 // A page row pinned below the sidebar's list, so it stays in view however the list scrolls. The whole
-// row is the button: a click anywhere in it, the empty space too, or a screen reader's toggle action
-// picks its page.
+// row is the button: a click anywhere in it, the empty space too, Return or Space on the focused row, or a
+// screen reader's toggle action picks its page.
 
 #include "SorvikKit/shell/SidebarItem.h"
 
@@ -31,6 +31,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     // The selection follows the navigation model, not the click.
     void nextCheckState() override { }
 

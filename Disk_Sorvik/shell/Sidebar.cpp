@@ -4,6 +4,7 @@
 #include "Disk_Sorvik/shell/SidebarDelegate.h"
 #include "Disk_Sorvik/shell/SidebarModel.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/FocusRing.h"
 #include "SorvikUI/theme/Theme.h"
 
 #include <QEvent>
@@ -12,12 +13,50 @@
 #include <QVBoxLayout>
 
 namespace sorvik {
+namespace {
+
+// The list of pages. Arriving by Tab or Shift+Tab while a pinned page is shown, it marks no row: Qt's
+// list would make its first row current, which opens that page. The keyboard ring then goes around the
+// whole list until an arrow key picks a row.
+class PageList : public QListView
+{
+public:
+    using QListView::QListView;
+
+    // Qt's own current row while the focus arrives, which picks nothing.
+    bool isArriving() const { return m_arriving; }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        const bool noRow = !currentIndex().isValid();
+        m_arriving = noRow;
+        QListView::focusInEvent(event);
+        m_arriving = false;
+        if (noRow && currentIndex().isValid())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QListView::paintEvent(event);
+        if (currentIndex().isValid() || !FocusRing::shows(this))
+            return;
+        QPainter painter(viewport());
+        FocusRing::paint(painter, QRectF(viewport()->rect()).adjusted(4, 0, -4, 0), 6, this);
+    }
+
+private:
+    bool m_arriving = false;
+};
+
+} // namespace
 
 Sidebar::Sidebar(NavigationModel &navigation, std::function<bool(SidebarItem)> hasPage, QWidget *parent)
     : QWidget(parent)
     , m_navigation(navigation)
     , m_model(new SidebarModel(navigation, hasPage, this))
-    , m_list(new QListView(this))
+    , m_list(new PageList(this))
 {
     setObjectName(QStringLiteral("sidebar"));
     setMinimumWidth(kMinimumWidth);
@@ -35,6 +74,7 @@ Sidebar::Sidebar(NavigationModel &navigation, std::function<bool(SidebarItem)> h
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
     m_list->setAccessibleName(tr("Sidebar"));
+    FocusRing::followArrowKeys(m_list);
     connect(m_list, &QListView::pressed, this, &Sidebar::pick);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &Sidebar::pick);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -85,6 +125,8 @@ QSize Sidebar::sizeHint() const
 
 void Sidebar::pick(const QModelIndex &index)
 {
+    if (static_cast<PageList *>(m_list)->isArriving())
+        return;
     const auto item = m_model->itemAt(index);
     if (!item || !m_model->hasPage(*item) || m_navigation.selection() == item)
         return;

@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/shell/SidebarModel.h"
 #include "Disk_Sorvik/shell/SidebarRowPainter.h"
+#include "SorvikUI/controls/FocusRing.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
 
@@ -24,6 +25,7 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     row.activeWindow = option.widget ? option.widget->isActiveWindow() : option.state.testFlag(QStyle::State_Active);
     row.enabled = index.flags().testFlag(Qt::ItemIsEnabled);
     row.badge = index.data(SidebarModel::BadgeRole).toInt();
+    row.focused = FocusRing::showsOn(option);
     row.paint(*painter, option.rect.adjusted(kInset, 1, -kInset, -1), option.widget);
 }
 

@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/shell/SidebarRowPainter.h"
 
+#include "SorvikUI/controls/FocusRing.h"
 #include "SorvikUI/icons/Icons.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
@@ -43,6 +44,8 @@ void SidebarRowPainter::paint(QPainter &painter, const QRect &rect, const QWidge
     painter.setPen(text);
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                      painter.fontMetrics().elidedText(title, Qt::ElideRight, textRect.width()));
+    if (focused)
+        FocusRing::paint(painter, QRectF(rect), radius, widget, emphasized);
     painter.restore();
 }
 

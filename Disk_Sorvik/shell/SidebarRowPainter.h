@@ -28,6 +28,8 @@ struct SidebarRowPainter
     bool accentSymbol = true;
     qreal radius = 6;
     int badge = 0; // none when 0
+    // The keyboard is on the row.
+    bool focused = false;
 
     void paint(QPainter &painter, const QRect &rect, const QWidget *widget) const;
 

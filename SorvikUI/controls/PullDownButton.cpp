@@ -2,6 +2,9 @@
 
 #include "SorvikUI/controls/PointerCursor.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionToolButton>
@@ -15,11 +18,71 @@ constexpr qreal kChevronHeight = 3.5;
 constexpr int kChevronGap = 3;
 constexpr int kTrailing = 7;
 
+// A screen reader opens the menu as a press does. Qt's own interface for tool buttons opens nothing
+// for a menu that pops up on press, and it would open it inside the reader's call, which waits until
+// the menu closes: the menu opens once the call has returned.
+class PullDownAccessible : public QAccessibleWidget
+{
+public:
+    explicit PullDownAccessible(PullDownButton *button)
+        : QAccessibleWidget(button, QAccessible::ButtonMenu)
+    { }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty())
+            text = button()->text().remove(QLatin1Char('&'));
+        return text;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = true;
+        state.expanded = button()->menu() && button()->menu()->isVisible();
+        state.collapsed = !state.expanded;
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!widget()->isEnabled() || !button()->menu())
+            return QAccessibleWidget::actionNames();
+        return QStringList { showMenuAction(), pressAction() } + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name != showMenuAction() && name != pressAction())
+            return QAccessibleWidget::doAction(name);
+        if (widget()->isEnabled() && button()->menu())
+            QMetaObject::invokeMethod(button(), &QToolButton::showMenu, Qt::QueuedConnection);
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    PullDownButton *button() const { return static_cast<PullDownButton *>(widget()); }
+};
+
+QAccessibleInterface *accessiblePullDown(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("sorvik::PullDownButton") && object && object->isWidgetType())
+        return new PullDownAccessible(static_cast<PullDownButton *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 PullDownButton::PullDownButton(QWidget *parent)
     : QToolButton(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(accessiblePullDown);
+        return true;
+    }();
+    (void)installed;
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     PointerCursor::apply(this);

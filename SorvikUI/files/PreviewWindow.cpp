@@ -53,6 +53,8 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     , m_details(makeDetails())
 {
     setWindowTitle(tr("Preview"));
+    // A closed preview goes, and with it its place among the windows screen readers list.
+    setAttribute(Qt::WA_DeleteOnClose);
     resize(640, 480);
     m_imageView->setAlignment(Qt::AlignCenter);
     m_imageView->setMinimumSize(1, 1);

@@ -41,7 +41,8 @@ void QuickLookPanel::toggle(const QString &path)
         return;
     }
     m_url = path;
-    if (!m_window)
+    // A closed window deletes itself; a new one takes its place.
+    if (!m_window || !m_window->isVisible())
         m_window = new PreviewWindow;
     m_window->showFile(path);
     if (!m_window->isVisible()) {

@@ -137,13 +137,22 @@ TEST(Sidebar, AScreenReaderActionOnARowOpensItsPageAndKeepsOneRowMarked)
     NavigationModel &navigation = rig.model.navigation();
     QAccessibleTableInterface *list = QAccessible::queryAccessibleInterface(sidebar.list())->tableInterface();
     ASSERT_TRUE(list);
-    const auto listRow = [&](SidebarItem item) { return list->cellAt(sidebar.model().indexOf(item).row(), 0); };
+    const auto listRow = [&](SidebarItem item) {
+        return list->cellAt(sidebar.model().indexOf(item).row(), 0);
+    };
     const std::pair<SidebarItem, std::function<QAccessibleInterface *()>> rows[] = {
-        { SidebarItem::overview, [&] { return listRow(SidebarItem::overview); } },
+        { SidebarItem::overview,
+          [&] {
+              return listRow(SidebarItem::overview);
+          } },
         { SidebarItem::settings,
-          [&] { return QAccessible::queryAccessibleInterface(sidebar.pinnedRow(SidebarItem::settings)); } },
+          [&] {
+              return QAccessible::queryAccessibleInterface(sidebar.pinnedRow(SidebarItem::settings));
+          } },
         { SidebarItem::cliAgents,
-          [&] { return QAccessible::queryAccessibleInterface(sidebar.pinnedRow(SidebarItem::cliAgents)); } },
+          [&] {
+              return QAccessible::queryAccessibleInterface(sidebar.pinnedRow(SidebarItem::cliAgents));
+          } },
     };
     for (const auto &[item, row] : rows) {
         SCOPED_TRACE(int(item));
@@ -162,6 +171,55 @@ TEST(Sidebar, AScreenReaderActionOnARowOpensItsPageAndKeepsOneRowMarked)
     // A row without its page opens nothing.
     test::doFirstAction(listRow(SidebarItem::largeFiles));
     EXPECT_EQ(navigation.selection(), SidebarItem::cliAgents);
+}
+
+TEST(Sidebar, TheKeyboardMovesThroughTheSidebarOpeningOnlyTheRowsItPicks)
+{
+    test::WindowRig rig;
+    rig.window->show();
+    rig.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.window.get()));
+    Sidebar &sidebar = *rig.window->sidebar();
+    NavigationModel &navigation = rig.model.navigation();
+    PinnedRow *settings = sidebar.pinnedRow(SidebarItem::settings);
+    PinnedRow *cliAgents = sidebar.pinnedRow(SidebarItem::cliAgents);
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space }) {
+        navigation.setSelection(SidebarItem::overview);
+        settings->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(settings, key);
+        EXPECT_EQ(navigation.selection(), SidebarItem::settings) << key;
+    }
+
+    // Back from Settings through the pinned rows into the list: Settings stays open and alone marked, and
+    // no row of the list is taken for the keyboard's.
+    QTest::keyClick(settings, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(cliAgents->hasFocus());
+    QTest::keyClick(cliAgents, Qt::Key_Backtab, Qt::ShiftModifier);
+    QListView *list = sidebar.list();
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(navigation.selection(), SidebarItem::settings);
+    EXPECT_EQ(marked(sidebar), std::vector<SidebarItem> { SidebarItem::settings });
+    EXPECT_FALSE(list->currentIndex().isValid());
+    // An arrow key picks a row.
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(navigation.selection(), SidebarItem::overview);
+    EXPECT_EQ(marked(sidebar), std::vector<SidebarItem> { SidebarItem::overview });
+}
+
+TEST(Sidebar, TheRowTheKeyboardIsOnShowsARing)
+{
+    test::WindowRig rig;
+    rig.window->show();
+    rig.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.window.get()));
+    QListView *list = rig.window->sidebar()->list();
+    press(*rig.window->sidebar(), SidebarItem::overview);
+    ASSERT_TRUE(list->hasFocus());
+    const QImage clicked = list->viewport()->grab().toImage();
+    // Overview is the only row with a page: the arrow keeps it, and now the keyboard is there.
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(rig.model.navigation().selection(), SidebarItem::overview);
+    EXPECT_NE(list->viewport()->grab().toImage(), clicked);
 }
 
 TEST(Sidebar, SelectedRowWearsTheAccentWhileTheWindowIsActiveWhereverTheFocusIs)

@@ -7,10 +7,12 @@
 #include "tests/SorvikUI/KitTest.h"
 #include "tests/support/TempDir.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTest>
 #include <QThreadPool>
 #include <QtEndian>
@@ -215,10 +217,16 @@ TEST_F(FilesTest, ShowingTheSameFileTwiceClosesThePreviewAndAnotherFileSwitchesI
     panel.toggle(b);
     EXPECT_TRUE(panel.isVisible());
 
-    // Escape closes it; the file shown next opens it again.
+    // Escape closes it, and a closed preview leaves what screen readers see; the file shown next opens
+    // it again.
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel.window()));
+    QPointer<QWidget> closed = panel.window();
     QTest::keyClick(panel.window(), Qt::Key_Escape);
     EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }, 10000));
+    QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+    for (int i = 0; i < app->childCount(); ++i)
+        EXPECT_NE(app->child(i)->text(QAccessible::Name), QStringLiteral("Preview"));
     panel.toggle(b);
     EXPECT_TRUE(panel.isVisible());
 }

@@ -1,0 +1,70 @@
+#include "SorvikUI/accessibility/Announcer.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLabel>
+
+namespace sorvik {
+namespace {
+
+class AnnouncerAccessible : public QAccessibleWidget
+{
+public:
+    explicit AnnouncerAccessible(Announcer *announcer)
+        : QAccessibleWidget(announcer, QAccessible::Notification)
+    { }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<Announcer *>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *accessibleAnnouncer(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("sorvik::Announcer") && object && object->isWidgetType())
+        return new AnnouncerAccessible(static_cast<Announcer *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+Announcer::Announcer(QWidget *parent)
+    : QWidget(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleAnnouncer);
+        return true;
+    }();
+    (void)installed;
+    setFixedSize(0, 0);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Announcer::show(QLabel *label, const QString &text)
+{
+    const QString before = label->text();
+    if (before == text)
+        return;
+    label->setText(text);
+    if (!before.isEmpty())
+        announce(text);
+}
+
+void Announcer::announce(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    m_text = text;
+    const bool shown = isVisible();
+    hide();
+    if (shown || (parentWidget() && parentWidget()->isVisible()))
+        QWidget::show();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+} // namespace sorvik

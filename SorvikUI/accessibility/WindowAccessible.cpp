@@ -1,0 +1,36 @@
+#include "SorvikUI/accessibility/WindowAccessible.h"
+
+namespace sorvik {
+namespace {
+
+QAccessible::Role roleOf(const QWidget *window)
+{
+    return window->windowType() == Qt::Tool ? QAccessible::Dialog : QAccessible::Window;
+}
+
+QAccessibleInterface *factory(const QString &className, QObject *object)
+{
+    // Qt asks with each class name of the object's hierarchy, the most derived first: reaching the bare
+    // QWidget means no widget class on the way has an interface of its own.
+    if (className != QLatin1String("QWidget") || !object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    return widget->isWindow() ? new WindowAccessible(widget) : nullptr;
+}
+
+} // namespace
+
+WindowAccessible::WindowAccessible(QWidget *window)
+    : QAccessibleWidget(window, roleOf(window))
+{ }
+
+void WindowAccessible::install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace sorvik

@@ -1,0 +1,18 @@
+#include "SorvikUI/controls/PageScroll.h"
+
+#include <QScrollBar>
+
+namespace sorvik {
+
+PageScroll::PageScroll(const QString &name, QWidget *parent)
+    : QScrollArea(parent)
+{
+    setAccessibleName(name);
+    verticalScrollBar()->setAccessibleName(name);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+}
+
+} // namespace sorvik

@@ -1,0 +1,111 @@
+#include "SorvikUI/controls/Popover.h"
+
+#include "SorvikUI/accessibility/WindowAccessible.h"
+#include "SorvikUI/theme/Theme.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace sorvik {
+namespace {
+
+bool within(const QWidget *widget, const QWidget *ancestor)
+{
+    return widget && ancestor && (widget == ancestor || ancestor->isAncestorOf(widget));
+}
+
+} // namespace
+
+Popover::Popover(const QString &title, QWidget *anchor)
+    : QWidget(anchor, Qt::Tool | Qt::FramelessWindowHint)
+    , m_anchor(anchor)
+{
+    WindowAccessible::install();
+    setWindowTitle(title);
+    qApp->installEventFilter(this);
+}
+
+Popover::~Popover()
+{
+    qApp->removeEventFilter(this);
+}
+
+void Popover::open(QPoint topLeft)
+{
+    adjustSize();
+    move(topLeft);
+    show();
+    raise();
+    activateWindow();
+    takeFocus();
+}
+
+void Popover::takeFocus()
+{
+    for (QWidget *next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+        if (isAncestorOf(next) && next->isVisibleTo(this) && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::PopupFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::PopupFocusReason);
+}
+
+bool Popover::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ApplicationDeactivate && isVisible()) {
+        close();
+        return false;
+    }
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !isVisible())
+        return false;
+    auto *pressed = static_cast<QWidget *>(watched);
+    if (within(pressed, this))
+        return false;
+    close();
+    // A press on the popover's own control closes it rather than opening it again.
+    return within(pressed, m_anchor);
+}
+
+void Popover::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Popover::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_closing)
+        return;
+    m_closing = true;
+    qApp->removeEventFilter(this);
+    giveFocusBack();
+    Q_EMIT closed();
+    deleteLater();
+}
+
+void Popover::giveFocusBack()
+{
+    if (!m_anchor || QGuiApplication::applicationState() != Qt::ApplicationActive)
+        return;
+    m_anchor->window()->activateWindow();
+    if (m_anchor->isVisible() && m_anchor->focusPolicy() != Qt::NoFocus)
+        m_anchor->setFocus(Qt::PopupFocusReason);
+}
+
+void Popover::paintEvent(QPaintEvent *)
+{
+    // A border, so the popover stands out from the page it lies on.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    painter.setPen(Theme::canvasLine.resolve(this));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+} // namespace sorvik

@@ -1,0 +1,112 @@
+// A popover: a window screen readers see, named by its title; it takes the keyboard while open, closes
+// on Escape, on a press outside it and when the app goes to the background, gives the keyboard back to
+// its control, and leaves the accessibility tree once closed.
+
+#include "tests/SorvikUI/KitTest.h"
+#include "tests/support/ScreenReaderWindows.h"
+
+#include "SorvikUI/controls/Popover.h"
+
+#include <QAccessible>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace sorvik {
+namespace {
+
+class PopoverTest : public test::KitTest
+{
+protected:
+    void SetUp() override
+    {
+        auto *column = new QVBoxLayout(&window);
+        anchor = new QPushButton(QStringLiteral("Trash"), &window);
+        other = new QPushButton(QStringLiteral("Other"), &window);
+        column->addWidget(anchor);
+        column->addWidget(other);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        anchor->setFocus();
+    }
+
+    Popover *open()
+    {
+        auto *popover = new Popover(QStringLiteral("Trash"), anchor);
+        auto *column = new QVBoxLayout(popover);
+        column->addWidget(new QPushButton(QStringLiteral("Empty Trash…"), popover));
+        popover->open(anchor->mapToGlobal(QPoint(0, anchor->height())));
+        return popover;
+    }
+
+    QWidget window;
+    QPushButton *anchor = nullptr;
+    QPushButton *other = nullptr;
+};
+
+// The popover is the active window itself, not merely its control's window (which a tool window counts as
+// its own activation).
+bool takesTheKeyboard(QWidget *popover)
+{
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == popover; }, 10000);
+}
+
+TEST_F(PopoverTest, IsANamedDialogWithTheKeyboardInsideWhileOpen)
+{
+    QPointer<Popover> popover = open();
+    ASSERT_TRUE(takesTheKeyboard(popover));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(popover.data());
+    EXPECT_EQ(accessible->role(), QAccessible::Dialog);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Trash"));
+    EXPECT_TRUE(test::screenReadersList(popover));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->window(), popover.data());
+    EXPECT_EQ(qobject_cast<QPushButton *>(QApplication::focusWidget())->text(), QStringLiteral("Empty Trash…"));
+}
+
+TEST_F(PopoverTest, ClosesOnEscapeAPressOutsideAndLeavingTheApp)
+{
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        { "Escape",
+          [] {
+              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+          } },
+        { "press outside",
+          [this] {
+              QTest::mouseClick(other, Qt::LeftButton);
+          } },
+        { "app in the background",
+          [] {
+              QEvent deactivate(QEvent::ApplicationDeactivate);
+              QCoreApplication::sendEvent(qApp, &deactivate);
+          } },
+    };
+    for (const auto &[way, close] : ways) {
+        SCOPED_TRACE(way);
+        QPointer<Popover> popover = open();
+        ASSERT_TRUE(takesTheKeyboard(popover));
+        QSignalSpy closed(popover.data(), &Popover::closed);
+        close();
+        EXPECT_EQ(closed.size(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 10000)) << "deleted once closed";
+        EXPECT_EQ(QApplication::activeWindow(), &window);
+    }
+}
+
+TEST_F(PopoverTest, APressOnItsControlClosesItWithoutReachingTheControl)
+{
+    QPointer<Popover> popover = open();
+    ASSERT_TRUE(takesTheKeyboard(popover));
+    QSignalSpy clicked(anchor, &QPushButton::clicked);
+    QTest::mouseClick(anchor, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 10000));
+    EXPECT_EQ(clicked.size(), 0) << "the press that closed it does not open it again";
+    EXPECT_EQ(QApplication::focusWidget(), anchor) << "the keyboard is back on its control";
+}
+
+} // namespace
+} // namespace sorvik

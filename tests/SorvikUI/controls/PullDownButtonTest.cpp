@@ -1,0 +1,59 @@
+// A pull-down button for screen readers: named by its title, it says it has a menu, and its first
+// action opens that menu on screen, its items showing, as a press does.
+
+#include "tests/SorvikUI/KitTest.h"
+#include "tests/support/AccessibleAction.h"
+
+#include "SorvikUI/controls/PullDownButton.h"
+
+#include <QAccessible>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+namespace sorvik {
+namespace {
+
+class PullDownButtonTest : public test::KitTest
+{
+};
+
+TEST_F(PullDownButtonTest, AScreenReadersFirstActionOpensTheMenuWithItsItemsShowing)
+{
+    PullDownButton button;
+    button.setText(QStringLiteral("Computer"));
+    QMenu menu;
+    menu.addAction(QStringLiteral("Home"));
+    menu.addAction(QStringLiteral("Choose Folder…"));
+    button.setMenu(&menu);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Computer"));
+    EXPECT_TRUE(accessible->state().hasPopup);
+
+    // The menu runs a loop of its own while open: look at it from there, then close it.
+    int showingItems = -1;
+    bool expanded = false;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!menu.isVisible())
+            return;
+        QAccessibleInterface *items = QAccessible::queryAccessibleInterface(&menu);
+        showingItems = 0;
+        for (int i = 0; i < items->childCount(); ++i)
+            showingItems += items->child(i)->state().invisible ? 0 : 1;
+        expanded = accessible->state().expanded;
+        menu.close();
+        look.stop();
+    });
+    look.start();
+    EXPECT_FALSE(test::doFirstAction(&button).isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showingItems >= 0; }, 10000)) << "the menu opened";
+    EXPECT_EQ(showingItems, 2);
+    EXPECT_TRUE(expanded);
+}
+
+} // namespace
+} // namespace sorvik
