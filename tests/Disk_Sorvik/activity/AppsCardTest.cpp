@@ -1,6 +1,6 @@
 #include "tests/Disk_Sorvik/activity/ActivityViewTest.h"
-#include "tests/support/ManualExecutor.h"
 #include "tests/support/FakeMonitorService.h"
+#include "tests/support/ManualExecutor.h"
 
 #include "Disk_Sorvik/activity/ActivityAppsCard.h"
 #include "Disk_Sorvik/activity/ActivityIcon.h"
@@ -10,7 +10,10 @@
 #include "Disk_Sorvik/activity/WritesShareBar.h"
 #include "SorvikKit/monitor/MonitorStore.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 using namespace std::chrono_literals;
@@ -169,11 +172,26 @@ TEST_F(ActivityViewTest, RowIconsPickAgentLogosToolImagesAndAppIcons)
         { line(ProcessGroup::Kind::tool, "Claude", std::nullopt), { Source::agentLogo, "claude" } },
         { line(ProcessGroup::Kind::tool, "cursor-agent", std::nullopt), { Source::agentLogo, "cursor" } },
         { line(ProcessGroup::Kind::app, "claude", "claude.desktop"), { Source::app, "claude.desktop" } },
-        { line(ProcessGroup::Kind::tool, "npm", "npm.desktop"), { Source::app, "npm.desktop" } },
+        { line(ProcessGroup::Kind::tool, "NPM", "npm.desktop"), { Source::toolImage, ":/sorvik/tools/npm.svg" } },
+        { line(ProcessGroup::Kind::app, "npm", "npm.desktop"), { Source::app, "npm.desktop" } },
+        { line(ProcessGroup::Kind::tool, "make", "make.desktop"), { Source::app, "make.desktop" } },
         { line(ProcessGroup::Kind::service, "cups", std::nullopt), { Source::app, "" } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(ActivityIcon::choose(c.line), c.choice) << c.line.name.toStdString();
+
+    // Every developer tool of the table has an image of its own that draws.
+    for (const char *command : { "cargo", "rustc", "node", "npm", "npx", "pnpm", "yarn", "bun", "bunx", "brew", "go",
+                                 "uv", "uvx", "poetry", "conda", "swift" }) {
+        const ActivityIcon::Choice choice = ActivityIcon::choose(line(ProcessGroup::Kind::tool, command, std::nullopt));
+        ASSERT_EQ(choice.source, Source::toolImage) << command;
+        QImage drawn(22, 22, QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        QIcon(choice.key).paint(&painter, drawn.rect());
+        painter.end();
+        EXPECT_GT(drawn.pixelColor(11, 3).alpha(), 0) << command;
+    }
 }
 
 class AppsCardTest : public ActivityViewTest
