@@ -64,12 +64,16 @@ function(sorvik_library name)
     sorvik_warnings(${name})
 endfunction()
 
-# sorvik_tests(<name> LIBS <deps...> [LABELS <labels...>] [ENV <VAR=value...>] [PCH <headers...>])
+# sorvik_tests(<name> LIBS <deps...> [LABELS <labels...>] [ENV <VAR=value...>] [PCH <headers...>]
+#              [NEEDS <targets...>] [DEFINES <definitions...>])
 # One GoogleTest executable from every .cpp in the calling folder and its subfolders (see sorvik_sources).
 # Qt Widgets tests carry the label gui, tests that start a program of ours end to end e2e, session-bus
-# tests dbus. Where the tests find fixtures and programs: tests/support/TestPaths.h.
+# tests dbus. NEEDS names what is built before the tests run (the programs they start, files they read).
+# A build that leaves the tests out (SORVIK_SKIP_TEST_LABELS) makes no target, so a folder says all of
+# this here rather than to a target that may not exist. Where the tests find fixtures and programs:
+# tests/support/TestPaths.h.
 function(sorvik_tests name)
-    cmake_parse_arguments(ARG "QT" "" "LIBS;LABELS;ENV;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "" "LIBS;LABELS;ENV;PCH;NEEDS;DEFINES" ${ARGN})
     sorvik_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         return()
@@ -81,14 +85,19 @@ function(sorvik_tests name)
     endforeach()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE sorvik_test_support ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    if(ARG_NEEDS)
+        add_dependencies(${name} ${ARG_NEEDS})
+    endif()
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
     # For a handful of files the standard lists cost more than they save; a target's own list still counts.
-    # Test programs that link the same libraries compile with the same flags, so they share one
-    # precompiled header: the first of them builds it (a few hundred MB and most of a minute each).
+    # Test programs that link the same libraries with the same definitions compile with the same flags, so
+    # they share one precompiled header: the first of them builds it (a few hundred MB and most of a minute
+    # each).
     list(LENGTH sources count)
     if(count GREATER 4 OR ARG_PCH)
         set(libs ${ARG_LIBS})
         list(SORT libs)
-        string(MAKE_C_IDENTIFIER "pch|${ARG_QT}|${libs}|${ARG_PCH}" key)
+        string(MAKE_C_IDENTIFIER "pch|${ARG_QT}|${libs}|${ARG_PCH}|${ARG_DEFINES}" key)
         get_property(owner GLOBAL PROPERTY SORVIK_TEST_PCH_${key})
         # Qt Test defines its test's own build and source folders for every file, which would make each
         # folder's precompiled header its own; no test here asks Qt Test for its data files.
