@@ -80,10 +80,12 @@ std::vector<TrashItem> TrashItems::list(const TrashFolder &trash)
 
 std::uint64_t TrashItems::bytes(const std::vector<TrashFolder> &trashes)
 {
+    // What list() counts, without reading each item's deletion date.
     std::uint64_t total = 0;
     for (const auto &trash : trashes) {
-        for (const auto &item : list(trash))
-            total += item.allocatedBytes;
+        DiskUsage usage;
+        for (const auto &name : entryNames(trash.path + "/files"))
+            total += usage.measure(trash.path + "/files/" + name).allocatedBytes;
     }
     return total;
 }
