@@ -2,6 +2,7 @@
 
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
+#include "SorvikUI/accessibility/AccessibleFactory.h"
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 
@@ -38,13 +39,6 @@ private:
     CardChrome *chrome() const { return static_cast<CardChrome *>(widget()); }
 };
 
-QAccessibleInterface *accessibleChrome(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("sorvik::CardChrome") && object && object->isWidgetType())
-        return new CardChromeAccessible(static_cast<CardChrome *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 CardChrome::CardChrome(OverviewCard card, QWidget *view, OverviewLayoutStore &layout, JobCenter &jobs, QWidget *parent)
@@ -54,11 +48,7 @@ CardChrome::CardChrome(OverviewCard card, QWidget *view, OverviewLayoutStore &la
     , m_layout(layout)
     , m_jobs(jobs)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessibleChrome);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleInterface<CardChrome, CardChromeAccessible>();
     setObjectName(QStringLiteral("overview.card.") + qtText(overviewcard::identifier(card)));
     setAccessibleName(title());
     auto *column = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/overview/CategoryListRow.h"
 
 #include "Disk_Sorvik/overview/HoveredSegment.h"
+#include "SorvikUI/accessibility/AccessibleFactory.h"
 #include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/PointerCursor.h"
@@ -48,13 +49,6 @@ private:
     CategoryListRow *row() const { return static_cast<CategoryListRow *>(widget()); }
 };
 
-QAccessibleInterface *accessibleRow(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("sorvik::CategoryListRow") && object && object->isWidgetType())
-        return new CategoryListRowAccessible(static_cast<CategoryListRow *>(object));
-    return nullptr;
-}
-
 QString hiddenSpaceHelp()
 {
     return CategoryListRow::tr("Used space no readable file accounts for: file system records, space reserved for the "
@@ -71,11 +65,7 @@ CategoryListRow::CategoryListRow(UsageSegment segment, ThemeColor color, Hovered
     , m_hovered(hovered)
     , m_page(page)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessibleRow);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleInterface<CategoryListRow, CategoryListRowAccessible>();
     setObjectName(QStringLiteral("overview.categories.row"));
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "SorvikUI/accessibility/Announcer.h"
 
+#include "SorvikUI/accessibility/AccessibleFactory.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -22,23 +23,12 @@ public:
     }
 };
 
-QAccessibleInterface *accessibleAnnouncer(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("sorvik::Announcer") && object && object->isWidgetType())
-        return new AnnouncerAccessible(static_cast<Announcer *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 Announcer::Announcer(QWidget *parent)
     : QWidget(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessibleAnnouncer);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleInterface<Announcer, AnnouncerAccessible>();
     setFixedSize(0, 0);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);

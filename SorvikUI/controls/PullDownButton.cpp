@@ -1,5 +1,6 @@
 #include "SorvikUI/controls/PullDownButton.h"
 
+#include "SorvikUI/accessibility/AccessibleFactory.h"
 #include "SorvikUI/controls/PointerCursor.h"
 
 #include <QAccessible>
@@ -66,23 +67,12 @@ private:
     PullDownButton *button() const { return static_cast<PullDownButton *>(widget()); }
 };
 
-QAccessibleInterface *accessiblePullDown(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("sorvik::PullDownButton") && object && object->isWidgetType())
-        return new PullDownAccessible(static_cast<PullDownButton *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 PullDownButton::PullDownButton(QWidget *parent)
     : QToolButton(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessiblePullDown);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleInterface<PullDownButton, PullDownAccessible>();
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     PointerCursor::apply(this);

@@ -1,5 +1,6 @@
 #include "SorvikUI/controls/SwitchButton.h"
 
+#include "SorvikUI/accessibility/AccessibleFactory.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/theme/Theme.h"
 
@@ -54,23 +55,12 @@ private:
     SwitchButton *button() const { return static_cast<SwitchButton *>(widget()); }
 };
 
-QAccessibleInterface *accessibleSwitch(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("sorvik::SwitchButton") && object && object->isWidgetType())
-        return new SwitchAccessible(static_cast<SwitchButton *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 SwitchButton::SwitchButton(const QString &name, QWidget *parent)
     : QAbstractButton(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessibleSwitch);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleInterface<SwitchButton, SwitchAccessible>();
     setCheckable(true);
     setAccessibleName(name);
     setFocusPolicy(Qt::StrongFocus);
