@@ -26,6 +26,7 @@
 #include "platform/volumes/UDisksEjector.h"
 #include "shared/core/Log.h"
 #include "shared/files/MonitorLock.h"
+#include "shared/process/BrokenPipes.h"
 #include "shared/process/BuiltEngine.h"
 #include "shared/settings/FileSettingsStore.h"
 #include "shared/settings/MenuBarSettings.h"
@@ -65,6 +66,7 @@ bool claimInstance(std::optional<MonitorLock> &lock, const std::optional<SharedF
 
 int main(int argc, char *argv[])
 {
+    keepRunningWhenReadersGo();
     const Log log("com.qetra.DiskSorvik.Monitor", "monitor");
     const auto settingsFolder = FileSettingsStore::defaultDirectory();
     if (!settingsFolder) {

@@ -15,6 +15,7 @@
 #include "platform/instance/AppSocket.h"
 #include "platform/instance/RunningApp.h"
 #include "platform/instance/SingleInstance.h"
+#include "shared/process/BrokenPipes.h"
 #include "shared/settings/FileSettingsStore.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ bool hasArgument(int argc, char **argv, const char *argument)
 
 int main(int argc, char **argv)
 {
+    keepRunningWhenReadersGo();
     platform::X11Preference::apply(argc, argv);
     const bool placedOnly = hasArgument(argc, argv, WidgetAutostart::kPlacedArgument);
     QApplication app(argc, argv);

@@ -65,15 +65,16 @@ function(sorvik_library name)
 endfunction()
 
 # sorvik_tests(<name> LIBS <deps...> [LABELS <labels...>] [ENV <VAR=value...>] [PCH <headers...>]
-#              [NEEDS <targets...>] [DEFINES <definitions...>])
+#              [NEEDS <targets...>] [DEFINES <definitions...>] [PROPERTIES <test properties...>])
 # One GoogleTest executable from every .cpp in the calling folder and its subfolders (see sorvik_sources).
 # Qt Widgets tests carry the label gui, tests that start a program of ours end to end e2e, session-bus
 # tests dbus. NEEDS names what is built before the tests run (the programs they start, files they read).
 # A build that leaves the tests out (SORVIK_SKIP_TEST_LABELS) makes no target, so a folder says all of
-# this here rather than to a target that may not exist. Where the tests find fixtures and programs:
+# this here rather than to a target that may not exist. PROPERTIES go to each of its tests (RESOURCE_LOCK
+# for tests that must take turns, so that waiting does not count against their time-out). Where the tests find fixtures and programs:
 # tests/support/TestPaths.h.
 function(sorvik_tests name)
-    cmake_parse_arguments(ARG "QT" "" "LIBS;LABELS;ENV;PCH;NEEDS;DEFINES" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "" "LIBS;LABELS;ENV;PCH;NEEDS;DEFINES;PROPERTIES" ${ARGN})
     sorvik_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         return()
@@ -121,6 +122,7 @@ function(sorvik_tests name)
     if(ARG_LABELS)
         list(APPEND props LABELS "${ARG_LABELS}")
     endif()
+    list(APPEND props ${ARG_PROPERTIES})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 

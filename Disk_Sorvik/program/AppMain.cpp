@@ -11,6 +11,7 @@
 #include "platform/instance/SingleInstance.h"
 #include "shared/core/Environment.h"
 #include "shared/core/Log.h"
+#include "shared/process/BrokenPipes.h"
 #include "shared/settings/FileSettingsStore.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ int appMain(int &argc, char **argv)
 {
     if (const auto status = answerOnTerminal({ argv + std::min(argc, 1), argv + argc }, std::cout))
         return *status;
+    keepRunningWhenReadersGo();
     qInstallMessageHandler(routeQtMessages);
     QApplication::setApplicationName(QStringLiteral("disk-sorvik"));
     QApplication::setApplicationVersion(

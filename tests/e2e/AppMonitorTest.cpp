@@ -55,3 +55,25 @@ TEST(AppEndToEnd, LaunchRegistersTheMonitorWhichStartsAndTheWidgetIsTold)
     ::kill(monitor, SIGTERM);
     EXPECT_TRUE(test::processEnded(monitor, 10s));
 }
+
+// Whoever reads the log may go first: a terminal is closed, `| head` has its line. The app, and the
+// monitor it started (which writes to the same stream), keep running and end normally when asked.
+TEST(AppEndToEnd, TheAppAndItsMonitorOutliveTheReaderOfTheirLog)
+{
+    test::AppProcess app(test::AppProcess::Monitor::runs);
+    app.setPreference("DiskSorvikScanOnLaunch", "false");
+    app.startWithItsLogUnread();
+
+    const SharedFiles container { app.home() / "container" };
+    // Both have written to the stream by then: the app once its engine runs, the monitor on its first
+    // history run.
+    ASSERT_TRUE(eventually([&] { return app.enginePid() && container.readHistory(); })) << "both got under way";
+    ASSERT_TRUE(MonitorLock::holder(container).has_value());
+    const auto monitor = *MonitorLock::holder(container);
+    EXPECT_FALSE(test::processEnded(app.pid(), 0ms));
+    EXPECT_FALSE(test::processEnded(monitor, 0ms));
+
+    EXPECT_EQ(app.terminate(), 0);
+    ::kill(monitor, SIGTERM);
+    EXPECT_TRUE(test::processEnded(monitor, 10s));
+}

@@ -9,7 +9,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace sorvik::test {
 namespace {
@@ -92,6 +96,19 @@ void AppProcess::start(const QStringList &links)
 {
     m_process.start(kApp, links);
     m_process.waitForStarted(int(kPatience.count()));
+}
+
+void AppProcess::startWithItsLogUnread()
+{
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ::close(pipe[0]);
+    const int unread = pipe[1];
+    // Runs in the child once its standard channels are set up; dup2 clears close-on-exec.
+    m_process.setChildProcessModifier([unread] { ::dup2(unread, STDERR_FILENO); });
+    m_process.start(kApp, {});
+    m_process.waitForStarted(int(kPatience.count()));
+    ::close(unread);
 }
 
 void AppProcess::readLog()

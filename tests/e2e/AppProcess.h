@@ -34,6 +34,9 @@ public:
     void setPreference(const std::string &key, const std::string &jsonValue);
 
     void start(const QStringList &links = {});
+    // Started with a standard error nobody reads any more, as after `disk-sorvik 2>&1 | head -1` or a
+    // closed terminal: the log cannot be waited on.
+    void startWithItsLogUnread();
     qint64 pid() const { return m_process.processId(); }
 
     // Waits until the log has shown a line containing text (also an earlier one); false after the time.
