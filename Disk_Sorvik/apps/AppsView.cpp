@@ -17,11 +17,9 @@
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/files/AppIcons.h"
 #include "SorvikUI/icons/Icons.h"
-#include "SorvikUI/states/EngineStoppedView.h"
-#include "SorvikUI/states/FailedView.h"
 #include "SorvikUI/states/PageMessage.h"
 #include "SorvikUI/states/ScanProgressLine.h"
-#include "SorvikUI/states/ScanningView.h"
+#include "SorvikUI/states/ScanStateSlot.h"
 #include "SorvikUI/theme/Theme.h"
 
 #include <QCheckBox>
@@ -31,6 +29,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -111,6 +110,7 @@ AppsView::AppsView(Stores stores, std::shared_ptr<RunningApps> running, QWidget 
     m_message = new PageMessage(m_main);
     m_main->addWidget(m_message);
     m_main->addWidget(buildBrowser());
+    m_state = new ScanStateSlot(*static_cast<QStackedLayout *>(m_main->layout()), m_engine, m_scan, m_clock);
     connect(m_message->action(), &QPushButton::clicked, this, [this] {
         if (m_messageAction)
             m_messageAction();
@@ -263,15 +263,15 @@ void AppsView::refresh()
     m_scanLine->parentWidget()->setVisible(m_scan.report() && m_scan.job().is(ScanJob::Kind::scanning));
     if (m_shown == Shown::browser) {
         m_main->setCurrentWidget(m_browser);
-    } else if (m_shown == Shown::engineStopped || m_shown == Shown::scanning || m_shown == Shown::scanFailed) {
-        showState(m_shown);
+    } else if (m_shown == Shown::engineStopped) {
+        m_state->show(ScanStateSlot::State::engineStopped);
+    } else if (m_shown == Shown::scanning) {
+        m_state->show(ScanStateSlot::State::scanning);
+    } else if (m_shown == Shown::scanFailed) {
+        m_state->show(ScanStateSlot::State::scanFailed);
     } else {
         showMessage(m_shown);
         m_main->setCurrentWidget(m_message);
-    }
-    if (m_state && m_main->currentWidget() != m_state) {
-        m_state->deleteLater();
-        m_state = nullptr;
     }
     refreshBrowser();
     refreshBar();
@@ -323,32 +323,6 @@ void AppsView::showMessage(Shown shown)
 
 // The shared views are made fresh when the state begins; a new message of the same state only changes
 // its text.
-void AppsView::showState(Shown shown)
-{
-    const QString engineMessage = qtText(m_engine.state().message);
-    const QString scanMessage = qtText(m_scan.job().message);
-    if (m_state && m_stateShown == shown) {
-        if (shown == Shown::engineStopped)
-            static_cast<EngineStoppedView *>(m_state)->setMessage(engineMessage);
-        else if (shown == Shown::scanFailed)
-            static_cast<FailedView *>(m_state)->setMessage(scanMessage);
-        return;
-    }
-    QWidget *view = nullptr;
-    if (shown == Shown::engineStopped)
-        view = new EngineStoppedView(m_engine, engineMessage);
-    else if (shown == Shown::scanning)
-        view = new ScanningView(m_scan, m_clock, std::nullopt);
-    else
-        view = new FailedView(m_scan, scanMessage);
-    if (m_state)
-        m_state->deleteLater();
-    m_state = view;
-    m_stateShown = shown;
-    m_main->addWidget(view);
-    m_main->setCurrentWidget(view);
-}
-
 void AppsView::refreshBrowser()
 {
     const bool installed = m_page == Page::installed;

@@ -8,6 +8,7 @@
 #include "Disk_Sorvik/apps/RunningApps.h"
 #include "SorvikKit/channel/RequestHandle.h"
 #include "SorvikKit/records/ScanScope.h"
+#include "SorvikUI/states/ScanStateSlot.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -77,7 +78,7 @@ public:
     ScanProgressLine *scanLine() const { return m_scanLine; }
     PageMessage *message() const { return m_message; }
     // The shared view of the engine-stopped, scanning or failed-scan state while one is shown.
-    QWidget *stateView() const { return m_state; }
+    QWidget *stateView() const { return m_state->view(); }
     AppsTable *table() const { return m_table; }
     AppsTableModel *tableModel() const { return m_model; }
     QSplitter *splitter() const { return m_splitter; }
@@ -114,7 +115,6 @@ private:
     void refresh();
     Shown decide() const;
     void showMessage(Shown shown);
-    void showState(Shown shown);
     void refreshBrowser();
     void refreshBar();
     void limitTable();
@@ -153,8 +153,7 @@ private:
     ScanProgressLine *m_scanLine;
     QStackedWidget *m_main;
     PageMessage *m_message;
-    QWidget *m_state = nullptr;
-    Shown m_stateShown = Shown::busy;
+    ScanStateSlot *m_state = nullptr;
     QWidget *m_browser;
     QToolButton *m_installedButton;
     QToolButton *m_leftoversButton;

@@ -8,11 +8,9 @@
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/ThemedLabel.h"
-#include "SorvikUI/states/EngineStoppedView.h"
-#include "SorvikUI/states/FailedView.h"
 #include "SorvikUI/states/PageMessage.h"
 #include "SorvikUI/states/ScanProgressLine.h"
-#include "SorvikUI/states/ScanningView.h"
+#include "SorvikUI/states/ScanStateSlot.h"
 #include "SorvikUI/theme/Theme.h"
 #include "platform/FileManager.h"
 #include "shared/text/Format.h"
@@ -65,6 +63,7 @@ FindingsAreaView::FindingsAreaView(Stores stores, FindingsAreaCopy copy, ShowInF
     m_stack->addWidget(m_message);
     m_stack->addWidget(m_listPage);
     column->addLayout(m_stack, 1);
+    m_state = new ScanStateSlot(*m_stack, m_stores.engine, m_stores.scan, m_stores.clock);
 
     m_divider = divider();
     column->addWidget(m_divider);
@@ -262,34 +261,6 @@ void FindingsAreaView::showMessage(Content content)
     m_message->action()->setEnabled(isFree());
 }
 
-// The shared views are made fresh when the state begins, as the Overview makes them; a new message of the
-// same state only changes its text.
-void FindingsAreaView::showState(Content content)
-{
-    const QString engineMessage = qtText(m_stores.engine.state().message);
-    const QString scanMessage = qtText(m_stores.scan.job().message);
-    if (m_state && m_stateShown == content) {
-        if (content == Content::engineStopped)
-            static_cast<EngineStoppedView *>(m_state)->setMessage(engineMessage);
-        else if (content == Content::scanFailed)
-            static_cast<FailedView *>(m_state)->setMessage(scanMessage);
-        return;
-    }
-    QWidget *view = nullptr;
-    if (content == Content::engineStopped)
-        view = new EngineStoppedView(m_stores.engine, engineMessage);
-    else if (content == Content::scanning)
-        view = new ScanningView(m_stores.scan, m_stores.clock, std::nullopt);
-    else
-        view = new FailedView(m_stores.scan, scanMessage);
-    if (m_state)
-        m_state->deleteLater();
-    m_state = view;
-    m_stateShown = content;
-    m_stack->addWidget(view);
-    m_stack->setCurrentWidget(view);
-}
-
 void FindingsAreaView::messagePressed()
 {
     switch (content()) {
@@ -321,16 +292,15 @@ void FindingsAreaView::refresh()
         m_unlisted->setVisible(area.unlisted().has_value());
         if (area.unlisted())
             m_unlisted->show(*area.unlisted());
-    } else if (shown == Content::engineStopped || shown == Content::scanning || shown == Content::scanFailed) {
-        showState(shown);
+    } else if (shown == Content::engineStopped) {
+        m_state->show(ScanStateSlot::State::engineStopped);
+    } else if (shown == Content::scanning) {
+        m_state->show(ScanStateSlot::State::scanning);
+    } else if (shown == Content::scanFailed) {
+        m_state->show(ScanStateSlot::State::scanFailed);
     } else {
         showMessage(shown);
         m_stack->setCurrentWidget(m_message);
-    }
-    if (m_state && m_stack->currentWidget() != m_state) {
-        m_state->deleteLater();
-        m_state = nullptr;
-        m_stateShown = Content::none;
     }
     const bool bar = showsCleanBar();
     m_divider->setVisible(bar);

@@ -8,6 +8,7 @@
 #include "Disk_Sorvik/devdata/FindingsAreaCopy.h"
 #include "Disk_Sorvik/devdata/ShowInFiles.h"
 #include "SorvikKit/devdata/FindingsAreaStore.h"
+#include "SorvikUI/states/ScanStateSlot.h"
 
 #include <QWidget>
 
@@ -53,7 +54,7 @@ public:
     FindingsList *list() const { return m_list; }
     PageMessage *message() const { return m_message; }
     // The shared view of the engine-stopped, scanning or failed-scan state while one is shown.
-    QWidget *stateView() const { return m_state; }
+    QWidget *stateView() const { return m_state->view(); }
     FindingsCleanBar *cleanBar() const { return m_bar; }
     UnlistedRow *unlistedRow() const { return m_unlisted; }
     ThemedLabel *headerSize() const { return m_bucket; }
@@ -81,7 +82,6 @@ private:
     void startLoad();
     void refresh();
     void showMessage(Content content);
-    void showState(Content content);
     void messagePressed();
 
     Stores m_stores;
@@ -89,8 +89,7 @@ private:
     QWidget *m_progressLine;
     QStackedLayout *m_stack;
     PageMessage *m_message;
-    QWidget *m_state = nullptr;
-    Content m_stateShown = Content::none;
+    ScanStateSlot *m_state = nullptr;
     QWidget *m_listPage;
     ThemedLabel *m_bucket;
     ThemedLabel *m_safe;

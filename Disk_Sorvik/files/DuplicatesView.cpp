@@ -13,6 +13,7 @@
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/SlotContent.h"
 #include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
@@ -29,18 +30,6 @@ namespace {
 QString bytes(std::uint64_t count)
 {
     return qtText(Format::bytes(count));
-}
-
-// Swaps the one widget a slot holds.
-void replace(QVBoxLayout *slot, QWidget *&current, QWidget *next)
-{
-    if (current) {
-        slot->removeWidget(current);
-        current->deleteLater();
-    }
-    current = next;
-    if (next)
-        slot->addWidget(next);
 }
 
 } // namespace
@@ -209,7 +198,7 @@ void DuplicatesView::showStatus(Status status)
         label->setContentsMargins(20, 10, 20, 10);
         line = label;
     }
-    replace(m_statusSlot, m_statusView, line);
+    replaceSlotContent(m_statusSlot, m_statusView, line);
 }
 
 QString DuplicatesView::bodyKey(Body body) const
@@ -242,7 +231,7 @@ void DuplicatesView::showBody(Body body)
     m_sizeMenu = nullptr;
     m_action = nullptr;
     m_sets = nullptr;
-    replace(m_bodySlot, m_bodyView, makeBody(body));
+    replaceSlotContent(m_bodySlot, m_bodyView, makeBody(body));
 }
 
 QWidget *DuplicatesView::makeBody(Body body)

@@ -13,6 +13,7 @@
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/SlotContent.h"
 #include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
 
@@ -23,17 +24,6 @@
 
 namespace sorvik {
 namespace {
-
-void replace(QVBoxLayout *slot, QWidget *&current, QWidget *next)
-{
-    if (current) {
-        slot->removeWidget(current);
-        current->deleteLater();
-    }
-    current = next;
-    if (next)
-        slot->addWidget(next);
-}
 
 // A widget inside the given margins.
 QWidget *inset(QWidget *content, int left, int top, int right, int bottom)
@@ -161,7 +151,8 @@ void LargeFilesView::refresh()
 {
     const bool scanning = m_scan.report() && m_scan.job().is(ScanJob::Kind::scanning);
     if (scanning != (m_progressLine != nullptr))
-        replace(m_lineSlot, m_progressLine, scanning ? ScanStateViews::progressLine(m_scan, m_clock) : nullptr);
+        replaceSlotContent(m_lineSlot, m_progressLine,
+                           scanning ? ScanStateViews::progressLine(m_scan, m_clock) : nullptr);
     showContent(currentContent());
     const bool due = !m_large.checked().empty() ||
         (m_cleanup.kind() == CleanupStore::Kind::large && m_cleanup.state().is != CleanupState::Case::idle);
@@ -185,7 +176,7 @@ void LargeFilesView::showContent(Content content)
     m_banner = nullptr;
     m_empty = nullptr;
     m_action = nullptr;
-    replace(m_contentSlot, m_contentView, makeContent(content));
+    replaceSlotContent(m_contentSlot, m_contentView, makeContent(content));
 }
 
 QWidget *LargeFilesView::makeContent(Content content)
