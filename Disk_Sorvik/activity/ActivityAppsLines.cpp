@@ -2,6 +2,7 @@
 
 #include "shared/activity/ActivityChart.h"
 #include "shared/activity/ProcessGroups.h"
+#include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 #include "shared/text/IcuSupport.h"
 
@@ -135,7 +136,7 @@ QString ActivityAppsLines::subtitle(const std::optional<std::string> &host, std:
     if (host)
         parts << tr("from ") + QString::fromStdString(*host);
     if (processes > 1)
-        parts << QString::fromStdString(Format::number(std::uint64_t(processes))) + tr(" processes");
+        parts << QString::fromStdString(CountText::of(std::uint64_t(processes), "process", "processes"));
     return parts.join(QStringLiteral(" · "));
 }
 

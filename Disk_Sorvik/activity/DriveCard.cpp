@@ -4,6 +4,7 @@
 #include "Disk_Sorvik/activity/ActivityTileTitle.h"
 #include "SorvikUI/controls/Spinner.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
+#include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 
 #include <QEvent>
@@ -177,7 +178,7 @@ std::vector<std::pair<QString, QString>> DriveCard::cells(const DriveHealth &hea
         { tr("Temperature"), temperature },
         { tr("Written"), QString::fromStdString(Format::bytes(health.bytesWritten)) },
         { tr("Read"), QString::fromStdString(Format::bytes(health.bytesRead)) },
-        { tr("Powered on"), QString::fromStdString(Format::number(health.powerOnHours)) + tr(" hours") },
+        { tr("Powered on"), QString::fromStdString(CountText::of(health.powerOnHours, "hour", "hours")) },
         { tr("Power cycles"), QString::fromStdString(Format::number(health.powerCycles)) },
         { tr("Unsafe shutdowns"), QString::fromStdString(Format::number(health.unsafeShutdowns)) },
     };

@@ -11,6 +11,7 @@
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/files/FileActions.h"
 #include "shared/core/SaturatingSum.h"
+#include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ constexpr std::size_t kNamedGroups = 5;
 
 QString appsCount(std::uint64_t count)
 {
-    return (count == 1 ? LeftoversBar::tr("%1 app") : LeftoversBar::tr("%1 apps")).arg(qtText(Format::number(count)));
+    return qtText(CountText::of(count, "app", "apps"));
 }
 
 QHBoxLayout *rowLayout(QWidget *row)
@@ -112,7 +113,7 @@ QString LeftoversBar::confirmationMessage(const std::vector<DeletedAppLeftovers:
     for (std::size_t i = 0; i < groups.size() && i < kNamedGroups; ++i)
         lines << qtText(groups[i].bundleId);
     if (groups.size() > kNamedGroups)
-        lines << tr("and %1 others").arg(qtText(Format::number(groups.size() - kNamedGroups)));
+        lines << tr("and %1").arg(qtText(CountText::of(groups.size() - kNamedGroups, "other", "others")));
     lines << tr("Disk Sorvik checks each again before deleting. They won’t go to the Trash. This can’t be undone.");
     return lines.join(QLatin1Char('\n'));
 }

@@ -10,6 +10,7 @@
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/states/DeleteOutcome.h"
 #include "shared/core/SaturatingSum.h"
+#include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>
@@ -96,7 +97,8 @@ DeletionBar::Outcome UninstallBar::outcomeOf(const CleanupState &state) const
     QString reasons = qtText(UninstallResult::keptReasons(results));
     if (reasons.endsWith(QLatin1Char('.')))
         reasons.chop(1);
-    return { qtText(state.result->summary()), kept == 0 ? QString() : tr("Kept %1 items: %2.").arg(kept).arg(reasons) };
+    return { qtText(state.result->summary()),
+             kept == 0 ? QString() : tr("Kept %1: %2.").arg(qtText(CountText::of(kept, "item", "items")), reasons) };
 }
 
 void UninstallBar::refreshChecked()
@@ -108,13 +110,13 @@ void UninstallBar::refreshChecked()
             bytes = saturatingAdd(bytes, app.totalBytes);
         }
     }
-    m_summary->setText((count == 1 ? tr("%1 app checked · %2") : tr("%1 apps checked · %2"))
-                           .arg(qtText(Format::number(count)), qtText(Format::bytes(bytes))));
+    m_summary->setText(
+        tr("%1 checked · %2").arg(qtText(CountText::of(count, "app", "apps")), qtText(Format::bytes(bytes))));
     const auto &failure = m_apps.detailsFailure();
     m_detailsFailure->setText(failure ? qtText(*failure) : QString());
     m_detailsFailure->setToolTip(m_detailsFailure->text());
     m_detailsFailure->setVisible(failure.has_value());
-    m_uninstall->setText((count == 1 ? tr("Uninstall %1 App…") : tr("Uninstall %1 Apps…")).arg(count));
+    m_uninstall->setText(tr("Uninstall %1…").arg(qtText(CountText::of(count, "App", "Apps"))));
     m_uninstall->setEnabled(count > 0 && jobs().isIdle());
 }
 

@@ -247,8 +247,8 @@ void CleanReviewSheet::refresh()
     m_warningLabel->setText(qtText(m_warning.value_or(std::string())));
     m_warningLabel->setVisible(m_warning.has_value());
     const bool counted = loaded && shown.totalCount() > 0;
-    m_summary->setText(qtText(Format::number(shown.tickedCount()) + " of " + Format::number(shown.totalCount()) +
-                              " items · " + Format::bytes(shown.tickedBytes())));
+    m_summary->setText(qtText(Format::number(shown.tickedCount()) + " of " + Format::items(shown.totalCount()) + " · " +
+                              Format::bytes(shown.tickedBytes())));
     m_summary->setVisible(counted);
     m_excludeNote->setVisible(counted && shown.hasUnticked());
     const auto action = shown.primaryAction();

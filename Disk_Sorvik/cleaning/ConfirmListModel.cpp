@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/cleaning/ConfirmPanelModel.h"
 #include "SorvikUI/controls/QtText.h"
+#include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 
 namespace sorvik {
@@ -131,7 +132,7 @@ QString ConfirmListModel::headerSummary(Section section) const
     const ApprovalChoice &choice = m_panel.choice();
     if (section == Section::tasks) {
         const std::size_t count = choice.request().tasks.size();
-        return count == 1 ? QStringLiteral("1 task") : QStringLiteral("%1 tasks").arg(count);
+        return QString::fromStdString(CountText::of(count, "task", "tasks"));
     }
     return QString::fromStdString(Format::items(choice.rowIndices(section).size()) + " · " +
                                   Format::bytes(choice.bytes(section)));

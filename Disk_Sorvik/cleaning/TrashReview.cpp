@@ -7,6 +7,7 @@
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/TextLabel.h"
 #include "SorvikUI/theme/Typography.h"
+#include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>
@@ -222,8 +223,9 @@ QWidget *TrashReview::outcome(const CleanupResult &result)
             lines->addWidget(label(qtText(left[i].name + " · " + left[i].reason), TextStyle::callout,
                                    TextLabel::Tone::primary, list));
         if (left.size() > kLeftBehindLines)
-            lines->addWidget(label(tr("and %1 others").arg(left.size() - kLeftBehindLines), TextStyle::callout,
-                                   TextLabel::Tone::primary, list));
+            lines->addWidget(
+                label(tr("and %1").arg(qtText(CountText::of(left.size() - kLeftBehindLines, "other", "others"))),
+                      TextStyle::callout, TextLabel::Tone::primary, list));
         column->addWidget(list);
     }
     auto *done = new BorderedButton(tr("Done"), content);

@@ -5,10 +5,10 @@
 #include "Disk_Sorvik/cleaning/TrashReviewModel.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/ChoiceGroup.h"
 #include "SorvikUI/controls/ConfirmAlert.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/QtText.h"
-#include "SorvikUI/controls/ChoiceGroup.h"
 #include "SorvikUI/controls/SegmentButton.h"
 #include "SorvikUI/controls/TextLabel.h"
 #include "SorvikUI/theme/Theme.h"
@@ -31,7 +31,7 @@ TrashSort storedSort(const SettingsStore &defaults)
 
 QString countAndSize(std::size_t count, std::uint64_t bytes)
 {
-    return qtText(Format::number(count) + (count == 1 ? " item (" : " items (") + Format::bytes(bytes) + ")");
+    return qtText(Format::items(count) + " (" + Format::bytes(bytes) + ")");
 }
 
 } // namespace
@@ -146,8 +146,7 @@ void TrashReviewSheet::refresh()
         total += trash.items.size();
     const std::size_t ticked = selection.tickedItemCount(listing);
     const std::uint64_t bytes = selection.tickedBytes(listing);
-    m_summary->setText(
-        qtText(Format::number(ticked) + " of " + Format::number(total) + " items · " + Format::bytes(bytes)));
+    m_summary->setText(qtText(Format::number(ticked) + " of " + Format::items(total) + " · " + Format::bytes(bytes)));
     m_delete->setText(tr("Delete %1…").arg(countAndSize(ticked, bytes)));
     m_delete->setEnabled(ticked > 0 && m_jobs.isIdle());
     if (m_jobs.isIdle() && m_note->text() == tr(kBusy))

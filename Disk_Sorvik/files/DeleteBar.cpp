@@ -8,6 +8,7 @@
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/Typography.h"
+#include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>
@@ -89,7 +90,7 @@ QString DeleteBar::deleteTitle(std::size_t count, std::uint64_t bytes)
 {
     if (count == 0)
         return tr("Delete Copies");
-    const QString copies = count == 1 ? tr("1 Copy") : qtText(Format::number(count)) + tr(" Copies");
+    const QString copies = qtText(CountText::of(count, "Copy", "Copies"));
     return tr("Delete %1 (%2)").arg(copies, qtText(Format::bytes(bytes)));
 }
 

@@ -10,6 +10,7 @@
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/Typography.h"
+#include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>
@@ -87,7 +88,7 @@ void LargeFilesBar::refreshOwn()
                            ? tr("Finish the running task first.")
                            : tr("%1 checked · %2").arg(number(count), qtText(Format::bytes(m_large.checkedBytes()))));
     m_copy->setValue(pathsOf(items).join(QLatin1Char('\n')));
-    m_delete->setText(tr("Delete %1 Item%2…").arg(number(count), count == 1 ? QString() : QStringLiteral("s")));
+    m_delete->setText(tr("Delete %1…").arg(qtText(CountText::of(count, "Item", "Items"))));
     const bool enabled = count > 0 && jobs().isIdle();
     for (QWidget *control : std::initializer_list<QWidget *> { m_copy, m_show, m_delete })
         control->setEnabled(enabled);
@@ -95,8 +96,7 @@ void LargeFilesBar::refreshOwn()
 
 QString LargeFilesBar::confirmationTitle(std::size_t count, std::uint64_t bytes)
 {
-    return tr("Delete %1 item%2 (%3)?")
-        .arg(number(count), count == 1 ? QString() : QStringLiteral("s"), qtText(Format::bytes(bytes)));
+    return tr("Delete %1 (%2)?").arg(qtText(CountText::of(count, "item", "items")), qtText(Format::bytes(bytes)));
 }
 
 QString LargeFilesBar::confirmationText(const std::vector<LargeItem> &items)
@@ -105,7 +105,7 @@ QString LargeFilesBar::confirmationText(const std::vector<LargeItem> &items)
     for (std::size_t i = 0; i < std::min(items.size(), kNamesShown); ++i)
         lines << LargeFilesTableModel::name(items[i]);
     if (items.size() > kNamesShown)
-        lines << tr("and %1 others").arg(number(items.size() - kNamesShown));
+        lines << tr("and %1").arg(qtText(CountText::of(items.size() - kNamesShown, "other", "others")));
     lines << tr("They won’t go to the Trash. This can’t be undone.");
     return lines.join(QLatin1Char('\n'));
 }

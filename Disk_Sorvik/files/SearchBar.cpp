@@ -9,6 +9,7 @@
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/Typography.h"
+#include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>
@@ -70,8 +71,7 @@ void SearchBar::refreshOwn()
 
 QString SearchBar::confirmTitle(std::uint64_t count, std::uint64_t bytes)
 {
-    return qtText("Delete " + Format::number(count) + " item" + (count == 1 ? "" : "s") + " (" + Format::bytes(bytes) +
-                  ")?");
+    return qtText("Delete " + CountText::of(count, "item", "items") + " (" + Format::bytes(bytes) + ")?");
 }
 
 QString SearchBar::confirmText(const std::vector<std::string> &names)
@@ -80,7 +80,7 @@ QString SearchBar::confirmText(const std::vector<std::string> &names)
     for (std::size_t i = 0; i < std::min(names.size(), kNamesListed); ++i)
         lines << qtText(names[i]);
     if (names.size() > kNamesListed)
-        lines << qtText("and " + Format::number(names.size() - kNamesListed) + " others");
+        lines << qtText("and " + CountText::of(names.size() - kNamesListed, "other", "others"));
     lines << QStringLiteral("They won’t go to the Trash. This can’t be undone.");
     return lines.join(QLatin1Char('\n'));
 }

@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/files/SearchSummary.h"
 
 #include "Disk_Sorvik/files/SearchStates.h"
+#include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 
 #include <QLabel>
@@ -52,7 +53,7 @@ QString SearchSummary::searchedText(const SearchResults &found, const ScanReport
 void SearchSummary::setAnswer(const SearchResults &found, const ScanReport &report)
 {
     const std::uint64_t count = found.total.count;
-    const QString matches = semibold(Format::number(count) + (count == 1 ? " match" : " matches"));
+    const QString matches = semibold(CountText::of(count, "match", "matches"));
     m_totals->setText(matches + QStringLiteral(" \u00B7 ") + semibold(Format::bytes(found.total.allocatedBytes)) +
                       QStringLiteral(" \u00B7 ") + searchedText(found, report).toHtmlEscaped());
     const auto note = found.truncationNote();

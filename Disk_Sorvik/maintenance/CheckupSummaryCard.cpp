@@ -9,6 +9,7 @@
 #include "SorvikUI/controls/Spinner.h"
 #include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/theme/Theme.h"
+#include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>
@@ -127,7 +128,7 @@ std::optional<QString> CheckupSummaryCard::runningTitle(const std::string &id, c
 QString CheckupSummaryCard::fixingTitle(const MaintenanceStore &store)
 {
     const auto count = store.queued().size();
-    return count == 1 ? QStringLiteral("Fixing 1 thing…") : QStringLiteral("Fixing %1 things…").arg(count);
+    return QStringLiteral("Fixing %1…").arg(QString::fromStdString(CountText::of(count, "thing", "things")));
 }
 
 QString CheckupSummaryCard::fixingDetail(const MaintenanceStore &store)
@@ -149,15 +150,13 @@ QString CheckupSummaryCard::checkedTitle(const Checkup &checkup)
     const int count = checkup.worthFixingCount();
     if (count == 0)
         return QStringLiteral("Your computer is in good shape");
-    if (count == 1)
-        return QStringLiteral("1 thing worth fixing");
-    return QStringLiteral("%1 things worth fixing").arg(count);
+    return QString::fromStdString(CountText::of(count, "thing", "things")) + QStringLiteral(" worth fixing");
 }
 
 QString CheckupSummaryCard::summarySubtitle(const Checkup &checkup, std::optional<SystemTime> checkedAt,
                                             const FormatContext &format)
 {
-    QStringList parts { QStringLiteral("%1 checks").arg(checkup.checks.size()),
+    QStringList parts { QString::fromStdString(CountText::of(checkup.checks.size(), "check", "checks")),
                         QStringLiteral("%1 fine").arg(checkup.items(Checkup::Item::Group::fine).size()) };
     if (const auto good = checkup.items(Checkup::Item::Group::goodToKnow).size(); good > 0)
         parts << QStringLiteral("%1 good to know").arg(good);

@@ -61,9 +61,7 @@ FreeSpaceCard::FreeSpaceCard(MaintenanceStore &store, NavigationModel &navigatio
 
 QString FreeSpaceCard::safeLine(std::uint64_t count)
 {
-    return QStringLiteral("safe to clean, ") +
-        (count == 1 ? QStringLiteral("1 item")
-                    : QString::fromStdString(Format::number(count)) + QStringLiteral(" items"));
+    return QStringLiteral("safe to clean, ") + QString::fromStdString(Format::items(count));
 }
 
 QString FreeSpaceCard::sentenceOf(const MaintenanceStore &store, const ScanStore &scan)

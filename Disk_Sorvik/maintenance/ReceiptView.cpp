@@ -75,6 +75,12 @@ std::vector<std::string> ReceiptView::failedIds(const OptimizeResult &receipt)
 
 QString ReceiptView::fixTitle(const std::string &id, const MaintenanceStore &store)
 {
+    if (auto title = ToolNames::nameOrCheckTitle(id, store, ToolNames::CheckKey::fix))
+        return *title;
+    // A fix that worked is no longer offered by the checkup that follows it; its check, whose id is the
+    // fix's, is still listed.
+    if (auto title = ToolNames::nameOrCheckTitle(id, store, ToolNames::CheckKey::id))
+        return *title;
     return ToolNames::displayName(id, store, ToolNames::CheckKey::fix);
 }
 

@@ -4,6 +4,7 @@
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -40,7 +41,7 @@ void DriveSummary::setData(const ScanReport::Capacity &capacity, std::vector<Usa
                            const std::string &fallbackName)
 {
     m_ring->setData(std::move(segments), capacity);
-    m_name->setText(qtText(capacity.volumeName.value_or(fallbackName)));
+    m_name->setText(qtText(PathText::shown(capacity.volumeName.value_or(fallbackName))));
     m_used->setText(
         tr("%1 of %2 used").arg(qtText(Format::bytes(capacity.usedBytes)), qtText(Format::bytes(capacity.totalBytes))));
     m_free->setText(tr("%1 free").arg(qtText(Format::bytes(capacity.freeBytes))));

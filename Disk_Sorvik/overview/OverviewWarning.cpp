@@ -20,7 +20,7 @@ std::string OverviewWarning::text() const
 {
     if (kind == Kind::accessOff)
         return "Full Disk Access is off, so some folders are skipped.";
-    return Format::number(count) + " folders couldn't be read.";
+    return Format::folders(count) + " couldn't be read.";
 }
 
 } // namespace sorvik

@@ -16,6 +16,7 @@
 #include "SorvikUI/states/ScanProgressLine.h"
 #include "shared/core/Log.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -180,8 +181,8 @@ void ReportView::refreshHeader()
         m_drive->setData(*shown.coverageDetails->capacity, m_shown.segments(),
                          ReportCrumbs::driveTitle(m_report, m_home, m_volumeName));
     } else {
-        m_folder->setData(qtText(ScanScope::forFolder(m_report.scope.root.display).title(m_home, m_volumeName)),
-                          qtText(size));
+        const std::string title = ScanScope::forFolder(m_report.scope.root.display).title(m_home, m_volumeName);
+        m_folder->setData(qtText(PathText::shown(title)), qtText(size));
     }
     const std::string files = Format::filesSeen(m_report);
     m_footer->setText(qtText(files));

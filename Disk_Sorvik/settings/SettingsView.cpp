@@ -129,7 +129,8 @@ void SettingsView::addSections(QLayout *into)
     const QString footer = tr("Your files and scan results never leave this computer. It contacts %1 only to check "
                               "for updates.")
                                .arg(qtText(SorvikKit::kSiteHost));
-    into->addWidget(new SettingsSection(tr("Privacy"), new AccessRow(m_sources.access, m_sources.desktop), footer));
+    into->addWidget(
+        new SettingsSection(tr("Privacy"), new AccessRow(m_sources.access, m_sources.scan, m_sources.desktop), footer));
 }
 
 void SettingsView::showEvent(QShowEvent *event)

@@ -20,6 +20,7 @@ class JobCenter;
 class MaintenanceStore;
 class MenuBarStore;
 class MonitorStore;
+class ScanStore;
 class UpdateStore;
 struct DesktopActions;
 
@@ -35,6 +36,7 @@ public:
         MenuBarStore &menuBar;
         MaintenanceStore &maintenance;
         AccessStore &access;
+        ScanStore &scan;
         UpdateStore &updates;
         JobCenter &jobs;
         FeedbackCenter &feedback;

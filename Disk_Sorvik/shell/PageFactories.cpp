@@ -127,6 +127,7 @@ QWidget *settingsPage(PageContext &context)
                               .menuBar = model.menuBar(),
                               .maintenance = model.maintenance(),
                               .access = model.access(),
+                              .scan = model.scan(),
                               .updates = model.updates(),
                               .jobs = model.jobs(),
                               .feedback = model.feedback(),

@@ -2,9 +2,11 @@
 
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/controls/ButtonText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/icons/Icons.h"
 #include "SorvikUI/theme/Theme.h"
+#include "shared/text/PathText.h"
 
 #include <QEvent>
 #include <QFile>
@@ -35,7 +37,7 @@ ScopeMenu::ScopeMenu(ScanStore &scan, JobCenter &jobs, std::string volumeName, Q
     setAutoRaise(true);
 
     auto *menu = new QMenu(this);
-    m_drive = menu->addAction(qtText(m_volumeName));
+    m_drive = menu->addAction(buttonText(qtText(PathText::shown(m_volumeName))));
     m_home = menu->addAction(tr("Home"));
     menu->addSeparator();
     m_choose = menu->addAction(tr("Choose Folder…"));
@@ -53,7 +55,10 @@ void ScopeMenu::refresh()
 {
     const ScanScope &scope = m_scan.scope();
     const std::string title = scope.title(m_homeFolder, m_volumeName);
-    setText(qtText(title));
+    // A folder's name on one line, with what would hide or move text written out.
+    const QString shown = qtText(PathText::shown(title));
+    setText(buttonText(shown));
+    setAccessibleName(shown);
     setIcon(symbolIcon(scope.symbolFor(title), this));
     m_drive->setIcon(symbolIcon("internaldrive", this));
     m_home->setIcon(symbolIcon("house", this));

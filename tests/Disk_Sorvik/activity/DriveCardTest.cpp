@@ -67,6 +67,8 @@ TEST_F(ActivityViewTest, DriveCardShowsEightFiguresOrWhyNot)
     EXPECT_EQ(shown,
               (QStringList { "Life used, 104%", "Spare, 100%", "Temperature, —", "Written, 12.34 TB", "Read, 20 TB",
                              "Powered on, 4,321 hours", "Power cycles, 812", "Unsafe shutdowns, 23" }));
+    health.powerOnHours = 1;
+    EXPECT_EQ(DriveCard::cells(health)[5], std::pair(QStringLiteral("Powered on"), QStringLiteral("1 hour")));
     EXPECT_EQ(children(&card, "drive.cell")[1]->toolTip(), "Its threshold is 10%.");
     EXPECT_EQ(text(&card, "drive.status"), "No errors reported");
     auto *status = card.findChild<QLabel *>("drive.status");

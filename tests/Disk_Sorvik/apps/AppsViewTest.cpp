@@ -286,7 +286,7 @@ TEST(AppsView, UninstallBarFromTheCheckedAppsThroughTheRunToItsOutcome)
     ASSERT_EQ(bar.stage(), DeletionStage::outcome);
     EXPECT_TRUE(bar.outcome()->title()->text().startsWith(QStringLiteral("Freed 507.8 MB")))
         << bar.outcome()->title()->text().toStdString();
-    EXPECT_EQ(bar.outcome()->note()->text(), QStringLiteral("Kept 1 items: Shared with other apps, so it stays."));
+    EXPECT_EQ(bar.outcome()->note()->text(), QStringLiteral("Kept 1 item: Shared with other apps, so it stays."));
     EXPECT_TRUE(bar.failureLines().isEmpty());
     EXPECT_TRUE(rig.model.apps().checked().empty());
 
@@ -437,4 +437,20 @@ TEST(AppsView, LeftoversDeleteExactlyTheGroupsTheConfirmationNamed)
     rig.engine.answer(apply, test::engineLine("apply.json"));
     rig.settle();
     EXPECT_EQ(bar.stage(), DeletionStage::outcome);
+}
+
+TEST(AppsView, LeftoversConfirmationCountsTheGroupsItDoesNotName)
+{
+    const struct
+    {
+        std::size_t groups;
+        const char *line;
+    } cases[] = { { 6, "\napp5\nand 1 other\n" }, { 1207, "\napp5\nand 1,202 others\n" } };
+    for (const auto &c : cases) {
+        std::vector<DeletedAppLeftovers::Group> groups(c.groups);
+        for (std::size_t i = 0; i < groups.size(); ++i)
+            groups[i].bundleId = "app" + std::to_string(i + 1);
+        const QString message = LeftoversBar::confirmationMessage(groups);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.line))) << message.toStdString();
+    }
 }

@@ -242,7 +242,7 @@ TEST_F(LargeFilesPageTest, ConfirmationsNameTheFirstFiveItems)
     EXPECT_EQ(LargeFilesBar::confirmationText(items(1)), "file1.bin\n" + last);
     EXPECT_EQ(LargeFilesBar::confirmationText(items(5)).count('\n'), 5) << "five names, no others";
     EXPECT_EQ(LargeFilesBar::confirmationText(items(6)),
-              "file1.bin\nfile2.bin\nfile3.bin\nfile4.bin\nfile5.bin\nand 1 others\n" + last);
+              "file1.bin\nfile2.bin\nfile3.bin\nfile4.bin\nfile5.bin\nand 1 other\n" + last);
     EXPECT_TRUE(LargeFilesBar::confirmationText(items(1205)).contains("\nand 1,200 others\n"));
     EXPECT_EQ(LargeFilesTable::confirmationText(item("/data/report.pdf", 1)), "report.pdf\n\n" + last);
 }

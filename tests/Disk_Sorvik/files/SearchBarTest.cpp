@@ -76,7 +76,7 @@ TEST(SearchBar, ConfirmationTexts)
               QStringLiteral("1\n2\n3\n4\n5\nThey won’t go to the Trash. This can’t be undone."));
     EXPECT_EQ(SearchBar::confirmText({ "1", "2", "3", "4", "5", "6", "7" }),
               QStringLiteral("1\n2\n3\n4\n5\nand 2 others\nThey won’t go to the Trash. This can’t be undone."));
-    EXPECT_EQ(SearchBar::confirmText(std::vector<std::string>(6, "x")).count(QStringLiteral("and 1 others")), 1);
+    EXPECT_TRUE(SearchBar::confirmText(std::vector<std::string>(6, "x")).contains(QStringLiteral("\nand 1 other\n")));
 }
 
 TEST(SearchBar, CancelLeavesEverythingAsItWas)

@@ -575,6 +575,32 @@ TEST(OptimizeView, AReceiptOnThePageIsNotReplacedByANewCheckup)
     EXPECT_TRUE(rig.store.receipt());
 }
 
+// A fix that worked is no longer offered by the checkup after the run, and the engine's task list does
+// not hold it: the receipt still names it by the title its check had, also on a page made afresh.
+TEST(OptimizeView, TheReceiptNamesAFixByItsCheckAfterTheCheckupStopsOfferingIt)
+{
+    test::OptimizeRig rig;
+    auto &tasks = rig.taskList["results"]["tasks"];
+    tasks.erase(std::remove_if(tasks.begin(), tasks.end(), [](const json::Json &t) { return t["id"] == "thumbnails"; }),
+                tasks.end());
+    rig.showChecked();
+    rig.store.fix({ "thumbnails" });
+    rig.run();
+    rig.engine.answer(rig.engine.last("optimize"), test::engineLine("optimize.json"));
+    rig.answerLoad();
+    auto fixed = test::checkupWith({ { "thumbnails", "fine" } });
+    fixed["results"]["checks"][1].erase("fix");
+    rig.answerCheck(fixed);
+    ASSERT_TRUE(rig.store.receipt());
+    EXPECT_EQ(rig.view->summary()->receipt()->rowTexts().value(0), QStringLiteral("Old thumbnails: Done · 4,210 → 0"));
+
+    rig.view.reset();
+    rig.show();
+    rig.answerLoad();
+    ASSERT_TRUE(rig.view->summary()->receipt());
+    EXPECT_EQ(rig.view->summary()->receipt()->rowTexts().value(0), QStringLiteral("Old thumbnails: Done · 4,210 → 0"));
+}
+
 TEST(OptimizeView, AStoppedEngineShowsItsSentenceInPlaceOfThePage)
 {
     test::OptimizeRig rig(false);

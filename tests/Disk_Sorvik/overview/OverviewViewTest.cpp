@@ -290,7 +290,7 @@ TEST(OverviewPage, WarningRule)
     };
     for (const Case &c : cases)
         EXPECT_EQ(OverviewWarning::of(c.report, c.access), c.expected);
-    EXPECT_EQ(OverviewWarning::unreadable(1).text(), "1 folders couldn't be read.");
+    EXPECT_EQ(OverviewWarning::unreadable(1).text(), "1 folder couldn't be read.");
 }
 
 TEST(OverviewPage, RefreshesTheOverviewThenThePreviewForTheNewestReportOnly)

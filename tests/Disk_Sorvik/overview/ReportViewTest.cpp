@@ -90,6 +90,31 @@ TEST(ReportView, MainAreaByReportBreakdownAndBrowser)
     }
 }
 
+// The header names the scanned folder or the volume on one line, with what would hide or move text
+// written out, as the path bar below it does.
+TEST(ReportView, HeaderShowsOddNamesEscapedOnOneLine)
+{
+    Report r;
+    auto report = test::engineLine("report.json");
+    report["scope"]["root"]["display"] = "/home/ana/two\nlines\u202Etxt.exe";
+    r.engine.script("report", report);
+    r.engine.script("findings", test::engineLine("findings.json"));
+    r.model.engine().start();
+    r.model.scan().loadSaved();
+    r.run();
+    auto folder = r.show();
+    EXPECT_EQ(folder->folderSummary()->title()->text(), QStringLiteral("two\\x0alines\\u202etxt.exe"));
+    EXPECT_EQ(folder->folderSummary()->accessibleName(), QStringLiteral("two\\x0alines\\u202etxt.exe, 7.52 GB"));
+
+    Report d;
+    d.loadDriveReport();
+    d.engine.script("report", test::with(d.driveReport(), "/coverage_details/capacity/volume_name", "root\nfs"));
+    d.model.scan().loadSaved();
+    d.run();
+    auto drive = d.show();
+    EXPECT_EQ(drive->driveSummary()->name()->text(), QStringLiteral("root\\x0afs"));
+}
+
 TEST(ReportView, FolderBrowserOpensFromTheCategoriesAndGoesBackToTheCards)
 {
     Report r;

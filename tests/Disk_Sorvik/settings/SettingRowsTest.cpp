@@ -165,7 +165,7 @@ TEST(SettingRows, ClicksGoToTheStores)
 TEST(SettingRows, FullDiskAccessRowByStatus)
 {
     test::SettingsRig rig;
-    AccessRow row(rig.model.access(), rig.actions);
+    AccessRow row(rig.model.access(), rig.model.scan(), rig.actions);
     EXPECT_EQ(row.subtitle(), "Checking…");
     EXPECT_NE(qobject_cast<Spinner *>(row.trailing()), nullptr);
 
@@ -183,10 +183,42 @@ TEST(SettingRows, FullDiskAccessRowByStatus)
     rig.engine.scriptOnce("access", test::accessAnswer("granted"));
     rig.model.access().check();
     rig.run();
-    EXPECT_EQ(row.subtitle(), "Scans read every folder on this computer.");
+    EXPECT_EQ(row.subtitle(), "Scans read every folder your account can open.");
     auto *on = qobject_cast<StatusLabel *>(row.trailing());
     ASSERT_NE(on, nullptr);
     EXPECT_EQ(on->text(), "On");
+}
+
+// With access on, the row says what the last scan met, as the Overview does: the folders it could not
+// read, counted in the display's words, or that it read every folder the account can open.
+TEST(SettingRows, TheAccessRowSaysWhatTheLastScanCouldNotRead)
+{
+    test::SettingsRig rig;
+    rig.engine.script("access", test::accessAnswer("granted"));
+    AccessRow row(rig.model.access(), rig.model.scan(), rig.actions);
+    rig.model.engine().start();
+    rig.model.access().check();
+    const struct
+    {
+        std::optional<std::uint64_t> unread;
+        const char *subtitle;
+    } cases[] = {
+        { std::nullopt, "Scans read every folder your account can open." },
+        { 0, "Scans read every folder your account can open." },
+        { 1, "The last scan couldn\u2019t read 1 folder." },
+        { 1843, "The last scan couldn\u2019t read 1,843 folders." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.unread ? std::to_string(*c.unread) : "no count");
+        auto report = test::engineLine("report.json");
+        if (c.unread)
+            report["read_errors"] = { { "actionable_total", *c.unread } };
+        rig.engine.script("report", report);
+        rig.model.scan().loadSaved();
+        rig.run();
+        ASSERT_TRUE(rig.model.scan().report());
+        EXPECT_EQ(row.subtitle().toStdString(), c.subtitle);
+    }
 }
 
 TEST(SettingRows, HelperRowByStatusAndItsRemoval)

@@ -30,6 +30,7 @@ struct SettingsRig : WindowRig
                                                                           .menuBar = model.menuBar(),
                                                                           .maintenance = model.maintenance(),
                                                                           .access = model.access(),
+                                                                          .scan = model.scan(),
                                                                           .updates = model.updates(),
                                                                           .jobs = model.jobs(),
                                                                           .feedback = model.feedback(),

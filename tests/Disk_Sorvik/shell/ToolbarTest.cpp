@@ -11,6 +11,7 @@
 #include "Disk_Sorvik/shell/ScopeMenu.h"
 #include "SorvikUI/controls/ProminentButton.h"
 
+#include <QAccessible>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -142,6 +143,24 @@ TEST(Toolbar, ScopeMenuShowsTheScopeAndPicksWithoutScanning)
     EXPECT_EQ(t.model.scan().scope(), ScanScope::drive());
     EXPECT_EQ(menu.text(), QStringLiteral("Computer"));
     EXPECT_EQ(t.scans(), 0u) << "picking a scope never scans by itself";
+}
+
+// Names on one line with what would hide or move text written out, as the path bar shows them; an
+// ampersand stays a character on the button and in the menu, and the screen reader hears the name.
+TEST(Toolbar, ScopeMenuShowsOddNamesEscapedOnOneLine)
+{
+    Toolbar t;
+    t.loadReport();
+    ScopeMenu menu(t.model.scan(), t.model.jobs(), "Data & Media\u202E");
+    EXPECT_EQ(menu.driveAction()->text(), QStringLiteral("Data && Media\\u202e"));
+    EXPECT_EQ(menu.text(), QStringLiteral("Data && Media\\u202e"));
+
+    t.model.scan().select(ScanScope::forFolder("/home/ana/R&D\nnotes"), false);
+    t.run();
+    EXPECT_EQ(menu.text(), QStringLiteral("R&&D\\x0anotes"));
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&menu);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("R&D\\x0anotes"));
 }
 
 TEST(Toolbar, FolderChooserChangesTheScopeOnlyWhenAFolderIsChosen)

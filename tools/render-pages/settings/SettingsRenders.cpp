@@ -104,6 +104,7 @@ SettingsView *page(FixtureApp &app)
                               .menuBar = app.model.menuBar(),
                               .maintenance = app.model.maintenance(),
                               .access = app.model.access(),
+                              .scan = app.model.scan(),
                               .updates = app.model.updates(),
                               .jobs = app.model.jobs(),
                               .feedback = app.model.feedback(),
@@ -186,15 +187,30 @@ void addHelper(RenderList &list, const QString &state, HelperStatus reported,
 
 // ---- Full Disk Access ------------------------------------------------------------------------------
 
-void addPrivacy(RenderList &list, const QString &state, FixtureEngine::Answers answers, AccessStatus expected)
+// The saved scan of a home whose last scan could not read 31 folders.
+const std::string kUnreadReport =
+    R"({"schema_version":5,"command":"report","status":"partial","exit_code":0,"errors":[],"warnings":[],)"
+    R"("scan_id":"b82e04d1","started_at_unix_ms":1781600412000,"elapsed_ms":2318,)"
+    R"("scope":{"kind":"drive","root":{"display":"/","lossy":false}},)"
+    R"("metrics":{"files_seen":1843297,"allocated_bytes":75161927680},"read_errors":{"actionable_total":31}})";
+
+void addPrivacy(RenderList &list, const QString &state, FixtureEngine::Answers answers, AccessStatus expected,
+                bool scanned = false)
 {
     addPreview(
         list, QStringLiteral("settings"), QStringLiteral("privacy-") + state, answers,
-        [](FixtureApp &app) { app.model.access().check(); },
-        [=](FixtureApp &app) { return isSettled(app) && app.model.access().status() == expected; },
+        [](FixtureApp &app) {
+            app.model.access().check();
+            app.model.scan().loadSaved();
+        },
+        [=](FixtureApp &app) {
+            return isSettled(app) && app.model.access().status() == expected &&
+                (!scanned || app.model.scan().report().has_value());
+        },
         [](FixtureApp &app) -> QWidget * {
             static const DesktopActions none = DesktopActions::none();
-            return new SettingsSection(QStringLiteral("Privacy"), new AccessRow(app.model.access(), none),
+            return new SettingsSection(QStringLiteral("Privacy"),
+                                       new AccessRow(app.model.access(), app.model.scan(), none),
                                        QStringLiteral("Your files and scan results never leave this computer. It "
                                                       "contacts disksorvik.qetra.com only to check for updates."));
         });
@@ -400,6 +416,8 @@ void settingsRenders(RenderList &list)
     addHelper(list, QStringLiteral("unsupported"), HelperStatus::unsupported);
     addPrivacy(list, QStringLiteral("checking"), {}, AccessStatus::unknown);
     addPrivacy(list, QStringLiteral("off"), { { "access", kNotGranted } }, AccessStatus::notGranted);
+    addPrivacy(list, QStringLiteral("on-unread"), { { "access", kGranted }, { "report", kUnreadReport } },
+               AccessStatus::granted, true);
     addUpdateStates(list);
     addSheets(list);
     addMenus(list);
