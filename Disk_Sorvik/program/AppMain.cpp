@@ -5,6 +5,7 @@
 #include "Disk_Sorvik/program/DiskSorvikApp.h"
 #include "Disk_Sorvik/program/TerminalAnswer.h"
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
+#include "SorvikUI/theme/AppStyle.h"
 #include "SorvikUI/theme/Typography.h"
 #include "platform/instance/AppSocket.h"
 #include "platform/instance/RunningApp.h"
@@ -111,7 +112,7 @@ int appMain(int &argc, char **argv)
         log().error("No private folder for the app socket; later launches will open a second window.");
     }
 
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new AppStyle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/sorvik/app/com.qetra.DiskSorvik.svg")));
     Typography::applyToApplication();
     QuitOnSignals quitOnSignals;
