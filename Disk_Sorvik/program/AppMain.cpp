@@ -7,6 +7,7 @@
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
 #include "SorvikUI/theme/AppStyle.h"
 #include "SorvikUI/theme/Typography.h"
+#include "platform/instance/AppOpener.h"
 #include "platform/instance/AppSocket.h"
 #include "platform/instance/RunningApp.h"
 #include "platform/instance/SingleInstance.h"
@@ -121,7 +122,11 @@ int appMain(int &argc, char **argv)
         QObject::connect(instance.get(), &platform::SingleInstance::linksReceived, &app, &DiskSorvikApp::openLinks);
         QObject::connect(instance.get(), &platform::SingleInstance::reopenRequested, &app, &DiskSorvikApp::reopen);
     }
-    app.launch(links);
+    // The monitor's launch for fresh widget figures: no window unless the user opens it.
+    if (QApplication::arguments().contains(QLatin1String(platform::AppOpener::kBackgroundOption)))
+        app.launchInBackground(links);
+    else
+        app.launch(links);
     return QApplication::exec();
 }
 

@@ -324,9 +324,9 @@ TEST_F(TrayTest, TheUpdatingStateEndsWithANewSummaryOrAfterThreeMinutes)
     EXPECT_FALSE(c().panelState().updating);
 }
 
-TEST_F(TrayTest, WithoutARunningAppTheScanRequestFailsAndStartsNothing)
+TEST_F(TrayTest, AScanRequestTheAppCannotTakeIsDropped)
 {
-    links.appRunning = false;
+    links.appOpens = false;
     launch();
     open();
     EXPECT_EQ(links.sent.size(), 1u);
