@@ -13,6 +13,7 @@
 #include "SorvikKit/shell/EngineLocation.h"
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
 #include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/theme/AppStyle.h"
 #include "SorvikUI/theme/Typography.h"
 #include "platform/DBusNotificationCenter.h"
 #include "platform/DesktopLauncher.h"
@@ -32,7 +33,6 @@
 #include "shared/settings/MenuBarSettings.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 #include <optional>
 #include <unistd.h>
@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("disk-sorvik-monitor"));
     QApplication::setDesktopFileName(QStringLiteral("com.qetra.DiskSorvik.Monitor"));
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new sorvik::AppStyle);
     Typography::applyToApplication();
     platform::QuitOnSignal quitOnSignal;
 

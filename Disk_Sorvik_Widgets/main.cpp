@@ -8,6 +8,7 @@
 #include "SorvikKit/channel/SerialExecutor.h"
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
 #include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/theme/AppStyle.h"
 #include "SorvikUI/theme/Typography.h"
 #include "platform/PortalAppearance.h"
 #include "platform/X11Preference.h"
@@ -19,7 +20,6 @@
 #include "shared/settings/FileSettingsStore.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 #include <cstdio>
 #include <cstring>
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("disk-sorvik-widgets"));
     QApplication::setDesktopFileName(QStringLiteral("com.qetra.DiskSorvik.Widgets"));
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new sorvik::AppStyle);
     Typography::applyToApplication();
 
     const std::optional<std::string> folder = platform::AppSocket::folder(currentEnvironment(), ::geteuid());

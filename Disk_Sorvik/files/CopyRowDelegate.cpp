@@ -1,6 +1,5 @@
 #include "Disk_Sorvik/files/CopyRowDelegate.h"
 
-#include "Disk_Sorvik/files/CheckIndicator.h"
 #include "Disk_Sorvik/files/CopiesModel.h"
 #include "SorvikUI/files/FileIcons.h"
 #include "SorvikUI/theme/Typography.h"
@@ -16,7 +15,6 @@ namespace {
 
 constexpr int kPadding = 8;
 constexpr int kLineSpacing = 1;
-constexpr qreal kDisabledOpacity = 0.45;
 
 QStyle *styleOf(const QStyleOptionViewItem &option)
 {
@@ -96,15 +94,11 @@ void CopyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     check.state |= check.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
     const bool disabled = !(index.flags() & Qt::ItemIsUserCheckable);
     if (disabled) {
-        // The light palette draws a disabled box like an enabled one: faded, the last copy of a set
-        // reads as one that cannot be ticked.
+        // Drawn faded: the last copy of a set reads as one that cannot be ticked.
         check.state &= ~QStyle::State_Enabled;
         check.palette.setCurrentColorGroup(QPalette::Disabled);
-        painter->setOpacity(kDisabledOpacity);
     }
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, option.widget);
-    painter->setOpacity(1.0);
-    CheckIndicator::outline(painter, at.check, option.widget, !disabled);
 
     const QString path = index.data(CopiesModel::PathRole).toString();
     const auto slash = path.lastIndexOf(QLatin1Char('/'));

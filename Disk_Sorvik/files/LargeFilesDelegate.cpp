@@ -1,6 +1,5 @@
 #include "Disk_Sorvik/files/LargeFilesDelegate.h"
 
-#include "Disk_Sorvik/files/CheckIndicator.h"
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
 #include "SorvikUI/controls/ToolIcon.h"
 #include "SorvikUI/theme/Typography.h"
@@ -54,13 +53,11 @@ QSize LargeFilesDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 void LargeFilesDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (index.column() == Model::checkColumn && index.data(Qt::CheckStateRole).isValid()) {
-        QStyledItemDelegate::paint(painter, option, index);
-        QStyleOptionViewItem item = option;
-        initStyleOption(&item, index);
-        const QWidget *widget = option.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, widget);
-        return CheckIndicator::outline(painter, box, widget, index.flags() & Qt::ItemIsUserCheckable);
+        // A box that cannot be ticked is drawn faded.
+        QStyleOptionViewItem box = option;
+        if (!(index.flags() & Qt::ItemIsUserCheckable))
+            box.state &= ~QStyle::State_Enabled;
+        return QStyledItemDelegate::paint(painter, box, index);
     }
     if (index.column() != Model::nameColumn)
         return QStyledItemDelegate::paint(painter, option, index);

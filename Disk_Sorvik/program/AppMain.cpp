@@ -5,7 +5,9 @@
 #include "Disk_Sorvik/program/DiskSorvikApp.h"
 #include "Disk_Sorvik/program/TerminalAnswer.h"
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
+#include "SorvikUI/theme/AppStyle.h"
 #include "SorvikUI/theme/Typography.h"
+#include "platform/instance/AppOpener.h"
 #include "platform/instance/AppSocket.h"
 #include "platform/instance/RunningApp.h"
 #include "platform/instance/SingleInstance.h"
@@ -113,7 +115,7 @@ int appMain(int &argc, char **argv)
         log().error("No private folder for the app socket; later launches will open a second window.");
     }
 
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new AppStyle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/sorvik/app/com.qetra.DiskSorvik.svg")));
     Typography::applyToApplication();
     QuitOnSignals quitOnSignals;
@@ -122,7 +124,11 @@ int appMain(int &argc, char **argv)
         QObject::connect(instance.get(), &platform::SingleInstance::linksReceived, &app, &DiskSorvikApp::openLinks);
         QObject::connect(instance.get(), &platform::SingleInstance::reopenRequested, &app, &DiskSorvikApp::reopen);
     }
-    app.launch(links);
+    // The monitor's launch for fresh widget figures: no window unless the user opens it.
+    if (QApplication::arguments().contains(QLatin1String(platform::AppOpener::kBackgroundOption)))
+        app.launchInBackground(links);
+    else
+        app.launch(links);
     return QApplication::exec();
 }
 

@@ -92,6 +92,43 @@ AppServices DiskSorvikApp::services()
 void DiskSorvikApp::launch(QStringList links)
 {
     m_launchLinks = std::move(links);
+    buildWindow();
+    // Following the desktop's scheme, wait a moment for a running portal to tell it, rather than flash
+    // the light look at a dark desktop. A portal that first has to be started is not waited for.
+    if (m_appearance.current() == AppAppearance::Choice::automatic && m_desktop.isServiceRunning()) {
+        connect(&m_desktop, &platform::PortalAppearance::colorSchemeRead, this, &DiskSorvikApp::showWindow);
+        QTimer::singleShot(kLookWaitMs, this, &DiskSorvikApp::showWindow);
+        return;
+    }
+    showWindow();
+}
+
+void DiskSorvikApp::launchInBackground(QStringList links)
+{
+    buildWindow();
+    m_backgroundRun = std::make_unique<BackgroundRun>(m_model.scan(), m_model.widgetSync());
+    connect(m_backgroundRun.get(), &BackgroundRun::finished, this, &DiskSorvikApp::backgroundRunFinished,
+            Qt::QueuedConnection);
+    connect(m_window.get(), &MainWindow::shown, m_backgroundRun.get(), &BackgroundRun::windowOpened);
+    log().info("Started without a window.");
+    m_model.startInBackground([this, links = std::move(links)] {
+        openLinks(links);
+        m_backgroundRun->begin();
+    });
+    m_approvals.startUnlessSnapshotting(m_defaults);
+}
+
+void DiskSorvikApp::backgroundRunFinished()
+{
+    if (m_window->isVisible())
+        return;
+    log().info("The work asked for without a window is done.");
+    // As if the unseen window were closed: a deletion or an approval still under way holds the app.
+    m_lifetime.windowClosed();
+}
+
+void DiskSorvikApp::buildWindow()
+{
     // Before any window exists, so the first frame is drawn in the right look.
     m_appearance.applyAtLaunch();
     m_desktop.start();
@@ -117,14 +154,6 @@ void DiskSorvikApp::launch(QStringList links)
     connect(m_window.get(), &MainWindow::firstFramePainted, this, &DiskSorvikApp::firstFrame);
     connect(m_window.get(), &MainWindow::shown, &m_lifetime, &AppLifetime::windowShown);
     connect(m_window.get(), &MainWindow::closed, &m_lifetime, &AppLifetime::windowClosed);
-    // Following the desktop's scheme, wait a moment for a running portal to tell it, rather than flash
-    // the light look at a dark desktop. A portal that first has to be started is not waited for.
-    if (m_appearance.current() == AppAppearance::Choice::automatic && m_desktop.isServiceRunning()) {
-        connect(&m_desktop, &platform::PortalAppearance::colorSchemeRead, this, &DiskSorvikApp::showWindow);
-        QTimer::singleShot(kLookWaitMs, this, &DiskSorvikApp::showWindow);
-        return;
-    }
-    showWindow();
 }
 
 void DiskSorvikApp::showWindow()

@@ -7,6 +7,7 @@
 
 #include "Disk_Sorvik/app/AppLifetime.h"
 #include "Disk_Sorvik/app/AppModel.h"
+#include "Disk_Sorvik/app/BackgroundRun.h"
 #include "Disk_Sorvik/cleaning/ConfirmPanels.h"
 #include "Disk_Sorvik/shell/PageContext.h"
 #include "Disk_Sorvik/shell/WindowActivation.h"
@@ -46,6 +47,9 @@ public:
     // Applies the appearance and shows the window; links given at launch are opened once the start-up
     // sequence has begun.
     void launch(QStringList links);
+    // The same without showing the window: the links are opened once the start-up sequence has finished,
+    // and the app quits when the work they started is done, unless the window was opened meanwhile.
+    void launchInBackground(QStringList links);
     // Links from a later launch, the monitor or the widget host.
     void openLinks(const QStringList &links);
     // A later launch without links: the window comes back and the app is told it was reopened.
@@ -58,7 +62,9 @@ public:
 
 private:
     AppServices services();
+    void buildWindow();
     void showWindow();
+    void backgroundRunFinished();
     void firstFrame();
     void showAcknowledgements();
     // Quits the way closing the window does: a deleting job is not cut off.
@@ -94,6 +100,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
     AppCommands *m_commands = nullptr;
     std::unique_ptr<AcknowledgementsWindow> m_acknowledgements;
+    std::unique_ptr<BackgroundRun> m_backgroundRun;
     QStringList m_launchLinks;
     bool m_launched = false;
 };

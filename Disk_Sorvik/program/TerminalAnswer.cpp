@@ -22,8 +22,10 @@ void printHelp(std::ostream &out)
            "launch hands its links to the running app and exits.\n\nlinks:\n";
     for (const DeepLink link : deeplink::allCases)
         out << "  " << deeplink::url(link) << '\n';
-    out << "\n  --help     print this help and exit\n"
-           "  --version  print the version and exit\n";
+    out << "\n  --background  start without a window: refresh the desktop widget's figures as the link\n"
+           "                asks, then quit unless the window was opened meanwhile (the monitor uses it)\n"
+           "  --help        print this help and exit\n"
+           "  --version     print the version and exit\n";
 }
 
 } // namespace

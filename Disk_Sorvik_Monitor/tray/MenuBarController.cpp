@@ -477,10 +477,10 @@ void MenuBarController::requestBackgroundScan(SystemTime now)
     m_lastScanRequest = now;
     m_pendingScan = PendingScan { now, m_files.summary ? std::optional(m_files.summary->scannedAt) : std::nullopt };
 
-    // Only an app that already runs is asked: a scan nobody looks at is no reason to start one.
+    // An app that is not running is started without a window; it quits once the widget files are written.
     QPointer<MenuBarController> self(this);
     Executor &main = m_parts.main;
-    m_parts.links.sendIfRunning(deeplink::backgroundScanURL(), [self, &main, now](bool delivered) {
+    m_parts.links.openInBackground(deeplink::backgroundScanURL(), [self, &main, now](bool delivered) {
         if (delivered)
             return;
         main.post([self, now] {

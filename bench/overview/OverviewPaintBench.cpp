@@ -12,6 +12,7 @@
 #include "SorvikKit/channel/SerialExecutor.h"
 #include "SorvikUI/appearance/AppAppearance.h"
 #include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/theme/AppStyle.h"
 #include "SorvikUI/theme/Typography.h"
 #include "platform/DesktopAppearance.h"
 #include "shared/settings/LocalNotificationCenter.h"
@@ -104,7 +105,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     TimedApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new AppStyle);
     Typography::applyToApplication();
     const std::string folder = argv[1];
     const std::string engine = SORVIK_LIBEXEC_DIR "/sorvik";

@@ -52,15 +52,13 @@ std::optional<std::string> AppOpener::currentSocketPath()
 
 void AppOpener::open(const std::string &link)
 {
-    run([this, link] { deliver(link); });
+    run([this, link] { deliver(link, {}); });
 }
 
-void AppOpener::sendIfRunning(const std::string &link, std::function<void(bool delivered)> delivered)
+void AppOpener::openInBackground(const std::string &link, std::function<void(bool delivered)> delivered)
 {
     run([this, link, delivered = std::move(delivered)] {
-        const bool taken = m_socketPath && RunningApp::isListening(*m_socketPath) &&
-            RunningApp::send(*m_socketPath, { QString::fromStdString(link) }) == RunningApp::Delivery::Delivered;
-        delivered(taken);
+        delivered(deliver(link, { QString::fromLatin1(kBackgroundOption) }));
     });
 }
 
@@ -90,36 +88,36 @@ void AppOpener::joinFinished()
     }
 }
 
-void AppOpener::deliver(const std::string &link) const
+bool AppOpener::deliver(const std::string &link, const QStringList &startOptions) const
 {
     // A quick look first: waiting out the whole hand-over time only to learn that no app runs would
     // keep the user waiting for the window.
-    if (!m_socketPath || !RunningApp::isListening(*m_socketPath)) {
-        startApp(link);
-        return;
-    }
+    if (!m_socketPath || !RunningApp::isListening(*m_socketPath))
+        return startApp(link, startOptions);
     switch (RunningApp::send(*m_socketPath, { QString::fromStdString(link) })) {
     case RunningApp::Delivery::Delivered:
-        return;
+        return true;
     case RunningApp::Delivery::NotRunning:
-        startApp(link);
-        return;
+        return startApp(link, startOptions);
     case RunningApp::Delivery::Refused:
         log().error("The running app did not take the link " + link);
-        return;
+        return false;
     }
+    return false;
 }
 
-void AppOpener::startApp(const std::string &link) const
+bool AppOpener::startApp(const std::string &link, const QStringList &startOptions) const
 {
     // Detached: the app outlives this program and is not our child to wait for. It runs on the
     // platform the user chose, not the one this program picked for itself.
     QProcess process;
     process.setProgram(QString::fromStdString(m_app));
-    process.setArguments({ QString::fromStdString(link) });
+    process.setArguments(startOptions + QStringList { QString::fromStdString(link) });
     process.setProcessEnvironment(X11Preference::childEnvironment());
-    if (!process.startDetached())
-        log().error("Could not start the app to open " + link);
+    if (process.startDetached())
+        return true;
+    log().error("Could not start the app to open " + link);
+    return false;
 }
 
 } // namespace sorvik::platform

@@ -5,6 +5,8 @@
 
 #include "platform/instance/LinkOpener.h"
 
+#include <QStringList>
+
 #include <atomic>
 #include <functional>
 #include <list>
@@ -27,7 +29,10 @@ public:
     AppOpener &operator=(const AppOpener &) = delete;
 
     void open(const std::string &link) override;
-    void sendIfRunning(const std::string &link, std::function<void(bool delivered)> delivered) override;
+    void openInBackground(const std::string &link, std::function<void(bool delivered)> delivered) override;
+
+    // The app's switch for a launch without a window.
+    static constexpr const char *kBackgroundOption = "--background";
 
     // The app of the prefix a program in libexec/disk-sorvik/ belongs to: <prefix>/bin/disk-sorvik.
     static std::string appBeside(const std::string &libexecProgram);
@@ -42,8 +47,9 @@ private:
     };
 
     void run(std::function<void()> work);
-    void deliver(const std::string &link) const;
-    void startApp(const std::string &link) const;
+    // Whether the running app took the link or an app was started with it.
+    bool deliver(const std::string &link, const QStringList &startOptions) const;
+    bool startApp(const std::string &link, const QStringList &startOptions) const;
     void joinFinished();
 
     const std::string m_app;

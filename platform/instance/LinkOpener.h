@@ -14,9 +14,10 @@ public:
 
     // Hands the link to the running app, or starts the app with it when none listens. Never blocks.
     virtual void open(const std::string &link) = 0;
-    // Hands the link only to an app that already listens, never starting one. delivered is called
-    // once, on another thread, with whether the app took the link. Never blocks.
-    virtual void sendIfRunning(const std::string &link, std::function<void(bool delivered)> delivered) = 0;
+    // Hands the link to the running app, or starts the app without a window to handle it and quit when
+    // done (the user can still open its window meanwhile). delivered is called once, on another thread,
+    // with whether the app took the link or was started. Never blocks.
+    virtual void openInBackground(const std::string &link, std::function<void(bool delivered)> delivered) = 0;
 };
 
 } // namespace sorvik::platform

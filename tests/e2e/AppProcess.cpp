@@ -198,6 +198,11 @@ std::unique_ptr<QProcess> AppProcess::startAnother(const QStringList &arguments)
 int AppProcess::terminate(Duration limit)
 {
     ::kill(pid_t(pid()), SIGTERM);
+    return waitForExit(limit);
+}
+
+int AppProcess::waitForExit(Duration limit)
+{
     QDeadlineTimer deadline(limit.count());
     while (m_process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         m_process.waitForFinished(100);

@@ -59,6 +59,8 @@ public:
 
     // SIGTERM, as a logout sends; the exit status once it has ended (-1 when it did not end in time).
     int terminate(Duration limit = kPatience);
+    // Waits for the app to end by itself; its exit status (-1 when it did not end in time).
+    int waitForExit(Duration limit = kPatience);
 
 private:
     QProcessEnvironment environment() const;

@@ -1,5 +1,6 @@
 // render-pages: every view of the app in every state, as PNG files, without a desktop.
 
+#include "SorvikUI/theme/AppStyle.h"
 #include "SorvikUI/theme/Typography.h"
 #include "tools/render-pages/RenderPages.h"
 
@@ -64,7 +65,7 @@ int main(int argc, char *argv[])
     // Numbers and dates formatted by ICU too, whatever LANG the machine has.
     UErrorCode icuStatus = U_ZERO_ERROR;
     icu::Locale::setDefault(icu::Locale("en_US"), icuStatus);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new sorvik::AppStyle);
     sorvik::Typography::applyToApplication();
     return sorvik::render::renderPages(*options);
 }

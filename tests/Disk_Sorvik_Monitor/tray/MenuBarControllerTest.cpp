@@ -3,6 +3,7 @@
 #include "SorvikWidgetViews/panel/MenuBarPanel.h"
 
 #include "shared/settings/SharedSettingsNotices.h"
+#include "tests/support/Contrast.h"
 
 #include <QAction>
 #include <QMenu>
@@ -10,8 +11,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-
-#include <cmath>
 
 using namespace sorvik;
 using namespace sorvik::test;
@@ -325,9 +324,9 @@ TEST_F(TrayTest, TheUpdatingStateEndsWithANewSummaryOrAfterThreeMinutes)
     EXPECT_FALSE(c().panelState().updating);
 }
 
-TEST_F(TrayTest, WithoutARunningAppTheScanRequestFailsAndStartsNothing)
+TEST_F(TrayTest, AScanRequestTheAppCannotTakeIsDropped)
 {
-    links.appRunning = false;
+    links.appOpens = false;
     launch();
     open();
     EXPECT_EQ(links.sent.size(), 1u);
@@ -570,21 +569,6 @@ TEST_F(TrayTest, TheAppearanceIsReadAtEveryOpeningAndFollowed)
 
 namespace {
 
-double luminance(const QColor &c)
-{
-    const auto channel = [](double v) {
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The share of the icon's drawn pixels that, laid on the tray, stand out from it by 3:1 or more.
 double readableShare(const QImage &icon, const QColor &tray)
 {
@@ -601,7 +585,7 @@ double readableShare(const QImage &icon, const QColor &tray)
             const QColor shown = QColor::fromRgbF(float(c.redF() * a + tray.redF() * (1 - a)),
                                                   float(c.greenF() * a + tray.greenF() * (1 - a)),
                                                   float(c.blueF() * a + tray.blueF() * (1 - a)));
-            readable += contrast(shown, tray) >= 3;
+            readable += contrastRatio(shown, tray) >= 3;
         }
     }
     return drawn < 12 ? 0 : double(readable) / drawn;

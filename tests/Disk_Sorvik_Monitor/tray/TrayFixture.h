@@ -49,15 +49,15 @@ struct FakeTray final : TrayIcon
 
 struct FakeLinks final : platform::LinkOpener
 {
-    bool appRunning = true;
+    bool appOpens = true;
     std::vector<std::string> opened;
     std::vector<std::string> sent;
 
     void open(const std::string &link) override { opened.push_back(link); }
-    void sendIfRunning(const std::string &link, std::function<void(bool)> delivered) override
+    void openInBackground(const std::string &link, std::function<void(bool)> delivered) override
     {
         sent.push_back(link);
-        delivered(appRunning);
+        delivered(appOpens);
     }
 };
 

@@ -69,40 +69,57 @@ TEST(AppOpener, TheAppIsInTheBinFolderOfTheSamePrefix)
               "/opt/ds/build/bin/disk-sorvik");
 }
 
-TEST_F(AppOpenerTest, ARequestForTheRunningAppOnlyNeverStartsIt)
+// The monitor's scan request: the running app takes it; without one the app is started without a window.
+TEST_F(AppOpenerTest, ABackgroundRequestGoesToTheRunningAppElseStartsItWithoutAWindow)
 {
     struct Answer
     {
         std::atomic<bool> done { false };
         std::atomic<bool> delivered { false };
     };
-    // Nobody listens, or no private folder at all: not delivered, and nothing started.
+    const std::string link = "disksorvik://scan?background=1&refresh=1";
     const std::optional<std::string> sockets[] = { (dir.mkdir("nobody") / "app.sock").string(), std::nullopt };
     for (const auto &socket : sockets) {
+        std::filesystem::remove(dir / "started");
         Answer answer;
         {
             AppOpener opener(app.string(), socket);
-            opener.sendIfRunning("disksorvik://scan?background=1&refresh=1", [&](bool delivered) {
+            opener.openInBackground(link, [&](bool delivered) {
                 answer.delivered = delivered;
                 answer.done = true;
             });
         }
         EXPECT_TRUE(answer.done);
-        EXPECT_FALSE(answer.delivered);
+        EXPECT_TRUE(answer.delivered);
+        EXPECT_TRUE(test::runEventsUntil([&] { return !started().empty(); }));
+        EXPECT_EQ(started(), "--background " + link + "\n");
     }
-    EXPECT_EQ(started(), "");
 
+    // An app that cannot be started: not delivered.
+    Answer failed;
+    {
+        AppOpener opener((dir / "bin/missing").string(), std::nullopt);
+        opener.openInBackground(link, [&](bool delivered) {
+            failed.delivered = delivered;
+            failed.done = true;
+        });
+    }
+    EXPECT_TRUE(failed.done);
+    EXPECT_FALSE(failed.delivered);
+
+    std::filesystem::remove(dir / "started");
     SingleInstance instance(dir.mkdir("runtime").string());
     ASSERT_EQ(instance.claim(), SingleInstance::Claim::First);
     QStringList received;
     QObject::connect(&instance, &SingleInstance::linksReceived, [&](const QStringList &urls) { received += urls; });
     Answer answer;
     AppOpener opener(app.string(), instance.socketPath());
-    opener.sendIfRunning("disksorvik://scan?background=1&refresh=1", [&](bool delivered) {
+    opener.openInBackground(link, [&](bool delivered) {
         answer.delivered = delivered;
         answer.done = true;
     });
     EXPECT_TRUE(test::runEventsUntil([&] { return answer.done.load(); }));
     EXPECT_TRUE(answer.delivered);
-    EXPECT_EQ(received, QStringList { "disksorvik://scan?background=1&refresh=1" });
+    EXPECT_EQ(received, QStringList { QString::fromStdString(link) });
+    EXPECT_EQ(started(), "");
 }
