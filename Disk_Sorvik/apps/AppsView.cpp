@@ -279,7 +279,7 @@ void AppsView::refresh()
 
 void AppsView::showMessage(Shown shown)
 {
-    const QString scopeTitle = qtText(m_scan.scope().title());
+    const QString scopeTitle = qtText(m_scan.scope().shownTitle());
     bool needsFree = true;
     switch (shown) {
     case Shown::engineStopped:
@@ -290,7 +290,7 @@ void AppsView::showMessage(Shown shown)
         m_message->show(
             tr("Apps Needs a Scan of the Whole Drive"),
             tr("Your apps are in the app folders and your home's data folders, outside %1.").arg(scopeTitle),
-            tr("Scan %1").arg(qtText(ScanScope::drive().title())));
+            tr("Scan %1").arg(qtText(ScanScope::drive().shownTitle())));
         m_messageAction = [this] {
             m_scan.select(ScanScope::drive(), false);
             m_scan.scan();

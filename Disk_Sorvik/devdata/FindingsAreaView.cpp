@@ -133,7 +133,7 @@ QString FindingsAreaView::scopeText(const ScanScope &scope)
     // The whole-drive scan reads the user's home on this system.
     if (scope.kind == ScanScope::Kind::drive)
         return QStringLiteral("Home");
-    return qtText(scope.title());
+    return qtText(scope.shownTitle());
 }
 
 bool FindingsAreaView::isFree() const
@@ -231,7 +231,7 @@ bool FindingsAreaView::showsCleanBar() const
 void FindingsAreaView::showMessage(Content content)
 {
     const ScanStore &scan = m_stores.scan;
-    const QString scope = qtText(scan.scope().title());
+    const QString scope = qtText(scan.scope().shownTitle());
     QString identifier;
     switch (content) {
     case Content::engineStopped:

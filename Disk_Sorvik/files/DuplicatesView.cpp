@@ -84,7 +84,7 @@ DuplicatesView::DuplicatesView(ScanStore &scan, EngineStore &engine, JobCenter &
 
 QString DuplicatesView::placeName(const ScanScope &scope)
 {
-    return scope.kind == ScanScope::Kind::drive ? tr("Home") : qtText(scope.title());
+    return scope.kind == ScanScope::Kind::drive ? tr("Home") : qtText(scope.shownTitle());
 }
 
 // ---- the page's task ---------------------------------------------------------------------------
@@ -253,7 +253,7 @@ QWidget *DuplicatesView::makeBody(Body body)
         connect(scan, &QPushButton::clicked, this, [this] { m_scan.scan(); });
         m_action = scan;
         return ScanStateViews::message(QStringLiteral("duplicates.noScan"), tr("No Scan Yet"),
-                                       tr("Scan %1 first.").arg(qtText(m_scan.scope().title())), { scan });
+                                       tr("Scan %1 first.").arg(qtText(m_scan.scope().shownTitle())), { scan });
     }
     case Body::failed: {
         auto *again = new ProminentButton(tr("Try Again"));

@@ -224,7 +224,7 @@ QWidget *LargeFilesView::makeNoScan()
     connect(scan, &QPushButton::clicked, this, [this] { m_scan.scan(); });
     m_action = scan;
     column->addWidget(ScanStateViews::message(QStringLiteral("largeFiles.noScan"), tr("No Scan Yet"),
-                                              tr("Scan %1 first.").arg(qtText(m_scan.scope().title())), { scan }),
+                                              tr("Scan %1 first.").arg(qtText(m_scan.scope().shownTitle())), { scan }),
                       1);
     return page;
 }
@@ -268,7 +268,7 @@ void LargeFilesView::refreshList()
     const LargeFilters &filters = m_large.filters();
     QString summary;
     if (m_scan.scope().kind == ScanScope::Kind::folder)
-        summary = tr("In %1: ").arg(qtText(m_scan.scope().title()));
+        summary = tr("In %1: ").arg(qtText(m_scan.scope().shownTitle()));
     summary += qtText(filters.folders ? Format::folders(list.total.count) : Format::files(list.total.count)) +
         QStringLiteral(" · ") + qtText(Format::bytes(list.total.allocatedBytes));
     if (list.truncated > 0)

@@ -1,11 +1,13 @@
 #include "Disk_Sorvik/files/SearchFilters.h"
 
 #include "SorvikKit/files/SearchStore.h"
+#include "SorvikUI/controls/ButtonText.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/PullDownButton.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
+#include "shared/text/PathText.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -128,7 +130,7 @@ void SearchFilters::rebuildLocationMenu()
     if (!m_chosenFolder.empty()) {
         // Choosing the folder already chosen changes nothing.
         const Location chosen = Location::at(m_chosenFolder);
-        addChoice(menu, QString::fromStdString(chosen.title()), m_search,
+        addChoice(menu, buttonText(qtText(PathText::shown(chosen.title()))), m_search,
                   [chosen](SearchQuery &q) { q.location = chosen; });
     }
     menu->addSeparator();
@@ -162,7 +164,7 @@ void SearchFilters::refresh()
     setLabel(m_kind, query.kind.title(), query.kind != Kind::any());
     setLabel(m_size, std::string(SearchQuery::title(query.size)), query.size != SearchQuery::Size::any);
     setLabel(m_modified, std::string(SearchQuery::title(query.modified)), query.modified != SearchQuery::Modified::any);
-    setLabel(m_location, query.location.title(), query.location != Location::everywhere());
+    setLabel(m_location, PathText::shown(query.location.title()), query.location != Location::everywhere());
     const std::string folder = query.location.is == Location::Case::folder ? query.location.folder : std::string();
     if (folder != m_chosenFolder)
         rebuildLocationMenu();
@@ -173,7 +175,7 @@ void SearchFilters::refresh()
 void SearchFilters::setLabel(PullDownButton *menu, const std::string &title, bool away)
 {
     const QString text = QString::fromStdString(title);
-    menu->setText(text);
+    menu->setText(buttonText(text));
     menu->setAccessibleName(text);
     menu->setProperty("awayFromDefault", away);
     QPalette palette = menu->palette();

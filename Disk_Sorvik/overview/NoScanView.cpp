@@ -61,7 +61,7 @@ void NoScanView::refresh()
     if (m_stopped)
         m_message->setMessage(tr("Scan stopped."));
     else
-        m_message->setMessage(tr("Scan %1 to see what's using space.").arg(qtText(m_scan.scope().title())));
+        m_message->setMessage(tr("Scan %1 to see what's using space.").arg(qtText(m_scan.scope().shownTitle())));
 }
 
 } // namespace sorvik

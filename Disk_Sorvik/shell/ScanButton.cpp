@@ -36,7 +36,7 @@ void ScanButton::refresh()
         setToolTip(tr("Stop the scan"));
         setEnabled(true);
     } else {
-        const std::string title = m_scan.scope().title(m_homeFolder, m_volumeName);
+        const std::string title = m_scan.scope().shownTitle(m_homeFolder, m_volumeName);
         setText(tr("Scan"));
         setSymbol("arrow.clockwise");
         setToolTip(tr("Scan %1").arg(QString::fromStdString(title)));

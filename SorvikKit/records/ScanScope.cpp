@@ -1,6 +1,7 @@
 #include "SorvikKit/records/ScanScope.h"
 
 #include "shared/settings/SettingsStore.h"
+#include "shared/text/PathText.h"
 #include "shared/volumes/StartupDrive.h"
 
 #include <filesystem>
@@ -62,6 +63,16 @@ std::string ScanScope::title(std::string_view home, std::string_view volumeName)
         return std::string(volumeName);
     const std::string name = std::filesystem::path(path).filename().string();
     return name.empty() ? folder : name;
+}
+
+std::string ScanScope::shownTitle() const
+{
+    return PathText::shown(title());
+}
+
+std::string ScanScope::shownTitle(std::string_view home, std::string_view volumeName) const
+{
+    return PathText::shown(title(home, volumeName));
 }
 
 std::string ScanScope::symbolFor(std::string_view title) const

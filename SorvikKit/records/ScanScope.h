@@ -37,6 +37,9 @@ struct ScanScope
     std::string title() const;
     // The same with the home folder and the startup volume's name given.
     std::string title(std::string_view home, std::string_view volumeName) const;
+    // The title as the app shows it: on one line, its control and format characters written out.
+    std::string shownTitle() const;
+    std::string shownTitle(std::string_view home, std::string_view volumeName) const;
     // The symbol drawn beside the title: "internaldrive", "house" for a folder titled "Home", else "folder".
     std::string symbolName() const { return symbolFor(title()); }
     std::string symbolFor(std::string_view title) const;

@@ -171,15 +171,18 @@ TEST_F(LargeFilesPageTest, WithoutAScanThePageOffersOneAndAFolderScopeIsNamed)
               QString::fromStdString("Scan " + ScanScope::drive().title() + " first."));
     EXPECT_FALSE(page().banner()) << "access is not off";
 
-    test::TempDir folder;
+    // The folder's name is shown on one line, what would hide or move text written out.
+    test::TempDir home;
+    home.mkdir("R&D\nnotes\u202E");
+    const std::string folder = (home / "R&D\nnotes\u202E").string();
     engine.script("report", test::engineLine("report.json"));
     engine.script("large", test::engineLine("large.json"));
-    scan.select(ScanScope::forFolder(folder.path().string()), false);
+    scan.select(ScanScope::forFolder(folder), false);
     run();
     ASSERT_EQ(page().content(), Content::list);
-    EXPECT_TRUE(page().summary()->text().startsWith(
-        QString::fromStdString("In " + ScanScope::forFolder(folder.path().string()).title() + ": 14 files")));
-    EXPECT_EQ(engine.last("large").args.back(), folder.path().string());
+    EXPECT_TRUE(page().summary()->text().startsWith(QStringLiteral("In R&D\\x0anotes\\u202e: 14 files")))
+        << page().summary()->text().toStdString();
+    EXPECT_EQ(engine.last("large").args.back(), folder);
 }
 
 TEST_F(LargeFilesPageTest, TheBarSumsTheChecksAndDeletesExactlyThemAfterItsConfirmation)

@@ -158,6 +158,7 @@ TEST(Toolbar, ScopeMenuShowsOddNamesEscapedOnOneLine)
     t.model.scan().select(ScanScope::forFolder("/home/ana/R&D\nnotes"), false);
     t.run();
     EXPECT_EQ(menu.text(), QStringLiteral("R&&D\\x0anotes"));
+    EXPECT_EQ(t.scanButton().toolTip(), QStringLiteral("Scan R&D\\x0anotes"));
     QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&menu);
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("R&D\\x0anotes"));
