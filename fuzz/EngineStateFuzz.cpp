@@ -1,9 +1,10 @@
 // The engine's own state files in its data folder, and the selection file `apply` reads: the input
 // stands as each of them, read the way the commands read them.
 #include "engine/clean/Exclusions.h"
+#include "engine/clean/ReviewList.h"
 #include "engine/core/JsonText.h"
-#include "engine/core/StateFile.h"
 #include "engine/duplicates/DuplicatesStateFile.h"
+#include "engine/query/RecentSearches.h"
 #include "engine/scan/UsageHistory.h"
 #include "engine/upkeep/MaintenanceTasks.h"
 #include "fuzz/FuzzFiles.h"
@@ -29,11 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const MaintenanceTasks tasks({ dir / "maintenance-runs.json" },
                                  [](const std::vector<std::string> &) { return ToolResult {}; });
     (void)tasks.list();
-    // The lists of strings kept as plain JSON state (recent searches, the review list).
-    const StateFile list(dir / "searches.json", "The list",
-                         StateFile::json([](const Json &j) { return j.is_array(); }));
-    if (const auto contents = list.read(); contents.usable())
-        (void)contents.value.dump();
+    (void)ReviewList(dir).load();
+    // Recording a search reads the list and writes it back with the new search first.
+    (void)RecentSearches(dir).record({ "search", "fuzz" });
     const Json selection = parseJsonText(std::string_view(reinterpret_cast<const char *>(data), size));
     if (!selection.is_discarded())
         (void)selection.dump();

@@ -4,11 +4,11 @@
 #include "engine/clean/DeletionPolicy.h"
 #include "engine/clean/Exclusions.h"
 #include "engine/clean/FindingsScanner.h"
+#include "engine/clean/ReviewList.h"
 #include "engine/core/ByteText.h"
 #include "engine/core/CommandTable.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/PathText.h"
-#include "engine/core/StateFile.h"
 #include "engine/core/TerminalText.h"
 #include "engine/duplicates/DuplicatesStateFile.h"
 #include "engine/scan/DiskUsage.h"
@@ -147,16 +147,6 @@ Answer exclude(CommandContext &ctx)
     return a;
 }
 
-// The review list: what the rules offered at the last refresh, by path, for deletions that name their rule.
-StateFile reviewList(const CommandContext &ctx)
-{
-    return StateFile(ctx.dataDir() / "review.json", "The review list", StateFile::json([](const Json &j) {
-                         return j.is_object() && std::all_of(j.begin(), j.end(), [](const Json &entry) {
-                                    return entry.is_object() && entry.contains("rule") && entry["rule"].is_string();
-                                });
-                     }));
-}
-
 Answer review(CommandContext &ctx)
 {
     if (!ctx.hasFlag("--refresh"))
@@ -181,7 +171,7 @@ Answer review(CommandContext &ctx)
     std::filesystem::create_directories(ctx.dataDir(), ec);
     // Flushed and checked before it replaces the old list, so a full disk is reported, not hidden.
     std::string error;
-    if (!reviewList(ctx).write(list, &error))
+    if (!ReviewList(ctx.dataDir()).save(list, &error))
         return Answer::failed("write_failed", error);
     return withWarnings(Answer::ok({ { "count", all.size() } }), warnings);
 }
@@ -196,12 +186,9 @@ public:
     {
         for (const auto &[path, rule] : m_scanner.locate())
             m_places.emplace(path, rule);
-        const StateFile::Contents review = reviewList(ctx).read();
-        m_warning = review.warning;
-        if (review.usable()) {
-            for (auto it = review.value.begin(); it != review.value.end(); ++it)
-                m_review.emplace(it.key(), it.value()["rule"].get<std::string>());
-        }
+        ReviewList::Rules review = ReviewList(ctx.dataDir()).load();
+        m_warning = std::move(review.warning);
+        m_review = std::move(review.byPath);
     }
 
     const std::string &warning() const { return m_warning; }

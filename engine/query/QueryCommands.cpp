@@ -5,10 +5,10 @@
 #include "engine/core/CommandTable.h"
 #include "engine/core/PathText.h"
 #include "engine/core/PathValue.h"
-#include "engine/core/StateFile.h"
 #include "engine/core/TerminalText.h"
 #include "engine/query/FileKinds.h"
 #include "engine/query/NameMatcher.h"
+#include "engine/query/RecentSearches.h"
 #include "engine/scan/SavedScan.h"
 #include "engine/scan/ScanIndex.h"
 #include "shared/core/SaturatingSum.h"
@@ -478,31 +478,6 @@ int matchRank(std::string_view name, const std::vector<NameMatcher::Range> &rang
     return std::any_of(ranges.begin(), ranges.end(), [](const auto &r) { return r.first == 0; }) ? 1 : 2;
 }
 
-// Searches run without --no-save are kept as the engine's recent searches, newest first, at most 20.
-// Returns a warning for the answer, or "".
-std::string recordSearch(const CommandContext &ctx, const std::vector<std::string> &args)
-{
-    const StateFile recent(
-        ctx.dataDir() / "searches.json", "The list of recent searches", StateFile::json([](const Json &j) {
-            return j.is_array() && std::all_of(j.begin(), j.end(), [](const Json &entry) {
-                       return entry.is_array() &&
-                           std::all_of(entry.begin(), entry.end(), [](const Json &a) { return a.is_string(); });
-                   });
-        }));
-    std::string warning;
-    recent.update([&](const StateFile::Contents &contents) -> std::optional<Json> {
-        warning = contents.warning;
-        Json list = contents.usable() ? contents.value : Json::array();
-        const Json entry = Json(args);
-        list.erase(std::remove(list.begin(), list.end(), entry), list.end());
-        list.insert(list.begin(), entry);
-        if (list.size() > 20)
-            list.erase(list.begin() + 20, list.end());
-        return list;
-    });
-    return warning;
-}
-
 // The items of a search answer, written as the answer goes out.
 struct SearchItems
 {
@@ -724,7 +699,8 @@ Answer search(CommandContext &ctx)
     std::vector<std::vector<std::string>> rows = listed->settle(ctx.humanOutput);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    const std::string saveWarning = ctx.hasFlag("--no-save") ? std::string() : recordSearch(ctx, ctx.args);
+    const std::string saveWarning =
+        ctx.hasFlag("--no-save") ? std::string() : RecentSearches(ctx.dataDir()).record(ctx.args);
     Answer a = Answer::okStreaming({ { "total", { { "count", found }, { "allocated_bytes", totalBytes } } },
                                      { "truncated", found - keep },
                                      { "inside_packages", 0 },
