@@ -222,7 +222,8 @@ void Monitor::sampleProcesses()
 {
     const auto now = m_parts.clock.now();
     const double rate = diskRate(now);
-    recordApps(m_parts.sampler.processes(), now);
+    if (processesMayHaveMoved(now))
+        recordApps(m_parts.sampler.processes(), now);
     if (!m_appsWrittenAt || now - *m_appsWrittenAt >= appsWriteInterval) {
         m_appsWrittenAt = now;
         if (m_parts.files)
@@ -247,6 +248,24 @@ double Monitor::diskRate(SystemTime now)
     }
     m_lastDisk = reading;
     return rate;
+}
+
+// A process's byte counters move only with the disks: a read when it reaches a disk, a write as soon
+// as it is cached for one, which the disk's own counters show within about half a minute (or never,
+// when the file is deleted first). So while no disk of the system has moved since the processes were last read, they
+// are left unread: what they do meanwhile stays in their running totals (or, once reaped, in their
+// parent's) and is counted by the next read. A network file system moves no local disk; a read at
+// least every minute keeps its figures late by no more than that.
+bool Monitor::processesMayHaveMoved(SystemTime now)
+{
+    const auto disks = m_parts.sampler.allDisksActivity();
+    const bool recent =
+        m_processesReadAt && now >= *m_processesReadAt && now - *m_processesReadAt < processReadAtLeastEvery;
+    if (recent && disks && disks == m_disksAtProcessRead)
+        return false;
+    m_processesReadAt = now;
+    m_disksAtProcessRead = disks;
+    return true;
 }
 
 void Monitor::recordApps(const std::vector<ProcessSample> &samples, SystemTime now)

@@ -2,8 +2,9 @@
 // The monitor's core: once a minute it samples the startup disk, folds the reading into the
 // per-minute, per-hour and per-day totals in the shared container, warns once when a watched volume
 // runs low, and about once an hour has the engine record the used-space history. A per-process pass,
-// quicker while the disk is busy, keeps the per-app daily totals. Lives on the main thread; its timers
-// run there and never outlive it.
+// quicker while the disk is busy, keeps the per-app daily totals; it reads the processes only when a
+// disk moved since it last did, or a minute passed. Lives on the main thread; its timers run there and
+// never outlive it.
 
 #include "Disk_Sorvik_Monitor/EngineHistory.h"
 #include "Disk_Sorvik_Monitor/LowSpaceNotifier.h"
@@ -42,6 +43,8 @@ public:
     static constexpr std::int64_t historyEvery = 60;
     static constexpr std::chrono::seconds historyTimeout { 30 };
     static constexpr std::chrono::seconds appsWriteInterval { 300 };
+    // The longest a pass leaves the processes unread while no disk moves.
+    static constexpr std::chrono::seconds processReadAtLeastEvery { 60 };
     // The startup disk's state, and the home file system's when it is a separate one.
     static constexpr std::string_view policyKey = "LowSpacePolicy";
     static constexpr std::string_view homePolicyKey = "LowSpacePolicy.home";
@@ -92,6 +95,7 @@ private:
     LowSpacePolicy loadPolicy(std::string_view key) const;
     void savePolicy(const Watched &watched);
     double diskRate(SystemTime now);
+    bool processesMayHaveMoved(SystemTime now);
     void recordApps(const std::vector<ProcessSample> &samples, SystemTime now);
 
     void recordHistory();
@@ -115,6 +119,9 @@ private:
     GroupDeltas m_deltas;
     SamplerPace m_pace;
     std::optional<CounterSample> m_lastDisk;
+    // When the processes were last read, and the disks' figure just before.
+    std::optional<SystemTime> m_processesReadAt;
+    std::optional<std::uint64_t> m_disksAtProcessRead;
     std::optional<Executor::TimerId> m_processTimer;
     std::optional<SystemTime> m_appsWrittenAt;
     Watched m_startupPolicy;

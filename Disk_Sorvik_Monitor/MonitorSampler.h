@@ -8,6 +8,7 @@
 #include "shared/core/Clock.h"
 #include "shared/volumes/VolumeCapacity.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     virtual std::optional<VolumeCapacity> homeVolume() = 0;
     // Stamped with at; none when the counters cannot be read.
     virtual std::optional<CounterSample> diskCounters(SystemTime at) = 0;
+    // A figure that stays the same exactly while no disk of the system reads or writes; none when it
+    // cannot be read.
+    virtual std::optional<std::uint64_t> allDisksActivity() = 0;
     virtual std::optional<SystemTime> bootTime() = 0;
     virtual std::vector<ProcessSample> processes() = 0;
 };

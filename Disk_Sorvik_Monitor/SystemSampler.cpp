@@ -40,6 +40,11 @@ std::optional<CounterSample> SystemSampler::diskCounters(SystemTime at)
     return DiskCounters::read(at);
 }
 
+std::optional<std::uint64_t> SystemSampler::allDisksActivity()
+{
+    return DiskCounters::allSectors();
+}
+
 std::optional<SystemTime> SystemSampler::bootTime()
 {
     return BootTime::read();

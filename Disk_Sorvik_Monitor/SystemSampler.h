@@ -22,6 +22,7 @@ public:
     std::optional<VolumeCapacity> startupDisk() override;
     std::optional<VolumeCapacity> homeVolume() override;
     std::optional<CounterSample> diskCounters(SystemTime at) override;
+    std::optional<std::uint64_t> allDisksActivity() override;
     std::optional<SystemTime> bootTime() override;
     std::vector<ProcessSample> processes() override;
 

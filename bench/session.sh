@@ -11,3 +11,11 @@ start_session() {
         read -r address; read -r pid; echo "export DBUS_SESSION_BUS_ADDRESS='$address'; bus_pid=$pid"; })"
     pids+=("$bus_pid")
 }
+
+# A work folder of the caller's own in $work, and a trap that ends every pid in the pids array and
+# removes the folder when the script ends.
+start_work() {
+    work=$(mktemp -d "/tmp/$1.XXXXXX")
+    pids=()
+    trap 'for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done; rm -rf "$work"' EXIT INT TERM
+}

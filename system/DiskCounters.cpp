@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <set>
+#include <string_view>
 
 namespace sorvik {
 namespace {
@@ -127,6 +128,26 @@ std::uint64_t bytesOf(std::uint64_t sectors)
     return sectors > kMaxBytes / kSectorBytes ? kMaxBytes : sectors * kSectorBytes;
 }
 
+// The value after `skip` blank-separated fields of line, from its start; none when it is no number.
+std::optional<std::uint64_t> fieldAfter(std::string_view line, int skip)
+{
+    std::size_t at = 0;
+    for (int field = 0;; ++field) {
+        const std::size_t start = line.find_first_not_of(' ', at);
+        if (start == std::string_view::npos)
+            return std::nullopt;
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        if (field == skip) {
+            std::uint64_t value = 0;
+            const auto [next, error] = std::from_chars(line.data() + start, line.data() + end, value);
+            if (error != std::errc() || next != line.data() + end)
+                return std::nullopt;
+            return value;
+        }
+        at = end;
+    }
+}
+
 } // namespace
 
 std::optional<std::string> DiskCounters::rootDeviceName(const SystemRoots &roots)
@@ -166,6 +187,29 @@ std::optional<CounterSample> DiskCounters::read(std::chrono::system_clock::time_
         sample.writtenBytes = saturatingAdd(sample.writtenBytes, bytesOf(sectors->written));
     }
     return sample;
+}
+
+std::optional<std::uint64_t> DiskCounters::allSectors(const SystemRoots &roots)
+{
+    const auto table = WholeFile::read(roots.proc / "diskstats");
+    if (!table)
+        return std::nullopt;
+    // major minor name reads merged sectors-read ms writes merged sectors-written ...
+    constexpr int kSectorsRead = 5;
+    constexpr int kSectorsWritten = 9;
+    const std::string_view text = table->bytes;
+    std::uint64_t total = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        const auto read = fieldAfter(line, kSectorsRead);
+        const auto written = fieldAfter(line, kSectorsWritten);
+        if (read && written)
+            total = saturatingAdd(total, saturatingAdd(*read, *written));
+    }
+    return total;
 }
 
 } // namespace sorvik

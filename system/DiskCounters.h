@@ -7,6 +7,7 @@
 #include "system/SystemRoots.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ struct DiskCounters
     // The startup disk's counters stamped with at, without used bytes. With several disks under "/"
     // (a mirror, a volume group over two disks) their counters are added up, as the drives see them.
     static std::optional<CounterSample> read(std::chrono::system_clock::time_point at, const SystemRoots &roots = {});
+
+    // The sectors every block device of the system has read and written, added up: a figure that
+    // stays the same exactly while no disk moves. None when the kernel's table cannot be read.
+    static std::optional<std::uint64_t> allSectors(const SystemRoots &roots = {});
 };
 
 } // namespace sorvik

@@ -103,14 +103,40 @@ void CategoriesView::clearRows()
     m_dividers = 0;
 }
 
+std::optional<SidebarItem> CategoriesView::rowPage(const UsageSegment &segment) const
+{
+    auto page = pageOf(segment);
+    if (page && !(m_hasPage && m_hasPage(*page)))
+        page.reset();
+    return page;
+}
+
+bool CategoriesView::updateRows(const std::vector<UsageSegment> &segments)
+{
+    if (segments.size() != m_rows.size())
+        return false;
+    const auto colors = ChartPalette::colors(segments);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const CategoryListRow &row = *m_rows[i];
+        if (row.segment().id != segments[i].id || row.segment().kind != segments[i].kind ||
+            row.color() != ChartPalette::color(colors, segments[i].id) || row.page() != rowPage(segments[i]))
+            return false;
+    }
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        m_rows[i]->setSegment(segments[i]);
+    return true;
+}
+
+// The live free space moves the hidden slice every few seconds: the same slices keep their rows, so
+// nothing else is laid out or painted again and the row with the keyboard keeps it.
 void CategoriesView::setSegments(std::vector<UsageSegment> segments)
 {
+    if (updateRows(segments))
+        return;
     clearRows();
     const auto colors = ChartPalette::colors(segments);
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        auto page = pageOf(segments[i]);
-        if (page && !(m_hasPage && m_hasPage(*page)))
-            page.reset();
+        const auto page = rowPage(segments[i]);
         auto *row =
             new CategoryListRow(segments[i], ChartPalette::color(colors, segments[i].id), m_hovered, page, this);
         connect(row, &CategoryListRow::opened, this, [this](SidebarItem item) { m_navigation.setSelection(item); });

@@ -42,6 +42,11 @@ public:
 
 private:
     void clearRows();
+    // Shows segments in the rows there are, when they are the same slices in the same order, colours
+    // and pages; false, changing nothing, when they are not.
+    bool updateRows(const std::vector<UsageSegment> &segments);
+    // The page a row of the slice opens: none when the app has no such page.
+    std::optional<SidebarItem> rowPage(const UsageSegment &segment) const;
 
     NavigationModel &m_navigation;
     HoveredSegment &m_hovered;

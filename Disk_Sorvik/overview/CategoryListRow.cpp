@@ -70,7 +70,7 @@ CategoryListRow::CategoryListRow(UsageSegment segment, ThemeColor color, Hovered
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(Typography::font(TextStyle::body));
-    setAccessibleName(qtText(m_segment.label) + QStringLiteral(", ") + sizeText() + QStringLiteral(", ") + shareText());
+    setAccessibleName(accessibleText());
     if (m_page) {
         PointerCursor::apply(this);
         setFocusPolicy(Qt::StrongFocus);
@@ -84,6 +84,23 @@ CategoryListRow::CategoryListRow(UsageSegment segment, ThemeColor color, Hovered
     connect(&m_highlight, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&m_hovered, &HoveredSegment::changed, this, &CategoryListRow::highlightChanged);
     m_wasHighlighted = isHighlighted();
+}
+
+QString CategoryListRow::accessibleText() const
+{
+    return qtText(m_segment.label) + QStringLiteral(", ") + sizeText() + QStringLiteral(", ") + shareText();
+}
+
+void CategoryListRow::setSegment(UsageSegment segment)
+{
+    const QString before = accessibleText();
+    m_segment = std::move(segment);
+    const QString now = accessibleText();
+    if (now == before)
+        return;
+    setAccessibleName(now);
+    updateGeometry();
+    update();
 }
 
 bool CategoryListRow::isHighlighted() const

@@ -25,6 +25,9 @@ public:
                     QWidget *parent = nullptr);
 
     const UsageSegment &segment() const { return m_segment; }
+    // New figures for the same slice: the row is painted again only when what it shows changed.
+    void setSegment(UsageSegment segment);
+    const ThemeColor &color() const { return m_color; }
     const std::optional<SidebarItem> &page() const { return m_page; }
     bool isClickable() const { return m_page.has_value(); }
     bool isHighlighted() const;
@@ -54,6 +57,8 @@ protected:
 
 private:
     void highlightChanged();
+    // The name, size and share, as the row shows them.
+    QString accessibleText() const;
 
     UsageSegment m_segment;
     ThemeColor m_color;

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Measures what each listed process costs while left alone: CPU share of one core, resident memory,
 context switches a second over all its threads (its wake-ups), and the files under the home that
-changed. Reads only /proc/<pid>/stat, /proc/<pid>/status and /proc/<pid>/task/*/status, which count a
-process's own time and switches however busy the rest of the machine is.
+changed. Reads only /proc/<pid>/stat, /proc/<pid>/status, /proc/<pid>/smaps_rollup and
+/proc/<pid>/task/*/status, which count a process's own time and switches however busy the rest of the
+machine is. Beside the resident memory, which counts every page of the shared libraries a process
+touched, it gives its proportional share (PSS: a shared page split between the processes that map it)
+and its anonymous memory (heap and stacks, its own alone).
     idle_cost.py PROGRAMS_FILE SECONDS HOME"""
 import os
 import sys
@@ -60,17 +63,22 @@ def main():
     before = {pid: snapshot(pid) for _, pid in programs}
     files_before = files(home)
     rss_peak = {pid: 0 for _, pid in programs}
+    pss_peak = {pid: 0 for _, pid in programs}
+    anon_peak = {pid: 0 for _, pid in programs}
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         time.sleep(min(5, max(0, end - time.monotonic())))
         for _, pid in programs:
             try:
                 rss_peak[pid] = max(rss_peak[pid], status_value(f'/proc/{pid}/status', 'VmRSS'))
+                pss_peak[pid] = max(pss_peak[pid], status_value(f'/proc/{pid}/smaps_rollup', 'Pss'))
+                anon_peak[pid] = max(anon_peak[pid], status_value(f'/proc/{pid}/smaps_rollup', 'Anonymous'))
             except OSError:
                 pass
     files_after = files(home)
     changed = sorted(p for p in set(files_before) | set(files_after) if files_before.get(p) != files_after.get(p))
-    print(f"{'program':<12} {'CPU % of a core':>16} {'RSS MB (peak)':>14} {'wake-ups/s':>11}")
+    print(f"{'program':<12} {'CPU % of a core':>16} {'RSS MB (peak)':>14} {'PSS MB':>7} {'anon MB':>8} "
+          f"{'wake-ups/s':>11}")
     for name, pid in programs:
         try:
             cpu, switched, start = before[pid]
@@ -80,7 +88,7 @@ def main():
             continue
         wall = stop - start
         print(f'{name:<12} {100 * (cpu2 - cpu) / wall:>16.3f} {rss_peak[pid] / 1024:>14.1f} '
-              f'{(switched2 - switched) / wall:>11.2f}')
+              f'{pss_peak[pid] / 1024:>7.1f} {anon_peak[pid] / 1024:>8.1f} {(switched2 - switched) / wall:>11.2f}')
     print(f'over {seconds / 60:.1f} min; files changed under the home meanwhile: {len(changed)}')
     for path in changed:
         print('  ' + os.path.relpath(path, home))

@@ -77,11 +77,22 @@ fi
 echo "settling for ${settle}s, then measuring for ${minutes} min on Xvfb $DISPLAY"
 sleep "$settle"
 # The app restarts the monitor when it first meets its program (and after each update), so the monitor
-# measured is the one that runs now, found by its program and this bench's home.
-for pid in $(pgrep -f "^$libexec/disk-sorvik-monitor" || true); do
-    if tr '\0' '\n' < "/proc/$pid/environ" 2> /dev/null | grep -qx "HOME=$home"; then
-        sed -i "s/^monitor .*/monitor $pid/" "$work/programs"
-        pids+=("$pid")
-    fi
+# measured is the one that runs now, found by its program and this bench's home, once it has been the
+# only one for 20 s.
+monitorsOfThisHome() {
+    for pid in $(pgrep -f "^$libexec/disk-sorvik-monitor" || true); do
+        tr '\0' '\n' < "/proc/$pid/environ" 2> /dev/null | grep -qx "HOME=$home" && echo "$pid"
+    done
+}
+steady=""
+for _ in $(seq 24); do
+    now=$(monitorsOfThisHome | tr '\n' ' ')
+    [ -n "$now" ] && [ "$now" = "$steady" ] && [ "$(wc -w <<< "$now")" -eq 1 ] && break
+    steady=$now
+    sleep 20
+done
+for pid in $steady; do
+    sed -i "s/^monitor .*/monitor $pid/" "$work/programs"
+    pids+=("$pid")
 done
 python3 "$here/idle_cost.py" "$work/programs" "$((minutes * 60))" "$home"

@@ -32,6 +32,7 @@ struct FakeSampler final : MonitorSampler
     double readRate = 1000;
     std::optional<SystemTime> boot = SystemTime(std::chrono::seconds(1'700'000'000));
     std::vector<ProcessSample> running;
+    std::uint64_t otherDisks = 0;
     // When each per-process pass ran, by this clock.
     const Clock *clock = nullptr;
     std::vector<SystemTime> passes;
@@ -45,6 +46,13 @@ struct FakeSampler final : MonitorSampler
         const double seconds = std::chrono::duration<double>(at - start).count();
         return CounterSample { at, static_cast<std::uint64_t>(1e9 + seconds * readRate),
                                static_cast<std::uint64_t>(2e9 + seconds * readRate / 2), std::nullopt };
+    }
+    // Moves with the startup disk's counters, and by otherDisks for what the other disks do.
+    std::optional<std::uint64_t> allDisksActivity() override
+    {
+        const auto startupDisk = diskCounters(clock ? clock->now() : start);
+        return startupDisk ? std::optional(startupDisk->readBytes + startupDisk->writtenBytes + otherDisks)
+                           : std::nullopt;
     }
     std::optional<SystemTime> bootTime() override { return boot; }
     std::vector<ProcessSample> processes() override

@@ -288,6 +288,34 @@ TEST_F(MonitorTest, ProcessPassesFollowTheDiskAndWriteTheAppFileEveryFiveMinutes
     EXPECT_GT(apps->days[0].groups[0].written, 0u);
 }
 
+// While no disk of the system moves, the passes leave the processes unread, for a minute at most;
+// what a process did meanwhile is counted by the next read.
+TEST_F(MonitorTest, QuietDisksLeaveTheProcessesUnreadAndLoseNoneOfTheirBytes)
+{
+    sampler.readRate = 0;
+    sampler.running = { ripgrep() };
+    launch();
+    advance(55s);
+    EXPECT_EQ(sampler.passes.size(), 1u);
+
+    // A write queued for another disk reaches it: the pass at 60 s reads the processes.
+    sampler.running[0].writtenBytes += 1'000'000;
+    sampler.otherDisks += 2000;
+    advance(5s);
+    EXPECT_EQ(sampler.passes.size(), 2u);
+    // Quiet again: read once a minute.
+    advance(60s);
+    EXPECT_EQ(sampler.passes.size(), 3u);
+
+    advance(185s); // the app file is written again by the pass at 300 s
+    EXPECT_EQ(sampler.passes.size(), 6u);
+    const auto apps = files->readAppActivity();
+    ASSERT_EQ(apps->days.size(), 1u);
+    ASSERT_EQ(apps->days[0].groups.size(), 1u);
+    // Each read also adds the fake's 4096 bytes.
+    EXPECT_EQ(apps->days[0].groups[0].written, 1'000'000u + 5 * 4096u);
+}
+
 TEST_F(MonitorTest, WithoutContainerSamplingAndHistoryRunOnWithoutFiles)
 {
     test::LogCapture log;

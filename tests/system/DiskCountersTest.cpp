@@ -63,6 +63,13 @@ TEST(DiskCountersTest, FindsTheDisksUnderTheRootAndReadsTheirCounters)
     }
 }
 
+// Every line counts, disks and partitions alike: the figure is compared with itself, never shown.
+TEST(DiskCountersTest, AllSectorsAddUpEveryDeviceOfTheKernelsTable)
+{
+    EXPECT_EQ(DiskCounters::allSectors(machine("plain")), 4000 + 8000 + 3000 + 6000 + 56 + 16);
+    EXPECT_EQ(DiskCounters::allSectors(machine("overlay")), std::nullopt);
+}
+
 TEST(DriveHealthReaderTest, AsksTheNvmeControllerUnderTheRoot)
 {
     std::vector<std::uint8_t> log(512, 0);

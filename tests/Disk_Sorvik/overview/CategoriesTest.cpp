@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,31 @@ TEST(Categories, OneDividerBetweenEachTwoRowsAndSharesAsText)
     EXPECT_EQ(card.row("a")->shareText(), QStringLiteral("0%"));
     EXPECT_EQ(card.row("b")->shareText(), QStringLiteral("50%"));
     EXPECT_EQ(card.row("b")->sizeText(), QStringLiteral("1 MB"));
+}
+
+// The live free space changes the hidden slice every few seconds: the same slices keep their rows and
+// show the new figures; other slices get rows of their own.
+TEST(Categories, NewSizesOfTheSameSlicesKeepTheirRows)
+{
+    Card card;
+    card.view.setSegments({ bucket("a"), hidden() });
+    const QPointer<CategoryListRow> first = card.view.rows()[0];
+    const QPointer<CategoryListRow> second = card.view.rows()[1];
+
+    auto grown = hidden();
+    grown.bytes = 3'000'000;
+    grown.fraction = 0.3;
+    card.view.setSegments({ bucket("a"), grown });
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(card.view.rows(), (std::vector<CategoryListRow *> { first, second }));
+    EXPECT_EQ(second->sizeText(), QStringLiteral("3 MB"));
+    EXPECT_EQ(second->shareText(), QStringLiteral("30%"));
+    EXPECT_TRUE(second->accessibleName().contains(QStringLiteral("3 MB")));
+
+    card.view.setSegments({ bucket("a"), bucket("b"), grown });
+    EXPECT_FALSE(first);
+    EXPECT_EQ(card.view.rows().size(), 3u);
+    EXPECT_EQ(card.view.dividers(), 2);
 }
 
 TEST(Categories, ThePointerMarksOneSliceAtATime)

@@ -107,6 +107,7 @@ struct TraySampler final : MonitorSampler
         return CounterSample { at, static_cast<std::uint64_t>(seconds * 3e6), static_cast<std::uint64_t>(seconds * 1e6),
                                std::nullopt };
     }
+    std::optional<std::uint64_t> allDisksActivity() override { return std::nullopt; }
     std::optional<SystemTime> bootTime() override { return SystemTime(std::chrono::seconds(1'700'000'000)); }
     std::vector<ProcessSample> processes() override
     {
