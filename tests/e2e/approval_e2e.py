@@ -6,7 +6,9 @@ ticked and presses Delete. Only that cache is gone, the panel shows how it went,
 says how many items were asked for, deleted and kept. A path the user excluded from cleaning and one that is
 gone since the scan are listed as staying (the excluded one with its real size, the gone one without a
 size); asked for those alone, the panel counts nothing to delete, offers nothing to untick, and deletes
-nothing. The engine is typed in a folder that no saved scan holds, as a terminal often is."""
+nothing; a screen reader meets that panel as a dialog named by its title with every control named, and the
+keyboard declines it with Escape once a click has handed the panel the keyboard. The engine is typed in a folder
+that no saved scan holds, as a terminal often is."""
 
 import argparse
 import os
