@@ -11,10 +11,10 @@
 #include "SorvikKit/activity/ActivityModel.h"
 #include "SorvikKit/monitor/MonitorStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/PageScroll.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
 
 #include <QEvent>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -27,16 +27,11 @@ ActivityView::ActivityView(ActivityModel &model, const MonitorStore *monitor, Na
     , m_model(model)
     , m_monitor(monitor)
     , m_navigation(navigation)
-    , m_scroll(new QScrollArea(this))
+    , m_scroll(new PageScroll(tr("Activity"), this))
 {
     setObjectName(QStringLiteral("activityPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The page host's canvas shows through.
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(buildContent());
     layout->addWidget(m_scroll);
 

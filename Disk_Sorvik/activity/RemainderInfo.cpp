@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/activity/ActivityInk.h"
 #include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/Popover.h"
 #include "SorvikUI/icons/Icons.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
@@ -53,14 +54,9 @@ void RemainderInfo::toggle()
         m_popover->close();
         return;
     }
-    auto *popover = new QWidget(this, Qt::Popup);
+    auto *popover = new Popover(accessibleName(), this);
     popover->setObjectName(QStringLiteral("apps.remainderPopover"));
-    popover->setAttribute(Qt::WA_DeleteOnClose);
-    // The click outside that closes the popover is not handed on: a press on this button then closes
-    // it rather than opening it again.
-    popover->setAttribute(Qt::WA_NoMouseReplay);
     popover->setPalette(Theme::palette(lookOf(this)));
-    popover->setAutoFillBackground(true);
     auto *stack = new QVBoxLayout(popover);
     stack->setContentsMargins(12, 12, 12, 12);
     auto *text = new QLabel(explanation(), popover);
@@ -70,9 +66,8 @@ void RemainderInfo::toggle()
     text->setFixedWidth(kPopoverWidth);
     stack->addWidget(text);
     popover->adjustSize();
-    popover->move(mapToGlobal(QPoint(width() / 2 - popover->width() / 2, height() + 4)));
     m_popover = popover;
-    popover->show();
+    popover->open(mapToGlobal(QPoint(width() / 2 - popover->width() / 2, height() + 4)));
 }
 
 } // namespace sorvik

@@ -8,6 +8,7 @@
 #include "SorvikUI/controls/BorderedButton.h"
 #include "SorvikUI/controls/CopyButton.h"
 #include "SorvikUI/controls/ElidedLabel.h"
+#include "SorvikUI/controls/PageScroll.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/QtText.h"
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 
 namespace sorvik {
@@ -78,13 +78,9 @@ AppDetailPane::AppDetailPane(AppsStore &apps, JobCenter &jobs, std::function<voi
 
 QWidget *AppDetailPane::buildContent()
 {
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = new PageScroll(tr("Apps"), this);
     auto *content = new QWidget(scroll);
     content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
 
     m_icon = new QLabel(content);

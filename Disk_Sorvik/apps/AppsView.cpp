@@ -15,8 +15,8 @@
 #include "SorvikUI/controls/ChoiceGroup.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/SearchEdit.h"
 #include "SorvikUI/files/AppIcons.h"
-#include "SorvikUI/icons/Icons.h"
 #include "SorvikUI/states/PageMessage.h"
 #include "SorvikUI/states/ScanProgressLine.h"
 #include "SorvikUI/states/ScanStateSlot.h"
@@ -25,7 +25,6 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
@@ -154,10 +153,8 @@ QWidget *AppsView::buildHeader(QWidget *parent)
     m_systemApps->setObjectName(QStringLiteral("apps.systemApps"));
     connect(m_systemApps, &QCheckBox::toggled, this, [this](bool on) { m_apps.setShowsSystemApps(on); });
 
-    m_search = new QLineEdit(header);
+    m_search = new SearchEdit(header);
     m_search->setObjectName(QStringLiteral("apps.search"));
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(Icons::icon("magnifyingglass"), QLineEdit::LeadingPosition);
     m_search->setMaximumWidth(240);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &search) {
         m_model->setSearch(search);
@@ -332,7 +329,7 @@ void AppsView::refreshBrowser()
         const QSignalBlocker quiet(m_systemApps);
         m_systemApps->setChecked(m_apps.showsSystemApps());
     }
-    m_search->setPlaceholderText(installed ? tr("Apps") : tr("App IDs"));
+    m_search->setPrompt(installed ? tr("Apps") : tr("App IDs"));
     m_browserPages->setCurrentIndex(installed ? 0 : 1);
 
     const InstalledApp *selected = m_apps.selected() ? m_apps.app(*m_apps.selected()) : nullptr;

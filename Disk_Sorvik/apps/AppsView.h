@@ -20,7 +20,6 @@
 
 class QCheckBox;
 class QFrame;
-class QLineEdit;
 class QSplitter;
 class QStackedWidget;
 class QToolButton;
@@ -41,6 +40,7 @@ class JobCenter;
 class LeftoversView;
 class ScanProgressLine;
 class ScanStore;
+class SearchEdit;
 class UninstallBar;
 class UninstallSheet;
 
@@ -71,7 +71,7 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool showsBar() const;
 
-    QLineEdit *searchField() const { return m_search; }
+    SearchEdit *searchField() const { return m_search; }
     QToolButton *installedButton() const { return m_installedButton; }
     QToolButton *leftoversButton() const { return m_leftoversButton; }
     QCheckBox *systemApps() const { return m_systemApps; }
@@ -159,7 +159,7 @@ private:
     QToolButton *m_leftoversButton;
     ChoiceGroup *m_pages;
     QCheckBox *m_systemApps;
-    QLineEdit *m_search;
+    SearchEdit *m_search;
     QStackedWidget *m_browserPages;
     QSplitter *m_splitter;
     AppsTable *m_table;

@@ -28,6 +28,7 @@ namespace {
 using Phase = ConfirmPanelModel::Phase;
 
 constexpr int kMargin = 20;
+constexpr int kBorder = 1;
 constexpr int kAppIconSide = 26;
 constexpr int kFooterHeight = 28;
 constexpr int kSpinnerSide = 16;
@@ -65,12 +66,14 @@ ConfirmPanelView::ConfirmPanelView(ConfirmPanelModel &model, std::optional<int> 
     setObjectName(QStringLiteral("confirm.panel"));
     setFixedWidth(kWidth);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Inside a border that sets the panel off from the window behind it.
+    column->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
     column->setSpacing(0);
     column->addWidget(titleLine());
     column->addWidget(requesterLine());
     column->addWidget(divider());
     m_list = new ConfirmListView(*m_listModel, this);
+    m_list->setAccessibleName(m_sentence->text());
     column->addWidget(m_list);
     column->addWidget(divider());
     column->addWidget(footer());
@@ -189,7 +192,8 @@ void ConfirmPanelView::setListHeight(std::optional<int> height)
 int ConfirmPanelView::naturalListHeight() const
 {
     const bool scrolls = m_list->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
-    return m_list->naturalHeight(kWidth - (scrolls ? m_list->verticalScrollBar()->sizeHint().width() : 0));
+    return m_list->naturalHeight(kWidth - 2 * kBorder -
+                                 (scrolls ? m_list->verticalScrollBar()->sizeHint().width() : 0));
 }
 
 int ConfirmPanelView::contentHeight() const
@@ -206,6 +210,8 @@ void ConfirmPanelView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::canvas.resolve(this));
+    painter.setPen(Theme::inkSecondary.resolve(lookOf(this), 0.45));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void ConfirmPanelView::changeEvent(QEvent *event)

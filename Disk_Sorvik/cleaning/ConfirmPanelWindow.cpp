@@ -1,10 +1,12 @@
 #include "Disk_Sorvik/cleaning/ConfirmPanelWindow.h"
 
 #include "Disk_Sorvik/cleaning/ConfirmPanelView.h"
+#include "SorvikUI/accessibility/WindowAccessible.h"
 #include "platform/windows/AllDesktops.h"
 
+#include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -17,10 +19,23 @@ ConfirmPanelWindow::ConfirmPanelWindow(ConfirmPanelModel &model, QWidget *parent
     setWindowTitle(QStringLiteral("Disk Sorvik"));
     setObjectName(QStringLiteral("confirm.window"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Screen readers meet a dialog named by the title, not a nameless area.
+    WindowAccessible::install();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_view);
+    qApp->installEventFilter(this);
+}
+
+bool ConfirmPanelWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Without a window manager nothing hands a clicked window the keyboard; the panel takes it itself,
+    // so Tab and Escape work once the user has clicked into it.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && !isActiveWindow() &&
+        static_cast<QWidget *>(watched)->window() == this)
+        activateWindow();
+    return QWidget::eventFilter(watched, event);
 }
 
 QScreen *ConfirmPanelWindow::screenUnderPointer()

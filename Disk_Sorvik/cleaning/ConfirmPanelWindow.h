@@ -3,7 +3,7 @@
 // beyond that), frameless with no close, minimise or resize control, above other windows and on every
 // virtual desktop, centred in the usable area of the screen under the pointer. It appears without
 // taking the keyboard from the app in front or raising the main window; it takes the keyboard only
-// when the user clicks into it.
+// when the user clicks into it. Screen readers see a dialog named by its title.
 
 #include <QWidget>
 
@@ -30,6 +30,9 @@ public:
     void present();
     // Sizes the window for its content, no taller than the screen's usable area (when there is one).
     void fit(const QScreen *screen);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     ConfirmPanelView *m_view;

@@ -8,6 +8,7 @@
 #include "SorvikKit/cleaning/TrashStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "SorvikUI/controls/Popover.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
 #include "SorvikUI/icons/Icons.h"
@@ -15,7 +16,6 @@
 #include "shared/text/Format.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,34 +23,6 @@
 #include <QVBoxLayout>
 
 namespace sorvik {
-namespace {
-
-// The popover's frame: closing it (a click outside, Escape) ends the review.
-class Popover : public QFrame
-{
-public:
-    Popover(std::function<void()> closed, QWidget *parent)
-        : QFrame(parent, Qt::Popup)
-        , m_closed(std::move(closed))
-    {
-        setObjectName(QStringLiteral("trash.popover.frame"));
-        setFrameShape(QFrame::StyledPanel);
-        setAutoFillBackground(true);
-    }
-
-protected:
-    void hideEvent(QHideEvent *event) override
-    {
-        QFrame::hideEvent(event);
-        if (m_closed)
-            m_closed();
-    }
-
-private:
-    std::function<void()> m_closed;
-};
-
-} // namespace
 
 TrashButton::TrashButton(Stores stores, std::function<void(const std::string &)> show, QWidget *parent)
     : BorderedButton(QString(), parent)
@@ -103,9 +75,14 @@ TrashButton::~TrashButton()
     delete m_popover;
 }
 
-QFrame *TrashButton::popover() const
+Popover *TrashButton::popover() const
 {
     return m_popover;
+}
+
+TrashReview *TrashButton::review() const
+{
+    return m_review;
 }
 
 TrashReviewSheet *TrashButton::sheet() const
@@ -218,34 +195,28 @@ void TrashButton::openPopover()
 {
     if (m_popover && m_popover->isVisible())
         return;
-    if (!m_popover) {
-        QPointer<TrashButton> self(this);
-        m_popover = new Popover(
-            [self] {
-                if (self)
-                    self->m_stores.trash.setReviewing(false);
+    m_popover = new Popover(tr("Trash"), this);
+    m_popover->setObjectName(QStringLiteral("trash.popover.frame"));
+    // Closing it (a click outside, Escape) ends the review.
+    connect(m_popover, &Popover::closed, this, [this] { m_stores.trash.setReviewing(false); });
+    auto *column = new QVBoxLayout(m_popover);
+    column->setContentsMargins(0, 0, 0, 0);
+    TrashReview::Actions actions {
+        .empty = [this] { empty(); },
+        .stop = [this] { m_stores.cleanup.stop(); },
+        .done = [this] { done(); },
+        .openAccess =
+            [this] {
+                m_stores.access.setSheetPresented(true);
+                m_stores.trash.setReviewing(false);
             },
-            this);
-        auto *column = new QVBoxLayout(m_popover);
-        column->setContentsMargins(0, 0, 0, 0);
-        TrashReview::Actions actions {
-            .empty = [this] { empty(); },
-            .stop = [this] { m_stores.cleanup.stop(); },
-            .done = [this] { done(); },
-            .openAccess =
-                [this] {
-                    m_stores.access.setSheetPresented(true);
-                    m_stores.trash.setReviewing(false);
-                },
-            .show = m_show,
-        };
-        m_review = new TrashReview(m_stores.cleanup.progress(), std::move(actions), m_popover);
-        column->addWidget(m_review);
-    }
+        .show = m_show,
+    };
+    m_review = new TrashReview(m_stores.cleanup.progress(), std::move(actions), m_popover);
+    column->addWidget(m_review);
     showReview();
     m_popover->adjustSize();
-    m_popover->move(mapToGlobal(QPoint(width() - m_popover->width(), height() + 4)));
-    m_popover->show();
+    m_popover->open(mapToGlobal(QPoint(width() - m_popover->width(), height() + 4)));
 }
 
 void TrashButton::empty()

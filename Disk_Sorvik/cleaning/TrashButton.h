@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 
-class QFrame;
 class QLabel;
 
 namespace sorvik {
@@ -23,6 +22,7 @@ class Clock;
 class CleanupStore;
 class EngineStore;
 class JobCenter;
+class Popover;
 class ScanStore;
 class SettingsStore;
 class Spinner;
@@ -54,8 +54,8 @@ public:
     // A Trash outcome (running, finished or failed) of the cleanup store waits to be read.
     bool outcomePending() const;
 
-    QFrame *popover() const;
-    TrashReview *review() const { return m_review; }
+    Popover *popover() const;
+    TrashReview *review() const;
     TrashReviewSheet *sheet() const;
 
     QSize sizeHint() const override;
@@ -87,8 +87,8 @@ private:
     Spinner *m_spinner;
     QLabel *m_emptying;
     std::optional<Trigger> m_trigger;
-    QPointer<QFrame> m_popover;
-    TrashReview *m_review = nullptr;
+    QPointer<Popover> m_popover;
+    QPointer<TrashReview> m_review;
     QPointer<TrashReviewSheet> m_sheet;
 };
 

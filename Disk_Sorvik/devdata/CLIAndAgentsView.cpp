@@ -7,6 +7,7 @@
 #include "Disk_Sorvik/devdata/Remark.h"
 #include "SorvikKit/shell/EngineLocation.h"
 #include "SorvikUI/controls/CopyButton.h"
+#include "SorvikUI/controls/PageScroll.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
@@ -24,7 +25,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sorvik {
@@ -263,10 +263,7 @@ CLIAndAgentsView::CLIAndAgentsView(std::unique_ptr<CLIAndAgentsModel> model, Sho
     setWindowTitle(QStringLiteral("CLI and Agents"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = new PageScroll(tr("CLI and Agents"));
     outer->addWidget(scroll);
     auto *canvas = new QWidget;
     auto *centre = new QHBoxLayout(canvas);

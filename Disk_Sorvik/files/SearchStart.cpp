@@ -121,15 +121,12 @@ const std::vector<SearchStart::Preset> &SearchStart::presets()
 }
 
 SearchStart::SearchStart(SearchStore &search, QWidget *parent)
-    : QScrollArea(parent)
+    : PageScroll(tr("Search"), parent)
     , m_search(search)
     , m_recentBlock(new QWidget)
     , m_recentRows(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("search.start"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
@@ -164,7 +161,6 @@ SearchStart::SearchStart(SearchStore &search, QWidget *parent)
     column->addWidget(m_recentBlock, 0, Qt::AlignLeft);
     column->addStretch(1);
     setWidget(content);
-    viewport()->setAutoFillBackground(false);
 
     connect(&m_search, &SearchStore::changed, this, &SearchStart::refresh);
     refresh();

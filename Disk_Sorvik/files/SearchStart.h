@@ -3,8 +3,7 @@
 // are any, the recent searches under "Recent". Each replaces the whole query.
 
 #include "SorvikKit/files/SearchQuery.h"
-
-#include <QScrollArea>
+#include "SorvikUI/controls/PageScroll.h"
 
 #include <string>
 #include <vector>
@@ -16,7 +15,7 @@ namespace sorvik {
 
 class SearchStore;
 
-class SearchStart : public QScrollArea
+class SearchStart : public PageScroll
 {
     Q_OBJECT
 public:

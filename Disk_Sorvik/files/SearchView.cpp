@@ -15,11 +15,13 @@
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
 #include "SorvikUI/controls/Divider.h"
+#include "SorvikUI/controls/FocusRing.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/theme/Theme.h"
 #include "shared/text/Format.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -310,6 +312,10 @@ void SearchView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_prepared)
         prepare();
+    // Arrowing through the sidebar passes this page: the keyboard stays where the user moves it.
+    const QWidget *focus = QApplication::focusWidget();
+    if (FocusRing::shows(focus) && !isAncestorOf(focus))
+        return;
     focusWhenShown();
 }
 

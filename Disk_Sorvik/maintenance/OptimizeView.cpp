@@ -9,6 +9,8 @@
 #include "Disk_Sorvik/maintenance/ToolsCard.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/controls/PageScroll.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/theme/Theme.h"
@@ -16,7 +18,6 @@
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedLayout>
@@ -101,11 +102,8 @@ QWidget *OptimizeView::buildPage()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    m_scroll = new QScrollArea;
+    m_scroll = new PageScroll(tr("Optimize"));
     m_scroll->setObjectName(QStringLiteral("optimize.scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *canvas = new QWidget;
     canvas->setAutoFillBackground(false);
     auto *wide = new QHBoxLayout(canvas);
@@ -220,7 +218,7 @@ void OptimizeView::refreshBar()
     m_barWanted = wanted;
     const int shown = m_dock->sizeHint().height();
     m_barSlide->stop();
-    if (!isVisible()) {
+    if (!isVisible() || AppLook::reduceMotion()) {
         m_dock->setMaximumHeight(wanted ? QWIDGETSIZE_MAX : 0);
         return;
     }

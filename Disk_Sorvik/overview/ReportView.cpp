@@ -12,6 +12,7 @@
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/records/ScanScope.h"
 #include "SorvikUI/controls/OverviewText.h"
+#include "SorvikUI/controls/PageScroll.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/states/ScanProgressLine.h"
 #include "shared/core/Log.h"
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -217,12 +217,8 @@ QWidget *ReportView::cleanCard()
 
 QWidget *ReportView::cardArea()
 {
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new PageScroll(tr("Overview"), this);
     scroll->setObjectName(QStringLiteral("overview.cards.scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     std::function<void()> browse;
     if (m_parts.folderBrowser)
         browse = [overview = &m_stores.overview] {

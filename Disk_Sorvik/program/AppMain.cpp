@@ -5,6 +5,7 @@
 #include "Disk_Sorvik/program/DiskSorvikApp.h"
 #include "Disk_Sorvik/program/TerminalAnswer.h"
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
+#include "SorvikUI/accessibility/WindowAccessible.h"
 #include "SorvikUI/theme/AppStyle.h"
 #include "SorvikUI/theme/Typography.h"
 #include "platform/instance/AppOpener.h"
@@ -91,6 +92,7 @@ int appMain(int &argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("com.qetra.DiskSorvik"));
     QApplication application(argc, argv);
     ScrollAreaAccessible::install();
+    WindowAccessible::install();
     const auto settingsFolder = FileSettingsStore::defaultDirectory();
     if (!settingsFolder) {
         log().error(FileSettingsStore::kNoDefaultDirectory);

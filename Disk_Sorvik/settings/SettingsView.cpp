@@ -16,6 +16,7 @@
 #include "SorvikUI/appearance/AppAppearance.h"
 #include "SorvikUI/appearance/AppearancePicker.h"
 #include "SorvikUI/controls/BorderedButton.h"
+#include "SorvikUI/controls/PageScroll.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/TextLabel.h"
 #include "shared/core/ProductVersion.h"
@@ -24,7 +25,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sorvik {
@@ -53,9 +53,7 @@ SettingsView::SettingsView(Sources sources, QWidget *parent)
 {
     setObjectName(QStringLiteral("settingsPage"));
     setAccessibleName(tr("Settings"));
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = new PageScroll(tr("Settings"));
     auto *page = new QWidget;
     // Wider windows keep the column at its width, in the middle.
     auto *row = new QHBoxLayout(page);

@@ -16,8 +16,9 @@ DeletionBar::DeletionBar(CleanupStore &cleanup, JobCenter &jobs, CleanupStore::K
     , m_kind(kind)
     , m_words(std::move(words))
     , m_stages(new QStackedLayout)
-    , m_progress(new DeletingProgress(cleanup.progress(), m_words.progress, [&cleanup] { cleanup.stop(); }))
-    , m_outcome(new DeleteOutcome([&cleanup] { cleanup.dismissResult(); }))
+    , m_progress(new DeletingProgress(
+          cleanup.progress(), m_words.progress, [&cleanup] { cleanup.stop(); }, this))
+    , m_outcome(new DeleteOutcome([&cleanup] { cleanup.dismissResult(); }, this))
 {
     // The page's row goes before these two, in the order of the stages.
     m_stages->addWidget(m_progress);

@@ -1,6 +1,7 @@
 #include "SorvikUI/states/ScanProgressLine.h"
 
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/accessibility/Announcer.h"
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
@@ -19,6 +20,7 @@ ScanProgressLine::ScanProgressLine(ScanStore &scan, const Clock &clock, QWidget 
     , m_phase(OverviewText::make(QString(), TextStyle::body, OverviewText::Tone::primary, this))
     , m_counters(OverviewText::make(QString(), TextStyle::callout, OverviewText::Tone::secondary, this))
     , m_elapsed(OverviewText::make(QString(), TextStyle::callout, OverviewText::Tone::secondary, this))
+    , m_announcer(new Announcer(this))
 {
     setObjectName(QStringLiteral("overview.scanning"));
     m_phase->setObjectName(QStringLiteral("overview.scanning.phase"));
@@ -41,7 +43,7 @@ ScanProgressLine::ScanProgressLine(ScanStore &scan, const Clock &clock, QWidget 
 void ScanProgressLine::refresh()
 {
     const auto &latest = m_scan.progress().latest();
-    m_phase->setText(qtText(ScanTexts::phase(latest)));
+    m_announcer->show(m_phase, qtText(ScanTexts::phase(latest)));
     m_counters->setText(qtText(ScanTexts::counters(latest)));
     m_elapsed->setText(qtText(ScanTexts::elapsed(m_scan.scanStartedAt(), m_shownSince, m_clock.now())));
 }

@@ -10,6 +10,7 @@ class QLabel;
 
 namespace sorvik {
 
+class Announcer;
 class ScanStore;
 
 class ScanProgressLine : public QWidget
@@ -21,6 +22,8 @@ public:
     QLabel *phase() const { return m_phase; }
     QLabel *counters() const { return m_counters; }
     QLabel *elapsed() const { return m_elapsed; }
+    // Tells screen readers of each new phase.
+    Announcer *announcer() const { return m_announcer; }
 
 private:
     void refresh();
@@ -31,6 +34,7 @@ private:
     QLabel *m_phase;
     QLabel *m_counters;
     QLabel *m_elapsed;
+    Announcer *m_announcer;
 };
 
 } // namespace sorvik

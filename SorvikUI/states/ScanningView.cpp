@@ -1,6 +1,7 @@
 #include "SorvikUI/states/ScanningView.h"
 
 #include "SorvikKit/overview/ScanStore.h"
+#include "SorvikUI/accessibility/Announcer.h"
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
@@ -20,6 +21,7 @@ ScanningView::ScanningView(ScanStore &scan, const Clock &clock, std::optional<Sc
     , m_line(OverviewText::make(QString(), TextStyle::callout, OverviewText::Tone::secondary, this))
     , m_lastScan(OverviewText::make(previous ? qtText(ScanTexts::lastScan(*previous)) : QString(), TextStyle::callout,
                                     OverviewText::Tone::secondary, this))
+    , m_announcer(new Announcer(this))
 {
     setObjectName(QStringLiteral("overview.scanning"));
     m_phase->setObjectName(QStringLiteral("overview.scanning.phase"));
@@ -44,7 +46,7 @@ void ScanningView::refresh()
 {
     ++m_redraws;
     const auto &latest = m_scan.progress().latest();
-    m_phase->setText(qtText(ScanTexts::phase(latest)));
+    m_announcer->show(m_phase, qtText(ScanTexts::phase(latest)));
     m_line->setText(qtText(ScanTexts::counters(latest) + " · " +
                            ScanTexts::elapsed(m_scan.scanStartedAt(), m_shownSince, m_clock.now())));
 }

@@ -13,6 +13,7 @@ class QLabel;
 
 namespace sorvik {
 
+class Announcer;
 class ScanStore;
 
 class ScanningView : public QWidget
@@ -24,6 +25,8 @@ public:
     QLabel *phase() const { return m_phase; }
     QLabel *progressLine() const { return m_line; }
     QLabel *lastScan() const { return m_lastScan; }
+    // Tells screen readers of each new phase.
+    Announcer *announcer() const { return m_announcer; }
     // How often the texts changed, for checking that bursts of events are gathered.
     int redraws() const { return m_redraws; }
 
@@ -36,6 +39,7 @@ private:
     QLabel *m_phase;
     QLabel *m_line;
     QLabel *m_lastScan;
+    Announcer *m_announcer;
     int m_redraws = 0;
 };
 

@@ -6,7 +6,9 @@ ticked and presses Delete. Only that cache is gone, the panel shows how it went,
 says how many items were asked for, deleted and kept. A path the user excluded from cleaning and one that is
 gone since the scan are listed as staying (the excluded one with its real size, the gone one without a
 size); asked for those alone, the panel counts nothing to delete, offers nothing to untick, and deletes
-nothing. The engine is typed in a folder that no saved scan holds, as a terminal often is."""
+nothing; a screen reader meets that panel as a dialog named by its title with every control named, and the
+keyboard declines it with Escape once a click has handed the panel the keyboard. The engine is typed in a folder
+that no saved scan holds, as a terminal often is."""
 
 import argparse
 import os
@@ -19,7 +21,7 @@ import threading
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../support"))
 from accessible import AccessibleApp  # noqa: E402
 from fixture_home import FixtureHome  # noqa: E402
-from xdisplay import own_accessibility_bus, start_xvfb, wait_for  # noqa: E402
+from xdisplay import own_accessibility_bus, start_xvfb, wait_for, walk  # noqa: E402
 
 PATIENCE = 60.0  # seconds for anything the app or the engine does here
 
@@ -64,6 +66,25 @@ def enabled_button(panel, start):
 
 def outcome(panel):
     return panel.find_where(lambda name, node: name.startswith("Freed "))
+
+
+def unnamed_controls(panel, window):
+    """The controls of the panel's window a screen reader could focus or act on that carry no name."""
+    found = []
+    for node in walk(window):
+        try:
+            states = node.getState()
+            if not states.contains(panel.pyatspi.STATE_SHOWING):
+                continue
+            try:
+                actions = node.queryAction().nActions
+            except NotImplementedError:
+                actions = 0
+            if (states.contains(panel.pyatspi.STATE_FOCUSABLE) or actions) and not (node.name or "").strip():
+                found.append(node.getRoleName())
+        except Exception:
+            continue
+    return found
 
 
 def check_stays(panel, sentence, can_untick):
@@ -172,10 +193,22 @@ def main():
         engine = subprocess.Popen([args.engine, "clean", thumbnails, gone], env=env, cwd="/", stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE)
         check_stays(panel, " wants to delete 0 items", can_untick=False)
-        decline = wait_for("an armed Don't Delete button", PATIENCE, lambda: enabled_button(panel, "Don't Delete"))
+        wait_for("an armed Don't Delete button", PATIENCE, lambda: enabled_button(panel, "Don't Delete"))
         if enabled_button(panel, "Delete"):
             raise SystemExit("Delete is offered with nothing to delete")
-        panel.act(decline)
+        # A screen reader meets a dialog named by its title, with a name on everything it can act on.
+        dialog = wait_for("the panel as a dialog named by its title", PATIENCE,
+                          lambda: panel.find("Disk Sorvik", "dialog"))
+        unnamed = unnamed_controls(panel, dialog)
+        if unnamed:
+            raise SystemExit(f"the panel has controls without a name: {unnamed}")
+        # With the keyboard: a click into the panel hands it the keyboard, and Escape says "Don't Delete".
+        panel.click(wait_for("the panel's headline", PATIENCE, lambda: panel.find_where(
+            lambda name, node: name.endswith(" wants to delete 0 items") and node.getRoleName() == "label")))
+        wait_for("the panel to take the keyboard", PATIENCE,
+                 lambda: panel.find_where(lambda name, node: name == "Disk Sorvik" and node.getRoleName() == "dialog"
+                                          and node.getState().contains(pyatspi.STATE_ACTIVE)))
+        panel.key("Escape")
         engine.communicate(timeout=PATIENCE)
         if not os.path.exists(os.path.join(thumbnails, "normal/preview.png")):
             raise SystemExit("the excluded thumbnails were deleted")

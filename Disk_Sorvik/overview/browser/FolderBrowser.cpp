@@ -8,6 +8,7 @@
 #include "Disk_Sorvik/overview/browser/PathBar.h"
 #include "SorvikKit/overview/OverviewStore.h"
 #include "SorvikKit/overview/UsageSegments.h"
+#include "SorvikUI/controls/FocusRing.h"
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
@@ -51,6 +52,7 @@ FolderBrowser::FolderBrowser(OverviewStore &overview, std::function<std::vector<
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->installEventFilter(this);
+    FocusRing::followArrowKeys(m_list);
     column->addWidget(m_list, 1);
     m_truncated->setObjectName(QStringLiteral("overview.folder.truncated"));
     column->addWidget(m_truncated);

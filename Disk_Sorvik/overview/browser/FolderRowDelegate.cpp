@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/overview/ShareBar.h"
 #include "Disk_Sorvik/overview/browser/FolderRowModel.h"
+#include "SorvikUI/controls/FocusRing.h"
 #include "SorvikUI/files/FileIcons.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
@@ -42,6 +43,8 @@ void FolderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->setBrush(Theme::accent.resolve(look, 0.16));
         painter->drawRoundedRect(QRectF(option.rect).adjusted(0, 1, 0, -1), 6, 6);
     }
+    if (FocusRing::showsOn(option))
+        FocusRing::paint(*painter, QRectF(option.rect).adjusted(0, 1, 0, -1), 6, view);
     const QRect area = rect.adjusted(4, kPadding, -4, -kPadding);
     const QFont bodyFont = Typography::font(TextStyle::body);
     const QFont calloutFont = Typography::font(TextStyle::callout);

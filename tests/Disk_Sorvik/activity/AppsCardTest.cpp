@@ -1,6 +1,7 @@
 #include "tests/Disk_Sorvik/activity/ActivityViewTest.h"
 #include "tests/support/FakeMonitorService.h"
 #include "tests/support/ManualExecutor.h"
+#include "tests/support/ScreenReaderWindows.h"
 
 #include "Disk_Sorvik/activity/ActivityAppsCard.h"
 #include "Disk_Sorvik/activity/ActivityIcon.h"
@@ -286,6 +287,7 @@ TEST_F(AppsCardTest, TwelveRowsAreListedThenAButtonShowsTheRestAboveTheRemainder
         card.show();
         info->click();
         ASSERT_TRUE(info->isShowing()) << "pressing it opens the popover";
+        EXPECT_TRUE(test::screenReadersList(info->popover()));
         EXPECT_TRUE(
             info->popover()->findChild<QLabel *>()->text().startsWith("Writes by processes Disk Sorvik can’t see"));
         info->click();

@@ -17,6 +17,7 @@
 #include "Disk_Sorvik/apps/UninstallBar.h"
 #include "Disk_Sorvik/apps/UninstallSheet.h"
 #include "SorvikKit/records/SelectionFile.h"
+#include "SorvikUI/controls/SearchEdit.h"
 #include "SorvikUI/states/DeleteOutcome.h"
 #include "SorvikUI/states/EngineStoppedView.h"
 #include "SorvikUI/states/PageMessage.h"

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace sorvik;
 using namespace sorvik::test;
 using Section = ApprovalChoice::Section;
@@ -345,6 +347,51 @@ TEST(ConfirmPanelView, WindowFloatsAboveWithoutTakingTheKeyboard)
     EXPECT_EQ(window.height(), window.view()->contentHeight()) << "a short request: as tall as its content";
     const QRect usable = ConfirmPanelWindow::screenUnderPointer()->availableGeometry();
     EXPECT_EQ(window.geometry().center(), usable.center());
+}
+
+TEST(ConfirmPanelView, AScreenReaderMeetsANamedDialogAndTheKeyboardReachesEveryAnswerButReturnApprovesNothing)
+{
+    ensureQtApplication<QApplication>();
+    ManualExecutor executor;
+    std::vector<std::string> lines;
+    ConfirmPanelModel model(
+        request({ row("a", Tier::safe, 1, true), row("b", Tier::review, 2, false) }), askedBy("A command"), executor,
+        [&](std::string_view line) { lines.emplace_back(line); }, [] {});
+    ConfirmPanelWindow window(model);
+    QWidget front;
+    front.show();
+    front.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+    window.present();
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&window);
+    EXPECT_EQ(accessible->role(), QAccessible::Dialog);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Disk Sorvik");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window.view()->list())->text(QAccessible::Name),
+              window.view()->findChild<QLabel *>("confirm.sentence")->text());
+
+    // A click into the panel hands it the keyboard; then Tab goes through its rows and answers.
+    QTest::mouseClick(window.view()->findChild<QLabel *>("confirm.sentence"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    model.arm();
+    executor.advance(ConfirmPanelModel::kArmDelay);
+    auto *decline = window.view()->findChild<QPushButton *>("confirm.decline");
+    auto *approve = window.view()->findChild<QPushButton *>("confirm.delete");
+    std::set<QWidget *> reached;
+    for (int step = 0; step < 8 && QApplication::focusWidget(); ++step) {
+        reached.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_TRUE(reached.count(window.view()->list()));
+    EXPECT_TRUE(reached.count(decline));
+    EXPECT_TRUE(reached.count(approve));
+
+    approve->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(approve, Qt::Key_Return);
+    QTest::keyClick(approve, Qt::Key_Enter);
+    EXPECT_TRUE(lines.empty()) << "Return approves nothing";
+    QTest::keyClick(approve, Qt::Key_Escape);
+    ASSERT_TRUE(runEventsUntil([&] { return !lines.empty(); }));
+    EXPECT_EQ(lines, std::vector<std::string>({ "{\"delete\":false,\"type\":\"answer\",\"v\":1}\n" }));
 }
 
 TEST(ConfirmPanelView, LongRequestScrollsInsideTheTallestPanel)

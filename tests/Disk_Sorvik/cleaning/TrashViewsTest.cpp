@@ -4,6 +4,7 @@
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
 #include "tests/support/AccessibleAction.h"
 #include "tests/support/QtApplication.h"
+#include "tests/support/ScreenReaderWindows.h"
 
 #include "Disk_Sorvik/cleaning/TickListView.h"
 #include "Disk_Sorvik/cleaning/TrashButton.h"
@@ -12,6 +13,7 @@
 #include "Disk_Sorvik/cleaning/TrashReviewSheet.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/ScanProgress.h"
+#include "SorvikUI/controls/Popover.h"
 #include "shared/settings/MemorySettingsStore.h"
 
 #include <QAccessible>
@@ -331,6 +333,8 @@ TEST(TrashButton, ShowsTheTrashSizeAndOpensItsReview)
     EXPECT_TRUE(rig.model.trash().isReviewing());
     ASSERT_TRUE(button.popover());
     EXPECT_TRUE(button.popover()->isVisible());
+    EXPECT_TRUE(test::screenReadersList(button.popover()));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button.popover())->text(QAccessible::Name), "Trash");
     button.popover()->hide();
     EXPECT_FALSE(rig.model.trash().isReviewing());
 

@@ -89,6 +89,21 @@ std::vector<BarCase> bars()
     };
 }
 
+// Counts the windows shown while it lives.
+struct WindowsShown : QObject
+{
+    WindowsShown() { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+            ++count;
+        return false;
+    }
+
+    int count = 0;
+};
+
 struct BarRig : test::AppRig
 {
     BarRig()
@@ -114,7 +129,13 @@ TEST(DeletionBars, EachBarFollowsItsOwnDeletionThroughProgressStopAndOutcomeToDo
         SCOPED_TRACE(c.page);
         BarRig rig;
         CleanupStore &cleanup = rig.model.cleanup();
-        std::unique_ptr<DeletionBar> bar = c.make(rig);
+        std::unique_ptr<DeletionBar> bar;
+        {
+            // A window flashing up would take the keyboard from the app's window.
+            WindowsShown shown;
+            bar = c.make(rig);
+            EXPECT_EQ(shown.count, 0) << "a bar being made shows no window of its own";
+        }
         bar->show();
         EXPECT_EQ(bar->stage(), DeletionStage::ticked);
 

@@ -14,11 +14,15 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -251,6 +255,46 @@ TEST(SearchPage, TheFieldTakesTheFocusWhenShownAndWhenAskedAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->hasFocus(); }, 5000));
     rig.model.navigation().setSearchFocus(rig.model.navigation().searchFocus() + 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 5000));
+}
+
+// The page comes on screen beside a list (the sidebar) that holds the keyboard: reached by the keyboard,
+// the list keeps it, so the next arrow key moves on through the list rather than typing into the field.
+TEST(SearchPage, ComingOnScreenItLeavesTheKeyboardInAListTheKeyboardWalks)
+{
+    test::SearchRig rig;
+    for (const bool byKeyboard : { true, false }) {
+        SCOPED_TRACE(byKeyboard ? "list reached by Tab" : "list clicked");
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *list = new QListView(&window);
+        QStringListModel pages({ "Search", "Overview" });
+        list->setModel(&pages);
+        row->addWidget(list);
+        window.resize(1100, 600);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        if (byKeyboard)
+            QTest::keyClick(&window, Qt::Key_Tab);
+        else
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(pages.index(0)).center());
+        ASSERT_TRUE(list->hasFocus());
+
+        auto *page = new SearchView(rig.stores(), "/home/ann", {}, &window);
+        row->addWidget(page, 1);
+        QLineEdit *edit = page->field()->edit();
+        if (!byKeyboard) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 5000));
+            continue;
+        }
+        // Whatever the page asks for once shown has been done when a later zero timer fires.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }, 5000));
+        bool settled = false;
+        QTimer::singleShot(0, &window, [&] { QTimer::singleShot(0, &window, [&] { settled = true; }); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, 5000));
+        EXPECT_TRUE(list->hasFocus());
+        EXPECT_FALSE(edit->hasFocus());
+    }
 }
 
 TEST(SearchPage, FilterMenusChangeTheQueryAndShowTheirValue)

@@ -14,13 +14,16 @@
 #include "Disk_Sorvik/maintenance/FixBar.h"
 #include "Disk_Sorvik/maintenance/FreeSpaceCard.h"
 #include "Disk_Sorvik/maintenance/ReceiptView.h"
+#include "Disk_Sorvik/maintenance/StateSymbol.h"
 #include "Disk_Sorvik/maintenance/ToolChip.h"
 #include "Disk_Sorvik/maintenance/ToolInfo.h"
 #include "Disk_Sorvik/maintenance/ToolTile.h"
 #include "Disk_Sorvik/maintenance/ToolsCard.h"
 #include "SorvikKit/maintenance/FixSummary.h"
+#include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/controls/CopyButton.h"
 #include "SorvikUI/controls/ThemedLabel.h"
+#include "platform/DesktopAppearance.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -209,6 +212,29 @@ TEST(OptimizeView, FreeSpaceCardSaysWhyItShowsNoSafeTotal)
 }
 
 // ---- a fix run from the page -------------------------------------------------------------------
+
+TEST(OptimizeView, TheFixBarSlidesAndADoneCheckBouncesOnlyWhenTheDesktopAllowsMotion)
+{
+    platform::DesktopAppearance desktop;
+    AppLook look(desktop);
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "motion");
+        desktop.setReducedMotion(reduce);
+        ASSERT_EQ(AppLook::reduceMotion(), reduce);
+        test::OptimizeRig rig;
+        OptimizeView &view = rig.showChecked();
+        EXPECT_TRUE(view.showsBar()) << "the engine's tick brings the bar";
+        EXPECT_EQ(view.barSettled(), reduce) << "it slides in only with motion";
+
+        StateSymbol check(RunState::running);
+        check.show();
+        check.setState(RunState::done);
+        EXPECT_EQ(check.isBouncing(), !reduce);
+        check.setState(RunState::done);
+        EXPECT_EQ(check.isBouncing(), !reduce) << "the same state again starts nothing new";
+    }
+    desktop.setReducedMotion(false);
+}
 
 TEST(OptimizeView, TicksThenTheBarThenTheConfirmationThenTheRun)
 {

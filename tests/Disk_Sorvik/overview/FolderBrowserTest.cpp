@@ -279,3 +279,22 @@ TEST(FolderBrowser, ThePathBarShowsEveryNameOnOneLineEscaped)
         texts << label->text();
     EXPECT_TRUE(texts.contains("Tom & Jerry\\u202egpj.exe")) << texts.join('|').toStdString();
 }
+
+TEST(FolderBrowser, TheRowTheKeyboardIsOnShowsARing)
+{
+    Browser b;
+    b.browser->resize(700, 500);
+    b.browser->show();
+    b.browser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b.browser.get()));
+    auto *list = b.browser->findChild<QListView *>(QStringLiteral("overview.folder.list"));
+    ASSERT_TRUE(list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(b.browser->model()->index(0)).center());
+    ASSERT_TRUE(list->hasFocus());
+    ASSERT_EQ(list->currentIndex().row(), 0);
+    const QImage clicked = list->viewport()->grab().toImage();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
+    ASSERT_EQ(list->currentIndex().row(), 0);
+    EXPECT_NE(list->viewport()->grab().toImage(), clicked) << "the same row, now with the keyboard's ring";
+}

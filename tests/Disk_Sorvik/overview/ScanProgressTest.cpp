@@ -3,10 +3,12 @@
 
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
 
+#include "SorvikUI/accessibility/Announcer.h"
 #include "SorvikUI/states/ScanProgressLine.h"
 #include "SorvikUI/states/ScanTexts.h"
 #include "SorvikUI/states/ScanningView.h"
 
+#include <QAccessible>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -67,16 +69,36 @@ TEST(ScanProgressTexts, LastScanShowsTheTimeAloneWhenItWasToday)
     EXPECT_EQ(ScanTexts::lastScan(previous, context), "Last scan: Nov 13, 2023, 9:13\u202fPM");
 }
 
+// A scan under way, shown by both progress views.
+struct Scanning
+{
+    struct Started : test::OverviewRig
+    {
+        Started()
+        {
+            loadNoReport();
+            model.scan().scan();
+            run();
+        }
+    };
+
+    Scanning()
+    {
+        panel.show();
+        line.show();
+    }
+
+    Started rig;
+    ScanningView panel { rig.model.scan(), rig.clock, std::nullopt };
+    ScanProgressLine line { rig.model.scan(), rig.clock };
+};
+
 TEST(ScanProgressViews, ShowTheLatestEventAndRedrawAtMostOncePerBurst)
 {
-    test::OverviewRig rig;
-    rig.loadNoReport();
-    rig.model.scan().scan();
-    rig.run();
-    ScanningView panel(rig.model.scan(), rig.clock, std::nullopt);
-    ScanProgressLine line(rig.model.scan(), rig.clock);
-    panel.show();
-    line.show();
+    Scanning s;
+    test::OverviewRig &rig = s.rig;
+    ScanningView &panel = s.panel;
+    ScanProgressLine &line = s.line;
     EXPECT_EQ(panel.phase()->text(), QStringLiteral("Reading folders…"));
     EXPECT_FALSE(panel.lastScan()->isVisible()) << "no earlier report";
     EXPECT_TRUE(line.elapsed()->text().endsWith(QStringLiteral("0:00")));
@@ -100,6 +122,34 @@ TEST(ScanProgressViews, ShowTheLatestEventAndRedrawAtMostOncePerBurst)
     rig.clock.advance(65s);
     EXPECT_TRUE(rig.settle([&] { return line.elapsed()->text() == QStringLiteral("1:05"); }))
         << "the clock runs between events";
+}
+
+TEST(ScanProgressViews, ANewPhaseIsAnnouncedToScreenReaders)
+{
+    Scanning s;
+    test::OverviewRig &rig = s.rig;
+    ScanningView &panel = s.panel;
+    ScanProgressLine &line = s.line;
+    const std::pair<const char *, Announcer *> announcers[] = { { "panel", panel.announcer() },
+                                                                { "line", line.announcer() } };
+    for (const auto &[view, announcer] : announcers) {
+        SCOPED_TRACE(view);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(announcer);
+        EXPECT_EQ(accessible->role(), QAccessible::Notification);
+        EXPECT_TRUE(accessible->text(QAccessible::Name).isEmpty()) << "the phase the view opened on is not news";
+    }
+
+    const auto request = rig.engine.last("scan");
+    rig.engine.progress(request, { { "phase", "walking" }, { "files_seen", 1 }, { "directories_read", 1 } });
+    rig.engine.progress(request, { { "phase", "summarizing" }, { "files_seen", 2 }, { "directories_read", 1 } });
+    rig.run();
+    for (const auto &[view, announcer] : announcers) {
+        SCOPED_TRACE(view);
+        EXPECT_TRUE(rig.settle([&] { return announcer->text() == QStringLiteral("Summarizing…"); }));
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(announcer);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Summarizing…"));
+        EXPECT_FALSE(accessible->state().invisible) << "shown, so readers present it";
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // (made afresh every time, none for a page the app does not have), and the presenters of its sheets.
 
 #include "tests/Disk_Sorvik/shell/WindowRig.h"
+#include "tests/support/UnnamedControls.h"
 
 #include "Disk_Sorvik/sheets/FeedbackSheet.h"
 #include "Disk_Sorvik/shell/PageHost.h"
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -206,4 +208,27 @@ TEST(MainWindow, FeedbackSheetFollowsTheFeedbackCentreAndStartsAfreshEachTime)
     feedback.setPresented(true);
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->editor()->toPlainText().isEmpty()) << "what was typed went with the closed sheet";
+}
+
+// Every page of the app, over a loaded scan: whatever takes the keyboard or a screen reader's action
+// carries a name.
+TEST(MainWindow, EveryPageNamesEveryControlItOffers)
+{
+    test::WindowRig rig;
+    rig.loadReport();
+    MainWindow window(rig.pages, "Computer");
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const SidebarItem item : sidebar::allCases) {
+        if (!PageRegistry::has(item))
+            continue;
+        SCOPED_TRACE(std::string(sidebar::title(item)));
+        rig.model.navigation().setSelection(item);
+        rig.run();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.pageHost()->page() && window.pageHost()->page()->isVisible(); },
+                                    10000));
+        rig.run();
+        EXPECT_EQ(test::unnamedControls(&window), QStringList());
+    }
 }

@@ -45,33 +45,16 @@ def trash_button(app, count):
         return None
 
 
-def popups(app):
-    """The popup windows on the screen (override-redirect and mapped), read from the X server."""
-    from Xlib import X
-    shown = 0
-    for window in app.input().display.screen().root.query_tree().children:
-        try:
-            attributes = window.get_attributes()
-            if attributes.override_redirect and attributes.map_state == X.IsViewable:
-                shown += 1
-        except Exception:
-            continue
-    return shown
-
-
 def open_sheet(app, button):
-    """Opens the popover with the Trash button and goes on to the review sheet with "Empty Trash…". Qt leaves
-    popup windows out of the tree it gives assistive technologies (as it does for menus), so the popover is
-    seen on the X server, and its buttons are reached the way a keyboard user reaches them: Tab moves from the
-    one folder's "Show" to "Empty Trash…", and Space presses it."""
+    """Opens the popover with the Trash button and goes on to the review sheet with "Empty Trash…", each
+    pressed as a screen reader presses it: the popover is a dialog named "Trash" that assistive technologies
+    see."""
     def sheet():
         return app.find("Delete 3 items (", "push button", prefix=True)
 
-    before = popups(app)
     button.queryAction().doAction(0)
-    wait_for("the Trash popover", STEP_LIMIT, lambda: popups(app) > before)
-    for key in ("Tab", "Tab", "space"):
-        app.key(key)
+    wait_for("the Trash popover", STEP_LIMIT, lambda: app.find("Trash", "dialog"))
+    app.press("Empty Trash…")
     return wait_for("the review sheet with every item ticked", STEP_LIMIT, sheet)
 
 
