@@ -11,6 +11,7 @@
 #include "SorvikUI/states/DeleteOutcome.h"
 #include "shared/core/SaturatingSum.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,9 +141,9 @@ QString UninstallBar::appName(const std::string &target) const
 {
     for (const auto &app : m_apps.apps()) {
         if (AppsStore::target(app) == target)
-            return qtText(app.name);
+            return AppsLabels::appName(app.name);
     }
-    return qtText(target);
+    return qtText(PathText::shown(target));
 }
 
 QStringList UninstallBar::failureLines() const

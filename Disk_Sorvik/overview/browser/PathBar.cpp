@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/overview/browser/PathBar.h"
 
+#include "SorvikUI/controls/Ampersands.h"
 #include "SorvikUI/controls/BorderedButton.h"
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/PointerCursor.h"
@@ -57,7 +58,7 @@ QWidget *PathBar::crumbLabel(const Crumb &crumb, bool current)
         button->setIcon(icon);
         button->setIconSize(QSize(kIconSide, kIconSide));
         // An ampersand in a name is a character, not a shortcut mark.
-        button->setText(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
+        button->setText(literalAmpersands(title));
         button->setAccessibleName(title);
         button->setFont(Typography::font(TextStyle::body));
         PointerCursor::apply(button);
