@@ -18,6 +18,7 @@
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <QAction>
 #include <QFrame>
@@ -180,7 +181,7 @@ void AppDetailPane::refresh()
     const QString path = qtText(app.path.display);
     m_icon->setPixmap(m_icons->icon(path, qtText(app.bundleId.value_or("")))
                           .pixmap(QSize(kIconSide, kIconSide), devicePixelRatioF()));
-    m_name->setText(qtText(app.name));
+    m_name->setText(AppsLabels::appName(app.name));
     m_version->setText(qtText(app.version.value_or("")));
     m_version->setVisible(app.version.has_value());
     if (m_path->path() != path)
@@ -224,7 +225,7 @@ void AppDetailPane::fillData(const AppDetails &details)
             evidence->setWordWrap(true);
             auto *path = new ElidedLabel(Qt::ElideMiddle, item);
             path->setObjectName(QStringLiteral("item.path"));
-            path->setText(qtText(leftover.path.display));
+            path->setText(qtText(PathText::shown(leftover.path.display)));
             path->setToolTip(path->text());
             path->setFont(Typography::font(TextStyle::callout));
             AppsLabels::secondary(path);

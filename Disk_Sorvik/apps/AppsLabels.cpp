@@ -1,6 +1,8 @@
 #include "Disk_Sorvik/apps/AppsLabels.h"
 
+#include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/Typography.h"
+#include "shared/text/PathText.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -23,6 +25,11 @@ QFont AppsLabels::font(TextStyle style, QFont::Weight weight)
     QFont font = Typography::font(style);
     font.setWeight(weight);
     return font;
+}
+
+QString AppsLabels::appName(const std::string &name)
+{
+    return qtText(PathText::shown(name));
 }
 
 void AppsLabels::secondary(QWidget *widget)

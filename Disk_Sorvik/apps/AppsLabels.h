@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QString>
 
+#include <string>
+
 class QFrame;
 class QLabel;
 class QWidget;
@@ -22,6 +24,8 @@ struct AppsLabels
     static QFont font(TextStyle style, QFont::Weight weight);
     // The secondary ink for any widget that draws text through its palette.
     static void secondary(QWidget *widget);
+    // An app's name from the engine as the page shows it, with what would hide or move text escaped.
+    static QString appName(const std::string &name);
     // A horizontal rule in the look's divider colour.
     static QFrame *divider(QWidget *parent);
 };

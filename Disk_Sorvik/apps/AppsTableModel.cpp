@@ -1,5 +1,7 @@
 #include "Disk_Sorvik/apps/AppsTableModel.h"
 
+#include "Disk_Sorvik/apps/AppsLabels.h"
+
 #include "SorvikUI/controls/QtText.h"
 
 #include "SorvikKit/apps/AppsStore.h"
@@ -119,15 +121,15 @@ QVariant AppsTableModel::data(const QModelIndex &index, int role) const
         if (role == Qt::CheckStateRole)
             return m_apps.checked().contains(app.id()) ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::AccessibleTextRole)
-            return tr("Uninstall %1").arg(qtText(app.name));
+            return tr("Uninstall %1").arg(AppsLabels::appName(app.name));
         return {};
     case name:
         if (role == Qt::DisplayRole)
-            return qtText(PathText::shown(app.name));
+            return AppsLabels::appName(app.name);
         if (role == Qt::DecorationRole)
             return m_icons.icon(qtText(app.path.display), qtText(app.bundleId.value_or("")));
         if (role == Qt::ToolTipRole)
-            return qtText(app.path.display);
+            return qtText(PathText::shown(app.path.display));
         return {};
     case version:
         if (role == Qt::DisplayRole)

@@ -186,7 +186,7 @@ bool LeftoverGroupDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view
     const RowLayout layout(option.rect, *group, option.widget);
     for (std::size_t i = 0; i < layout.items.size(); ++i) {
         if (layout.items[i].contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), qtText(group->items[i].path.display), view);
+            QToolTip::showText(event->globalPos(), qtText(PathText::shown(group->items[i].path.display)), view);
             return true;
         }
     }

@@ -12,6 +12,7 @@
 #include "shared/core/SaturatingSum.h"
 #include "shared/text/CountText.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,9 +143,9 @@ QString UninstallBar::appName(const std::string &target) const
 {
     for (const auto &app : m_apps.apps()) {
         if (AppsStore::target(app) == target)
-            return qtText(app.name);
+            return AppsLabels::appName(app.name);
     }
-    return qtText(target);
+    return qtText(PathText::shown(target));
 }
 
 QStringList UninstallBar::failureLines() const

@@ -4,6 +4,7 @@
 #include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
+#include "SorvikUI/controls/ButtonText.h"
 #include "SorvikUI/controls/ElidedLabel.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/QtText.h"
@@ -13,6 +14,7 @@
 #include "SorvikUI/theme/Typography.h"
 #include "shared/core/SaturatingSum.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -35,7 +37,7 @@ QLabel *pathLabel(const std::string &path, QWidget *parent)
 {
     auto *label = new ElidedLabel(Qt::ElideMiddle, parent);
     label->setObjectName(QStringLiteral("sheet.path"));
-    label->setText(qtText(path));
+    label->setText(qtText(PathText::shown(path)));
     label->setToolTip(label->text());
     label->setFont(Typography::font(TextStyle::callout));
     AppsLabels::secondary(label);
@@ -149,7 +151,7 @@ UninstallSheet::~UninstallSheet() = default;
 QString UninstallSheet::title() const
 {
     if (m_choices.size() == 1)
-        return tr("Uninstall %1").arg(qtText(m_choices.front().details.app.name));
+        return tr("Uninstall %1").arg(AppsLabels::appName(m_choices.front().details.app.name));
     return tr("Uninstall %1 Apps").arg(m_choices.size());
 }
 
@@ -175,7 +177,7 @@ QWidget *UninstallSheet::buildSection(std::size_t index, QWidget *parent)
     section->icon->setFixedSize(kIconSide, kIconSide);
     section->icon->setPixmap(m_icons->icon(qtText(app.path.display), qtText(app.bundleId.value_or("")))
                                  .pixmap(QSize(kIconSide, kIconSide), devicePixelRatioF()));
-    QLabel *name = AppsLabels::make(qtText(app.name), TextStyle::headline, AppsLabels::Tone::primary, box,
+    QLabel *name = AppsLabels::make(AppsLabels::appName(app.name), TextStyle::headline, AppsLabels::Tone::primary, box,
                                     QStringLiteral("sheet.name"));
     name->setFont(AppsLabels::font(TextStyle::headline, QFont::DemiBold));
     auto *header = new QHBoxLayout;
@@ -189,11 +191,11 @@ QWidget *UninstallSheet::buildSection(std::size_t index, QWidget *parent)
 
     section->open = new QWidget(box);
     section->open->setObjectName(QStringLiteral("sheet.open"));
-    auto *quit = new QPushButton(tr("Quit %1").arg(qtText(app.name)), section->open);
+    auto *quit = new QPushButton(buttonText(tr("Quit %1").arg(AppsLabels::appName(app.name))), section->open);
     quit->setObjectName(QStringLiteral("sheet.quit"));
     PointerCursor::apply(quit);
     connect(quit, &QPushButton::clicked, this, [this, id = app.bundleId.value_or("")] { this->quit(id); });
-    auto *openRow = line(AppsLabels::make(tr("%1 is open.").arg(qtText(app.name)), TextStyle::body,
+    auto *openRow = line(AppsLabels::make(tr("%1 is open.").arg(AppsLabels::appName(app.name)), TextStyle::body,
                                           AppsLabels::Tone::primary, section->open, QStringLiteral("sheet.openText")),
                          quit);
     openRow->setContentsMargins(0, 0, 0, 0);
@@ -205,7 +207,7 @@ QWidget *UninstallSheet::buildSection(std::size_t index, QWidget *parent)
     rows->setSpacing(9);
     auto *appRow = new QVBoxLayout;
     appRow->setSpacing(3);
-    appRow->addLayout(line(AppsLabels::make(tr("%1 app").arg(qtText(app.name)), TextStyle::body,
+    appRow->addLayout(line(AppsLabels::make(tr("%1 app").arg(AppsLabels::appName(app.name)), TextStyle::body,
                                             AppsLabels::Tone::primary, box, QStringLiteral("sheet.appName")),
                            AppsLabels::make(bytes(app.allocatedBytes), TextStyle::body, AppsLabels::Tone::primary, box,
                                             QStringLiteral("sheet.appSize"))));
@@ -278,7 +280,7 @@ void UninstallSheet::refresh()
     }
     const QString size = bytes(removedBytes());
     m_frees->setText(tr("Frees about %1.").arg(size));
-    m_uninstall->setText(QStringLiteral("%1 (%2)").arg(title(), size));
+    m_uninstall->setText(buttonText(QStringLiteral("%1 (%2)").arg(title(), size)));
     m_uninstall->setEnabled(m_runningIDs.empty() && m_jobs.isIdle());
 }
 

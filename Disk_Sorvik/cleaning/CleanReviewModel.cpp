@@ -135,8 +135,8 @@ TickRow CleanReviewModel::findingLine(const Finding &finding, Style style) const
     shown.accessibleLabel = name + QStringLiteral(", ") + path + QStringLiteral(", ") + shown.size +
         (excluded ? QStringLiteral(", excluded") : QString()) +
         (shown.state == CleanReview::State::on ? QStringLiteral(", ticked") : QStringLiteral(", not ticked"));
-    shown.toolTip = qtText(finding.path.display);
-    shown.menuPath = shown.toolTip;
+    shown.toolTip = qtText(PathText::shown(finding.path.display));
+    shown.menuPath = qtText(finding.path.display);
     if (!finding.explanation.empty())
         shown.toolTip += QLatin1Char('\n') + qtText(finding.explanation);
     return shown;

@@ -109,7 +109,7 @@ TickRow TrashReviewModel::line(int row) const
         shown.hasShowButton = true;
         shown.boxLabel = QObject::tr("Select all items in %1").arg(shown.title);
         shown.accessibleLabel = shown.title + QStringLiteral(", ") + shown.detail;
-        shown.toolTip = qtText(trash.path.display);
+        shown.toolTip = qtText(PathText::shown(trash.path.display));
         return shown;
     }
     const auto &item = trash.items[*at.item];
@@ -126,7 +126,7 @@ TickRow TrashReviewModel::line(int row) const
         shown.accessibleLabel += QStringLiteral(", trashed ") + *shown.day;
     shown.accessibleLabel +=
         shown.state == CleanReview::State::on ? QStringLiteral(", ticked") : QStringLiteral(", not ticked");
-    shown.toolTip = qtText(item.path.display);
+    shown.toolTip = qtText(PathText::shown(item.path.display));
     return shown;
 }
 

@@ -4,6 +4,7 @@
 #include "SorvikUI/controls/ToolIcon.h"
 #include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <QStandardItem>
 
@@ -26,11 +27,11 @@ QList<QStandardItem *> FindingsSection::header(const QString &title, std::uint64
 QList<QStandardItem *> FindingsSection::project(const DeveloperProject &project, const FindingSelection &selection,
                                                 bool enabled)
 {
-    QList<QStandardItem *> row = header(QString::fromStdString(project.name), project.totalBytes);
+    QList<QStandardItem *> row = header(QString::fromStdString(PathText::shown(project.name)), project.totalBytes);
     const QString id = QString::fromStdString(project.id);
     for (QStandardItem *item : row) {
         item->setData(id, kProjectRole);
-        item->setToolTip(QString::fromStdString(project.path));
+        item->setToolTip(QString::fromStdString(PathText::shown(project.path)));
     }
     for (const Finding &finding : project.items)
         row.front()->appendRow(FindingRow::items(finding, selection, enabled));

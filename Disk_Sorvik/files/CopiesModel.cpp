@@ -28,10 +28,11 @@ void CopiesModel::setGroup(const DuplicatesResult::Group &group, const std::vect
     beginResetModel();
     m_group = group;
     m_crumbs.clear();
-    for (const auto &member : m_group.members)
+    for (const auto &member : m_group.members) {
         m_crumbs.push_back(DuplicatesResult::folderCrumbs(member.path.display, m_home, roots));
-    for (auto &crumb : m_crumbs.back())
-        crumb = PathText::shown(crumb);
+        for (auto &crumb : m_crumbs.back())
+            crumb = PathText::shown(crumb);
+    }
     endResetModel();
 }
 
@@ -106,11 +107,10 @@ QVariant CopiesModel::data(const QModelIndex &index, int role) const
     case LossyRole:
         return copy->path.lossy;
     case Qt::ToolTipRole:
-        return qtText(copy->path.display);
+    case Qt::AccessibleDescriptionRole:
+        return qtText(PathText::shown(copy->path.display));
     case Qt::AccessibleTextRole:
         return tr("Delete the copy in %1").arg(folder);
-    case Qt::AccessibleDescriptionRole:
-        return qtText(copy->path.display);
     default:
         return {};
     }

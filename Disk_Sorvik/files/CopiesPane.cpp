@@ -165,7 +165,7 @@ const DuplicatesResult::Group &CopiesPane::group() const
 void CopiesPane::setGroup(const DuplicatesResult::Group &group, const std::vector<PathValue> &roots)
 {
     m_model->setGroup(group, roots);
-    static_cast<SetTitle *>(m_title)->setText(QString::fromStdString(group.name()));
+    static_cast<SetTitle *>(m_title)->setText(DuplicateSetsModel::title(group));
     m_subtitle->setText(DuplicateSetsModel::subtitle(group));
     // The first copy that can be read names the file to show.
     std::optional<QString> shown;

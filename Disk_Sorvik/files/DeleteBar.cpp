@@ -23,18 +23,6 @@ namespace {
 
 using Keep = DuplicateSelection::Keep;
 
-// The note under a finished deletion: the copies kept because no other copy was left, then the apps
-// that held files, in that order.
-QString outcomeNote(const CleanupResult &result)
-{
-    QStringList parts;
-    for (const auto &part : { result.keptCopiesNote(), result.inUseNote("delete again") }) {
-        if (part)
-            parts << qtText(*part);
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
 } // namespace
 
 DeleteBar::DeleteBar(DuplicatesStore &duplicates, CleanupStore &cleanup, JobCenter &jobs, QWidget *parent)
@@ -92,13 +80,6 @@ QString DeleteBar::deleteTitle(std::size_t count, std::uint64_t bytes)
         return tr("Delete Copies");
     const QString copies = qtText(CountText::of(count, "Copy", "Copies"));
     return tr("Delete %1 (%2)").arg(copies, qtText(Format::bytes(bytes)));
-}
-
-DeletionBar::Outcome DeleteBar::outcomeOf(const CleanupState &state) const
-{
-    if (state.is == CleanupState::Case::finished && state.result)
-        return { qtText(state.result->summary()), outcomeNote(*state.result) };
-    return DeletionBar::outcomeOf(state);
 }
 
 void DeleteBar::refreshOwn()

@@ -36,7 +36,6 @@ public:
 
 private:
     void refreshOwn() override;
-    Outcome outcomeOf(const CleanupState &state) const override;
     void deleteConfirmed();
 
     DuplicatesStore &m_duplicates;

@@ -2,6 +2,7 @@
 
 #include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 namespace sorvik {
 
@@ -32,6 +33,11 @@ int DuplicateSetsModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_groups.size());
 }
 
+QString DuplicateSetsModel::title(const DuplicatesResult::Group &group)
+{
+    return qtText(PathText::shown(group.name()));
+}
+
 QString DuplicateSetsModel::subtitle(const DuplicatesResult::Group &group)
 {
     return tr("%1 of %2").arg(qtText(Format::copies(group.members.size())), qtText(Format::bytes(group.sizeBytes)));
@@ -45,7 +51,7 @@ QVariant DuplicateSetsModel::data(const QModelIndex &index, int role) const
     const QString reclaim = qtText(Format::bytes(group.reclaimableBytes));
     switch (role) {
     case Qt::DisplayRole:
-        return qtText(group.name());
+        return title(group);
     case SubtitleRole:
         return subtitle(group);
     case ReclaimRole:
@@ -55,7 +61,7 @@ QVariant DuplicateSetsModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return tr("Deleting every copy but one frees %1.").arg(reclaim);
     case Qt::AccessibleTextRole:
-        return tr("%1, %2, %3").arg(qtText(group.name()), subtitle(group), reclaim);
+        return tr("%1, %2, %3").arg(title(group), subtitle(group), reclaim);
     default:
         return {};
     }

@@ -33,6 +33,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
+    // The set's name as shown, shared by the row and the copies pane's header.
+    static QString title(const DuplicatesResult::Group &group);
     // "<copies> of <size>", shared by the row and the copies pane's header.
     static QString subtitle(const DuplicatesResult::Group &group);
 

@@ -185,7 +185,7 @@ QVariant LargeFilesTableModel::tooltip(const LargeItem &item, int column) const
         return item.modified ? qtText(Format::time(*item.modified)) : QString();
     case nameColumn:
     case locationColumn:
-        return qtText(item.path.display);
+        return qtText(PathText::shown(item.path.display));
     default:
         return {};
     }

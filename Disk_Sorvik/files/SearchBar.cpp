@@ -11,6 +11,7 @@
 #include "SorvikUI/theme/Typography.h"
 #include "shared/text/CountText.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,7 +79,7 @@ QString SearchBar::confirmText(const std::vector<std::string> &names)
 {
     QStringList lines;
     for (std::size_t i = 0; i < std::min(names.size(), kNamesListed); ++i)
-        lines << qtText(names[i]);
+        lines << qtText(PathText::shown(names[i]));
     if (names.size() > kNamesListed)
         lines << qtText("and " + CountText::of(names.size() - kNamesListed, "other", "others"));
     lines << QStringLiteral("They won’t go to the Trash. This can’t be undone.");

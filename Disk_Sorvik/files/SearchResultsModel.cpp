@@ -145,7 +145,7 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
         return m_checked.contains(hit->path.display) ? Qt::Checked : Qt::Unchecked;
     case Qt::AccessibleTextRole:
         if (column == tick)
-            return SearchStore::canBeTicked(*hit) ? QStringLiteral("Select %1").arg(qtText(hit->name.display))
+            return SearchStore::canBeTicked(*hit) ? QStringLiteral("Select %1").arg(display(*hit, name).toString())
                                                   : QString();
         return display(*hit, column);
     case Qt::DecorationRole:
@@ -185,7 +185,7 @@ QVariant SearchResultsModel::toolTip(const SearchItem &hit, int column) const
     switch (column) {
     case name:
     case where:
-        return qtText(hit.path.display);
+        return qtText(PathText::shown(hit.path.display));
     case size:
         return hit.shared ? QStringLiteral("Shares its space with another file, so it may free less.") : QVariant();
     case modified:

@@ -9,6 +9,7 @@
 #include "SorvikUI/controls/ConfirmAlert.h"
 #include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
+#include "shared/text/PathText.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -297,8 +298,8 @@ void SearchTable::confirmDelete(const std::string &path)
     if (!hit || !SearchStore::canBeTicked(*hit))
         return;
     const QString title = QStringLiteral("Delete 1 item (%1)?").arg(qtText(Format::bytes(hit->allocatedBytes)));
-    const QString message =
-        qtText(hit->name.display) + QStringLiteral("\n\nIt won’t go to the Trash. This can’t be undone.");
+    const QString message = qtText(PathText::shown(hit->name.display)) +
+        QStringLiteral("\n\nIt won’t go to the Trash. This can’t be undone.");
     QPointer<SearchStore> search(&m_search);
     ConfirmAlert::present(this, title, message, QStringLiteral("Delete"), [search, path] {
         if (!search)

@@ -168,7 +168,7 @@ std::vector<CleanupResult::LeftBehind> CleanupResult::leftBehind() const
             reason = "not allowed";
             break;
         }
-        lines.push_back({ std::string(PathText::lastComponent(item.path.display)), std::move(reason) });
+        lines.push_back({ PathText::shownName(item.path.display), std::move(reason) });
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 #include "SorvikUI/states/DeletionBar.h"
 
 #include "SorvikKit/channel/JobCenter.h"
+#include "SorvikKit/records/CleanupNotes.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/states/DeleteOutcome.h"
 
@@ -72,7 +73,7 @@ void DeletionBar::refresh()
 DeletionBar::Outcome DeletionBar::outcomeOf(const CleanupState &state) const
 {
     if (state.is == CleanupState::Case::finished && state.result) {
-        const auto note = state.result->inUseNote(m_words.again);
+        const auto note = CleanupNotes::kept(*state.result, m_words.again);
         return { qtText(state.result->summary()), note ? qtText(*note) : QString() };
     }
     return { m_words.failed, qtText(state.message) };

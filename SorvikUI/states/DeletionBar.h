@@ -64,8 +64,9 @@ protected:
     bool refused() const { return m_refused; }
     // Brings the page's own parts of the bar up to date; called on every redraw, whatever the stage.
     virtual void refreshOwn() = 0;
-    // How the ended deletion reads: the result's summary over its note on the apps that held files, or
-    // the failed words over the store's message.
+    // How the ended deletion reads: the result's summary over its note on why asked-for items stay (kept
+    // copies, items changed since the scan, apps that held files), or the failed words over the store's
+    // message.
     virtual Outcome outcomeOf(const CleanupState &state) const;
 
     CleanupStore &cleanup() const { return m_cleanup; }

@@ -7,6 +7,7 @@
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/overview/OverviewStore.h"
+#include "SorvikKit/records/CleanupNotes.h"
 #include "SorvikKit/records/ScanScope.h"
 #include "SorvikKit/shell/NavigationModel.h"
 #include "SorvikUI/controls/BorderedButton.h"
@@ -168,7 +169,7 @@ void CleanCard::refresh()
             detail = qtText(state.message);
         } else if (state.result) {
             title = qtText(state.result->summary());
-            detail = qtText(state.result->inUseNote("clean again").value_or(std::string()));
+            detail = qtText(CleanupNotes::kept(*state.result, "clean again").value_or(std::string()));
         }
         break;
     case Row::cleaning: {

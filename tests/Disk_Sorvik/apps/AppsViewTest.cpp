@@ -188,6 +188,52 @@ TEST(AppsView, DetailPaneShowsTheSelectedAppsDataGroupedByPlace)
     EXPECT_FALSE(pane.uninstallButton()->isVisibleTo(&view));
 }
 
+// A name or path that holds characters which hide or reorder text shows escaped in the table, the pane
+// and the sheet; an ampersand in a name reads as itself on a button.
+TEST(AppsView, NamesAndPathsWithHiddenCharactersShowEscaped)
+{
+    const std::string name = "GIMP & \u202Eevil";
+    const std::string path = kGimp + "\u200B";
+    json::Json apps = test::engineLine("apps.json");
+    apps["results"][0]["name"] = name;
+    apps["results"][0]["path"]["display"] = path;
+    json::Json details = test::engineLine("app.json");
+    details["results"]["app"] = apps["results"][0];
+    details["results"]["leftovers"][0]["path"]["display"] = "/home/ann/.config/GI\u200BMP";
+
+    ViewRig rig;
+    rig.running->setRunning({ "org.gimp.GIMP" });
+    AppsView &view = rig.show(apps);
+    rig.select(path, details);
+    const AppsTableModel &model = *view.tableModel();
+    const int row = model.rowOf(path);
+    const auto labels = [](const QWidget *root, const char *objectName) {
+        QStringList texts;
+        for (const QLabel *label : root->findChildren<QLabel *>(QString::fromLatin1(objectName)))
+            texts << label->text();
+        return texts.join(QLatin1Char('|'));
+    };
+    QStringList shown { model.index(row, AppsTableModel::name).data(Qt::ToolTipRole).toString(),
+                        model.index(row, AppsTableModel::tick).data(Qt::AccessibleTextRole).toString(),
+                        view.detailPane()->name()->text(), labels(view.detailPane(), "item.path") };
+
+    rig.engine.scriptOnce("app", details);
+    view.detailPane()->uninstallButton()->click();
+    rig.settle();
+    ASSERT_NE(view.sheet(), nullptr);
+    UninstallSheet &sheet = *view.sheet();
+    ASSERT_TRUE(rig.until([&] { return sheet.findChild<QWidget *>(QStringLiteral("sheet.open"))->isVisible(); }));
+    shown << labels(&sheet, "sheet.name") << labels(&sheet, "sheet.path") << labels(&sheet, "sheet.openText");
+    for (const QString &text : shown) {
+        EXPECT_FALSE(text.contains(QChar(0x202E)) || text.contains(QChar(0x200B))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\\u20"))) << text.toStdString();
+    }
+    EXPECT_EQ(sheet.findChild<QPushButton *>(QStringLiteral("sheet.quit"))->text(),
+              QStringLiteral("Quit GIMP && \\u202eevil"));
+    EXPECT_TRUE(sheet.uninstallButton()->text().startsWith(QStringLiteral("Uninstall GIMP && \\u202eevil (")))
+        << sheet.uninstallButton()->text().toStdString();
+}
+
 // ---- the uninstall sheet and bar --------------------------------------------------------------------
 
 TEST(AppsView, SheetTicksTheSafeLeftoversAndHandsExactlyTheTickedOnesOn)

@@ -131,9 +131,17 @@ TEST(CleanCard, ShowsWhatIsSafeThenTheCleaningThenItsOutcome)
     rig.run();
     EXPECT_EQ(card.title(), "Cleaning… 1 of 0");
 
-    rig.engine.answer(rig.engine.last("clean"), engineLine("clean.json"));
+    // An item that changed since the scan stayed: the card says so, and to scan again.
+    json::Json answer = engineLine("clean.json");
+    answer["results"]["items"].push_back(
+        { { "path", { { "display", "/home/ana/.cache/pip" }, { "lossy", false } } },
+          { "outcome", { { "result", "skipped" }, { "reason", "changed_since_scan" } } } });
+    rig.engine.answer(rig.engine.last("clean"), answer);
     rig.run();
     EXPECT_EQ(card.row(), Row::result);
+    EXPECT_EQ(card.detail(),
+              "Kept 1 item, because it changed since the scan. Scan again to see what is there now. In "
+              "use by Files. Quit it and clean again.");
     EXPECT_TRUE(card.doneButton()->isVisibleTo(&card));
     EXPECT_FALSE(card.cleanButton()->isVisibleTo(&card));
     card.doneButton()->click();
@@ -373,4 +381,20 @@ TEST(CleanReviewSheet, AFindingsMenuShowsItInFilesOrCopiesItsPath)
     EXPECT_EQ(shownInFiles, QStringList { "/home/ana/.cache/pip" });
     menu->actions().at(1)->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "/home/ana/.cache/pip");
+}
+
+// A path with a right-to-left override shows escaped in the line's tooltip; its menu still copies it as it is.
+TEST(CleanReviewSheet, APathWithHiddenCharactersShowsEscapedAndIsCopiedAsItIs)
+{
+    ensureQtApplication<QApplication>();
+    const std::string path = "/home/ana/.cache/\u202Epip";
+    JobCenter jobs;
+    const SafeFindings found { { finding(path, "developer", "pip cache", 3000) }, {} };
+    CleanReviewSheet sheet(
+        jobs, {}, [found](auto done) { done(found); }, [](Paths, Paths, Paths) {}, "/home/ana");
+    sheet.show();
+    ASSERT_TRUE(runEventsUntil([&] { return sheet.phase() == CleanReviewSheet::Phase::loaded; }));
+    const auto &line = sheet.model().line(sheet.model().rowOf(path));
+    EXPECT_TRUE(line.toolTip.startsWith(QStringLiteral("/home/ana/.cache/\\u202epip"))) << line.toolTip.toStdString();
+    EXPECT_EQ(line.menuPath, QString::fromStdString(path));
 }

@@ -208,6 +208,17 @@ TEST(TrashReviewSheet, AFolderWithAnItemThatCannotBeTickedTicksAndUnticksTheOthe
     EXPECT_FALSE(lossyOnly.sheet->model().line(0).tickable);
 }
 
+// A name with a right-to-left override and a folder with a zero-width space show escaped, in the line
+// and in its tooltip.
+TEST(TrashReviewSheet, NamesWithHiddenCharactersShowEscaped)
+{
+    const std::string path = "/h/fi\u200Bles/\u202Efdp.tmp";
+    Sheet shown(listing({ item(path, 4096) }));
+    const auto &line = shown.sheet->model().line(shown.sheet->model().rowOf(path));
+    EXPECT_EQ(line.title, QStringLiteral("\\u202efdp.tmp"));
+    EXPECT_EQ(line.toolTip, QStringLiteral("/h/fi\\u200bles/\\u202efdp.tmp"));
+}
+
 TEST(TrashReviewSheet, KeysShowAFolderAndNeverAskToDelete)
 {
     Sheet shown;

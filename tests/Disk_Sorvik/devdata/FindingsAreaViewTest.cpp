@@ -9,6 +9,7 @@
 #include "Disk_Sorvik/devdata/FindingsAreaView.h"
 #include "Disk_Sorvik/devdata/FindingsCleanBar.h"
 #include "Disk_Sorvik/devdata/FindingsList.h"
+#include "Disk_Sorvik/devdata/FindingsSection.h"
 #include "Disk_Sorvik/devdata/UnlistedRow.h"
 #include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/states/DeleteOutcome.h"
@@ -237,4 +238,21 @@ TEST(FindingsCleanBar, Texts)
     EXPECT_EQ(FindingRow::badge(excluded)->label, QStringLiteral("Excluded"));
     excluded.excluded = false;
     EXPECT_FALSE(FindingRow::badge(excluded));
+}
+
+// A project's folder name and path, with a right-to-left override and a zero-width space, show escaped.
+TEST(FindingsSection, AProjectsNameAndPathShowWithHiddenCharactersEscaped)
+{
+    test::ensureQtApplication<QApplication>();
+    FindingSection section;
+    section.id = std::string(FindingSection::kProjectsId);
+    section.title = "Projects";
+    section.projects = { { "project:/home/ana/sh\u200Bop", "/home/ana/sh\u200Bop", "\u202Epohs", {}, 4096 } };
+    const QList<QStandardItem *> rows = FindingsSection::items(section, {}, true);
+    ASSERT_FALSE(rows.isEmpty());
+    const QStandardItem *project = rows.front()->child(0);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->text(), QStringLiteral("\\u202epohs"));
+    EXPECT_EQ(project->toolTip(), QStringLiteral("/home/ana/sh\\u200bop"));
+    qDeleteAll(rows);
 }

@@ -192,3 +192,36 @@ TEST(DeletionBars, EachBarFollowsItsOwnDeletionThroughProgressStopAndOutcomeToDo
         EXPECT_EQ(bar->stage(), DeletionStage::ticked);
     }
 }
+
+// Items the engine kept because the scan no longer describes them are named in every bar's note, with
+// what to do about it; the uninstall bar lists the engine's own reasons instead.
+TEST(DeletionBars, EachBarSaysWhichItemsStayedBecauseTheyChangedSinceTheScan)
+{
+    const json::Json items = json::Json::array({
+        { { "path", { { "display", kPath }, { "lossy", false } } },
+          { "outcome", { { "result", "skipped" }, { "reason", "changed_since_scan" } } } },
+        { { "path", { { "display", "/home/ana/Projects/shop/" }, { "lossy", false } } },
+          { "outcome",
+            { { "result", "partial" }, { "bytes", 4096 }, { "reason", { { "kind", "appeared_since_scan" } } } } } },
+    });
+    for (const BarCase &c : bars()) {
+        if (c.command == "uninstall")
+            continue;
+        SCOPED_TRACE(c.page);
+        BarRig rig;
+        std::unique_ptr<DeletionBar> bar = c.make(rig);
+        ASSERT_TRUE(c.start(rig.model.cleanup()));
+        rig.settle();
+        json::Json answer = test::engineLine(c.command + ".json");
+        answer["results"]["items"] = items;
+        rig.engine.answer(rig.engine.last(c.command), answer);
+        rig.settle();
+        ASSERT_EQ(bar->stage(), DeletionStage::outcome);
+        EXPECT_TRUE(bar->outcome()->title()->text().endsWith(QStringLiteral("skipped 2")))
+            << bar->outcome()->title()->text().toStdString();
+        EXPECT_EQ(bar->outcome()->note()->text(),
+                  QStringLiteral("Kept 1 item, because it changed since the scan. Partly deleted 1 folder, because "
+                                 "new files appeared in it after the scan. Scan again to see what is there now."));
+        EXPECT_FALSE(bar->outcome()->note()->isHidden());
+    }
+}

@@ -139,7 +139,9 @@ TEST_F(DuplicateSetsTest, ConfirmingDeletesExactlyTheTickedCopiesAndTheBarFollow
     run();
     ASSERT_EQ(bar.stage(), DeletionStage::outcome);
     EXPECT_EQ(bar.outcome()->title()->text(), "Freed 8.59 GB · skipped 3");
-    EXPECT_EQ(bar.outcome()->note()->text(), "Kept 1 copy, because no other copy of it is left.");
+    EXPECT_EQ(bar.outcome()->note()->text(),
+              "Kept 1 copy, because no other copy of it is left. Kept 1 item, because it "
+              "changed since the scan. Scan again to see what is there now.");
     QTest::mouseClick(bar.outcome()->doneButton(), Qt::LeftButton);
     EXPECT_EQ(bar.stage(), DeletionStage::ticked);
 }

@@ -129,7 +129,10 @@ TEST(SearchBar, DeleteHandsOverOnlyTickedHitsTheSearchStillReturnsAsDeletable)
     EXPECT_EQ(rig.bar().stage(), DeletionStage::outcome);
     EXPECT_EQ(rig.bar().outcome()->title()->text(),
               QString::fromStdString(rig.model.cleanup().state().result->summary()));
-    EXPECT_TRUE(rig.bar().outcome()->note()->isHidden()) << "no app had an item in use";
+    // The answer kept the last copy of a set and an item that changed since the scan.
+    EXPECT_EQ(rig.bar().outcome()->note()->text(),
+              QStringLiteral("Kept 1 copy, because no other copy of it is left. Kept 1 item, because it changed since "
+                             "the scan. Scan again to see what is there now."));
     rig.bar().outcome()->doneButton()->click();
     EXPECT_TRUE(rig.bar().isHidden());
 }

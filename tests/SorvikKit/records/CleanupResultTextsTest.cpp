@@ -1,7 +1,9 @@
-// The texts shown after a deletion: summary, in-use and kept-copies notes, items left behind, merging.
+// The texts shown after a deletion: summary, in-use and kept-copies notes, what changed since the scan, items
+// left behind, merging.
 
 #include "tests/SorvikKit/EngineFixture.h"
 
+#include "SorvikKit/records/CleanupNotes.h"
 #include "SorvikKit/records/CleanupResult.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,45 @@ TEST(CleanupResultTexts, KeptCopiesNote)
               "since the scan. Scan again, and the duplicates are looked for anew.");
 }
 
+TEST(CleanupResultTexts, ChangedNoteSaysWhatTheScanNoLongerDescribesAndToScanAgain)
+{
+    const CleanupResult::Reason changed { "changed_since_scan", std::nullopt };
+    const CleanupResult::Reason appeared { "appeared_since_scan", std::nullopt };
+    struct Case
+    {
+        std::vector<CleanupResult::Item> items;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        { { item("/a", Result::deleted), item("/b", Result::skipped, inUse("in use by Mail")) }, std::nullopt },
+        { { item("/a", Result::skipped, changed) },
+          "Kept 1 item, because it changed since the scan. Scan again to see what is there now." },
+        { { item("/a", Result::skipped, changed), item("/b", Result::failed, changed) },
+          "Kept 2 items, because they changed since the scan. Scan again to see what is there now." },
+        { { item("/d", Result::partial, changed) },
+          "Partly deleted 1 folder, because files in it changed since the scan. Scan again to see what is there "
+          "now." },
+        { { item("/d", Result::skipped, appeared), item("/e", Result::skipped, appeared) },
+          "Kept 2 folders, because new files appeared in them after the scan. Scan again to see what is there "
+          "now." },
+        { { item("/a", Result::skipped, changed), item("/d", Result::partial, appeared),
+            item("/e", Result::partial, appeared) },
+          "Kept 1 item, because it changed since the scan. Partly deleted 2 folders, because new files appeared in "
+          "them after the scan. Scan again to see what is there now." },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CleanupNotes::changed(withItems(c.items), kEnglish), c.expected);
+
+    // One note for the bars: kept copies, then what changed, then the apps that held files.
+    const auto all =
+        withItems({ item("/a", Result::skipped, inUse("in use by Mail")), item("/b", Result::skipped, changed),
+                    item("/c", Result::skipped, CleanupResult::Reason { "no_other_copy", {} }) });
+    EXPECT_EQ(CleanupNotes::kept(all, "delete again", kEnglish),
+              "Kept 1 copy, because no other copy of it is left. Kept 1 item, because it changed since the scan. "
+              "Scan again to see what is there now. In use by Mail. Quit it and delete again.");
+    EXPECT_EQ(CleanupNotes::kept(withItems({ item("/a", Result::deleted) }), "delete again"), std::nullopt);
+}
+
 TEST(CleanupResultTexts, LeftBehind)
 {
     const auto r = withItems({
@@ -144,6 +185,7 @@ TEST(CleanupResultTexts, LeftBehind)
         item("/d/folder/", Result::failed),
         item("/d/busy", Result::failed, std::nullopt, 16),
         item("/d/system", Result::refused),
+        item("/d/\u202Efdp.tmp", Result::failed, std::nullopt, 13),
     });
     const std::vector<CleanupResult::LeftBehind> expected {
         { "locked-part", "partly deleted, locked" },
@@ -154,6 +196,8 @@ TEST(CleanupResultTexts, LeftBehind)
         { "folder", "couldn't be deleted" },
         { "busy", "couldn't be deleted" },
         { "system", "not allowed" },
+        // a name is shown with what would reorder it escaped
+        { "\\u202efdp.tmp", "no permission" },
     };
     EXPECT_EQ(r.leftBehind(), expected);
 }

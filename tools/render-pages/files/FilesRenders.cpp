@@ -218,17 +218,20 @@ std::string largeAnswer(bool folders = false, bool empty = false)
 std::string applyAnswer()
 {
     Json line = head("apply");
-    line["results"] = { { "freed_bytes", 5'282'581'708 },
-                        { "used_before_bytes", 412'000'000'000 },
-                        { "used_after_bytes", 406'717'418'292 },
-                        { "items",
-                          Json::array(
-                              { { { "path", path("Downloads/debian-12.4.0-amd64-DVD-1.iso") },
-                                  { "outcome", { { "result", "deleted" }, { "bytes", 3'994'091'520 } } } },
-                                { { "path", path("Videos/Phone/VID_20230617_181243.mp4") },
-                                  { "outcome", { { "result", "deleted" }, { "bytes", 1'288'490'188 } } } },
-                                { { "path", path("Music/Copy/Live at the Hall.flac") },
-                                  { "outcome", { { "result", "skipped" }, { "reason", "no_other_copy" } } } } }) } };
+    line["results"] = {
+        { "freed_bytes", 5'282'581'708 },
+        { "used_before_bytes", 412'000'000'000 },
+        { "used_after_bytes", 406'717'418'292 },
+        { "items",
+          Json::array({ { { "path", path("Downloads/debian-12.4.0-amd64-DVD-1.iso") },
+                          { "outcome", { { "result", "deleted" }, { "bytes", 3'994'091'520 } } } },
+                        { { "path", path("Videos/Phone/VID_20230617_181243.mp4") },
+                          { "outcome", { { "result", "deleted" }, { "bytes", 1'288'490'188 } } } },
+                        { { "path", path("Music/Copy/Live at the Hall.flac") },
+                          { "outcome", { { "result", "skipped" }, { "reason", "no_other_copy" } } } },
+                        { { "path", path("Downloads/old-backup.tar") },
+                          { "outcome", { { "result", "skipped" }, { "reason", "changed_since_scan" } } } } }) }
+    };
     return line.dump();
 }
 
