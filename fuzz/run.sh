@@ -12,7 +12,9 @@ build=build/fuzz
 
 # ccache, when there is one, makes a second build of a clone cheap: paths inside the checkout are hashed
 # relative to it, so a clone in another folder finds what this one cached.
+# Precompiled headers need the same sloppiness as the main build's.
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 if [ ! -f "$build/build.ninja" ]; then
     launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
