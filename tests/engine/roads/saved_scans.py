@@ -22,7 +22,9 @@ import time
 ENGINE = None
 FILES = 5000  # a search answer of about 1.6 MB: far more than a pipe holds
 CRAFTED_LIMIT_S = 30  # generous under load; a spin or a 2 GiB read takes far longer
-CRAFTED_RSS_KIB = 96 * 1024  # an engine refusing a file holds a few MiB; a claimed section holds GiBs
+# Refusing a file may hold a few MiB more than answering from the sound scan does (a sanitizer build
+# starts near 100 MiB); reading a claimed section would hold GiBs.
+CRAFTED_EXTRA_KIB = 64 * 1024
 
 _xxh3 = ctypes.CDLL("libxxhash.so.0").XXH3_64bits
 _xxh3.restype = ctypes.c_uint64
@@ -313,6 +315,9 @@ def crafted(home):
     commands = [["report"], ["ls", root], ["breakdown"], ["large"], ["large", "--folders"],
                 ["search", "d", "--no-save"],
                 ["search", "--under", os.path.join(root, "d"), "--no-save"], ["duplicates"]]
+    # The same commands on the sound scan, still installed: what the engine holds anyway.
+    sound_kib = max(run_measured(home, args + scoped, root)[3] for args in commands)
+    limit_kib = sound_kib + CRAFTED_EXTRA_KIB
     for what, data, length in cases:
         home.install(root, data)
         if length:
@@ -324,10 +329,10 @@ def crafted(home):
             refused += home.expect(status in (0, 1) and damaged(answer),
                                    f"{what}: {' '.join(args)} exited {status}: {brief(answer)}")
             home.expect(seconds < CRAFTED_LIMIT_S, f"{what}: {args[0]} ran {seconds:.1f} s")
-            home.expect(kib < CRAFTED_RSS_KIB, f"{what}: {args[0]} grew to {kib} KiB")
+            home.expect(kib < limit_kib, f"{what}: {args[0]} grew to {kib} KiB (the sound scan: {sound_kib} KiB)")
         # Without a scope a query looks at the root of every saved scan.
         status, answer, seconds, kib = run_measured(home, ["large"], root)
-        home.expect(status in (0, 1) and seconds < CRAFTED_LIMIT_S and kib < CRAFTED_RSS_KIB,
+        home.expect(status in (0, 1) and seconds < CRAFTED_LIMIT_S and kib < limit_kib,
                     f"{what}: large without a scope exited {status} after {seconds:.1f} s at {kib} KiB")
         slowest, largest = max(slowest, seconds), max(largest, kib)
 
@@ -339,7 +344,7 @@ def crafted(home):
         status = serve.finish()
         home.expect(status == 0, f"{what}: serve ended with {status} after its input ended")
         print(f"  {what}: {refused} of {len(commands)} commands refused, slowest {slowest:.2f} s, "
-              f"peak {largest // 1024} MiB; serve answered {sum(map(damaged, answers))} of 4 as damaged, exit {status}")
+              f"peak {largest // 1024} MiB (sound scan {sound_kib // 1024} MiB); serve answered {sum(map(damaged, answers))} of 4 as damaged, exit {status}")
         os.remove(home.index(root))
 
 
