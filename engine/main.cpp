@@ -3,8 +3,8 @@
 #include "engine/core/CommandTable.h"
 #include "engine/core/OneShot.h"
 #include "engine/core/Serve.h"
+#include "shared/process/BrokenPipes.h"
 
-#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     // The programs run the engine through the descriptor they checked (/proc/self/fd/N), so the kernel
     // names the process after that number; system monitors show this name instead.
     ::prctl(PR_SET_NAME, "sorvik", 0, 0, 0);
-    std::signal(SIGPIPE, SIG_IGN);
+    sorvik::keepRunningWhenReadersGo();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args.front() == "--help" || args.front() == "-h" || args.front() == "help") {
         std::cout << sorvik::engine::helpText();

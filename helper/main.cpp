@@ -8,8 +8,8 @@
 #include "helper/ListeningSocket.h"
 #include "helper/PolkitCheck.h"
 #include "shared/core/Log.h"
+#include "shared/process/BrokenPipes.h"
 
-#include <csignal>
 #include <filesystem>
 #include <unistd.h>
 
@@ -51,7 +51,7 @@ UnixSocket listeningSocket(const HelperSetup &setup, const Log &log)
 int main(int argc, char **argv)
 {
     const Log log(std::string(PrivilegedHelper::serviceName), "helper");
-    ::signal(SIGPIPE, SIG_IGN);
+    keepRunningWhenReadersGo();
     if (::chdir("/") != 0)
         return 1;
     const auto setup = setupFrom(argc, argv, log);

@@ -2,6 +2,7 @@
 
 #include "SorvikKit/channel/LineSplitter.h"
 #include "shared/core/Log.h"
+#include "shared/process/BrokenPipes.h"
 #include "shared/process/ChildLaunch.h"
 #include "shared/process/ExecutableCheck.h"
 
@@ -69,7 +70,7 @@ void ignoreSigpipeOnce()
 {
     static std::once_flag once;
     // A write to an engine that has gone must fail with EPIPE, not kill the app.
-    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+    std::call_once(once, keepRunningWhenReadersGo);
 }
 
 ssize_t readRetrying(int fd, char *buffer, std::size_t size)
