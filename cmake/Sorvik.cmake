@@ -2,18 +2,80 @@
 include(GoogleTest)
 
 # Precompiled headers: the standard and third-party headers most units of a target parse, compiled once
-# per target. Only headers from outside the checkout belong here, so the precompiled header is the same
-# in every clone and ccache can share it. A target names its lists with PCH (sorvik_library,
-# sorvik_tests); Qt targets add the Qt headers they all use, e.g. PCH ${SORVIK_PCH_STD} <QObject>.
+# for all the targets of a kind that list the same headers (sorvik_shared_precompile). Only headers from
+# outside the checkout belong here, so the precompiled header is the same in every clone and ccache can
+# share it. A target names its lists with PCH (sorvik_library, sorvik_tests); Qt targets use the lists below.
 set(SORVIK_PCH_STD <algorithm> <array> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <mutex>
     <optional> <set> <string> <string_view> <thread> <vector>)
 set(SORVIK_PCH_JSON <nlohmann/json.hpp>)
 set(SORVIK_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
+# The Qt Widgets libraries' list, and the Qt Widgets test programs' own addition to the lists above.
+set(SORVIK_PCH_WIDGETS <QApplication> <QColor> <QFont> <QIcon> <QLabel> <QObject> <QPainter> <QPainterPath> <QString>
+    <QWidget> <functional> <memory> <optional> <string> <vector>)
+set(SORVIK_PCH_WIDGET_TESTS <QApplication> <QWidget>)
 
 # sorvik_precompile(<target> <headers...>)
 function(sorvik_precompile target)
     target_precompile_headers(${target} PRIVATE ${ARGN})
     sorvik_precompiled_warnings(${target})
+endfunction()
+
+# sorvik_shared_precompile(<target> <kind> <headers...>)
+# A precompiled header is a few hundred MB and most of a minute of compiling, and GCC takes one built for
+# another target when the flags that shape it agree: the optimisation level, position-independent code for
+# a library or a program, and every definition the builder had (the user may add definitions, as long as no
+# header in it reads them). So the targets of one kind that list the same headers share one: the first of
+# them builds it, the others reuse it and wait for it. The first must be the one with the fewest definitions:
+# the Qt Widgets libraries name SorvikUI's list, and SorvikUI comes first. Should a flag ever differ, GCC
+# refuses the header with -Winvalid-pch, which fails the build instead of going slow.
+function(sorvik_shared_precompile target kind)
+    string(MAKE_C_IDENTIFIER "${kind}|${ARGN}" key)
+    get_property(owner GLOBAL PROPERTY SORVIK_PCH_${key})
+    if(owner)
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+        sorvik_precompiled_warnings(${target})
+    else()
+        sorvik_precompile(${target} ${ARGN})
+        set_property(GLOBAL PROPERTY SORVIK_PCH_${key} ${target})
+    endif()
+endfunction()
+
+# sorvik_test_precompile(<target> <headers...>)
+# Test programs share their precompiled headers too, whatever they link: each list is built by a program of
+# its own that links only what the headers need (Qt Widgets for a list with Qt headers), so it has no
+# definition that some test program lacks, and it builds in the time of the header alone.
+function(sorvik_test_precompile target)
+    string(MD5 key "${ARGN}")
+    string(SUBSTRING ${key} 0 8 key)
+    set(owner sorvik_test_headers_${key})
+    if(NOT TARGET ${owner})
+        set(source ${PROJECT_BINARY_DIR}/generated/test_headers.cpp)
+        if(NOT EXISTS ${source})
+            file(WRITE ${source} "int main() { return 0; }\n")
+        endif()
+        add_executable(${owner} ${source})
+        target_link_libraries(${owner} PRIVATE GTest::gtest GTest::gmock)
+        if(ARGN MATCHES "<Q")
+            target_link_libraries(${owner} PRIVATE Qt6::Widgets)
+        endif()
+        sorvik_test_flags(${owner})
+        sorvik_precompile(${owner} ${ARGN})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+    sorvik_precompiled_warnings(${target})
+endfunction()
+
+# The flags of every test program, and of the programs that build their precompiled headers.
+function(sorvik_test_flags target)
+    # Qt Test defines its test's own build and source folders for every file, which would make each
+    # folder's precompiled header its own; no test here asks Qt Test for its data files.
+    target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+    # Test code is built for debugging, not speed: optimising it cost more than half of its build time.
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+    # Qt asks the code that uses it for -fPIC rather than -fPIE; every test program takes it, so that one
+    # precompiled header fits those that use Qt and those that do not.
+    target_compile_options(${target} PRIVATE -fPIC)
+    sorvik_warnings(${target})
 endfunction()
 
 # With the headers precompiled GCC inlines differently, and its known false warnings about the copies
@@ -59,7 +121,7 @@ function(sorvik_library name)
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
     endif()
     if(ARG_PCH)
-        sorvik_precompile(${name} ${ARG_PCH})
+        sorvik_shared_precompile(${name} library ${ARG_PCH})
     endif()
     sorvik_warnings(${name})
 endfunction()
@@ -90,34 +152,16 @@ function(sorvik_tests name)
         add_dependencies(${name} ${ARG_NEEDS})
     endif()
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
+    sorvik_test_flags(${name})
     # For a handful of files the standard lists cost more than they save; a target's own list still counts.
-    # Test programs that link the same libraries with the same definitions compile with the same flags, so
-    # they share one precompiled header: the first of them builds it (a few hundred MB and most of a minute
-    # each).
     list(LENGTH sources count)
     if(count GREATER 4 OR ARG_PCH)
-        set(libs ${ARG_LIBS})
-        list(SORT libs)
-        string(MAKE_C_IDENTIFIER "pch|${ARG_QT}|${libs}|${ARG_PCH}|${ARG_DEFINES}" key)
-        get_property(owner GLOBAL PROPERTY SORVIK_TEST_PCH_${key})
-        # Qt Test defines its test's own build and source folders for every file, which would make each
-        # folder's precompiled header its own; no test here asks Qt Test for its data files.
-        target_compile_options(${name} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
-        if(owner)
-            target_precompile_headers(${name} REUSE_FROM ${owner})
-            sorvik_precompiled_warnings(${name})
-        else()
-            sorvik_precompile(${name} ${SORVIK_PCH_STD} ${SORVIK_PCH_JSON} ${SORVIK_PCH_TESTS} ${ARG_PCH})
-            set_property(GLOBAL PROPERTY SORVIK_TEST_PCH_${key} ${name})
-        endif()
+        sorvik_test_precompile(${name} ${SORVIK_PCH_STD} ${SORVIK_PCH_JSON} ${SORVIK_PCH_TESTS} ${ARG_PCH})
     endif()
-    # Test code is built for debugging, not speed: optimising it cost more than half of its build time.
-    target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
     if(ARG_QT)
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/QtTestProgram.cpp)
     endif()
-    sorvik_warnings(${name})
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 120)
     if(ARG_LABELS)
         list(APPEND props LABELS "${ARG_LABELS}")
