@@ -69,20 +69,9 @@ MenuBarController::MenuBarController(Parts parts, QObject *parent)
     , m_boot(m_parts.sampler.bootTime())
     , m_activityRange(menubaractivityrange::read(m_parts.defaults))
     , m_appUse(m_parts.ownPid, kPanelApps)
-    , m_panel(std::make_unique<PanelWindow>())
     , m_menu(std::make_unique<QMenu>())
     , m_tab(menubartab::read(m_parts.defaults))
 {
-    m_panel->onEscape = [this] {
-        closePanel();
-    };
-    m_panel->onShortcut = [this](MenuBarTab tab) {
-        selectTab(tab);
-    };
-    m_panel->onHidden = [this] {
-        panelHidden();
-    };
-
     m_menu->addAction(tr("Open Disk Sorvik"), this, [this] { openLink(DeepLink::overview); });
     m_menu->addAction(tr("Scan"), this, [this] { openLink(DeepLink::scan); });
     m_menu->addSeparator();
@@ -98,7 +87,10 @@ MenuBarController::MenuBarController(Parts parts, QObject *parent)
 
 MenuBarController::~MenuBarController()
 {
-    m_panel->onHidden = nullptr;
+    if (m_panel) {
+        m_panel->disconnect(this);
+        delete m_panel;
+    }
     m_parts.files.unsubscribe(m_filesToken);
     m_parts.tray.setOnActivated(nullptr);
     m_parts.tray.setContextMenu(nullptr);
@@ -279,6 +271,11 @@ bool MenuBarController::isPanelVisible() const
     return m_panelOpen;
 }
 
+PanelWindow *MenuBarController::panelWindow() const
+{
+    return m_panel;
+}
+
 void MenuBarController::togglePanel()
 {
     if (isPanelVisible())
@@ -302,10 +299,14 @@ void MenuBarController::showPanel()
     if (const auto [anchor, screen] = anchorOf(m_parts.tray); screen)
         m_maxHeight = PanelPlacement::maxHeight(screen->availableGeometry());
 
+    m_panel = new PanelWindow;
+    m_panel->onShortcut = [this](MenuBarTab tab) {
+        selectTab(tab);
+    };
+    connect(m_panel, &Popover::closed, this, &MenuBarController::panelHidden);
     applyAppearance(m_parts.appearance ? m_parts.appearance() : AppearanceSetting::automatic);
-    positionPanel();
     m_panelOpen = true;
-    m_panel->show();
+    openPanelWindow();
     if (m_tab == MenuBarTab::activity)
         startAppSampling();
     else
@@ -316,32 +317,37 @@ void MenuBarController::closePanel()
 {
     if (!isPanelVisible())
         return;
-    m_closing = true;
-    m_panel->hide();
-    m_closing = false;
+    if (m_panel)
+        m_panel->close();
     panelHidden();
 }
 
-// Also reached when Qt closes the pop-up on a click outside it.
+// Also reached when the window closes itself: a click outside it, Escape, or the monitor losing the keyboard.
 void MenuBarController::panelHidden()
 {
-    if (m_closing || !m_panelOpen)
+    if (!m_panelOpen)
         return;
     m_panelOpen = false;
+    m_panel = nullptr;
+    m_shownState.reset();
     if (m_tab == MenuBarTab::activity)
         stopAppSampling();
     else
         updateTimer();
 }
 
-void MenuBarController::positionPanel()
+void MenuBarController::openPanelWindow()
 {
+    // A click on the icon while the panel is open closes it, and is not taken for a click that opens it.
+    m_panel->setAnchorArea(m_parts.tray.geometry());
     const auto [anchor, screen] = anchorOf(m_parts.tray);
-    if (!screen)
+    if (!screen) {
+        m_panel->openAt(m_panel->pos(), false);
         return;
+    }
     const QRect whole = screen->geometry();
-    m_panel->placeAt(PanelPlacement::origin(anchor, whole, screen->availableGeometry(), m_panel->size()),
-                     PanelPlacement::opensUpward(anchor, whole));
+    m_panel->openAt(PanelPlacement::origin(anchor, whole, screen->availableGeometry(), m_panel->size()),
+                    PanelPlacement::opensUpward(anchor, whole));
 }
 
 void MenuBarController::applyAppearance(AppearanceSetting appearance)
@@ -352,6 +358,9 @@ void MenuBarController::applyAppearance(AppearanceSetting appearance)
 
 void MenuBarController::resizePanel()
 {
+    // A closed panel is built afresh at its next opening.
+    if (!m_panel)
+        return;
     MenuBarPanelState state = panelState();
     m_panel->setPanel(new MenuBarPanel(state, actions(), AppLook::fixedBy(m_appearance)));
     m_shownState = std::move(state);
@@ -361,7 +370,7 @@ void MenuBarController::resizePanel()
 // user scrolled to and which control has the keyboard.
 void MenuBarController::updatePanel()
 {
-    if (m_shownState && m_panel->panel() && looksAlike(*m_shownState, panelState()))
+    if (m_shownState && m_panel && m_panel->panel() && looksAlike(*m_shownState, panelState()))
         return;
     resizePanel();
 }
@@ -613,19 +622,28 @@ void MenuBarController::startEject(const MountedVolume &volume)
 void MenuBarController::finishEject(const std::string &id, const platform::EjectResult &result)
 {
     m_ejecting.erase(id);
-    if (const auto note = ejectNote(result)) {
+    const auto note = ejectNote(result);
+    if (note) {
         m_log.info("Could not eject " + Log::redact(Private { id }) + ": " + result.detail);
-        m_ejectNotes[id] = *note;
-        const std::uint64_t serial = m_nextNoteSerial++;
-        m_noteSerials[id] = serial;
-        QPointer<MenuBarController> self(this);
-        m_parts.main.postAfter(kNoteLifetime, [self, id, serial] {
-            if (self)
-                self->expireNote(id, serial);
-        });
+        showNote(id, *note);
     }
     m_volumes = m_parts.volumes ? m_parts.volumes() : std::vector<MountedVolume> {};
     resizePanel();
+    // The eject may take long enough for the user to look away: screen readers say why it failed.
+    if (note && m_panel)
+        m_panel->announce(QString::fromStdString(*note));
+}
+
+void MenuBarController::showNote(const std::string &id, const std::string &note)
+{
+    m_ejectNotes[id] = note;
+    const std::uint64_t serial = m_nextNoteSerial++;
+    m_noteSerials[id] = serial;
+    QPointer<MenuBarController> self(this);
+    m_parts.main.postAfter(kNoteLifetime, [self, id, serial] {
+        if (self)
+            self->expireNote(id, serial);
+    });
 }
 
 // Removes the note only while it is still the one this expiry was set for: a later failure of the

@@ -25,6 +25,7 @@
 #include "shared/settings/SettingsStore.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <chrono>
@@ -144,7 +145,8 @@ public:
     const MenuBarSettings &settings() const { return m_settings; }
     bool showsActivity() const;
     bool isLow() const;
-    PanelWindow &panelWindow() { return *m_panel; }
+    // The open panel's window; none while the panel is closed.
+    PanelWindow *panelWindow() const;
     QMenu &contextMenu() { return *m_menu; }
     const LiveRates &rates() const { return m_rates; }
     int iconsDrawn() const { return m_iconsDrawn; }
@@ -174,10 +176,11 @@ private:
     void stopAppSampling();
     void resizePanel();
     void updatePanel();
-    void positionPanel();
+    void openPanelWindow();
     void panelHidden();
     void settingsChanged(const MenuBarSettings &received);
     void finishEject(const std::string &id, const platform::EjectResult &result);
+    void showNote(const std::string &id, const std::string &note);
     void expireNote(const std::string &id, std::uint64_t serial);
 
     Parts m_parts;
@@ -205,12 +208,11 @@ private:
     SharedFilesReader::Token m_filesToken = 0;
     bool m_screensAsleep = false;
     bool m_sessionActive = true;
-    std::unique_ptr<PanelWindow> m_panel;
+    // A new window at each opening: a closed one deletes itself, leaving nothing for screen readers.
+    QPointer<PanelWindow> m_panel;
     // What the shown panel was built from.
     std::optional<MenuBarPanelState> m_shownState;
     std::unique_ptr<QMenu> m_menu;
-    // Set while the controller itself hides the panel, so the window's hide is not taken for a click outside.
-    bool m_closing = false;
     bool m_panelOpen = false;
     AppearanceSetting m_appearance = AppearanceSetting::automatic;
     std::optional<Look> m_trayLook;

@@ -1,8 +1,7 @@
 #include "Disk_Sorvik_Monitor/tray/PanelWindow.h"
 
-#include "SorvikWidgetViews/panel/MenuBarPanel.h"
-
 #include "Disk_Sorvik_Monitor/tray/Compositing.h"
+#include "SorvikUI/accessibility/Announcer.h"
 
 #include <QKeyEvent>
 #include <QLayout>
@@ -16,13 +15,11 @@
 namespace sorvik {
 
 PanelWindow::PanelWindow()
-    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
+    : Popover(tr("Disk Sorvik"), nullptr)
+    , m_announcer(new Announcer(this))
 {
     // The panel paints its own rounded card.
     setAttribute(Qt::WA_TranslucentBackground);
-    // The click that closes the panel must not reach the tray icon too, which would open it again.
-    setAttribute(Qt::WA_NoMouseReplay);
-    setWindowTitle(QStringLiteral("Disk Sorvik"));
     setAccessibleName(tr("Disk Sorvik"));
 }
 
@@ -55,6 +52,11 @@ void PanelWindow::setPanel(MenuBarPanel *panel)
         move(before.x(), before.y() + before.height() - fitted.height());
 }
 
+void PanelWindow::announce(const QString &text)
+{
+    m_announcer->announce(text);
+}
+
 // Without a compositor the see-through corners would show black: the window is cut to the card.
 void PanelWindow::fitMask()
 {
@@ -70,22 +72,20 @@ void PanelWindow::fitMask()
 void PanelWindow::showEvent(QShowEvent *event)
 {
     fitMask();
-    QWidget::showEvent(event);
+    Popover::showEvent(event);
 }
 
-void PanelWindow::placeAt(QPoint origin, bool upward)
+// The card is the panel's: around it the window stays see-through, with no popover frame.
+void PanelWindow::paintEvent(QPaintEvent *) { }
+
+void PanelWindow::openAt(QPoint origin, bool upward)
 {
     m_upward = upward;
-    move(origin);
+    open(origin);
 }
 
 void PanelWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        if (onEscape)
-            onEscape();
-        return;
-    }
     if (event->modifiers() == Qt::ControlModifier) {
         // The key's own digit, whatever the keyboard layout makes of it with Ctrl held.
         const QString digit =
@@ -95,14 +95,7 @@ void PanelWindow::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    QWidget::keyPressEvent(event);
-}
-
-void PanelWindow::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (onHidden)
-        onHidden();
+    Popover::keyPressEvent(event);
 }
 
 } // namespace sorvik

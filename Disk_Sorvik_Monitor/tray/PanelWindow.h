@@ -1,18 +1,22 @@
 #pragma once
-// The window that holds the drop-down panel: frameless, a pop-up that takes no focus from other
-// apps' windows and closes on a click outside it. Escape and Ctrl+1…4 are handed to its owner.
+// The window that holds the drop-down panel: the kit's popover, so screen readers find it, closing on a
+// click outside it, on Escape and when the monitor loses the keyboard, and a new one at each opening.
+// It hangs by the tray's icon, and a click on the icon closes it rather than opening it again. Ctrl+1…4
+// are handed to its owner; a failed eject is told to screen readers from here.
 
+#include "SorvikUI/controls/Popover.h"
 #include "SorvikWidgetViews/panel/MenuBarPanel.h"
 #include "shared/settings/MenuBarTab.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 
 namespace sorvik {
 
-class PanelWindow : public QWidget
+class Announcer;
+
+class PanelWindow : public Popover
 {
     Q_OBJECT
 public:
@@ -22,17 +26,17 @@ public:
     // fits the window to it. While shown, the window keeps the edge that faces its anchor.
     void setPanel(MenuBarPanel *panel);
     MenuBarPanel *panel() const { return m_panel; }
-    void placeAt(QPoint origin, bool upward);
+    // Shows the window at origin; upward: it hangs above its anchor, so it grows and shrinks upwards.
+    void openAt(QPoint origin, bool upward);
+    void announce(const QString &text);
+    Announcer *announcer() const { return m_announcer; }
 
-    std::function<void()> onEscape;
     std::function<void(MenuBarTab)> onShortcut;
-    // The window was hidden, also by Qt on a click outside it.
-    std::function<void()> onHidden;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // The panel card's corner radius.
@@ -41,6 +45,7 @@ private:
     void fitMask();
 
     QPointer<MenuBarPanel> m_panel;
+    Announcer *m_announcer = nullptr;
     bool m_upward = false;
 };
 

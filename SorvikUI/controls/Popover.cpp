@@ -5,14 +5,20 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace sorvik {
 namespace {
 
+// Also true in a window the ancestor opened, such as a menu of one of its buttons.
 bool within(const QWidget *widget, const QWidget *ancestor)
 {
-    return widget && ancestor && (widget == ancestor || ancestor->isAncestorOf(widget));
+    for (; widget && ancestor; widget = widget->parentWidget()) {
+        if (widget == ancestor)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -33,7 +39,9 @@ Popover::~Popover()
 
 void Popover::open(QPoint topLeft)
 {
-    adjustSize();
+    // An owner that sized it knows better: a window's own fitting would cut it to two thirds of the screen.
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
     move(topLeft);
     show();
     raise();
@@ -59,14 +67,17 @@ bool Popover::eventFilter(QObject *watched, QEvent *event)
         close();
         return false;
     }
-    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !isVisible())
+    // A quick second click comes as a double click, without a press of its own.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (!press || !watched->isWidgetType() || !isVisible())
         return false;
     auto *pressed = static_cast<QWidget *>(watched);
     if (within(pressed, this))
         return false;
     close();
     // A press on the popover's own control closes it rather than opening it again.
-    return within(pressed, m_anchor);
+    const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+    return within(pressed, m_anchor) || m_anchorArea.contains(at);
 }
 
 void Popover::keyPressEvent(QKeyEvent *event)

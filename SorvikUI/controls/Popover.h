@@ -6,6 +6,7 @@
 // accessibility tree; the control makes a new one each time.
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 namespace sorvik {
@@ -14,12 +15,16 @@ class Popover : public QWidget
 {
     Q_OBJECT
 public:
-    // The title names the popover for screen readers.
+    // The title names the popover for screen readers. Without an anchor it is a window of its own.
     Popover(const QString &title, QWidget *anchor);
     ~Popover() override;
 
     QWidget *anchor() const { return m_anchor; }
-    // Shows the popover with its top-left corner at this global point and moves the keyboard into it.
+    // Where its control is on the screen, for a control that is no widget of the caller's (the tray's
+    // icon): a press there closes the popover and goes no further, as a press on an anchor does.
+    void setAnchorArea(const QRect &area) { m_anchorArea = area; }
+    // Shows the popover with its top-left corner at this global point and moves the keyboard into it. It
+    // takes the size of its content unless it was given one.
     void open(QPoint topLeft);
 
 Q_SIGNALS:
@@ -37,6 +42,7 @@ private:
     void giveFocusBack();
 
     QPointer<QWidget> m_anchor;
+    QRect m_anchorArea;
     bool m_closing = false;
 };
 

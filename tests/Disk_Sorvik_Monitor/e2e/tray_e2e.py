@@ -2,10 +2,11 @@
 """The monitor's tray icon end to end: on an X server of its own with trayer as the tray host and (through
 dbus-run-session) a session bus of its own, beside a stand-in for the running app. The real monitor must
 dock its icon in the tray; a click on the icon opens the panel under it (a picture of it is saved), which
-asks the running app for a background scan; Ctrl+4 picks the Clean tab and Escape closes the panel; Scan
-in the icon's menu reaches the app as a link; Quit there ends the monitor and takes the icon out of the
-tray. Pop-ups take the keyboard, and Qt leaves them out of the accessibility tree, so menus are driven
-by keys."""
+asks the running app for a background scan and which screen readers find on the accessibility bus as a
+window named by its title; Ctrl+4 picks the Clean tab and Escape closes the panel, which then leaves the
+accessibility tree; a second click on the icon closes the panel a first one opened; Scan in the icon's
+menu reaches the app as a link; Quit there ends the monitor and takes the icon out of the tray. Menus take
+the keyboard, and Qt leaves them out of the accessibility tree, so they are driven by keys."""
 
 import argparse
 import os
@@ -17,8 +18,9 @@ import time
 from Xlib import X, error as xlib_error
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from accessible import AccessibleApp  # noqa: E402
 from fixture_home import FixtureHome  # noqa: E402
-from xdisplay import XInput, read_screen, save_png, start_xvfb, stop, wait_for  # noqa: E402
+from xdisplay import XInput, own_accessibility_bus, read_screen, save_png, start_xvfb, stop, wait_for  # noqa: E402
 
 START_LIMIT = 30.0  # a cold start of the monitor, its first engine run and the accessibility bus
 STEP_LIMIT = 30.0  # one click's effect, on a loaded machine
@@ -154,8 +156,9 @@ def main():
 
     server, display = start_xvfb(fbdir)
     os.environ["DISPLAY"] = display
-    # Driven by the keys and read from the X server: no accessibility bus.
-    env = home.environment(display, accessible=False)
+    # Driven by the pointer and the keys, read from the X server and, for the panel, from the accessibility bus.
+    env = home.environment(display)
+    own_accessibility_bus(env["XDG_RUNTIME_DIR"])
     children = []
     try:
         screen = Screen(display)
@@ -189,6 +192,17 @@ def main():
         # Nothing was scanned yet: opening asks the running app for a scan in the background.
         wait_for("the background-scan link", STEP_LIMIT,
                  lambda: "disksorvik://scan?background=1&refresh=1" in app.links())
+        import pyatspi
+        reader = AccessibleApp(pyatspi, monitor, limit=STEP_LIMIT)
+
+        def panel_on_bus(showing=True):
+            return reader.find("Disk Sorvik", role="dialog", showing=showing)
+
+        try:
+            wait_for("the panel on the accessibility bus, named by its title", STEP_LIMIT, panel_on_bus)
+        except SystemExit:
+            print(reader.describe())
+            raise
         # The picture shows the tray and the panel under it.
         shot = (min(left, panel_box[0]) - 16, 0, 1024, panel_box[1] + panel_box[3] + 16)
         screen.move(0, 700)  # the pointer out of the picture
@@ -203,14 +217,26 @@ def main():
                  lambda: os.path.exists(settings) and '"clean"' in open(settings).read())
         screen.key("Escape")
         wait_for("the panel to close", STEP_LIMIT, lambda: not panel_shown())
+        wait_for("the closed panel to leave the accessibility tree", STEP_LIMIT,
+                 lambda: panel_on_bus(showing=False) is None)
+
+        # A click on the icon opens the panel, and a second one closes it rather than opening it again.
+        screen.click(left + width // 2, top + height // 2)
+        wait_for("the panel", STEP_LIMIT, panel_shown)
+        screen.click(left + width // 2 + 1, top + height // 2 + 1)
+        wait_for("the panel to close at the second click", STEP_LIMIT, lambda: not panel_shown())
+        # A panel opened again by that click would be shown by the same turn of the monitor's loop that closed
+        # it; the monitor answering the accessibility bus comes after that turn.
+        if panel_on_bus() is not None or panel_shown():
+            raise SystemExit("the second click on the icon opened the panel again")
 
         # The icon's menu: Open Disk Sorvik, Scan, Quit. Each right click lands on another spot of the icon:
         # two quick clicks on one spot would make a double click. A menu takes the keyboard when it opens
         # and is painted after that, so keys go to it once it is drawn.
         #
-        # Qt closes every pop-up of a program that loses its activation, and the panel's keyboard grab made
-        # the monitor active: its release deactivates the monitor a moment later (Qt waits 400 ms for a
-        # focus that may follow). On a loaded machine that can land just after the menu opened, and the
+        # Qt closes every pop-up of a program that loses its activation, and the panel took the keyboard, which
+        # made the monitor active: the panel's closing deactivates the monitor a moment later (Qt waits 400 ms
+        # for a focus that may follow). On a loaded machine that can land just after the menu opened, and the
         # menu closes under the pointer as it would for a person clicking in that moment; like them, the
         # test clicks once more. A menu that opens at neither click or whose item does nothing still fails.
         def use_menu(spots, keys, done):

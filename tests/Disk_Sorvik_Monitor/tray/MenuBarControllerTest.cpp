@@ -2,9 +2,13 @@
 
 #include "SorvikWidgetViews/panel/MenuBarPanel.h"
 
+#include "Disk_Sorvik_Monitor/tray/PanelPlacement.h"
+#include "SorvikUI/accessibility/Announcer.h"
 #include "shared/settings/SharedSettingsNotices.h"
 #include "tests/support/Contrast.h"
+#include "tests/support/ScreenReaderWindows.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
@@ -235,8 +239,8 @@ TEST_F(TrayTest, ThePanelShowsTheContainerAndTheStoredChoices)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(state.maxHeight, std::min(screen.height() - 24, 640));
     // The window holds a panel of that state.
-    ASSERT_NE(c().panelWindow().panel(), nullptr);
-    EXPECT_EQ(c().panelWindow().size(), c().panelWindow().panel()->size());
+    ASSERT_NE(c().panelWindow()->panel(), nullptr);
+    EXPECT_EQ(c().panelWindow()->size(), c().panelWindow()->panel()->size());
 
     // Unticked categories last until the panel closes.
     c().actions().toggle("developer");
@@ -399,7 +403,8 @@ TEST_F(TrayTest, EachActionLeadsIntoTheAppAndClosesThePanel)
     // A left click on the icon opens and closes the panel.
     tray.activated();
     EXPECT_TRUE(c().isPanelVisible());
-    EXPECT_TRUE(c().panelWindow().isVisible());
+    ASSERT_TRUE(c().panelWindow());
+    EXPECT_TRUE(c().panelWindow()->isVisible());
     tray.activated();
     EXPECT_FALSE(c().isPanelVisible());
 }
@@ -438,27 +443,88 @@ TEST_F(TrayTest, TabsAndTheRangeAreStoredAndTheActivityTabMeasuresAnew)
     EXPECT_EQ(c().timerInterval(), 3s);
 }
 
-TEST_F(TrayTest, KeysOfThePanelAndAClickOutsideIt)
+TEST_F(TrayTest, TabShortcutsOfThePanel)
 {
     launch();
     open();
-    PanelWindow &window = c().panelWindow();
-    QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+    PanelWindow *window = c().panelWindow();
+    ASSERT_TRUE(window);
+    QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(c().panelState().tab, MenuBarTab::activity);
-    QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::keyClick(&window, Qt::Key_3, Qt::AltModifier);
+    QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(window, Qt::Key_3, Qt::AltModifier);
     EXPECT_EQ(c().panelState().tab, MenuBarTab::activity);
-    QTest::keyClick(&window, Qt::Key_Escape);
-    EXPECT_FALSE(c().isPanelVisible());
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(c().timerInterval(), 10s);
+    EXPECT_TRUE(c().isPanelVisible());
+}
 
-    // Qt closes a pop-up on a click outside it: the controller learns it from the window.
-    open();
-    EXPECT_EQ(c().timerInterval(), 2s);
-    window.close();
-    EXPECT_FALSE(c().isPanelVisible());
-    EXPECT_EQ(c().timerInterval(), 10s);
+// The panel is a window screen readers list, named, with the keyboard inside; it closes as a menu
+// does, a new window at each opening, and a closed one leaves the accessibility tree.
+TEST_F(TrayTest, ThePanelIsANamedWindowScreenReadersSeeThatClosesAsAMenuDoes)
+{
+    // Where the desktop's tray shows the icon: a press there reaches the tray, which would open the
+    // panel again, as Qt's own tray icon does on a press.
+    struct Icon : QWidget
+    {
+        std::function<void()> pressed;
+        void mousePressEvent(QMouseEvent *) override { pressed(); }
+    } icon;
+    icon.setWindowFlags(Qt::FramelessWindowHint);
+    icon.setGeometry(600, 4, 24, 24);
+    icon.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&icon));
+    tray.place = QRect(icon.mapToGlobal(QPoint(0, 0)), icon.size());
+    QWidget elsewhere;
+    elsewhere.setGeometry(100, 500, 80, 40);
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    launch();
+    icon.pressed = tray.activated;
+
+    const std::pair<const char *, std::function<void(PanelWindow *)>> ways[] = {
+        { "Escape",
+          [](PanelWindow *) {
+              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+          } },
+        { "press outside",
+          [&](PanelWindow *) {
+              QTest::mouseClick(&elsewhere, Qt::LeftButton);
+          } },
+        { "press on the icon",
+          [&](PanelWindow *) {
+              QTest::mouseClick(&icon, Qt::LeftButton);
+          } },
+        { "monitor loses the keyboard",
+          [](PanelWindow *) {
+              QEvent deactivate(QEvent::ApplicationDeactivate);
+              QCoreApplication::sendEvent(qApp, &deactivate);
+          } },
+    };
+    for (const auto &[way, close] : ways) {
+        SCOPED_TRACE(way);
+        tray.activated();
+        executor.runUntilIdle();
+        const QPointer<PanelWindow> window = c().panelWindow();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 10000));
+        EXPECT_EQ(window->windowType(), Qt::Tool);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window.data());
+        EXPECT_EQ(accessible->role(), QAccessible::Dialog);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Disk Sorvik"));
+        EXPECT_TRUE(screenReadersList(window));
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->window(), window.data()) << "the keyboard is in the panel";
+        // Under the icon, as the placement puts it.
+        EXPECT_EQ(window->pos(),
+                  PanelPlacement::origin(tray.place, QGuiApplication::primaryScreen()->geometry(),
+                                         QGuiApplication::primaryScreen()->availableGeometry(), window->size()));
+        EXPECT_EQ(c().timerInterval(), 3s);
+
+        close(window);
+        EXPECT_FALSE(c().isPanelVisible()) << "and not opened again";
+        EXPECT_EQ(c().panelWindow(), nullptr);
+        EXPECT_EQ(c().timerInterval(), 10s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 10000)) << "gone from the tree";
+    }
 }
 
 TEST_F(TrayTest, EjectNotesSayWhyAndAVanishedVolumeIsForgotten)
@@ -513,6 +579,36 @@ TEST_F(TrayTest, EjectNotesSayWhyAndAVanishedVolumeIsForgotten)
     ASSERT_TRUE(waitUntil(executor, [&] { return ejector.callCount() == 5; }));
 }
 
+TEST_F(TrayTest, AFailedEjectIsAnnouncedToScreenReaders)
+{
+    const std::pair<Outcome, const char *> cases[] = {
+        { Outcome::busy, "Couldn't eject. It's in use." },
+        { Outcome::failed, "Couldn't eject." },
+        { Outcome::ejected, "" },
+    };
+    for (const auto &[outcome, announced] : cases) {
+        SCOPED_TRACE(announced);
+        mounted = { stick() };
+        launch();
+        open();
+        ejector.answers = { { outcome, {} } };
+        c().startEject(stick());
+        ASSERT_TRUE(waitUntil(executor, [&] { return c().panelState().ejecting.empty(); }));
+        PanelWindow *window = c().panelWindow();
+        ASSERT_TRUE(window);
+        Announcer *announcer = window->announcer();
+        EXPECT_EQ(announcer->text(), QString::fromUtf8(announced));
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(announcer);
+        EXPECT_EQ(accessible->role(), QAccessible::Notification);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(announced));
+        EXPECT_EQ(accessible->parent()->object(), window) << "in the panel's window, which readers see";
+        if (outcome != Outcome::ejected) {
+            EXPECT_FALSE(accessible->state().invisible) << "shown, so readers present it";
+        }
+        c().closePanel();
+    }
+}
+
 TEST_F(TrayTest, ANoteExpiresOnlyItself)
 {
     // Two failures 3 s apart: the first note's expiry at 4 s leaves the second one, with the same text
@@ -559,12 +655,12 @@ TEST_F(TrayTest, TheAppearanceIsReadAtEveryOpeningAndFollowed)
     for (const auto &[setting, look] : looks) {
         appearance = setting;
         open();
-        EXPECT_EQ(c().panelWindow().panel()->look(), look);
+        EXPECT_EQ(c().panelWindow()->panel()->look(), look);
         c().closePanel();
     }
     open();
     center.post(appearancesetting::changed, appearancesetting::userInfo(AppearanceSetting::dark));
-    EXPECT_EQ(c().panelWindow().panel()->look(), Look::dark);
+    EXPECT_EQ(c().panelWindow()->panel()->look(), Look::dark);
 }
 
 namespace {
@@ -635,7 +731,7 @@ TEST_F(TrayTest, RefreshesKeepThePanelWhereTheUserScrolled)
     sampler.startup = VolumeCapacity { "Computer", 500'000'000'000, 250'000'000'000, std::nullopt };
     launch();
     open();
-    const QPointer<MenuBarPanel> shown = c().panelWindow().panel();
+    const QPointer<MenuBarPanel> shown = c().panelWindow()->panel();
     ASSERT_TRUE(shown);
     QScrollBar *bar = shown->scrollArea()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 200);
@@ -645,11 +741,11 @@ TEST_F(TrayTest, RefreshesKeepThePanelWhereTheUserScrolled)
     sampler.startup->freeBytes -= 4096;
     executor.advance(3s);
     executor.advance(3s);
-    EXPECT_EQ(c().panelWindow().panel(), shown.data());
-    EXPECT_EQ(c().panelWindow().panel()->scrollArea()->verticalScrollBar()->value(), 200);
+    EXPECT_EQ(c().panelWindow()->panel(), shown.data());
+    EXPECT_EQ(c().panelWindow()->panel()->scrollArea()->verticalScrollBar()->value(), 200);
 
     // Unticking a row builds the page anew, still scrolled where it was.
     c().actions().toggle("extra3");
-    EXPECT_NE(c().panelWindow().panel(), shown.data());
-    EXPECT_EQ(c().panelWindow().panel()->scrollArea()->verticalScrollBar()->value(), 200);
+    EXPECT_NE(c().panelWindow()->panel(), shown.data());
+    EXPECT_EQ(c().panelWindow()->panel()->scrollArea()->verticalScrollBar()->value(), 200);
 }

@@ -54,8 +54,7 @@ TEST(PanelWindow, KeepsTheEdgeThatFacesItsAnchor)
         PanelWindow window;
         window.setPanel(new MenuBarPanel(state(300), MenuBarActions::none()));
         ASSERT_EQ(window.size(), QSize(MenuBarPanel::kWidth, 300));
-        window.placeAt(QPoint(100, 400), upward);
-        window.show();
+        window.openAt(QPoint(100, 400), upward);
         window.setPanel(new MenuBarPanel(state(200), MenuBarActions::none()));
         EXPECT_EQ(window.size(), QSize(MenuBarPanel::kWidth, 200));
         EXPECT_EQ(window.geometry().top(), upward ? 500 : 400);

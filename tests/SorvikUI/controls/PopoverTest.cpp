@@ -8,6 +8,8 @@
 #include "SorvikUI/controls/Popover.h"
 
 #include <QAccessible>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -106,6 +108,52 @@ TEST_F(PopoverTest, APressOnItsControlClosesItWithoutReachingTheControl)
     EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 10000));
     EXPECT_EQ(clicked.size(), 0) << "the press that closed it does not open it again";
     EXPECT_EQ(QApplication::focusWidget(), anchor) << "the keyboard is back on its control";
+
+    // A quick second click on the control arrives as a double click, with no press of its own.
+    popover = open();
+    ASSERT_TRUE(takesTheKeyboard(popover));
+    QSignalSpy pressed(anchor, &QPushButton::pressed);
+    const QPoint centre = anchor->rect().center();
+    QMouseEvent again(QEvent::MouseButtonDblClick, centre, anchor->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(anchor, &again);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 10000));
+    EXPECT_EQ(pressed.size(), 0);
+}
+
+// A popover of a control that is no widget here (the tray's icon) knows only where it is on the screen:
+// a press there closes it and goes no further; anywhere else, the press that closes it does what it does.
+TEST_F(PopoverTest, APressWhereItsControlIsClosesItAndGoesNoFurther)
+{
+    const std::pair<QPushButton *, int> presses[] = { { other, 0 }, { anchor, 1 } };
+    for (const auto &[pressed, clicks] : presses) {
+        SCOPED_TRACE(pressed->text().toStdString());
+        QPointer<Popover> popover = new Popover(QStringLiteral("Disk Sorvik"), nullptr);
+        (new QVBoxLayout(popover))->addWidget(new QPushButton(QStringLiteral("Open"), popover));
+        popover->setAnchorArea(QRect(other->mapToGlobal(QPoint(0, 0)), other->size()));
+        popover->open(window.mapToGlobal(QPoint(0, window.height() + 20)));
+        ASSERT_TRUE(takesTheKeyboard(popover));
+        QSignalSpy clicked(pressed, &QPushButton::clicked);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 10000));
+        EXPECT_EQ(clicked.size(), clicks);
+    }
+}
+
+// A menu of one of its buttons is a window of its own, yet part of the popover.
+TEST_F(PopoverTest, APressInAMenuItOpenedLeavesItOpen)
+{
+    QPointer<Popover> popover = open();
+    ASSERT_TRUE(takesTheKeyboard(popover));
+    auto *button = popover->findChild<QPushButton *>();
+    auto *menu = new QMenu(button);
+    QAction *item = menu->addAction(QStringLiteral("Settings…"));
+    QSignalSpy chosen(item, &QAction::triggered);
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    EXPECT_EQ(chosen.size(), 1);
+    EXPECT_TRUE(popover && popover->isVisible());
 }
 
 } // namespace
