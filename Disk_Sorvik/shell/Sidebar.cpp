@@ -77,13 +77,16 @@ Sidebar::Sidebar(NavigationModel &navigation, std::function<bool(SidebarItem)> h
     FocusRing::followArrowKeys(m_list);
     connect(m_list, &QListView::pressed, this, &Sidebar::pick);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &Sidebar::pick);
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
-        if (selected.isEmpty())
-            follow(); // the shown page stays until another is picked
-        else
-            pick(selected.first());
-    });
+    // A screen reader's toggle adds its row to the selection rather than replacing it: the row just
+    // selected is the one asked for, whichever rows were selected before.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected) {
+                const QModelIndexList added = selected.indexes();
+                if (!added.isEmpty())
+                    pick(added.first());
+                else
+                    follow(); // the shown page stays until another is picked
+            });
 
     auto *pinned = new QWidget(this);
     auto *pinnedLayout = new QVBoxLayout(pinned);
@@ -128,9 +131,10 @@ void Sidebar::pick(const QModelIndex &index)
     if (static_cast<PageList *>(m_list)->isArriving())
         return;
     const auto item = m_model->itemAt(index);
-    if (!item || !m_model->hasPage(*item) || m_navigation.selection() == item)
-        return;
-    m_navigation.setSelection(*item);
+    if (item && m_model->hasPage(*item) && m_navigation.selection() != item)
+        m_navigation.setSelection(*item);
+    else
+        follow(); // only the shown page's row stays marked
 }
 
 void Sidebar::follow()
@@ -143,7 +147,7 @@ void Sidebar::follow()
     QItemSelectionModel *selectionModel = m_list->selectionModel();
     if (m_list->currentIndex() != current)
         selectionModel->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    if (current.isValid() && !selectionModel->isSelected(current))
+    if (current.isValid() && selectionModel->selectedIndexes() != QModelIndexList { current })
         selectionModel->select(current, QItemSelectionModel::ClearAndSelect);
     else if (!current.isValid() && selectionModel->hasSelection())
         selectionModel->clearSelection();

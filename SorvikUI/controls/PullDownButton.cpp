@@ -21,7 +21,9 @@ constexpr int kTrailing = 7;
 
 // A screen reader opens the menu as a press does. Qt's own interface for tool buttons opens nothing
 // for a menu that pops up on press, and it would open it inside the reader's call, which waits until
-// the menu closes: the menu opens once the call has returned.
+// the menu closes: the menu opens once the call has returned. The menu is the button's last child, as a
+// menu bar's menus are its items' children: Qt leaves popup windows out of the window list, so this is
+// where assistive technologies find the open menu and its items.
 class PullDownAccessible : public QAccessibleWidget
 {
 public:
@@ -63,8 +65,30 @@ public:
 
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
+    int childCount() const override { return QAccessibleWidget::childCount() + (menu() ? 1 : 0); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == QAccessibleWidget::childCount())
+            return menu();
+        return QAccessibleWidget::child(index);
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child && child == menu())
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
 private:
     PullDownButton *button() const { return static_cast<PullDownButton *>(widget()); }
+
+    QAccessibleInterface *menu() const
+    {
+        QMenu *menu = button()->menu();
+        return menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    }
 };
 
 } // namespace

@@ -186,8 +186,9 @@ class XInput:
         for char in text:
             self.key(char)
 
-    def window_of(self, pid, popups=False):
-        """The program's first viewable top-level window, popups left out unless asked for; None when none shows."""
+    def _windows_of(self, pid):
+        """The program's viewable top-level windows, each with whether it is a popup (an unmanaged window, as an
+        open menu is)."""
         pid_atom = self.display.intern_atom("_NET_WM_PID")
         for window in self.display.screen().root.query_tree().children:
             try:
@@ -195,10 +196,16 @@ class XInput:
                 attributes = window.get_attributes()
             except Exception:
                 continue
-            if prop and prop.value[0] == pid and attributes.map_state == self.X.IsViewable \
-                    and (popups or not attributes.override_redirect):
-                return window
-        return None
+            if prop and prop.value[0] == pid and attributes.map_state == self.X.IsViewable:
+                yield window, bool(attributes.override_redirect)
+
+    def window_of(self, pid, popups=False):
+        """The program's first viewable top-level window, popups left out unless asked for; None when none shows."""
+        return next((window for window, popup in self._windows_of(pid) if popups or not popup), None)
+
+    def popup_of(self, pid):
+        """The program's first popup on screen, such as an open menu; None when none shows."""
+        return next((window for window, popup in self._windows_of(pid) if popup), None)
 
     def focus_window_of(self, pid):
         """Gives the program's viewable top-level window the input focus; False when it has none."""

@@ -41,6 +41,15 @@ std::vector<SidebarItem> marked(Sidebar &sidebar)
     return items;
 }
 
+// The rows the list's own selection holds, which is what assistive technologies report selected.
+std::vector<SidebarItem> selectedInList(Sidebar &sidebar)
+{
+    std::vector<SidebarItem> items;
+    for (const QModelIndex &index : sidebar.list()->selectionModel()->selectedIndexes())
+        items.push_back(*sidebar.model().itemAt(index));
+    return items;
+}
+
 void press(Sidebar &sidebar, SidebarItem item)
 {
     QListView *list = sidebar.list();
@@ -131,7 +140,8 @@ TEST(Sidebar, PickingARowSelectsItsPageAndMarksOnlyThatRow)
 
 TEST(Sidebar, AScreenReaderActionOnARowOpensItsPageAndKeepsOneRowMarked)
 {
-    test::WindowRig rig;
+    test::WindowRig rig(
+        {}, {}, { SidebarItem::overview, SidebarItem::activity, SidebarItem::settings, SidebarItem::cliAgents });
     rig.window->show();
     Sidebar &sidebar = *rig.window->sidebar();
     NavigationModel &navigation = rig.model.navigation();
@@ -140,10 +150,16 @@ TEST(Sidebar, AScreenReaderActionOnARowOpensItsPageAndKeepsOneRowMarked)
     const auto listRow = [&](SidebarItem item) {
         return list->cellAt(sidebar.model().indexOf(item).row(), 0);
     };
+    // Each row is acted on while the row before it is open: a list row after a pinned one and after
+    // another list row.
     const std::pair<SidebarItem, std::function<QAccessibleInterface *()>> rows[] = {
         { SidebarItem::overview,
           [&] {
               return listRow(SidebarItem::overview);
+          } },
+        { SidebarItem::activity,
+          [&] {
+              return listRow(SidebarItem::activity);
           } },
         { SidebarItem::settings,
           [&] {
@@ -154,12 +170,14 @@ TEST(Sidebar, AScreenReaderActionOnARowOpensItsPageAndKeepsOneRowMarked)
               return QAccessible::queryAccessibleInterface(sidebar.pinnedRow(SidebarItem::cliAgents));
           } },
     };
+    navigation.setSelection(SidebarItem::settings);
     for (const auto &[item, row] : rows) {
         SCOPED_TRACE(int(item));
-        navigation.setSelection(item == SidebarItem::settings ? SidebarItem::cliAgents : SidebarItem::settings);
         EXPECT_FALSE(test::doFirstAction(row()).isEmpty());
         EXPECT_EQ(navigation.selection(), item);
         EXPECT_EQ(marked(sidebar), std::vector<SidebarItem> { item });
+        const bool pinned = item == SidebarItem::settings || item == SidebarItem::cliAgents;
+        EXPECT_EQ(selectedInList(sidebar), pinned ? std::vector<SidebarItem> {} : std::vector<SidebarItem> { item });
         EXPECT_EQ(sidebar.pinnedRow(SidebarItem::settings)->isChecked(), item == SidebarItem::settings);
         EXPECT_EQ(sidebar.pinnedRow(SidebarItem::cliAgents)->isChecked(), item == SidebarItem::cliAgents);
         // Acting on the open page's row again leaves it open and marked.
@@ -171,6 +189,7 @@ TEST(Sidebar, AScreenReaderActionOnARowOpensItsPageAndKeepsOneRowMarked)
     // A row without its page opens nothing.
     test::doFirstAction(listRow(SidebarItem::largeFiles));
     EXPECT_EQ(navigation.selection(), SidebarItem::cliAgents);
+    EXPECT_TRUE(selectedInList(sidebar).empty());
 }
 
 TEST(Sidebar, TheKeyboardMovesThroughTheSidebarOpeningOnlyTheRowsItPicks)

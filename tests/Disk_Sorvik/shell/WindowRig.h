@@ -1,6 +1,7 @@
 #pragma once
 // The main window over the scripted app model, with a page table of the test's own: Overview, Settings
-// and "CLI and Agents" have pages (plain labels named after their item), the rest have none.
+// and "CLI and Agents" have pages (plain labels named after their item) unless the test names others, the
+// rest have none.
 
 #include "tests/Disk_Sorvik/AppRig.h"
 #include "tests/support/QtApplication.h"
@@ -17,13 +18,17 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 namespace sorvik::test {
 
 struct WindowRig : AppRig
 {
-    explicit WindowRig(PropertyDictionary preferences = {}, MainWindow::Sheets sheets = {})
+    explicit WindowRig(PropertyDictionary preferences = {}, MainWindow::Sheets sheets = {},
+                       std::set<SidebarItem> itemsWithPages = { SidebarItem::overview, SidebarItem::settings,
+                                                                SidebarItem::cliAgents })
         : AppRig(std::move(preferences))
+        , withPages(std::move(itemsWithPages))
     {
         ensureQtApplication<QApplication>();
         window = std::make_unique<MainWindow>(pages, "Computer", lookup(), std::move(sheets));
@@ -34,7 +39,7 @@ struct WindowRig : AppRig
     PageLookup lookup()
     {
         return [this](SidebarItem item) -> PageFactory {
-            if (item != SidebarItem::overview && item != SidebarItem::settings && item != SidebarItem::cliAgents)
+            if (!withPages.contains(item))
                 return {};
             return [this, item](PageContext &) -> QWidget * {
                 ++made[item];
@@ -55,6 +60,7 @@ struct WindowRig : AppRig
         run();
     }
 
+    const std::set<SidebarItem> withPages;
     platform::DesktopAppearance desktop;
     AppLook look { desktop };
     LocalNotificationCenter notices;

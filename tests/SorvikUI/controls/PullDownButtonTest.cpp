@@ -1,5 +1,6 @@
 // A pull-down button for screen readers: named by its title, it says it has a menu, and its first
-// action opens that menu on screen, its items showing, as a press does.
+// action opens that menu on screen, as a press does, where a screen reader finds it below the button
+// with its items showing.
 
 #include "tests/SorvikUI/KitTest.h"
 #include "tests/support/AccessibleAction.h"
@@ -40,8 +41,15 @@ TEST_F(PullDownButtonTest, AScreenReadersFirstActionOpensTheMenuWithItsItemsShow
     QObject::connect(&look, &QTimer::timeout, [&] {
         if (!menu.isVisible())
             return;
-        QAccessibleInterface *items = QAccessible::queryAccessibleInterface(&menu);
+        // Qt lists no popup window among the application's windows: the button leads to its menu.
+        QAccessibleInterface *items =
+            accessible->childCount() ? accessible->child(accessible->childCount() - 1) : nullptr;
         showingItems = 0;
+        if (!items || items->role() != QAccessible::PopupMenu) {
+            menu.close();
+            look.stop();
+            return;
+        }
         for (int i = 0; i < items->childCount(); ++i)
             showingItems += items->child(i)->state().invisible ? 0 : 1;
         expanded = accessible->state().expanded;
