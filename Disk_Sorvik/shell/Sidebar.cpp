@@ -77,13 +77,14 @@ Sidebar::Sidebar(NavigationModel &navigation, std::function<bool(SidebarItem)> h
     FocusRing::followArrowKeys(m_list);
     connect(m_list, &QListView::pressed, this, &Sidebar::pick);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &Sidebar::pick);
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
-        if (selected.isEmpty())
-            follow(); // the shown page stays until another is picked
-        else
-            pick(selected.first());
-    });
+    // The rows just selected pick their page: a screen reader's action adds its row beside the marked one.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &added) {
+                if (const QModelIndexList rows = added.indexes(); !rows.isEmpty())
+                    pick(rows.first());
+                else if (!m_list->selectionModel()->hasSelection())
+                    follow(); // the shown page stays until another is picked
+            });
 
     auto *pinned = new QWidget(this);
     auto *pinnedLayout = new QVBoxLayout(pinned);
@@ -143,7 +144,8 @@ void Sidebar::follow()
     QItemSelectionModel *selectionModel = m_list->selectionModel();
     if (m_list->currentIndex() != current)
         selectionModel->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    if (current.isValid() && !selectionModel->isSelected(current))
+    // The shown page's row is left marked alone, also after a screen reader's action added its own.
+    if (current.isValid() && selectionModel->selectedIndexes() != QModelIndexList { current })
         selectionModel->select(current, QItemSelectionModel::ClearAndSelect);
     else if (!current.isValid() && selectionModel->hasSelection())
         selectionModel->clearSelection();

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <set>
+#include <tuple>
 
 using namespace sorvik;
 
@@ -131,32 +132,37 @@ TEST(Sidebar, PickingARowSelectsItsPageAndMarksOnlyThatRow)
 
 TEST(Sidebar, AScreenReaderActionOnARowOpensItsPageAndKeepsOneRowMarked)
 {
-    test::WindowRig rig;
-    rig.window->show();
-    Sidebar &sidebar = *rig.window->sidebar();
-    NavigationModel &navigation = rig.model.navigation();
+    test::ensureQtApplication<QApplication>();
+    NavigationModel navigation;
+    Sidebar sidebar(navigation, [](SidebarItem item) { return item != SidebarItem::largeFiles; });
+    sidebar.show();
     QAccessibleTableInterface *list = QAccessible::queryAccessibleInterface(sidebar.list())->tableInterface();
     ASSERT_TRUE(list);
     const auto listRow = [&](SidebarItem item) {
         return list->cellAt(sidebar.model().indexOf(item).row(), 0);
     };
-    const std::pair<SidebarItem, std::function<QAccessibleInterface *()>> rows[] = {
-        { SidebarItem::overview,
+    // From the page shown first to the row acted on: from a pinned page or another row of the list.
+    const std::tuple<SidebarItem, SidebarItem, std::function<QAccessibleInterface *()>> rows[] = {
+        { SidebarItem::settings, SidebarItem::overview,
           [&] {
               return listRow(SidebarItem::overview);
           } },
-        { SidebarItem::settings,
+        { SidebarItem::overview, SidebarItem::search,
+          [&] {
+              return listRow(SidebarItem::search);
+          } },
+        { SidebarItem::cliAgents, SidebarItem::settings,
           [&] {
               return QAccessible::queryAccessibleInterface(sidebar.pinnedRow(SidebarItem::settings));
           } },
-        { SidebarItem::cliAgents,
+        { SidebarItem::settings, SidebarItem::cliAgents,
           [&] {
               return QAccessible::queryAccessibleInterface(sidebar.pinnedRow(SidebarItem::cliAgents));
           } },
     };
-    for (const auto &[item, row] : rows) {
+    for (const auto &[from, item, row] : rows) {
         SCOPED_TRACE(int(item));
-        navigation.setSelection(item == SidebarItem::settings ? SidebarItem::cliAgents : SidebarItem::settings);
+        navigation.setSelection(from);
         EXPECT_FALSE(test::doFirstAction(row()).isEmpty());
         EXPECT_EQ(navigation.selection(), item);
         EXPECT_EQ(marked(sidebar), std::vector<SidebarItem> { item });
