@@ -5,7 +5,8 @@ on an X server and session bus of their own, read over the accessibility bus as 
 Each of the eleven sidebar pages is brought on screen in turn, and then an approval panel, asked for by the
 engine run as a terminal runs it. On each, every showing object that takes the keyboard or offers an action
 (scroll bars, viewports and table cells included) must carry a name, and not a class or object name of our
-code; every window in the tree must be one that shows (a closed window leaves the tree).
+code; every window in the tree must be one that shows (a closed window leaves the tree), and no part of a
+window may present itself as a window of its own.
 
 The first page is Settings, clicked with the pointer in a window that never had the keyboard, on an X server
 without a window manager: the click opens Settings, not Search."""
@@ -20,7 +21,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from accessible import AccessibleApp  # noqa: E402
 from pages import PAGES, on_screen, row, small_home  # noqa: E402
-from xdisplay import end_run, start_app, wait_for  # noqa: E402
+from xdisplay import end_run, start_app, wait_for, walk  # noqa: E402
 
 START_LIMIT = 90.0  # a cold start of the app, its engine, the launch scan and the accessibility bus
 STEP_LIMIT = 60.0
@@ -67,6 +68,20 @@ class Quiet:
         return time.monotonic() - self.since >= QUIET
 
 
+def nested_windows(app, window):
+    """Named parts of a window that screen readers would take for windows of their own (an unnamed frame is
+    the border Qt reports for a framed widget)."""
+    found = []
+    for node in walk(window):
+        try:
+            if node != window and node.name and node.getRoleName() in ("frame", "dialog", "window") and \
+                    node.getState().contains(app.pyatspi.STATE_SHOWING):
+                found.append((node.getRoleName(), node.name))
+        except Exception:
+            continue
+    return found
+
+
 def faults(app, ours, where):
     """What a screen reader would meet unnamed, and windows that stay in the tree without showing."""
     found = []
@@ -83,6 +98,8 @@ def faults(app, ours, where):
             found.append(f"{where}: the {role} {title!r} stays in the tree without showing")
             continue
         found += [f"{where}: {what}" for what in app.unnamed(window, lambda name: class_like(name, ours))]
+        found += [f"{where}: the {role} {title!r} inside the window presents itself as a window"
+                  for role, title in nested_windows(app, window)]
     return found
 
 
