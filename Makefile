@@ -7,7 +7,7 @@ PACKAGES := g++ cmake ninja-build pkg-config ccache locales \
 	qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev \
 	nlohmann-json3-dev libicu-dev libssl-dev libxxhash-dev \
 	libgtest-dev libgmock-dev \
-	xvfb xauth dbus dbus-x11 desktop-file-utils fonts-inter trayer \
+	xvfb xauth openbox dbus dbus-x11 desktop-file-utils fonts-inter trayer \
 	dpkg-dev lintian at-spi2-core python3-pyatspi python3-xlib \
 	librsvg2-bin appstream man-db
 # One test pass runs under this locale (.ci/run).

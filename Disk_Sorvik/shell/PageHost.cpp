@@ -46,9 +46,13 @@ void PageHost::follow()
     }
     const PageFactory make = m_pages ? m_pages(item) : PageFactory();
     m_page = make ? make(m_context) : nullptr;
-    if (m_page)
-        layout()->addWidget(m_page);
     const auto title = sidebar::title(item);
+    if (m_page) {
+        // Screen readers tell which page the content belongs to by its sidebar title.
+        if (m_page->accessibleName().isEmpty())
+            m_page->setAccessibleName(QString::fromUtf8(title.data(), qsizetype(title.size())));
+        layout()->addWidget(m_page);
+    }
     log().debug("Page: " + std::string(title) + (m_page ? "" : " (not in this build)"));
     Q_EMIT pageChanged();
 }

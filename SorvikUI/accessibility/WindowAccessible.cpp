@@ -21,8 +21,16 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 } // namespace
 
 WindowAccessible::WindowAccessible(QWidget *window)
-    : QAccessibleWidget(window, roleOf(window))
+    : QAccessibleWidget(window)
 { }
+
+QAccessible::Role WindowAccessible::role() const
+{
+    // Qt keeps the interface it made at the first question: a widget named while still on its own was asked
+    // as a window, and is a plain part of its window once placed in it.
+    const QWidget *shown = widget();
+    return shown->isWindow() ? roleOf(shown) : QAccessible::Client;
+}
 
 void WindowAccessible::install()
 {

@@ -12,6 +12,8 @@ class WindowAccessible : public QAccessibleWidget
 public:
     explicit WindowAccessible(QWidget *window);
 
+    QAccessible::Role role() const override;
+
     // Lets Qt build this interface for every top-level plain widget; call once a QApplication exists;
     // safe to call more than once.
     static void install();

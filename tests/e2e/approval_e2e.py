@@ -21,7 +21,7 @@ import threading
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../support"))
 from accessible import AccessibleApp  # noqa: E402
 from fixture_home import FixtureHome  # noqa: E402
-from xdisplay import own_accessibility_bus, start_xvfb, wait_for, walk  # noqa: E402
+from xdisplay import own_accessibility_bus, start_xvfb, wait_for  # noqa: E402
 
 PATIENCE = 60.0  # seconds for anything the app or the engine does here
 
@@ -66,25 +66,6 @@ def enabled_button(panel, start):
 
 def outcome(panel):
     return panel.find_where(lambda name, node: name.startswith("Freed "))
-
-
-def unnamed_controls(panel, window):
-    """The controls of the panel's window a screen reader could focus or act on that carry no name."""
-    found = []
-    for node in walk(window):
-        try:
-            states = node.getState()
-            if not states.contains(panel.pyatspi.STATE_SHOWING):
-                continue
-            try:
-                actions = node.queryAction().nActions
-            except NotImplementedError:
-                actions = 0
-            if (states.contains(panel.pyatspi.STATE_FOCUSABLE) or actions) and not (node.name or "").strip():
-                found.append(node.getRoleName())
-        except Exception:
-            continue
-    return found
 
 
 def check_stays(panel, sentence, can_untick):
@@ -199,7 +180,7 @@ def main():
         # A screen reader meets a dialog named by its title, with a name on everything it can act on.
         dialog = wait_for("the panel as a dialog named by its title", PATIENCE,
                           lambda: panel.find("Disk Sorvik", "dialog"))
-        unnamed = unnamed_controls(panel, dialog)
+        unnamed = panel.unnamed(dialog)
         if unnamed:
             raise SystemExit(f"the panel has controls without a name: {unnamed}")
         # With the keyboard: a click into the panel hands it the keyboard, and Escape says "Don't Delete".

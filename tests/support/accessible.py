@@ -113,7 +113,47 @@ class AccessibleApp:
         return window.name if window is not None else None
 
     def window_active(self):
-        window = self.window()
+        return self.active(self.window())
+
+    def keyboard_focus(self):
+        """The control that has the keyboard: the last showing node in the focused state (an item view's
+        current item after the view itself); None when no window of the program has the keyboard. Qt reports
+        a view's current item focused even while the keyboard is elsewhere: an item counts only with its view."""
+        found = None
+        for node in self.nodes():
+            try:
+                states = node.getState()
+                if not (states.contains(self.pyatspi.STATE_FOCUSED) and states.contains(self.pyatspi.STATE_SHOWING)):
+                    continue
+                if node.getRoleName() in ("list item", "table cell", "tree item") and \
+                        not node.parent.getState().contains(self.pyatspi.STATE_FOCUSED):
+                    continue
+                found = node
+            except Exception:
+                continue
+        return found
+
+    def unnamed(self, root, identifier=lambda name: False):
+        """What a screen reader could focus or act on below root (showing) without a name of its own: no name,
+        or a name for which identifier holds (a class or object name of the program). Each as "role 'name'"."""
+        found = []
+        for node in walk(root):
+            try:
+                states = node.getState()
+                if not states.contains(self.pyatspi.STATE_SHOWING):
+                    continue
+                try:
+                    actions = node.queryAction().nActions
+                except NotImplementedError:
+                    actions = 0
+                name = (node.name or "").strip()
+                if (states.contains(self.pyatspi.STATE_FOCUSABLE) or actions) and (not name or identifier(name)):
+                    found.append(f"{node.getRoleName()} {name!r}")
+            except Exception:
+                continue
+        return found
+
+    def active(self, window):
         return window is not None and window.getState().contains(self.pyatspi.STATE_ACTIVE)
 
     def enabled(self, node):
@@ -167,6 +207,10 @@ class AccessibleApp:
 
     def key(self, *names):
         self.input().key(*names)
+
+    def switch_window(self):
+        """Alt+Tab to the window manager's next window."""
+        self.input().switch_window()
 
     def type(self, text):
         self.input().type(text)

@@ -32,6 +32,23 @@ def start_xvfb(fbdir, size="1024x768"):
     return server, ":" + number.decode().strip()
 
 
+def start_window_manager(display, env, limit=20.0):
+    """A window manager on the display, as a person's desktop has one: it gives a new window the keyboard
+    unless the window asks not to take it, and Alt+Tab moves the keyboard between windows. Returns once it
+    manages the screen."""
+    from Xlib import X, display as xdisplay
+    manager = subprocess.Popen(["openbox", "--sm-disable"], env=dict(env, DISPLAY=display),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    connection = xdisplay.Display(display)
+    check = connection.intern_atom("_NET_SUPPORTING_WM_CHECK")
+    try:
+        wait_for("the window manager", limit,
+                 lambda: manager.poll() is None and connection.screen().root.get_full_property(check, X.AnyPropertyType))
+    finally:
+        connection.close()
+    return manager
+
+
 def wait_for(what, limit, check):
     """The first true answer of check, asked again and again for up to limit seconds."""
     deadline = time.monotonic() + limit
@@ -69,6 +86,8 @@ def end_run(failed, app, process, log, log_path, server, root):
     if failed:
         with open(log_path) as f:
             sys.stderr.write("---- the app's log ----\n" + f.read())
+    if getattr(server, "window_manager", None) is not None:
+        stop(server.window_manager)
     stop(server)
     if root is not None:
         subprocess.run(["rm", "-rf", root])
@@ -138,14 +157,16 @@ def own_accessibility_bus(runtime):
     os.environ["XDG_RUNTIME_DIR"] = runtime
 
 
-def start_app(app, home, log_path, size="1280x900", arguments=()):
+def start_app(app, home, log_path, size="1280x900", arguments=(), window_manager=False):
     """Starts the program app with arguments on an X server of its own (its screen mirrored into home["fb"]),
-    in the folders of home (a FixtureHome) and with its own accessibility bus, its messages going to log_path.
-    Returns (X server, display, environment, program, log)."""
+    with a window manager when asked, in the folders of home (a FixtureHome) and with its own accessibility
+    bus, its messages going to log_path. Returns (X server, display, environment, program, log); the window
+    manager goes with the X server in end_run."""
     server, display = start_xvfb(home["fb"], size)
     env = home.environment(display)
     own_accessibility_bus(env["XDG_RUNTIME_DIR"])
     os.environ["DISPLAY"] = display
+    server.window_manager = start_window_manager(display, env) if window_manager else None
     log = open(log_path, "w")
     process = subprocess.Popen([app, *arguments], env=env, stdout=subprocess.DEVNULL, stderr=log)
     return server, display, env, process, log
@@ -181,6 +202,33 @@ class XInput:
         for code in reversed(codes):
             self.xtest.fake_input(self.display, self.X.KeyRelease, code)
         self.display.sync()
+
+    def switch_window(self, limit=10.0):
+        """Alt+Tab, as a hand does it: Alt stays down until the window manager shows its window switcher, and
+        the switch happens as Alt goes up."""
+        alt, tab = (self.display.keysym_to_keycode(self.XK.string_to_keysym(name)) for name in ("Alt_L", "Tab"))
+        before = self._popups()
+        self.xtest.fake_input(self.display, self.X.KeyPress, alt)
+        self.xtest.fake_input(self.display, self.X.KeyPress, tab)
+        self.display.sync()
+        try:
+            wait_for("the window manager's window switcher", limit, lambda: self._popups() - before)
+        finally:
+            self.xtest.fake_input(self.display, self.X.KeyRelease, tab)
+            self.xtest.fake_input(self.display, self.X.KeyRelease, alt)
+            self.display.sync()
+
+    def _popups(self):
+        """The viewable top-level windows that no window manager frames (popups, the switcher)."""
+        found = set()
+        for window in self.display.screen().root.query_tree().children:
+            try:
+                attributes = window.get_attributes()
+            except Exception:
+                continue
+            if attributes.map_state == self.X.IsViewable and attributes.override_redirect:
+                found.add(window.id)
+        return found
 
     def type(self, text):
         for char in text:

@@ -1,14 +1,16 @@
 // The report view: its header for a drive (live capacity) and for a folder, the failure line, which main
-// area it shows (cards, the Safe to Clean card alone, the folder browser), the browser's path, and the
-// monitor's one-time note.
+// area it shows (cards, the Safe to Clean card alone, the folder browser), the browser's path, the
+// monitor's one-time note, and names on whatever the cards offer a screen reader.
 
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
+#include "tests/support/UnnamedControls.h"
 
 #include "Disk_Sorvik/overview/DriveSummary.h"
 #include "Disk_Sorvik/overview/FolderSummary.h"
 #include "Disk_Sorvik/overview/MonitorNotice.h"
 #include "Disk_Sorvik/overview/OverviewCards.h"
 #include "Disk_Sorvik/overview/ReportCrumbs.h"
+#include "Disk_Sorvik/overview/ReportParts.h"
 #include "Disk_Sorvik/overview/ReportView.h"
 #include "SorvikKit/monitor/MonitorStore.h"
 #include "SorvikKit/overview/OverviewStore.h"
@@ -195,3 +197,19 @@ TEST(ReportView, MonitorNoteShowsOnceAndEitherButtonDismissesIt)
 }
 
 } // namespace
+
+// A drive's cards, as the app builds them: whatever takes the keyboard or a screen reader's action, the card
+// grid's scroll area and its bar included, carries a name.
+TEST(ReportView, TheCardsNameEveryControlTheyOffer)
+{
+    Report r;
+    r.loadDriveReport();
+    auto view = r.show(ReportParts::app());
+    ASSERT_EQ(view->mainArea(), Area::cards);
+    view->resize(900, 500);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(r.settle([&] { return view->findChild<OverviewCards *>() != nullptr; }));
+    r.run();
+    EXPECT_EQ(test::unnamedControls(view.get()), QStringList());
+}

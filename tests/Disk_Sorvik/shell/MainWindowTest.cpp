@@ -1,5 +1,6 @@
 // The main window: its title follows the scan, its smallest size, the page shown for each selection
-// (made afresh every time, none for a page the app does not have), and the presenters of its sheets.
+// (made afresh every time and named by its title, none for a page the app does not have), and the presenters of
+// its sheets.
 
 #include "tests/Disk_Sorvik/shell/WindowRig.h"
 #include "tests/support/UnnamedControls.h"
@@ -107,6 +108,7 @@ TEST(MainWindow, EachSelectionShowsAFreshPageAndNoSelectionShowsTheOverview)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(overview.isNull()) << "the page left is dropped";
     EXPECT_EQ(host->page()->objectName(), QStringLiteral("CLI and Agents"));
+    EXPECT_EQ(host->page()->accessibleName(), QStringLiteral("CLI and Agents")) << "screen readers tell the page shown";
 
     navigation.setSelection(SidebarItem::settings);
     navigation.setSelection(SidebarItem::cliAgents);

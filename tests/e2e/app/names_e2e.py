@@ -1,0 +1,167 @@
+#!/usr/bin/python3
+"""Every control a screen reader meets has a name, end to end: the real app and engine in a home of their own,
+on an X server and session bus of their own, read over the accessibility bus as a screen reader reads it.
+
+Each of the eleven sidebar pages is brought on screen in turn, and then an approval panel, asked for by the
+engine run as a terminal runs it. On each, every showing object that takes the keyboard or offers an action
+(scroll bars, viewports and table cells included) must carry a name, and not a class or object name of our
+code; every window in the tree must be one that shows (a closed window leaves the tree), and no part of a
+window may present itself as a window of its own.
+
+The first page is Settings, clicked with the pointer in a window that never had the keyboard, on an X server
+without a window manager: the click opens Settings, not Search."""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from accessible import AccessibleApp  # noqa: E402
+from pages import PAGES, on_screen, row, small_home  # noqa: E402
+from xdisplay import end_run, start_app, wait_for, walk  # noqa: E402
+
+START_LIMIT = 90.0  # a cold start of the app, its engine, the launch scan and the accessibility bus
+STEP_LIMIT = 60.0
+QUIET = 1.5  # seconds without a change in what the app shows before a page counts as built
+
+
+def identifiers(source):
+    """The class and object names of our views' code, which a name must never be."""
+    found = set()
+    pattern = re.compile(r'setObjectName\((?:QStringLiteral\()?"([^"]+)"|^(?:class|struct) (\w+)\b', re.M)
+    for folder in ("Disk_Sorvik", "SorvikUI", "SorvikKit", "SorvikWidgetViews", "platform"):
+        for top, _, files in os.walk(os.path.join(source, folder)):
+            for name in files:
+                if name.endswith((".h", ".cpp")):
+                    with open(os.path.join(top, name), encoding="utf-8") as f:
+                        found.update(objectName or className for objectName, className in pattern.findall(f.read())
+                                     if objectName or re.search(r"[a-z][A-Z]", className))
+    # A class named by one plain word ("Sidebar") and the pages' titles read as words a person would say.
+    return frozenset(n for n in found if not re.search(r"\s", n) and n not in PAGES)
+
+
+def class_like(name, ours):
+    return name in ours or re.fullmatch(r"Q[A-Z]\w+", name) is not None
+
+
+class Quiet:
+    """True once what the app shows has not changed for QUIET seconds."""
+
+    def __init__(self, app):
+        self.app, self.last, self.since = app, None, time.monotonic()
+
+    def __call__(self):
+        seen = []
+        for node in self.app.nodes():
+            try:
+                role = node.getRoleName()
+                # The window's title follows the scan's age, second by second in its first minute.
+                seen.append((role, None if role == "frame" else node.name,
+                             node.getState().contains(self.app.pyatspi.STATE_SHOWING)))
+            except Exception:
+                continue
+        if seen != self.last:
+            self.last, self.since = seen, time.monotonic()
+        return time.monotonic() - self.since >= QUIET
+
+
+def nested_windows(app, window):
+    """Named parts of a window that screen readers would take for windows of their own (an unnamed frame is
+    the border Qt reports for a framed widget)."""
+    found = []
+    for node in walk(window):
+        try:
+            if node != window and node.name and node.getRoleName() in ("frame", "dialog", "window") and \
+                    node.getState().contains(app.pyatspi.STATE_SHOWING):
+                found.append((node.getRoleName(), node.name))
+        except Exception:
+            continue
+    return found
+
+
+def faults(app, ours, where):
+    """What a screen reader would meet unnamed, and windows that stay in the tree without showing."""
+    found = []
+    root = app.root()
+    root.clearCache()
+    for i in range(root.childCount):
+        window = root.getChildAtIndex(i)
+        try:
+            shows = window.getState().contains(app.pyatspi.STATE_SHOWING)
+            role, title = window.getRoleName(), window.name
+        except Exception:
+            continue
+        if not shows:
+            found.append(f"{where}: the {role} {title!r} stays in the tree without showing")
+            continue
+        found += [f"{where}: {what}" for what in app.unnamed(window, lambda name: class_like(name, ours))]
+        found += [f"{where}: the {role} {title!r} inside the window presents itself as a window"
+                  for role, title in nested_windows(app, window)]
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--engine", required=True)
+    parser.add_argument("--source", required=True)
+    args = parser.parse_args()
+    args.engine = os.path.abspath(args.engine)  # run from another folder below
+    ours = identifiers(args.source)
+
+    home = small_home("names-e2e-")
+    log_path = os.path.join(home.root, "app.log")
+    server, _, env, process, log = start_app(args.app, home, log_path)
+    failed = True
+    app = None
+    engine = None
+    try:
+        import pyatspi
+
+        app = AccessibleApp(pyatspi, process, limit=STEP_LIMIT)
+        # The launch scan has saved what the approval panel's engine needs.
+        wait_for("the scanned home in the folder browser", START_LIMIT, lambda: app.find("Documents, ", prefix=True))
+
+        # A click on Settings in a window that never had the keyboard, with no window manager to hand it over.
+        app.click_when_ready("the Settings row", "Settings", limit=START_LIMIT)
+        wait_for("the Settings page", STEP_LIMIT, lambda: on_screen(app, "Settings"))
+        if on_screen(app, "Search") or app.find("Search", "list item") and \
+                app.find("Search", "list item").getState().contains(pyatspi.STATE_SELECTED):
+            raise SystemExit("the first click on Settings opened Search")
+
+        found = []
+        for title in PAGES:
+            app.act(wait_for(f"the {title} row", STEP_LIMIT, lambda: row(app, title)))
+            wait_for(f"the {title} page", STEP_LIMIT, lambda: on_screen(app, title))
+            wait_for(f"the {title} page to be built", STEP_LIMIT, Quiet(app))
+            found += faults(app, ours, title)
+            print("walked", title)
+
+        wait_for("the app to answer approvals", STEP_LIMIT,
+                 lambda: "Approval requests are answered." in open(log_path).read())
+        engine = subprocess.Popen([args.engine, "clean", home.path(".cache/pip")], env=env, cwd="/",
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("the approval panel", STEP_LIMIT, lambda: app.find("Disk Sorvik", "dialog"))
+        wait_for("the panel armed", STEP_LIMIT, lambda: app.find("Don't Delete", "push button", enabled=True))
+        wait_for("the approval panel to be built", STEP_LIMIT, Quiet(app))
+        found += faults(app, ours, "approval panel")
+        print("walked the approval panel")
+        app.act(app.find("Don't Delete", "push button"))
+        engine.wait(STEP_LIMIT)
+
+        if found:
+            raise SystemExit("controls a screen reader meets without a name:\n  " + "\n  ".join(found))
+        print("ok")
+        failed = False
+    finally:
+        if engine is not None and engine.poll() is None:
+            engine.kill()
+            engine.wait(10)
+        end_run(failed, app, process, log, log_path, server, home.root)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,46 @@
+"""The main window's pages as the accessibility bus shows them: the sidebar's rows, and which page is on
+screen (its content carries the page's title as its name); and the small home the tests over every page
+scan."""
+
+import os
+
+from fixture_home import FixtureHome
+
+# The sidebar's pages, top to bottom; the last two are pinned below the list.
+PAGES = ("Search", "Overview", "Large Files", "Apps", "DevTools", "AI Agents", "Duplicates", "Optimize", "Activity",
+         "Settings", "CLI and Agents")
+PINNED = ("Settings", "CLI and Agents")
+SIDEBAR_ROLES = ("list item", "check box", "push button")
+
+
+def row(app, title):
+    """The sidebar's row of the page: an item of its list, or a pinned row."""
+    return app.find(title, "check box" if title in PINNED else "list item")
+
+
+def on_screen(app, title):
+    """The page's content, when it shows: a view named by the page's title that is no sidebar row."""
+    return app.find_where(lambda name, node: name == title and node.getRoleName() not in SIDEBAR_ROLES
+                          and node.getState().contains(app.pyatspi.STATE_SHOWING))
+
+
+def shown(app):
+    """The titles of the pages on screen (exactly one, when all is well)."""
+    return [title for title in PAGES if on_screen(app, title)]
+
+
+# Caches the engine knows for safe to delete: the Safe to Clean card's and the approval panel's rows.
+CACHES = (".cache/pip", ".npm/_cacache")
+
+
+def small_home(prefix):
+    """A home with a few files and two safe caches, which the app scans at launch."""
+    home = FixtureHome(prefix, usual_places=True)
+    for relative, size in (("Documents/notes.txt", 1200), ("Documents/Reports/2024.pdf", 250_000),
+                           ("Pictures/beach.jpg", 1_300_000)):
+        home.write(relative, size)
+    home.write(".cache/pip/wheels/numpy.whl", data=os.urandom(300_000))
+    home.write(".npm/_cacache/index-v5/ab/cd", data=os.urandom(200_000))
+    # No background monitor: the test owns the session bus and looks only at the app.
+    home.prefer({"DiskSorvikScope": home.home, "DiskSorvikMonitorOff": True})
+    return home
