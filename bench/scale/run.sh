@@ -5,7 +5,9 @@
 # run it by hand on a quiet machine.
 #   bench/scale/run.sh [path to sorvik] [file count] [existing tree to reuse, read only]
 # Builds its tree in a temporary folder ($TMPDIR or /tmp) and removes it afterwards; skips when that
-# file system lacks the room or the inodes. SKIP_DUPLICATES=1 leaves out the duplicates rows.
+# file system lacks the room or the inodes. SKIP_DUPLICATES=1 leaves out the duplicates rows;
+# SCAN_ONLY=1 stops after the scan rows; RUNS sets the timed scans of each program (3), which are
+# shown as fastest and median. Pin it to the cores to compare on, e.g. `taskset -c 0,1 bench/scale/run.sh`.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,36 +59,47 @@ peak_kb() { /usr/bin/time -f "%M" sh -c "$1 > /dev/null" 2>&1 | tail -1; }
 per_entry() { echo $(( $1 * 1024 / entries )); }
 row() { printf "%-34s %14s %14s\n" "$1" "$2" "$3"; }
 
-scan_s=$(seconds 3 "$sorvik scan --path $tree --json")
-scan_kb=$(peak_kb "$sorvik scan --path $tree --json")
-gdu_s=$(seconds 3 "gdu -n -x $tree")
-gdu_kb=$(peak_kb "gdu -n -x $tree")
-du_s=$(seconds 3 "du -s -x $tree")
-du_kb=$(peak_kb "du -s -x $tree")
-index_bytes=$(stat -c %s "$data"/scans/*.idx)
+# Fastest and median wall time of a scan (one warm-up run first), in seconds.
+scan_seconds() { hyperfine -N --warmup 1 --runs "${RUNS:-3}" --export-json "$work/s.json" "$1" > /dev/null
+                 python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print("%.2f / %.2f" % (r["min"], r["median"]))' "$work/s.json"; }
+ratio() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "${1%% *}" "${2%% *}"; }
 
-# Queries through serve (median ms, fastest ms) and one-shot (median ms).
-serve_out=$(python3 "$here/serve_times.py" "$sorvik" "$tree" 15)
-serve_ms() { echo "$serve_out" | awk -v q="$1" '$1 == q {print $2}'; }
-oneshot_ms() { hyperfine -N --warmup 2 --runs 10 --export-json "$work/q.json" "$1" > /dev/null
-               python3 -c 'import json,sys; print("%.1f" % (1000 * json.load(open(sys.argv[1]))["results"][0]["median"]))' "$work/q.json"; }
-search_1=$(oneshot_ms "$sorvik search file-00123 --no-save --path $tree --json")
-large_1=$(oneshot_ms "$sorvik large --path $tree --json")
-ls_1=$(oneshot_ms "$sorvik ls $tree --limit 200 --path $tree --json")
-report_1=$(oneshot_ms "$sorvik report --path $tree --json")
+scan_s=$(scan_seconds "$sorvik scan --path $tree --json")
+scan_kb=$(peak_kb "$sorvik scan --path $tree --json")
+gdu_s=$(scan_seconds "gdu -n -x $tree")
+gdu_kb=$(peak_kb "gdu -n -x $tree")
+du_s="" du_kb=""
+if [ "${SCAN_ONLY:-0}" != 1 ]; then
+    du_s=$(seconds 3 "du -s -x $tree")
+    du_kb=$(peak_kb "du -s -x $tree")
+    index_bytes=$(stat -c %s "$data"/scans/*.idx)
+
+    # Queries through serve (median ms, fastest ms) and one-shot (median ms).
+    serve_out=$(python3 "$here/serve_times.py" "$sorvik" "$tree" 15)
+    serve_ms() { echo "$serve_out" | awk -v q="$1" '$1 == q {print $2}'; }
+    oneshot_ms() { hyperfine -N --warmup 2 --runs 10 --export-json "$work/q.json" "$1" > /dev/null
+                   python3 -c 'import json,sys; print("%.1f" % (1000 * json.load(open(sys.argv[1]))["results"][0]["median"]))' "$work/q.json"; }
+    search_1=$(oneshot_ms "$sorvik search file-00123 --no-save --path $tree --json")
+    large_1=$(oneshot_ms "$sorvik large --path $tree --json")
+    ls_1=$(oneshot_ms "$sorvik ls $tree --limit 200 --path $tree --json")
+    report_1=$(oneshot_ms "$sorvik report --path $tree --json")
+fi
 
 echo
 row "" "sorvik" "peer"
-row "scan, s (gdu; du -s)" "$scan_s" "$gdu_s; $du_s"
-row "scan peak memory, MB (gdu; du)" "$((scan_kb / 1024))" "$((gdu_kb / 1024)); $((du_kb / 1024))"
+row "scan, s fastest / median (gdu; du -s)" "$scan_s" "$gdu_s${du_s:+; $du_s}"
+row "scan, fastest against gdu's" "$(ratio "$scan_s" "$gdu_s")" ""
+row "scan peak memory, MB (gdu; du)" "$((scan_kb / 1024))" "$((gdu_kb / 1024))${du_kb:+; $((du_kb / 1024))}"
 row "scan peak memory, bytes/entry" "$(per_entry "$scan_kb")" "$(per_entry "$gdu_kb")"
-row "index on disk, MB" "$((index_bytes / 1024 / 1024))" ""
-row "index on disk, bytes/entry" "$((index_bytes / entries))" ""
-row "search via serve / one-shot, ms" "$(serve_ms search) / $search_1" ""
-row "large via serve / one-shot, ms" "$(serve_ms large) / $large_1" ""
-row "ls via serve / one-shot, ms" "$(serve_ms ls) / $ls_1" ""
-row "report via serve / one-shot, ms" "$(serve_ms report) / $report_1" ""
-if [ "${SKIP_DUPLICATES:-0}" != 1 ]; then
+if [ "${SCAN_ONLY:-0}" != 1 ]; then
+    row "index on disk, MB" "$((index_bytes / 1024 / 1024))" ""
+    row "index on disk, bytes/entry" "$((index_bytes / entries))" ""
+    row "search via serve / one-shot, ms" "$(serve_ms search) / $search_1" ""
+    row "large via serve / one-shot, ms" "$(serve_ms large) / $large_1" ""
+    row "ls via serve / one-shot, ms" "$(serve_ms ls) / $ls_1" ""
+    row "report via serve / one-shot, ms" "$(serve_ms report) / $report_1" ""
+fi
+if [ "${SKIP_DUPLICATES:-0}" != 1 ] && [ "${SCAN_ONLY:-0}" != 1 ]; then
     dup=$( { /usr/bin/time -f "%e %M" "$sorvik" duplicates --limit 0 --path "$tree" --json > /dev/null; } 2>&1 | tail -1)
     jd=$( { /usr/bin/time -f "%e %M" jdupes -r -q "$tree" > /dev/null; } 2>&1 | tail -1)
     row "duplicates, s (jdupes)" "${dup% *}" "${jd% *}"

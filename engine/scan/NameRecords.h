@@ -39,27 +39,40 @@ struct NameRecords
         out.append(name.substr(shared));
     }
 
-    // Decodes the record at `at` into name (which holds the previous name); false when the record
-    // does not lie inside [at, end) or shares more than the previous name has.
-    static bool next(const char *&at, const char *end, std::string &name)
+    // Reads the record at `at` after a name of previousLength bytes: the bytes it shares with that
+    // name and the rest it adds; false when the record does not lie inside [at, end) or shares more
+    // than the previous name has.
+    static bool read(const char *&at, const char *end, std::size_t previousLength, std::size_t &shared,
+                     std::string_view &rest)
     {
         if (at >= end)
             return false;
-        const std::size_t shared = static_cast<std::uint8_t>(*at++);
-        std::uint64_t rest = 0;
+        shared = static_cast<std::uint8_t>(*at++);
+        std::uint64_t restLength = 0;
         for (unsigned shift = 0;; shift += 7) {
             if (at >= end || shift > 28)
                 return false;
             const auto byte = static_cast<std::uint8_t>(*at++);
-            rest |= std::uint64_t(byte & 0x7F) << shift;
+            restLength |= std::uint64_t(byte & 0x7F) << shift;
             if (!(byte & 0x80))
                 break;
         }
-        if (shared > name.size() || rest > static_cast<std::uint64_t>(end - at))
+        if (shared > previousLength || restLength > static_cast<std::uint64_t>(end - at))
+            return false;
+        rest = std::string_view(at, static_cast<std::size_t>(restLength));
+        at += restLength;
+        return true;
+    }
+
+    // Decodes the record at `at` into name (which holds the previous name); false as read() is.
+    static bool next(const char *&at, const char *end, std::string &name)
+    {
+        std::size_t shared = 0;
+        std::string_view rest;
+        if (!read(at, end, name.size(), shared, rest))
             return false;
         name.resize(shared);
-        name.append(at, static_cast<std::size_t>(rest));
-        at += rest;
+        name.append(rest);
         return true;
     }
 };

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace sorvik::engine {
@@ -46,58 +47,62 @@ class Output
 public:
     explicit Output(int fd)
         : m_fd(fd)
-    {
-        m_buffer.reserve(kBuffer);
-    }
+        , m_buffer(new char[kBuffer])
+    { }
 
     void bytes(const void *data, std::size_t size)
     {
         const char *p = static_cast<const char *>(data);
         while (size > 0) {
-            const std::size_t take = std::min(size, kBuffer - m_buffer.size());
-            m_buffer.insert(m_buffer.end(), p, p + take);
+            const std::size_t take = std::min(size, kBuffer - m_used);
+            std::memcpy(m_buffer.get() + m_used, p, take);
+            m_used += take;
             p += take;
             size -= take;
-            if (m_buffer.size() == kBuffer)
+            if (m_used == kBuffer)
                 flush();
         }
     }
-    // The low `width` bytes of value (little endian).
+    // The low `width` bytes of value (little endian). Called for every entry of every column, so it
+    // stores all eight bytes and keeps the ones it wants.
     void value(std::uint64_t value, unsigned width)
     {
-        if (m_buffer.size() + 8 > kBuffer)
+        if (m_used + 8 > kBuffer)
             flush();
-        const std::size_t at = m_buffer.size();
-        m_buffer.resize(at + width);
-        std::memcpy(m_buffer.data() + at, &value, width);
+        std::memcpy(m_buffer.get() + m_used, &value, 8);
+        m_used += width;
     }
     // Zeros up to the given file offset.
     void padTo(std::uint64_t offset)
     {
         static const char zeros[64] = {};
-        while (m_written + m_buffer.size() < offset)
-            bytes(zeros, static_cast<std::size_t>(std::min<std::uint64_t>(64, offset - m_written - m_buffer.size())));
+        while (m_written + m_used < offset)
+            bytes(zeros, static_cast<std::size_t>(std::min<std::uint64_t>(64, offset - m_written - m_used)));
     }
-    std::uint64_t position() const { return m_written + m_buffer.size(); }
+    std::uint64_t position() const { return m_written + m_used; }
     bool flush()
     {
-        if (m_ok && !writeAll(m_fd, m_buffer.data(), m_buffer.size()))
+        if (m_ok && !writeAll(m_fd, m_buffer.get(), m_used))
             m_ok = false;
         const std::size_t header = sizeof(ScanIndex::Header);
-        const std::size_t skip = m_written < header ? std::min<std::size_t>(m_buffer.size(), header - m_written) : 0;
-        m_checksum.update(m_buffer.data() + skip, m_buffer.size() - skip);
-        m_written += m_buffer.size();
-        m_buffer.clear();
+        const std::size_t skip = m_written < header ? std::min<std::size_t>(m_used, header - m_written) : 0;
+        m_checksum.update(m_buffer.get() + skip, m_used - skip);
+        m_written += m_used;
+        m_used = 0;
         return m_ok;
     }
     std::uint64_t checksum() { return m_checksum.digest(); }
 
 private:
-    static constexpr std::size_t kBuffer = std::size_t(1) << 22;
+    // Written in pieces of 1 MiB: from 2 MiB on, the kernel tries huge page-cache pages for each
+    // write, which on a machine short of free memory means compacting memory first (a saved scan of
+    // ten million entries then took seconds to write instead of a fraction of one).
+    static constexpr std::size_t kBuffer = std::size_t(1) << 20;
     int m_fd;
     bool m_ok = true;
     std::uint64_t m_written = 0;
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_used = 0;
     IndexChecksum m_checksum;
 };
 
@@ -201,11 +206,12 @@ bool names(Output &out, const Plan &p, std::vector<std::uint64_t> &restarts)
     const std::uint64_t start = out.position();
     out.bytes("\0\0", 2);
     restarts.assign((p.header.nodeCount + 15) / 16, 0);
-    std::string name;
     for (const Folder *f : p.byFirstChild) {
         const char *at = f->names;
         const char *end = f->names + f->namesSize;
-        name.clear();
+        // Checking a record needs only the previous name's length, not the name itself.
+        std::size_t length = 0, shared = 0;
+        std::string_view rest;
         for (NodeId id = f->firstChild; id < f->firstChild + f->childCount; ++id) {
             const char *record = at;
             if (NameRecords::restartsAt(id)) {
@@ -213,8 +219,9 @@ bool names(Output &out, const Plan &p, std::vector<std::uint64_t> &restarts)
                 if (record < end && *record != 0)
                     return false;
             }
-            if (!NameRecords::next(at, end, name))
+            if (!NameRecords::read(at, end, length, shared, rest))
                 return false;
+            length = shared + rest.size();
         }
         if (at != end || (f->namesSize > 0 && f->names[0] != 0))
             return false;

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -28,6 +30,7 @@ namespace {
 
 constexpr std::size_t kMaxChunks = (std::size_t(ScanIndex::kNoNode) >> ScanTable::kChunkShift) + 1;
 constexpr std::size_t kArenaChunk = std::size_t(1) << 20;
+constexpr std::size_t kShareEvery = 64; // sub-folders found before a worker hands them on
 
 using Folder = ScanTable::Folder;
 
@@ -160,7 +163,7 @@ struct ScanWalker::Impl
     ~Impl()
     {
         for (ScanTable::Chunk *chunk : table.chunks)
-            delete chunk;
+            std::free(chunk);
     }
 
     // Reserves count consecutive ids; false when the id space is used up. One worker at a time
@@ -208,7 +211,10 @@ struct ScanWalker::Impl
             }
             allocating = job;
             lock.unlock();
-            auto *fresh = new ScanTable::Chunk {};
+            // Zeroed by calloc, which skips clearing the fresh pages the kernel hands out zeroed anyway.
+            auto *fresh = static_cast<ScanTable::Chunk *>(std::calloc(1, sizeof(ScanTable::Chunk)));
+            if (!fresh)
+                throw std::bad_alloc();
             lock.lock();
             table.chunks[job] = fresh;
             allocating = kMaxChunks;
@@ -291,6 +297,22 @@ struct ScanWalker::Impl
         std::string records;
         std::vector<Task> subfolders;
     };
+
+    // Puts found sub-folders on the shared stack, or closes them once the walk stops; taskMutex held.
+    void pushTasks(std::vector<Task> &found)
+    {
+        for (const Task &t : found) {
+            if (halt.load(std::memory_order_relaxed)) {
+                if (t.fd >= 0)
+                    closeFd(t.fd);
+            } else {
+                tasks.push_back(t);
+            }
+        }
+        if (!found.empty())
+            taskReady.notify_all();
+        found.clear();
+    }
 
     bool listFolder(int fd, Buffers &b);
     void readFolder(unsigned worker, Task task, Buffers &b);
@@ -454,6 +476,12 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, Buffers &b)
                 }
             }
             b.subfolders.push_back({ &child, childFd, entry.mountId, static_cast<std::uint64_t>(st.st_dev) });
+            // A folder of many sub-folders takes long to read: let the other workers start on what it
+            // holds instead of waiting for its last entry.
+            if (b.subfolders.size() == kShareEvery) {
+                std::lock_guard lock(taskMutex);
+                pushTasks(b.subfolders);
+            }
             continue;
         }
 
@@ -516,16 +544,7 @@ void ScanWalker::Impl::workerLoop(unsigned worker)
             subfolders.pop_back();
         }
         std::lock_guard lock(taskMutex);
-        for (const Task &t : subfolders) {
-            if (halt.load(std::memory_order_relaxed)) {
-                if (t.fd >= 0)
-                    closeFd(t.fd);
-            } else {
-                tasks.push_back(t);
-            }
-        }
-        if (!subfolders.empty())
-            taskReady.notify_all();
+        pushTasks(subfolders);
         if (!next) {
             --busy;
             if (busy == 0 && tasks.empty())

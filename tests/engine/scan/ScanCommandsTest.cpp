@@ -97,6 +97,11 @@ std::uint64_t count(const Json &j, const char *group, const char *key)
 TEST(ScanCommand, TotalsMatchDuOnAwkwardTree)
 {
     Fixture f;
+    // A folder of more sub-folders than a worker keeps to itself while it reads the folder.
+    for (int i = 0; i < 150; ++i) {
+        fs::create_directories(f.root / "wide" / std::to_string(i) / "in");
+        writeBytes(f.root / "wide" / std::to_string(i) / "in" / "f.txt", 10 + i);
+    }
     const Answer a = f.run({"scan", "--path", f.root.string()});
     ASSERT_EQ(a.status, "complete") << (a.errors.empty() ? "" : a.errors[0].message);
     EXPECT_EQ(count(a.payload, "metrics", "allocated_bytes"), duBytes(f.root));
