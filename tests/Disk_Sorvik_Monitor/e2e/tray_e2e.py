@@ -181,7 +181,13 @@ def main():
         print(f"icon docked at {left},{top} {width}x{height}")
 
         def panel_shown():
-            return next((w for w in screen.top_windows_of(monitor.pid) if screen.box(w)[2] == PANEL_WIDTH), None)
+            for window in screen.top_windows_of(monitor.pid):
+                try:
+                    if screen.box(window)[2] == PANEL_WIDTH:
+                        return window
+                except xlib_error.XError:
+                    pass  # a closed panel is destroyed: it may go between listing and measuring
+            return None
 
         screen.click(left + width // 2, top + height // 2)
         panel = wait_for("the panel", STEP_LIMIT, panel_shown)
