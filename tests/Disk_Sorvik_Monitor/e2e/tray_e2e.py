@@ -73,6 +73,13 @@ class Screen(XInput):
         except xlib_error.XError:
             return False
 
+    def width(self, window):
+        """The window's width, or None once it is gone (a closed panel is destroyed, also while we look)."""
+        try:
+            return window.get_geometry().width
+        except xlib_error.XError:
+            return None
+
     def box(self, window):
         """(left, top, width, height) on the screen."""
         geometry = window.get_geometry()
@@ -181,13 +188,7 @@ def main():
         print(f"icon docked at {left},{top} {width}x{height}")
 
         def panel_shown():
-            for window in screen.top_windows_of(monitor.pid):
-                try:
-                    if screen.box(window)[2] == PANEL_WIDTH:
-                        return window
-                except xlib_error.XError:
-                    pass  # a closed panel is destroyed: it may go between listing and measuring
-            return None
+            return next((w for w in screen.top_windows_of(monitor.pid) if screen.width(w) == PANEL_WIDTH), None)
 
         screen.click(left + width // 2, top + height // 2)
         panel = wait_for("the panel", STEP_LIMIT, panel_shown)
@@ -251,7 +252,8 @@ def main():
                 screen.click(x, y, button=3)
                 try:
                     opened = wait_for("the icon's menu", STEP_LIMIT, lambda: next(
-                        (w for w in screen.top_windows_of(monitor.pid) if screen.box(w)[2] != PANEL_WIDTH), None))
+                        (w for w in screen.top_windows_of(monitor.pid) if screen.width(w) not in (PANEL_WIDTH, None)),
+                        None))
                 except SystemExit:
                     print("no menu seen: it did not open, or closed before a look; clicking again")
                     continue
