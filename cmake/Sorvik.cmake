@@ -2,7 +2,7 @@
 include(GoogleTest)
 
 # Precompiled headers: the standard and third-party headers most units of a target parse, compiled once
-# for all the targets of a kind that list the same headers (sorvik_shared_precompile). Only headers from
+# for all the libraries, or all the test programs, that list the same headers. Only headers from
 # outside the checkout belong here, so the precompiled header is the same in every clone and ccache can
 # share it. A target names its lists with PCH (sorvik_library, sorvik_tests); Qt targets use the lists below.
 set(SORVIK_PCH_STD <algorithm> <array> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <mutex>
@@ -20,24 +20,15 @@ function(sorvik_precompile target)
     sorvik_precompiled_warnings(${target})
 endfunction()
 
-# sorvik_shared_precompile(<target> <kind> <headers...>)
+# sorvik_reuse_precompiled(<target> <owner>)
 # A precompiled header is a few hundred MB and most of a minute of compiling, and GCC takes one built for
 # another target when the flags that shape it agree: the optimisation level, position-independent code for
 # a library or a program, and every definition the builder had (the user may add definitions, as long as no
-# header in it reads them). So the targets of one kind that list the same headers share one: the first of
-# them builds it, the others reuse it and wait for it. The first must be the one with the fewest definitions:
-# the Qt Widgets libraries name SorvikUI's list, and SorvikUI comes first. Should a flag ever differ, GCC
-# refuses the header with -Winvalid-pch, which fails the build instead of going slow.
-function(sorvik_shared_precompile target kind)
-    string(MAKE_C_IDENTIFIER "${kind}|${ARGN}" key)
-    get_property(owner GLOBAL PROPERTY SORVIK_PCH_${key})
-    if(owner)
-        target_precompile_headers(${target} REUSE_FROM ${owner})
-        sorvik_precompiled_warnings(${target})
-    else()
-        sorvik_precompile(${target} ${ARGN})
-        set_property(GLOBAL PROPERTY SORVIK_PCH_${key} ${target})
-    endif()
+# header in it reads them). Should a flag ever differ, GCC refuses the header with -Winvalid-pch, which fails
+# the build instead of going slow.
+function(sorvik_reuse_precompiled target owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+    sorvik_precompiled_warnings(${target})
 endfunction()
 
 # sorvik_test_precompile(<target> <headers...>)
@@ -61,8 +52,7 @@ function(sorvik_test_precompile target)
         sorvik_test_flags(${owner})
         sorvik_precompile(${owner} ${ARGN})
     endif()
-    target_precompile_headers(${target} REUSE_FROM ${owner})
-    sorvik_precompiled_warnings(${target})
+    sorvik_reuse_precompiled(${target} ${owner})
 endfunction()
 
 # The flags of every test program, and of the programs that build their precompiled headers.
@@ -120,8 +110,18 @@ function(sorvik_library name)
     if(ARG_QT)
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
     endif()
+    # Libraries that list the same headers share one precompiled header: the first of them builds it, the
+    # others reuse it. The first must have the fewest definitions: the Qt Widgets libraries name SorvikUI's
+    # list, and SorvikUI comes first.
     if(ARG_PCH)
-        sorvik_shared_precompile(${name} library ${ARG_PCH})
+        string(MAKE_C_IDENTIFIER "${ARG_PCH}" key)
+        get_property(owner GLOBAL PROPERTY SORVIK_LIBRARY_PCH_${key})
+        if(owner)
+            sorvik_reuse_precompiled(${name} ${owner})
+        else()
+            sorvik_precompile(${name} ${ARG_PCH})
+            set_property(GLOBAL PROPERTY SORVIK_LIBRARY_PCH_${key} ${name})
+        endif()
     endif()
     sorvik_warnings(${name})
 endfunction()
