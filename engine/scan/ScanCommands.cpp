@@ -8,6 +8,7 @@
 #include "engine/scan/ScanIndex.h"
 #include "engine/scan/ScanWalker.h"
 #include "engine/scan/Volumes.h"
+#include "shared/core/Trace.h"
 
 #include <xxhash.h>
 
@@ -112,10 +113,12 @@ Answer scan(CommandContext &ctx)
         return Answer::failed("scan_failed", walker.error().empty() ? "The scan stopped." : walker.error());
     if (ctx.wantsProgress())
         sendWalking();
+    Trace::mark("engine walked");
 
     if (ctx.wantsProgress())
         send("summarizing");
     walker.summarize();
+    Trace::mark("engine summarized");
     const ScanTable::Folder &root = walker.root();
     const auto elapsedMs = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
@@ -149,6 +152,7 @@ Answer scan(CommandContext &ctx)
         send("saving");
     if (!walker.save(scope->indexFile(ctx.dataDir()), report, &error))
         return Answer::failed("scan_not_saved", error);
+    Trace::mark("engine saved");
 
     Answer answer = Answer::topLevel(report);
     answer.status = walker.readErrors() > 0 ? "partial" : "complete";
