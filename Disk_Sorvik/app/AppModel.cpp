@@ -466,13 +466,14 @@ void AppModel::open(const std::string &url)
     Trace::mark("app link");
     const deeplink::Request request = deeplink::route(url);
     const bool wasActive = m_services.activation.isActive();
+    // The work first, then the window: a scan is under way while the desktop brings the window forward.
+    if (request.destination == DeepLink::scan)
+        routeScan(request);
+    else if (request.destination)
+        route(*request.destination, request);
     if (!request.staysInBackground)
         m_services.activation.activate();
-    if (request.destination == DeepLink::scan)
-        return routeScan(request);
-    if (request.destination)
-        route(*request.destination, request);
-    if (!wasActive)
+    if (request.destination == DeepLink::scan || !wasActive)
         return;
     QPointer<AppModel> self(this);
     m_services.main.post([self] {
