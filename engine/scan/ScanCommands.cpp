@@ -94,7 +94,9 @@ Answer scan(CommandContext &ctx)
     if (auto delay = ctx.env("SORVIK_TEST_FOLDER_DELAY_MS"))
         options.folderDelayMs = static_cast<unsigned>(std::strtoul(delay->c_str(), nullptr, 10));
 #endif
-    ScanWalker walker(std::move(options));
+    // Held by the answer: its entries are given back once the answer is out.
+    const auto kept = std::make_shared<ScanWalker>(std::move(options));
+    ScanWalker &walker = *kept;
     // Every phase carries what the walk found so far, so the counters never fall back to zero while
     // the scan is summed up and saved.
     const auto send = [&](const char *phase) {
@@ -157,6 +159,7 @@ Answer scan(CommandContext &ctx)
     Answer answer = Answer::topLevel(report);
     answer.status = walker.readErrors() > 0 ? "partial" : "complete";
     answer.humanText = reportText(report);
+    answer.freedAfterAnswer = kept;
     return answer;
 }
 
