@@ -47,13 +47,14 @@ fi
 du -s -x "$tree" > /dev/null # warms the cache for both
 link="disksorvik://scan?path=$tree"
 
-# A fresh home for each of our rounds: no saved scan, no scan at launch, the empty folder as the scope.
+# A fresh home for each of our rounds: no saved scan, no scan at launch, the empty folder as the scope,
+# and no background monitor (one started by the app would outlive the round).
 home=$work/home
 fresh_home() {
     rm -rf "$home"
     mkdir -p "$home/config/com.qetra.DiskSorvik" "$home/runtime" "$home/engine" "$home/state" "$home/data"
     chmod 700 "$home/runtime"
-    printf '{"DiskSorvikScope":"%s","DiskSorvikScanOnLaunch":false}' "$work/empty" \
+    printf '{"DiskSorvikScope":"%s","DiskSorvikScanOnLaunch":false,"DiskSorvikMonitorOff":true}' "$work/empty" \
         > "$home/config/com.qetra.DiskSorvik/com.qetra.DiskSorvik.json"
 }
 ours() {

@@ -150,7 +150,7 @@ class Lines(threading.Thread):
 def ours(app, link):
     screen = Screen()
     log = open(os.environ.get("PROBE_LOG", "/dev/null"), "a")
-    process = subprocess.Popen([app], stderr=subprocess.PIPE)
+    process = subprocess.Popen([app], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     screen.pid = process.pid
     lines = Lines(process.stderr, log)
     try:
@@ -163,7 +163,7 @@ def ours(app, link):
 
         start = now_ms()
         marks_before = len(lines.marks)
-        forwarder = subprocess.Popen([app, link], stderr=subprocess.DEVNULL)
+        forwarder = subprocess.Popen([app, link], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         forwarded = None
         scanned = None
         while scanned is None or not any(d > scanned for d in screen.damages):
