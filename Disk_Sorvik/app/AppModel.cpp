@@ -8,6 +8,7 @@
 #include "SorvikKit/shell/VerifiedTransport.h"
 #include "platform/volumes/MountWatcher.h"
 #include "shared/core/Log.h"
+#include "shared/core/Trace.h"
 #include "shared/links/DeepLink.h"
 #include "shared/process/BuiltEngine.h"
 #include "shared/settings/LocalNotificationCenter.h"
@@ -462,15 +463,17 @@ void AppModel::open(const std::string &url)
 {
     // Only the monitor's own refresh request stays in the background, and a scan path must name an
     // existing folder; any other link is handled as one without a destination.
+    Trace::mark("app link");
     const deeplink::Request request = deeplink::route(url);
     const bool wasActive = m_services.activation.isActive();
+    // The work first, then the window: a scan is under way while the desktop brings the window forward.
+    if (request.destination == DeepLink::scan)
+        routeScan(request);
+    else if (request.destination)
+        route(*request.destination, request);
     if (!request.staysInBackground)
         m_services.activation.activate();
-    if (request.destination == DeepLink::scan)
-        return routeScan(request);
-    if (request.destination)
-        route(*request.destination, request);
-    if (!wasActive)
+    if (request.destination == DeepLink::scan || !wasActive)
         return;
     QPointer<AppModel> self(this);
     m_services.main.post([self] {

@@ -78,6 +78,34 @@ int forward(const platform::SingleInstance &instance, const QStringList &links)
     return 1;
 }
 
+// A launch with nothing but links (or nothing: show the window again) while the app runs hands them
+// over before it touches the window system: the display connection, the platform plugin and the fonts
+// would cost a link most of its way to the running app. Options, Qt's among them, take the full road,
+// and so does a launch that finds no app listening. 0 once the running app took the links.
+std::optional<int> handOverEarly(int argc, char **argv)
+{
+    QStringList links;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-')
+            return std::nullopt;
+        links << QString::fromLocal8Bit(argv[i]);
+    }
+    const auto folder = platform::AppSocket::folder(currentEnvironment(), ::geteuid());
+    if (!folder)
+        return std::nullopt;
+    using Delivery = platform::RunningApp::Delivery;
+    switch (platform::RunningApp::sendIfListening(platform::AppSocket::socketPath(*folder), links)) {
+    case Delivery::Delivered:
+        return 0;
+    case Delivery::NotRunning:
+        return std::nullopt;
+    case Delivery::Refused:
+        break;
+    }
+    log().error("Disk Sorvik is already running but did not take the request.");
+    return 1;
+}
+
 } // namespace
 
 int appMain(int &argc, char **argv)
@@ -85,6 +113,8 @@ int appMain(int &argc, char **argv)
     if (const auto status = answerOnTerminal({ argv + std::min(argc, 1), argv + argc }, std::cout))
         return *status;
     keepRunningWhenReadersGo();
+    if (const auto status = handOverEarly(argc, argv))
+        return *status;
     qInstallMessageHandler(routeQtMessages);
     QApplication::setApplicationName(QStringLiteral("disk-sorvik"));
     QApplication::setApplicationVersion(

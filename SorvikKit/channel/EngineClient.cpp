@@ -2,6 +2,7 @@
 
 #include "SorvikKit/channel/SerialExecutor.h"
 #include "shared/core/Log.h"
+#include "shared/core/Trace.h"
 
 #include <cerrno>
 
@@ -224,6 +225,8 @@ void EngineClient::requestNow(std::vector<std::string> args, std::optional<Durat
 
     if (auto error = m_transport->send(std::move(*line)))
         return finish(id, *error);
+    if (Trace::enabled())
+        Trace::mark("app sent " + std::to_string(id) + " " + m_pending.at(id).command);
     if (handle->cancelled.load())
         cancelNow(id);
     if (timeout) {
@@ -252,6 +255,8 @@ void EngineClient::handleLine(std::uint64_t generation, std::string line)
         return;
     }
     case EngineLine::Kind::Final:
+        if (Trace::enabled())
+            Trace::mark("app answered " + std::to_string(*parsed.id));
         return finish(*parsed.id, std::move(*parsed.envelope));
     case EngineLine::Kind::UnsupportedSchema:
         return finish(*parsed.id, EngineError::unsupportedSchema(parsed.schemaVersion));

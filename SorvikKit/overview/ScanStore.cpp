@@ -34,14 +34,20 @@ ScanStore::ScanStore(EngineClient &client, SettingsStore &defaults, Executor &ma
 
 void ScanStore::scan()
 {
-    if (m_job.is(ScanJob::Kind::scanning) || !m_jobs->tryStart(JobCenter::Job::Scan))
+    if (!beginScan())
         return;
+    setJob(ScanJob::scanning());
+    emit statusChanged();
+}
+
+bool ScanStore::beginScan()
+{
+    if (m_job.is(ScanJob::Kind::scanning) || !m_jobs->tryStart(JobCenter::Job::Scan))
+        return false;
     // The progress and the start are the new scan's before anyone hears it began: a view made for the
     // new job never shows the phase and counters the previous scan ended with.
     m_scanStartedAt = m_clock.now();
     m_progress.setLatest(std::nullopt);
-    setJob(ScanJob::scanning());
-    emit statusChanged();
 
     QPointer<ScanStore> self(this);
     Executor *main = &m_main;
@@ -57,6 +63,7 @@ void ScanStore::scan()
                                          if (self)
                                              self->scanAnswered(std::move(answer));
                                      });
+    return true;
 }
 
 void ScanStore::stop()
@@ -199,16 +206,18 @@ void ScanStore::select(const ScanScope &scope, bool scan)
         return;
     }
     m_scope = scope;
+    // The engine starts on the new scope before anyone hears of it: the views catch up while it works,
+    // and its answers reach this thread after them. The scan does not wait for the saved one either; a
+    // scan that ends first keeps its own report.
+    loadSaved();
+    const bool scanning = scan && beginScan();
     m_scope.save(m_defaults);
     emit scopeChanged();
     setReport(std::nullopt);
     setHasLoaded(false);
-    setJob(ScanJob::idle());
-    QPointer<ScanStore> self(this);
-    loadSaved([self, scan] {
-        if (self && scan)
-            self->scan();
-    });
+    setJob(scanning ? ScanJob::scanning() : ScanJob::idle());
+    if (scanning)
+        emit statusChanged();
 }
 
 std::optional<SystemTime> ScanStore::lastScanAt() const

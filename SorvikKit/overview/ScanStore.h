@@ -49,8 +49,8 @@ public:
     // Asks the engine for the saved scan of the scope; done runs once the answer is handled (not when a
     // newer load or a scope change dropped it).
     void loadSaved(std::function<void()> done = {});
-    // Switches scope (saving it) and loads its saved scan, then scans it when asked; while a scan runs the
-    // switch waits for its end.
+    // Switches scope (saving it) and loads its saved scan, scanning it meanwhile when asked; while a scan
+    // runs the switch waits for its end.
     void select(const ScanScope &scope, bool scan);
     // When the last scan known to the store happened: this run's start or end, or the saved report's end.
     std::optional<SystemTime> lastScanAt() const;
@@ -63,6 +63,9 @@ signals:
     void statusChanged();
 
 private:
+    // Takes the job centre and sends the scan request; the caller tells the views. False when a scan or
+    // another long job runs.
+    bool beginScan();
     void scanAnswered(EngineResult<Envelope> answer);
     void scanDecoded(EngineResult<ScanReport> report);
     void endScan(ScanJob outcome);

@@ -5,6 +5,7 @@
 
 #include "engine/core/JsonWriter.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct Answer
     JsonWriter::Parts streamed;
     // What a terminal user sees without --json; empty means a short generic line.
     std::string humanText;
+    // Memory the command no longer needs but that takes a while to give back (a whole scan's entries): it
+    // goes with the answer, after its line is out.
+    std::shared_ptr<const void> freedAfterAnswer;
 
     static Answer ok(Json results);
     // Results whose key listKey holds a long list, written by list as the line goes out.

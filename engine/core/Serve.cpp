@@ -2,6 +2,7 @@
 
 #include "engine/core/CommandTable.h"
 #include "engine/core/RequestLine.h"
+#include "shared/core/Trace.h"
 
 #include <algorithm>
 #include <atomic>
@@ -259,13 +260,17 @@ void Server::work()
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }
+        const std::string command = job.args.empty() ? std::string() : job.args.front();
+        if (Trace::enabled())
+            Trace::mark("engine started " + job.id.dump() + " " + command);
         const Reply reply = runJob(job);
         // Free the long-job slot before answering: a caller that sees the answer may start the next job.
         finishJob(job);
-        const std::string command = job.args.empty() ? std::string() : job.args.front();
         if (reply.badLineFirst)
             writeRaw("this line is not JSON {\n");
         answer(job.id, reply.answer, command, reply.schemaVersion);
+        if (Trace::enabled())
+            Trace::mark("engine answered " + job.id.dump() + " " + command);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/scan/ScanIndex.h"
 #include "engine/scan/ScanWalker.h"
 #include "engine/scan/Volumes.h"
+#include "shared/core/Trace.h"
 
 #include <xxhash.h>
 
@@ -93,7 +94,9 @@ Answer scan(CommandContext &ctx)
     if (auto delay = ctx.env("SORVIK_TEST_FOLDER_DELAY_MS"))
         options.folderDelayMs = static_cast<unsigned>(std::strtoul(delay->c_str(), nullptr, 10));
 #endif
-    ScanWalker walker(std::move(options));
+    // Held by the answer: its entries are given back once the answer is out.
+    const auto kept = std::make_shared<ScanWalker>(std::move(options));
+    ScanWalker &walker = *kept;
     // Every phase carries what the walk found so far, so the counters never fall back to zero while
     // the scan is summed up and saved.
     const auto send = [&](const char *phase) {
@@ -112,10 +115,12 @@ Answer scan(CommandContext &ctx)
         return Answer::failed("scan_failed", walker.error().empty() ? "The scan stopped." : walker.error());
     if (ctx.wantsProgress())
         sendWalking();
+    Trace::mark("engine walked");
 
     if (ctx.wantsProgress())
         send("summarizing");
     walker.summarize();
+    Trace::mark("engine summarized");
     const ScanTable::Folder &root = walker.root();
     const auto elapsedMs = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
@@ -149,10 +154,12 @@ Answer scan(CommandContext &ctx)
         send("saving");
     if (!walker.save(scope->indexFile(ctx.dataDir()), report, &error))
         return Answer::failed("scan_not_saved", error);
+    Trace::mark("engine saved");
 
     Answer answer = Answer::topLevel(report);
     answer.status = walker.readErrors() > 0 ? "partial" : "complete";
     answer.humanText = reportText(report);
+    answer.freedAfterAnswer = kept;
     return answer;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The sending side of the app socket, for a second launch of the app, the monitor and the widget host:
 // tell whether the app runs, and hand it links to open. Blocks the calling thread for at most the given
-// time, so programs with a window call it off their main thread.
+// time, so programs with a window call it off their main thread. Needs no application object.
 
 #include <QStringList>
 
@@ -26,6 +26,9 @@ public:
     // listen yet: connecting is retried until the time is up.
     static Delivery send(const std::string &socketPath, const QStringList &urls,
                          std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // The same without waiting for an app that does not listen yet: then NotRunning at once.
+    static Delivery sendIfListening(const std::string &socketPath, const QStringList &urls,
+                                    std::chrono::milliseconds limit = std::chrono::seconds(5));
 };
 
 } // namespace sorvik::platform

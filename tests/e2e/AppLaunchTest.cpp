@@ -1,5 +1,6 @@
 // The app end to end: it starts offscreen in a home of its own, shows its window on the Overview with
-// the engine ready, takes a later launch's link, and quits on SIGTERM leaving no engine behind.
+// the engine ready, takes a later launch's link (also from a launch without a display), and quits on
+// SIGTERM leaving no engine behind.
 
 #include "tests/e2e/AppProcess.h"
 
@@ -26,6 +27,11 @@ TEST(AppEndToEnd, StartsOnTheOverviewTakesLinksAndQuitsWithoutLeavingTheEngine)
     EXPECT_EQ(app.launchAgain({ QStringLiteral("disksorvik://settings") }), 0);
     EXPECT_TRUE(app.waitForLog(QStringLiteral("Page: Settings")));
     EXPECT_EQ(app.launchAgain({}), 0) << "a launch without links asks for the window again";
+    // Handing a link over needs no display: the later launch is done before it would look for one.
+    EXPECT_EQ(app.launchAgain({ QStringLiteral("disksorvik://activity") }, test::AppProcess::kPatience,
+                              test::AppProcess::Screen::unreachable),
+              0);
+    EXPECT_TRUE(app.waitForLog(QStringLiteral("Page: Activity")));
 
     EXPECT_EQ(app.terminate(), 0) << app.log().join('\n').toStdString();
     EXPECT_TRUE(test::processEnded(*engine, 10s)) << "the engine ends with the app";

@@ -170,10 +170,13 @@ std::optional<std::string> AppProcess::runEngine(const QStringList &arguments, D
     return engine.readAllStandardOutput().toStdString();
 }
 
-int AppProcess::launchAgain(const QStringList &links, Duration limit)
+int AppProcess::launchAgain(const QStringList &links, Duration limit, Screen screen)
 {
     QProcess later;
-    later.setProcessEnvironment(environment());
+    QProcessEnvironment env = environment();
+    if (screen == Screen::unreachable)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")); // and no DISPLAY
+    later.setProcessEnvironment(env);
     later.setStandardOutputFile(QProcess::nullDevice());
     later.setStandardErrorFile(QProcess::nullDevice());
     later.start(kApp, links);

@@ -48,8 +48,11 @@ public:
     // The engine the app runs now, if any: its child running our build's engine.
     std::optional<qint64> enginePid() const;
 
+    // Where a later launch is told to draw: offscreen, or on an X display that is not there (a launch
+    // that looks for its display then fails).
+    enum class Screen { offscreen, unreachable };
     // A later launch with the same home; its exit status (-1 when it did not end in time).
-    int launchAgain(const QStringList &links, Duration limit = kPatience);
+    int launchAgain(const QStringList &links, Duration limit = kPatience, Screen screen = Screen::offscreen);
     // A later launch with the same home, left running: the test reads its log and ends it.
     std::unique_ptr<QProcess> startAnother(const QStringList &arguments) const;
 

@@ -322,12 +322,16 @@ TEST_F(ScanStoreTest, SelectingAnotherScopeSavesItAndLoadsItsScan)
     EXPECT_EQ(settings.string(ScanScope::kDefaultsKey), folder.path().string());
     EXPECT_FALSE(store.report());
     EXPECT_FALSE(store.hasLoaded());
+    EXPECT_EQ(store.job(), ScanJob::scanning());
     run();
-    EXPECT_EQ(engine.count("scan"), 0u); // the scan follows the load
-    engine.answer(engine.last("report"), test::engineLine("report.json"));
-    run();
+    // The scan does not wait for the saved one, and the saved one, answered later, leaves it running.
     EXPECT_EQ(engine.last("scan").args,
               (std::vector<std::string> { "scan", "--progress", "--path", folder.path().string() }));
+    engine.answer(engine.last("report"), test::engineLine("report.json"));
+    run();
+    EXPECT_TRUE(store.hasLoaded());
+    EXPECT_EQ(store.report(), decoded(test::engineLine("report.json")));
+    EXPECT_EQ(store.job(), ScanJob::scanning());
 
     // While scanning, a switch without a scan is ignored.
     store.select(ScanScope::drive(), false);
