@@ -1,6 +1,6 @@
 #include "Disk_Sorvik/app/WidgetSync.h"
 
-#include "Disk_Sorvik/cleaning/InstalledApps.h"
+#include "Disk_Sorvik/app/InstalledApps.h"
 #include "SorvikKit/channel/EngineCommands.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/monitor/MonitorStore.h"

@@ -1,9 +1,10 @@
 #include "Disk_Sorvik/cleaning/CleanReviewModel.h"
 
-#include "Disk_Sorvik/cleaning/InstalledApps.h"
+#include "Disk_Sorvik/app/InstalledApps.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/ToolIcon.h"
 #include "SorvikUI/files/FileIcons.h"
+#include "SorvikUI/icons/Icons.h"
 #include "shared/text/Format.h"
 #include "shared/text/PathText.h"
 
@@ -122,7 +123,7 @@ TickRow CleanReviewModel::findingLine(const Finding &finding, Style style) const
     if (style == Style::single && finding.tool)
         shown.icon = ToolIcon::image(qtText(*finding.tool)).icon;
     else if (app)
-        shown.icon = app->icon;
+        shown.icon = Icons::fromIconName(app->iconName);
     else if (style == Style::flattened)
         shown.icon = fileIcon(qtText(finding.path.display), finding.kind != Finding::Kind::folder);
     const bool twoLines = style == Style::single || app;

@@ -3,7 +3,6 @@
 // (org.gnome.Maps, com.example.Editor) gets that app's name and icon. Every answer, "no such app"
 // included, is kept for the life of the process. Main thread only.
 
-#include <QIcon>
 #include <QString>
 
 #include <optional>
@@ -18,7 +17,8 @@ public:
     struct App
     {
         QString name;
-        QIcon icon;
+        // A theme icon's name or an icon file's path, as the desktop entry gives it (Icons::fromIconName).
+        QString iconName;
     };
 
     static std::optional<App> lookUp(const QString &desktopId);

@@ -1,6 +1,5 @@
-#include "Disk_Sorvik/cleaning/InstalledApps.h"
+#include "Disk_Sorvik/app/InstalledApps.h"
 
-#include "SorvikUI/icons/Icons.h"
 #include "platform/DesktopEntries.h"
 
 #include <QHash>
@@ -18,7 +17,7 @@ std::optional<InstalledApps::App> InstalledApps::lookUp(const QString &desktopId
     QString name = platform::DesktopEntries::name(file);
     if (name.isEmpty())
         return std::nullopt;
-    return App { name, Icons::fromIconName(platform::DesktopEntries::iconName(file)) };
+    return App { name, platform::DesktopEntries::iconName(file) };
 }
 
 std::optional<InstalledApps::App> InstalledApps::cached(const QString &desktopId)
