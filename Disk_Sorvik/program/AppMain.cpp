@@ -67,12 +67,10 @@ std::optional<pid_t> replacedInstance(const QStringList &arguments)
     return std::nullopt;
 }
 
-// A later launch: hand the links to the running app. 0 once it took them.
-int forward(const platform::SingleInstance &instance, const QStringList &links)
+// A later launch's exit status once it handed its links to the running app: 0 when the app took them.
+int handedOver(platform::RunningApp::Delivery delivery)
 {
-    using Delivery = platform::RunningApp::Delivery;
-    const Delivery delivery = platform::RunningApp::send(instance.socketPath(), links);
-    if (delivery == Delivery::Delivered)
+    if (delivery == platform::RunningApp::Delivery::Delivered)
         return 0;
     log().error("Disk Sorvik is already running but did not take the request.");
     return 1;
@@ -93,17 +91,10 @@ std::optional<int> handOverEarly(int argc, char **argv)
     const auto folder = platform::AppSocket::folder(currentEnvironment(), ::geteuid());
     if (!folder)
         return std::nullopt;
-    using Delivery = platform::RunningApp::Delivery;
-    switch (platform::RunningApp::sendIfListening(platform::AppSocket::socketPath(*folder), links)) {
-    case Delivery::Delivered:
-        return 0;
-    case Delivery::NotRunning:
+    const auto delivery = platform::RunningApp::sendIfListening(platform::AppSocket::socketPath(*folder), links);
+    if (delivery == platform::RunningApp::Delivery::NotRunning)
         return std::nullopt;
-    case Delivery::Refused:
-        break;
-    }
-    log().error("Disk Sorvik is already running but did not take the request.");
-    return 1;
+    return handedOver(delivery);
 }
 
 } // namespace
@@ -138,7 +129,7 @@ int appMain(int &argc, char **argv)
         case platform::SingleInstance::Claim::First:
             break;
         case platform::SingleInstance::Claim::Running:
-            return forward(*instance, links);
+            return handedOver(platform::RunningApp::send(instance->socketPath(), links));
         case platform::SingleInstance::Claim::Unavailable:
             instance.reset();
             break;
