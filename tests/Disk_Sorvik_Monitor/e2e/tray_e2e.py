@@ -181,10 +181,23 @@ def main():
 
         monitor = subprocess.Popen([args.monitor], env=env)
         children.append(monitor)
-        # Docked means inside trayer's window, not a window of its own on the desktop.
-        icon = wait_for("the monitor's icon docked in the tray", START_LIMIT,
-                        lambda: next(iter(screen.docked(tray.pid, monitor.pid)), None))
-        left, top, width, height = screen.box(icon)
+        # Docked means inside trayer's window, not a window of its own on the desktop. Trayer widens and moves
+        # its window only after it has taken the icon in, so the icon's first place can be off the screen's
+        # edge; it is read once it lies wholly on the screen and has not moved between two looks.
+        screen_width = screen.display.screen().width_in_pixels
+        last_box = []
+
+        def icon_in_place():
+            icon = next(iter(screen.docked(tray.pid, monitor.pid)), None)
+            try:
+                box = screen.box(icon) if icon else None
+            except xlib_error.XError:
+                box = None
+            still = box is not None and last_box[-1:] == [box]
+            last_box[:] = [box]
+            return box if still and box[0] >= 0 and box[0] + box[2] <= screen_width else None
+
+        left, top, width, height = wait_for("the monitor's icon docked in the tray", START_LIMIT, icon_in_place)
         print(f"icon docked at {left},{top} {width}x{height}")
 
         def panel_shown():
