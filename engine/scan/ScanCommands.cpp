@@ -158,7 +158,10 @@ Answer scan(CommandContext &ctx)
 
     Answer answer = Answer::topLevel(report);
     answer.status = walker.readErrors() > 0 ? "partial" : "complete";
-    answer.humanText = reportText(report);
+    // Only a reader at a terminal sees the summary: the character tables it reads would otherwise add
+    // to the peak memory of a scan for the app.
+    if (ctx.humanOutput)
+        answer.humanText = reportText(report);
     answer.freedAfterAnswer = kept;
     return answer;
 }

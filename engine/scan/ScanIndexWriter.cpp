@@ -140,8 +140,8 @@ bool plan(const ScanTable &t, const std::string &reportText, Plan &p)
     std::uint64_t blocks = 0, logical = 0, inode = 0, device = 0;
     std::int64_t modifiedMin = INT64_MAX, modifiedMax = INT64_MIN, openedMin = INT64_MAX, openedMax = INT64_MIN;
     forEachNode(t, [&](const ScanTable::Chunk &c, std::size_t i) {
-        blocks = std::max(blocks, c.blocks[i]);
-        logical = std::max(logical, c.logicalBytes[i]);
+        blocks = std::max(blocks, c.blocks(i));
+        logical = std::max(logical, c.logicalBytes(i));
         inode = std::max(inode, c.inode[i]);
         device = std::max<std::uint64_t>(device, c.device[i]);
         modifiedMin = std::min(modifiedMin, c.modifiedMs[i]);
@@ -267,9 +267,9 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, const ScanTable &
     out.padTo(layout->columns[ScanIndex::kParent]);
     parents(out, p, w[ScanIndex::kParent]);
     out.padTo(layout->columns[ScanIndex::kBlocks]);
-    column(out, table, w[ScanIndex::kBlocks], [](const C &c, std::size_t i) { return c.blocks[i]; });
+    column(out, table, w[ScanIndex::kBlocks], [](const C &c, std::size_t i) { return c.blocks(i); });
     out.padTo(layout->columns[ScanIndex::kLogical]);
-    column(out, table, w[ScanIndex::kLogical], [](const C &c, std::size_t i) { return c.logicalBytes[i]; });
+    column(out, table, w[ScanIndex::kLogical], [](const C &c, std::size_t i) { return c.logicalBytes(i); });
     out.padTo(layout->columns[ScanIndex::kModified]);
     const auto modifiedBase = static_cast<std::uint64_t>(p.modifiedBase);
     column(out, table, w[ScanIndex::kModified],

@@ -6,9 +6,11 @@
 #include "engine/scan/EntryKinds.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace sorvik::engine {
@@ -18,16 +20,44 @@ struct ScanTable
     static constexpr unsigned kChunkShift = 16; // 65,536 entries per chunk
     static constexpr std::size_t kChunk = std::size_t(1) << kChunkShift;
 
+    // Sizes and allocations are kept in 32 bits: the few values that do not fit (files of 4 GiB and
+    // more, 2 TiB and more allocated) are marked kWide and kept whole in their chunk's wide values.
+    static constexpr std::uint32_t kWide = UINT32_MAX;
+    enum WideColumn : std::uint32_t { kWideLogical, kWideBlocks };
+    using WideValues = std::unordered_map<std::uint32_t, std::uint64_t>; // (index << 1 | column) -> value
+
     struct Chunk
     {
-        std::uint64_t logicalBytes[kChunk]; // st_size of non-folders
-        std::uint64_t blocks[kChunk]; // st_blocks of non-folders; 0 for a repeated link
+        std::uint32_t narrowLogical[kChunk]; // st_size of non-folders
+        std::uint32_t narrowBlocks[kChunk]; // st_blocks of non-folders; 0 for a repeated link
         std::uint64_t inode[kChunk];
         std::int64_t modifiedMs[kChunk];
         std::int64_t openedMs[kChunk];
         std::uint16_t device[kChunk]; // index into devices
         std::uint8_t info[kChunk]; // EntryInfo bits
+        WideValues *wide; // owned by the table; null until a value does not fit
+
+        std::uint64_t logicalBytes(std::size_t i) const { return value(narrowLogical[i], kWideLogical, i); }
+        std::uint64_t blocks(std::size_t i) const { return value(narrowBlocks[i], kWideBlocks, i); }
+        std::uint64_t value(std::uint32_t narrow, WideColumn column, std::size_t i) const
+        {
+            return narrow != kWide ? narrow : wide->at(static_cast<std::uint32_t>(i << 1 | column));
+        }
     };
+
+    // Stores a 32-bit column's value; false when it does not fit, and setWide has to keep it.
+    static bool setNarrow(std::uint32_t &slot, std::uint64_t value)
+    {
+        slot = value < kWide ? static_cast<std::uint32_t>(value) : kWide;
+        return value < kWide;
+    }
+    // Not safe to call from several threads at once.
+    void setWide(Chunk &c, WideColumn column, std::size_t i, std::uint64_t value)
+    {
+        if (!c.wide)
+            c.wide = &wideValues.emplace_back();
+        (*c.wide)[static_cast<std::uint32_t>(i << 1 | column)] = value;
+    }
 
     struct Folder
     {
@@ -53,6 +83,7 @@ struct ScanTable
     std::vector<const Folder *> folders; // every folder, in any order
     std::vector<std::uint64_t> devices; // st_dev by index
     std::string root;
+    std::deque<WideValues> wideValues; // the chunks' wide values
 
     std::uint8_t &info(NodeId id) const { return chunks[id >> kChunkShift]->info[id & (kChunk - 1)]; }
 };

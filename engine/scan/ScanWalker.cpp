@@ -127,6 +127,7 @@ struct ScanWalker::Impl
     std::uint64_t rootOwnBytes = 0; // the root's own blocks, before the files straight inside are added
 
     std::mutex deviceMutex;
+    std::mutex wideMutex;
 
     std::mutex taskMutex;
     std::condition_variable taskReady;
@@ -265,6 +266,12 @@ struct ScanWalker::Impl
         }
         index = store.lastDeviceIndex;
         return true;
+    }
+
+    void keepWide(ScanTable::Chunk &c, ScanTable::WideColumn column, std::size_t at, std::uint64_t value)
+    {
+        std::lock_guard lock(wideMutex);
+        table.setWide(c, column, at, value);
     }
 
     // Whether to walk into a folder where another mount starts.
@@ -488,7 +495,8 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, Buffers &b)
         const EntryKind kind = S_ISREG(st.st_mode) ? EntryKind::File
             : S_ISLNK(st.st_mode)                  ? EntryKind::Symlink
                                                    : EntryKind::Other;
-        c.logicalBytes[at] = static_cast<std::uint64_t>(st.st_size);
+        if (!ScanTable::setNarrow(c.narrowLogical[at], static_cast<std::uint64_t>(st.st_size)))
+            keepWide(c, ScanTable::kWideLogical, at, static_cast<std::uint64_t>(st.st_size));
         ++self.files;
         self.logicalBytes = addSat(self.logicalBytes, static_cast<std::uint64_t>(st.st_size));
         ++files;
@@ -497,7 +505,8 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, Buffers &b)
             continue;
         }
         c.info[at] = EntryInfo::make(kind, EntryState::Read);
-        c.blocks[at] = static_cast<std::uint64_t>(st.st_blocks);
+        if (!ScanTable::setNarrow(c.narrowBlocks[at], static_cast<std::uint64_t>(st.st_blocks)))
+            keepWide(c, ScanTable::kWideBlocks, at, static_cast<std::uint64_t>(st.st_blocks));
         self.allocatedBytes = addSat(self.allocatedBytes, allocated);
         bytes += allocated;
     }

@@ -47,8 +47,10 @@ bool TestTree::write(const std::filesystem::path &file, const Json &report, std:
             f.id = id;
             f.allocatedBytes = e.allocatedBytes;
         } else {
-            c.blocks[at] = e.allocatedBytes / 512;
-            c.logicalBytes[at] = e.allocatedBytes;
+            if (!ScanTable::setNarrow(c.narrowBlocks[at], e.allocatedBytes / 512))
+                table.setWide(c, ScanTable::kWideBlocks, at, e.allocatedBytes / 512);
+            if (!ScanTable::setNarrow(c.narrowLogical[at], e.allocatedBytes))
+                table.setWide(c, ScanTable::kWideLogical, at, e.allocatedBytes);
         }
         if (id == 0)
             continue;

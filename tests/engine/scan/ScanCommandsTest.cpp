@@ -174,6 +174,25 @@ TEST(ScanCommand, HardLinksCountOnceAndIndexKeepsEveryName)
     EXPECT_EQ(index->path(index->lookup((f.root / "a/b/c/d/deep.txt").string())), (f.root / "a/b/c/d/deep.txt").string());
 }
 
+TEST(ScanCommand, FilesOfFourGibibytesAndMoreKeepTheirWholeSize)
+{
+    Fixture f;
+    const std::pair<const char *, std::uint64_t> files[] = {
+        { "marker.img", UINT32_MAX },
+        { "four.img", std::uint64_t(1) << 32 },
+        { "five.img", std::uint64_t(5) << 30 },
+    };
+    for (const auto &[name, size] : files) {
+        std::ofstream(f.root / name).flush();
+        fs::resize_file(f.root / name, size); // sparse: nothing is written
+    }
+    ASSERT_NE(f.run({ "scan", "--path", f.root.string() }).status, "failed");
+    auto index = ScanIndex::openForScope(f.data.path(), ScanScope { ScanScope::Kind::Path, f.root.string() });
+    ASSERT_TRUE(index);
+    for (const auto &[name, size] : files)
+        EXPECT_EQ(index->logicalBytes(index->lookup((f.root / name).string())), size) << name;
+}
+
 TEST(LsCommand, LargestFirstWithLimitStatesAndLossyNames)
 {
     Fixture f;

@@ -51,6 +51,36 @@ TEST(ScanIndex, WrittenTreeReadsBackWithPathsAndLookups)
     EXPECT_EQ(index->scope().root, "/data");
 }
 
+// Sizes and allocations around the 32-bit marks read back whole, in the first chunk of entries and,
+// in the other order at the same places, in the next one.
+TEST(ScanIndex, SizesAndAllocationsPastThirtyTwoBitsReadBackWhole)
+{
+    const std::uint64_t big[] = {
+        (std::uint64_t(1) << 32) - 512, // size fits
+        std::uint64_t(1) << 32, // size is the first that does not fit
+        UINT32_MAX, // size equals the marker of a value kept aside
+        (std::uint64_t(1) << 41) - 512, // blocks equal the marker
+        std::uint64_t(1) << 41, // blocks are the first that do not fit
+        std::uint64_t(5) << 50,
+    };
+    const std::size_t n = std::size(big);
+    test::TestTree tree("/data");
+    std::vector<std::uint64_t> sizes(1);
+    for (NodeId id = 1; id <= ScanTable::kChunk + n; ++id) {
+        const std::size_t at = id & (ScanTable::kChunk - 1);
+        sizes.push_back(at == 0 || at > n ? 4096 : id < ScanTable::kChunk ? big[at - 1] : big[n - at]);
+        tree.add(0, std::to_string(id), EntryKind::File, sizes.back());
+    }
+    test::TempDir dir;
+    ASSERT_TRUE(tree.write(dir / "t.idx", Json { { "scope", { { "kind", "path" } } } }));
+    auto index = ScanIndex::open(dir / "t.idx");
+    ASSERT_TRUE(index);
+    for (NodeId id = 1; id < sizes.size(); ++id) {
+        ASSERT_EQ(index->logicalBytes(id), sizes[id]) << id;
+        ASSERT_EQ(index->allocatedBytes(id), sizes[id] / 512 * 512) << id;
+    }
+}
+
 TEST(ScanIndex, DamagedOrCutFilesAreRefused)
 {
     test::TempDir dir;
