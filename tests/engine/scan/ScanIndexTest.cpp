@@ -51,6 +51,149 @@ TEST(ScanIndex, WrittenTreeReadsBackWithPathsAndLookups)
     EXPECT_EQ(index->scope().root, "/data");
 }
 
+// Every value of every entry reads back exactly, however the values of a block of 64 entries spread:
+// all alike, across the whole 64-bit range, just inside and just past the widest packed width, at a
+// byte's edge, around zero for times; in a full block, a block cut short, and a scan of one file.
+TEST(ScanIndex, EveryColumnReadsBackExactlyHoweverItsValuesSpread)
+{
+    constexpr std::uint64_t kAll = ~std::uint64_t(0);
+    constexpr std::uint64_t kPacked = std::uint64_t(1) << ScanIndex::kMaxPackedBits;
+    const struct
+    {
+        const char *what;
+        std::function<std::uint64_t(std::uint64_t)> value; // of the i-th entry
+    } patterns[] = {
+        { "one value",
+          [](std::uint64_t) {
+              return 77;
+          } },
+        { "the whole 64-bit range",
+          [](std::uint64_t i) {
+              return i % 2 ? kAll : 0;
+          } },
+        { "the top of the range",
+          [](std::uint64_t i) {
+              return kAll - i % 5;
+          } },
+        { "just inside the widest packed width",
+          [](std::uint64_t i) {
+              return 1000 + (i % 3 ? kPacked - 1 : 0);
+          } },
+        { "just past it",
+          [](std::uint64_t i) {
+              return 1000 + (i % 3 ? kPacked : 0);
+          } },
+        { "a byte apart less one",
+          [](std::uint64_t i) {
+              return 5 + (i % 2) * 255;
+          } },
+        { "a byte apart",
+          [](std::uint64_t i) {
+              return 5 + (i % 2) * 256;
+          } },
+        { "around zero as a signed time",
+          [](std::uint64_t i) {
+              return static_cast<std::uint64_t>(std::int64_t(i % 7) - 3);
+          } },
+        { "scattered",
+          [](std::uint64_t i) {
+              return (i * 0x9E3779B97F4A7C15ull) >> (i % 64);
+          } },
+    };
+    const EntryState states[] = { EntryState::Read, EntryState::Partial, EntryState::Unreadable, EntryState::Excluded };
+    test::TempDir dir;
+    for (const auto &pattern : patterns) {
+        for (const NodeId files : { 1u, 63u, 64u, 130u }) {
+            const auto stat = [&](NodeId id) {
+                const std::uint64_t v = pattern.value(id);
+                test::TestTree::Stat s;
+                s.blocks = v;
+                s.logicalBytes = ~v;
+                s.inode = v ^ 0x5555;
+                s.modifiedMs = static_cast<std::int64_t>(v);
+                s.openedMs = static_cast<std::int64_t>(v + 1);
+                s.device = static_cast<std::uint16_t>(v % 300);
+                s.state = states[v % 4];
+                return s;
+            };
+            test::TestTree tree("/data");
+            tree.setStat(0, stat(0));
+            // A few folders too, so parents differ within a block.
+            NodeId folder = 0;
+            for (NodeId i = 1; i <= files; ++i) {
+                const bool isFolder = i % 10 == 1 && i + 1 < files;
+                const NodeId id =
+                    tree.add(0, "e" + std::to_string(i), isFolder ? EntryKind::Folder : EntryKind::File, 0);
+                tree.setStat(id, stat(id));
+                if (isFolder)
+                    folder = id;
+            }
+            // The root's children come first; then one more child of the last folder, if any.
+            const NodeId nested = folder ? tree.add(folder, "n", EntryKind::File, 0) : 0;
+            if (nested)
+                tree.setStat(nested, stat(nested));
+            const auto file = dir / "t.idx";
+            ASSERT_TRUE(tree.write(file, Json { { "scope", { { "kind", "path" } } } })) << pattern.what;
+            std::string error;
+            const auto index = ScanIndex::open(file, &error);
+            ASSERT_TRUE(index) << pattern.what << ", " << files << ": " << error;
+            ASSERT_EQ(index->size(), files + 1 + (nested ? 1 : 0));
+            for (NodeId id = 0; id < index->size(); ++id) {
+                const test::TestTree::Stat s = stat(id);
+                const std::string where =
+                    std::string(pattern.what) + ", " + std::to_string(files) + " files, entry " + std::to_string(id);
+                EXPECT_EQ(index->inode(id), s.inode) << where;
+                EXPECT_EQ(index->device(id), s.device ? 1000u + s.device : 1u) << where;
+                EXPECT_EQ(index->modifiedMs(id), s.modifiedMs) << where;
+                EXPECT_EQ(index->openedMs(id), s.openedMs) << where;
+                EXPECT_EQ(index->state(id), s.state) << where;
+                EXPECT_EQ(index->parent(id), id == 0 ? ScanIndex::kNoNode : id == nested ? folder : 0) << where;
+                if (index->kind(id) == EntryKind::File) {
+                    EXPECT_EQ(index->allocatedBytes(id), s.blocks * 512) << where;
+                    EXPECT_EQ(index->logicalBytes(id), s.logicalBytes) << where;
+                }
+            }
+        }
+    }
+}
+
+// Sibling names read back exactly whatever they share with the name before: a common start, a common
+// end, both overlapping in a shorter name, nothing, a length either side of the one-byte form, past a
+// restart; by id, in a run, and by lookup.
+TEST(ScanIndex, SiblingNamesReadBackExactly)
+{
+    const std::vector<std::vector<std::string>> folders = {
+        { "IMG_0041.JPG", "IMG_0042.JPG", "IMG_0142.JPG", "IMG_1142.jpg", "img.JPG", "JPG", "G" },
+        { "aa", "aaa", "aaaa", "a", "aaaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaaaaab", "baaaaaaaaaaaaaaaaaaaa" },
+        { "abc", "bc", "c", "cabc", "abcabc", "x.tar.gz", "y.tar.gz", "y.tar.gzz", "y", "y" + std::string(15, '-') },
+        { "fifteen-chars.x", std::string(14, 'n'), std::string(15, 'n'), std::string(16, 'n'), std::string(255, 'n'),
+          std::string(255, 'n') + "a", std::string(300, 'n') + ".bin", std::string(30, 'm') + ".bin",
+          std::string(14, 'm') + ".bin" },
+    };
+    std::vector<std::string> many; // more than a restart holds, numbered alike
+    for (int i = 0; i < 40; ++i)
+        many.push_back("file-" + std::to_string(1000 + i * 7) + (i % 3 ? ".dat" : ".data"));
+    test::TempDir dir;
+    for (const auto &names : { folders[0], folders[1], folders[2], folders[3], many }) {
+        test::TestTree tree("/data");
+        tree.add(0, "sub", EntryKind::Folder, 0);
+        for (const std::string &name : names)
+            tree.add(1, name, EntryKind::File, 4096);
+        const auto file = dir / "t.idx";
+        ASSERT_TRUE(tree.write(file, Json { { "scope", { { "kind", "path" } } } })) << names[0];
+        const auto index = ScanIndex::open(file);
+        ASSERT_TRUE(index) << names[0];
+        ASSERT_EQ(index->size(), names.size() + 2);
+        ScanIndex::Names run(*index, 2);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto id = static_cast<NodeId>(i + 2);
+            EXPECT_EQ(index->name(id), names[i]) << i;
+            EXPECT_EQ(run.next(), names[i]) << i;
+            EXPECT_EQ(index->lookup("/data/sub/" + names[i]), id) << names[i];
+        }
+    }
+}
+
 TEST(ScanIndex, DamagedOrCutFilesAreRefused)
 {
     test::TempDir dir;
@@ -75,6 +218,85 @@ TEST(ScanIndex, DamagedOrCutFilesAreRefused)
     EXPECT_FALSE(ScanIndex::open(dir / "missing.idx"));
 }
 
+// Block headers that would send a value's read outside the packed values, or read a width that does not
+// exist, are refused by open() even when both checksums hold.
+TEST(ScanIndex, CraftedBlockHeadersAreRefused)
+{
+    test::TempDir dir;
+    const auto file = dir / "t.idx";
+    test::TestTree tree("/data");
+    for (int i = 0; i < 100; ++i) // two blocks
+        tree.add(0, "f" + std::to_string(i), EntryKind::File, 4096 * std::uint64_t(i));
+    ASSERT_TRUE(tree.write(file, Json { { "scope", { { "kind", "path" } } } }));
+    const std::string whole = test::readFile(file);
+    ScanIndex::Header header;
+    std::memcpy(&header, whole.data(), sizeof header);
+    const ScanIndex::Layout layout = *ScanIndex::layout(header, whole.size());
+    // An edit returns how many bytes the packed section should grow by, so that the blocks still add up.
+    using Edit = std::function<std::uint64_t(ScanIndex::BlockHeader & first, ScanIndex::BlockHeader & second)>;
+    const auto widen = [](ScanIndex::BlockHeader &block, ScanIndex::Column c, std::uint8_t bits) {
+        const std::uint64_t grown = (bits - block.bits[c]) * std::uint64_t(8);
+        block.bits[c] = bits;
+        return grown;
+    };
+    const struct
+    {
+        const char *what;
+        Edit edit;
+    } cases[] = {
+        { "a width above 64",
+          [&](auto &, auto &second) {
+              return widen(second, ScanIndex::kInode, 65);
+          } },
+        { "a width between the widest packed one and 64",
+          [&](auto &, auto &second) {
+              return widen(second, ScanIndex::kBlocks, 60);
+          } },
+        { "a wider column than the values stored",
+          [](auto &, auto &second) {
+              second.bits[ScanIndex::kDevice] += 8;
+              return std::uint64_t(0);
+          } },
+        { "a block whose values start past the packed section",
+          [&](auto &, auto &second) {
+              second.packed = header.packedSize + 4096;
+              return std::uint64_t(0);
+          } },
+        { "a block starting far outside the file",
+          [](auto &, auto &second) {
+              second.packed = ~std::uint64_t(0) - 64;
+              return std::uint64_t(0);
+          } },
+        { "the first block not at the start",
+          [](auto &first, auto &) {
+              first.packed = 8;
+              return std::uint64_t(0);
+          } },
+        { "blocks overlapping",
+          [](auto &, auto &second) {
+              second.packed -= 8;
+              return std::uint64_t(0);
+          } },
+    };
+    for (const auto &c : cases) {
+        std::string bytes = whole;
+        ScanIndex::BlockHeader blocks[2];
+        std::memcpy(blocks, bytes.data() + layout.blocks, sizeof blocks);
+        const std::uint64_t grown = c.edit(blocks[0], blocks[1]);
+        std::memcpy(bytes.data() + layout.blocks, blocks, sizeof blocks);
+        bytes.insert(layout.packed + header.packedSize, grown, '\0');
+        ScanIndex::Header h = header;
+        h.packedSize += grown;
+        h.totalSize += grown;
+        std::memcpy(bytes.data(), &h, sizeof h);
+        test::sealIndex(bytes, true);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        EXPECT_FALSE(ScanIndex::open(file)) << c.what;
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << whole;
+    EXPECT_TRUE(ScanIndex::open(file));
+}
+
 // A saved scan of a small real tree, with ways to damage its file the way a bad disk, a bad copy or a
 // hand edit would, and to seal it again so that only the checks of the tree and report can notice.
 class DamagedIndex : public ::testing::Test
@@ -95,16 +317,61 @@ protected:
         layout = *ScanIndex::layout(header, whole.size());
     }
 
-    // A value of a column, and one written over it (cut to the column's width).
+    // Where the values of an entry's column start in a file of the fixture's layout, and their bits.
+    std::pair<std::uint64_t, unsigned> packedColumn(const std::string &bytes, ScanIndex::Column c, NodeId id) const
+    {
+        ScanIndex::BlockHeader block;
+        std::memcpy(&block, bytes.data() + layout.blocks + id / ScanIndex::kBlock * sizeof block, sizeof block);
+        std::uint64_t at = layout.packed + block.packed;
+        for (unsigned before = 0; before < c; ++before)
+            at += block.bits[before] * std::uint64_t(8);
+        return { at, block.bits[c] };
+    }
+    // A value of a column (its block's base plus what is packed for it).
     std::uint64_t value(ScanIndex::Column c, NodeId id) const
     {
-        std::uint64_t v = 0;
-        std::memcpy(&v, whole.data() + layout.columns[c] + id * header.widths[c], header.widths[c]);
-        return v;
+        std::uint64_t base = 0, packed = 0;
+        std::memcpy(&base, whole.data() + layout.bases[c] + id / ScanIndex::kBlock * header.widths[c],
+                    header.widths[c]);
+        const auto [at, bits] = packedColumn(whole, c, id);
+        const unsigned slot = id % ScanIndex::kBlock;
+        if (bits == 64) {
+            std::memcpy(&packed, whole.data() + at + slot * 8, 8);
+        } else {
+            std::memcpy(&packed, whole.data() + at + slot * bits / 8, 8);
+            packed = (packed >> (slot * bits % 8)) & ((std::uint64_t(1) << bits) - 1);
+        }
+        return base + packed;
     }
+    // Writes v over a value of the unchanged file: its block's column is widened to 64 bits, and what
+    // follows moves up.
     void putValue(std::string &bytes, ScanIndex::Column c, NodeId id, std::uint64_t v) const
     {
-        std::memcpy(bytes.data() + layout.columns[c] + id * header.widths[c], &v, header.widths[c]);
+        std::uint64_t base = 0;
+        std::memcpy(&base, whole.data() + layout.bases[c] + id / ScanIndex::kBlock * header.widths[c],
+                    header.widths[c]);
+        const NodeId first = id - id % ScanIndex::kBlock;
+        std::uint64_t wide[ScanIndex::kBlock];
+        for (NodeId slot = 0; slot < ScanIndex::kBlock; ++slot)
+            wide[slot] = (first + slot == id ? v : value(c, first + slot)) - base;
+        const auto [at, bits] = packedColumn(bytes, c, id);
+        const std::uint64_t grown = (64 - bits) * std::uint64_t(8);
+        bytes.replace(at, bits * std::size_t(8), reinterpret_cast<const char *>(wide), sizeof wide);
+        for (std::uint64_t b = id / ScanIndex::kBlock; b < (header.nodeCount + 63) / 64; ++b) {
+            ScanIndex::BlockHeader block;
+            char *where = bytes.data() + layout.blocks + b * sizeof block;
+            std::memcpy(&block, where, sizeof block);
+            if (b == id / ScanIndex::kBlock)
+                block.bits[c] = 64;
+            else
+                block.packed += grown;
+            std::memcpy(where, &block, sizeof block);
+        }
+        ScanIndex::Header h;
+        std::memcpy(&h, bytes.data(), sizeof h);
+        h.packedSize += grown;
+        h.totalSize += grown;
+        std::memcpy(bytes.data(), &h, sizeof h);
     }
     ScanIndex::FolderRecord folder(std::size_t rank) const
     {
@@ -180,7 +447,7 @@ TEST_F(DamagedIndex, EveryDamageIsRefusedAtOpenAndEveryCommandSaysTheScanIsDamag
           } },
         { "a folder marked as a file",
           [&](std::string &b) {
-              putValue(b, ScanIndex::kInfo, 1, value(ScanIndex::kInfo, 1) ^ 1);
+              b[layout.info + 1] ^= 1;
               seal(b);
           } },
         { "a size changed in the folder table",
@@ -212,7 +479,8 @@ TEST_F(DamagedIndex, EveryDamageIsRefusedAtOpenAndEveryCommandSaysTheScanIsDamag
           } },
         { "a name running past the names",
           [&](std::string &b) {
-              b[layout.names + 3] = 0x7F; // the length of the first child's name
+              b[layout.names + 3] = 0x0F; // the length of the first child's name: 15 and ...
+              b[layout.names + 4] = 0x7F; // ... 127 more
               seal(b);
           } },
         // Every entry still lies in its parent's range, but the root's range also holds every entry
@@ -351,31 +619,54 @@ std::string versionTwoIndex(const std::string &root)
     return std::string(reinterpret_cast<const char *>(&h), sizeof h) + body;
 }
 
-TEST(ScanIndex, AnIndexOfTheOlderVersionIsRefusedAndAsksForANewScan)
+// An index of this version for the same tree, its header saying it is of the version before: every
+// older version is read no further than its version.
+std::string versionThreeIndex(const std::string &root, const std::filesystem::path &scratch)
+{
+    test::TestTree tree(root, 8192);
+    tree.add(0, "big.iso", EntryKind::File, 8192);
+    if (!tree.write(scratch,
+                    Json { { "elapsed_ms", 1 }, { "scope", { { "kind", "path" } } }, { "started_at_unix_ms", 1 } }))
+        return {};
+    std::string bytes = test::readFile(scratch);
+    ScanIndex::Header h;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    h.version = 3;
+    std::memcpy(bytes.data(), &h, sizeof h);
+    test::sealIndex(bytes, false);
+    return bytes;
+}
+
+TEST(ScanIndex, AnIndexOfAnOlderVersionIsRefusedAndAsksForANewScan)
 {
     test::TempDir dir;
     const std::string root = std::filesystem::canonical(dir.mkdir("tree")).string();
     const std::string data = (dir / "data").string();
     const auto file = test::folderScope(root).indexFile(data);
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << versionTwoIndex(root);
+    for (const std::string &older : { versionTwoIndex(root), versionThreeIndex(root, dir / "v3.idx") }) {
+        ASSERT_FALSE(older.empty());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << older;
+        const std::uint32_t version = static_cast<std::uint8_t>(older[8]);
 
-    auto failure = ScanIndex::Failure::None;
-    EXPECT_FALSE(ScanIndex::open(file, nullptr, &failure));
-    EXPECT_EQ(failure, ScanIndex::Failure::OlderVersion);
-    test::EngineEnv env;
-    env.vars = { { "SORVIK_DATA_DIR", data }, { "HOME", root } };
-    // Not found is what the app answers with a new scan; never figures read from the old layout.
-    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>> {
-             { "report" }, { "ls", root }, { "large" }, { "search", "big", "--no-save" }, { "duplicates" } }) {
-        std::vector<std::string> withScope = args;
-        withScope.insert(withScope.end(), { "--path", root });
-        const Json line = env.run(withScope);
-        EXPECT_EQ(line["status"], "not_found") << args[0];
-        EXPECT_EQ(line["errors"].at(0)["code"], "path_not_scanned") << args[0];
-        EXPECT_NE(line["errors"].at(0)["message"].get<std::string>().find("older version"), std::string::npos)
-            << args[0];
-        EXPECT_FALSE(line.contains("results")) << args[0];
+        auto failure = ScanIndex::Failure::None;
+        EXPECT_FALSE(ScanIndex::open(file, nullptr, &failure)) << version;
+        EXPECT_EQ(failure, ScanIndex::Failure::OlderVersion) << version;
+        EXPECT_FALSE(ScanIndex::peekRoot(file)) << version;
+        test::EngineEnv env;
+        env.vars = { { "SORVIK_DATA_DIR", data }, { "HOME", root } };
+        // Not found is what the app answers with a new scan; never figures read from the old layout.
+        for (const std::vector<std::string> &args : std::vector<std::vector<std::string>> {
+                 { "report" }, { "ls", root }, { "large" }, { "search", "big", "--no-save" }, { "duplicates" } }) {
+            std::vector<std::string> withScope = args;
+            withScope.insert(withScope.end(), { "--path", root });
+            const Json line = env.run(withScope);
+            EXPECT_EQ(line["status"], "not_found") << version << ": " << args[0];
+            EXPECT_EQ(line["errors"].at(0)["code"], "path_not_scanned") << version << ": " << args[0];
+            EXPECT_NE(line["errors"].at(0)["message"].get<std::string>().find("older version"), std::string::npos)
+                << version << ": " << args[0];
+            EXPECT_FALSE(line.contains("results")) << version << ": " << args[0];
+        }
     }
 }
 
