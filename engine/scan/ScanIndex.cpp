@@ -126,7 +126,7 @@ std::optional<ScanIndex::Layout> ScanIndex::layout(const Header &h, std::uint64_
         where = at;
         at += padded(size);
     };
-    place(l.blocks, blocks * sizeof(BlockHeader));
+    place(l.directory, blocks * kColumns * 8);
     place(l.info, n);
     for (unsigned c = 0; c < kColumns; ++c)
         place(l.bases[c], blocks * h.widths[c]);
@@ -274,11 +274,12 @@ ScanIndex::Failure ScanIndex::readCopy(int fd, std::string &why)
         return Failure::Damaged;
 
     m_nodeCount = h.nodeCount;
-    m_blocks = base + l->blocks;
     m_info = base + l->info;
     m_packed = base + l->packed;
     m_packedSize = h.packedSize;
+    const std::uint64_t blocks = (m_nodeCount + kBlock - 1) / kBlock;
     for (unsigned c = 0; c < kColumns; ++c) {
+        m_directory[c] = base + l->directory + c * blocks * 8;
         m_bases[c] = base + l->bases[c];
         m_baseWidths[c] = h.widths[c];
         m_baseMasks[c] = h.widths[c] ? maskOf(h.widths[c]) : 0;
@@ -308,24 +309,20 @@ ScanIndex::Failure ScanIndex::readCopy(int fd, std::string &why)
 // whole blocks of 64 entries.
 bool ScanIndex::validBody() const
 {
-    // First the block headers, which every value read (and the checks below) goes through: each block's
-    // values follow the previous block's and the last block's end the packed section, so every read
+    // First the directory, which every value read (and the checks below) goes through: each block's
+    // values of a column follow the previous ones, and the last end the packed section, so every read
     // stays inside it.
-    const std::uint64_t blockCount = (m_nodeCount + kBlock - 1) / kBlock;
-    for (std::uint64_t block = 0; block < blockCount; ++block) {
-        BlockHeader header;
-        std::memcpy(&header, m_blocks + block * sizeof header, sizeof header);
-        std::uint64_t bytes = 0;
-        for (const std::uint8_t bits : header.bits) {
-            if (bits > kMaxPackedBits && bits != 64)
-                return false;
-            bytes += std::uint64_t(bits) * 8;
-        }
-        const std::uint64_t end = block + 1 < blockCount ? load(m_blocks + (block + 1) * sizeof header) : m_packedSize;
-        if (header.zero != 0 || (block == 0 && header.packed != 0) || header.packed > end ||
-            end - header.packed != bytes)
+    const std::uint64_t words = (m_nodeCount + kBlock - 1) / kBlock * kColumns;
+    std::uint64_t next = 0;
+    for (std::uint64_t i = 0; i < words; ++i) {
+        const std::uint64_t word = load(m_directory[0] + i * 8);
+        const auto bits = static_cast<unsigned>(word >> kWidthShift);
+        if ((bits > kMaxPackedBits && bits != 64) || (word & kOffsetMask) != next)
             return false;
+        next += bits * std::uint64_t(8);
     }
+    if (next != m_packedSize)
+        return false;
     if (kind(kRoot) != EntryKind::Folder || m_root.empty())
         return false;
     std::uint32_t first = 0, last = 0;

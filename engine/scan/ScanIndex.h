@@ -6,15 +6,16 @@
 // boundary and has at least 8 bytes of file after its end, so any value is read with one 8-byte load.
 //   Header     magic + version + counts + widths + sizes + body checksum (IndexChecksum of everything after
 //              the header) + header checksum
-//   blocks     per block of 64 consecutive ids a BlockHeader: where its values start in the packed
-//              section and, per column, the bits each value takes there (0 to 57, or 64)
+//   directory  per column, per block of 64 consecutive ids, one word: where the block's values of that
+//              column start in the packed section (low 56 bits) and the bits each value takes there (high
+//              8 bits: 0 to 57, or 64)
 //   info       one EntryInfo byte per entry: read for nearly every entry a query looks at
 //   bases      per column the smallest value of each block, in the byte width the largest of them needs
-//   packed     per block and column, each entry's value less the block's base in the block's bit width
-//              (a block always holds 64 slots). The columns: blocks and logical size (not folders),
-//              modified and opened times (milliseconds after the scan's earliest), parent, inode, device
-//              (index into devices). Siblings are neighbours, so a block's parents, inodes and times lie
-//              close together and take a few bits each
+//   packed     per column, per block, each entry's value less the block's base in the block's bit width
+//              (a block always holds 64 slots); a pass over one column reads it front to back. The
+//              columns: blocks and logical size (not folders), modified and opened times (milliseconds
+//              after the scan's earliest), parent, inode, device (index into devices). Siblings are
+//              neighbours, so a block's parents, inodes and times lie close together and take a few bits
 //   names      NameRecords, one per entry; the root's is empty (its name is the root section)
 //   restarts   the names offset of every 16th entry's record, in the width the names section needs
 //   folders    a bitmap of the folders, the number of folders before every 64th entry, and per folder
@@ -56,21 +57,15 @@ public:
     static constexpr NodeId kRoot = 0;
     static constexpr std::uint32_t kVersion = 4;
 
-    // The most read first: the first column's values start at its block's offset.
     enum Column : unsigned { kBlocks, kModified, kParent, kLogical, kOpened, kInode, kDevice, kColumns };
     static constexpr unsigned kBlockShift = 6;
     static constexpr NodeId kBlock = NodeId(1) << kBlockShift;
     // Widths up to this many bits are read with one 8-byte load and a shift; a wider column of a block
     // takes all 64.
     static constexpr unsigned kMaxPackedBits = 57;
-
-    struct BlockHeader
-    {
-        std::uint64_t packed; // byte offset of the block's values in the packed section
-        std::uint8_t bits[kColumns]; // per column: bits per value, in the order of Column
-        std::uint8_t zero; // 0
-    };
-    static_assert(sizeof(BlockHeader) == 16);
+    // A directory word: the bits per value above this shift, the offset below it.
+    static constexpr unsigned kWidthShift = 56;
+    static constexpr std::uint64_t kOffsetMask = (std::uint64_t(1) << kWidthShift) - 1;
 
     struct FolderRecord
     {
@@ -104,7 +99,7 @@ public:
     struct Layout
     {
         std::array<std::uint64_t, kColumns> bases {};
-        std::uint64_t blocks = 0, info = 0, packed = 0, names = 0, restarts = 0, folderBits = 0, folderRanks = 0,
+        std::uint64_t directory = 0, info = 0, packed = 0, names = 0, restarts = 0, folderBits = 0, folderRanks = 0,
                       folders = 0, devices = 0, times = 0, root = 0, report = 0, total = 0;
     };
     // None when the counts or sizes cannot belong to a file of at most maxSize bytes, or a root or report
@@ -144,8 +139,11 @@ public:
     EntryState state(NodeId id) const { return EntryInfo::state(info(id)); }
     bool isRepeatedLink(NodeId id) const { return info(id) & EntryInfo::kRepeatedLink; }
     bool isMountPoint(NodeId id) const { return info(id) & EntryInfo::kMountPoint; }
-    std::uint64_t allocatedBytes(NodeId id) const
+    // Inlined into the passes of queries over every entry, most of which are files.
+    [[gnu::always_inline]] std::uint64_t allocatedBytes(NodeId id) const
     {
+        if (kind(id) != EntryKind::Folder)
+            return value<kBlocks>(id) * 512;
         const FolderRecord *f = folder(id);
         return f ? f->allocatedBytes : value<kBlocks>(id) * 512;
     }
@@ -250,16 +248,10 @@ private:
     template<Column c> [[gnu::always_inline]] std::uint64_t value(NodeId id) const
     {
         const std::size_t block = id >> kBlockShift;
-        const char *header = m_blocks + block * sizeof(BlockHeader);
-        const std::uint64_t bits = load(header + 8);
-        const unsigned width = static_cast<unsigned>(bits >> (8 * c)) & 0xFF;
+        const std::uint64_t word = load(m_directory[c] + block * 8);
+        const auto width = static_cast<unsigned>(word >> kWidthShift);
         const std::uint64_t base = load(m_bases[c] + block * m_baseWidths[c]) & m_baseMasks[c];
-        // The values of column c start after 64 values of each column before it: the bytes of the
-        // widths below c, added in four 16-bit lanes.
-        std::uint64_t before = bits & ((std::uint64_t(1) << (8 * c)) - 1);
-        before = (before & 0x00FF00FF00FF00FFull) + ((before >> 8) & 0x00FF00FF00FF00FFull);
-        before = (before * 0x0001000100010001ull) >> 48;
-        const char *values = m_packed + load(header) + before * 8;
+        const char *values = m_packed + (word & kOffsetMask);
         const unsigned slot = id & (kBlock - 1);
         if (width > kMaxPackedBits)
             return base + load(values + slot * 8);
@@ -282,10 +274,10 @@ private:
     void *m_map = nullptr;
     std::uint64_t m_size = 0;
     std::size_t m_nodeCount = 0;
-    const char *m_blocks = nullptr;
     const char *m_info = nullptr;
     const char *m_packed = nullptr;
     std::uint64_t m_packedSize = 0;
+    std::array<const char *, kColumns> m_directory {};
     std::array<const char *, kColumns> m_bases {};
     std::array<unsigned, kColumns> m_baseWidths {};
     std::array<std::uint64_t, kColumns> m_baseMasks {};

@@ -113,8 +113,9 @@ struct Plan
 {
     ScanIndex::Header header {};
     std::int64_t modifiedBase = 0, openedBase = 0; // the earliest times
-    std::vector<ScanIndex::BlockHeader> blocks;
-    std::vector<std::uint64_t> bases; // per block, the base of each column
+    std::uint64_t blocks = 0; // of 64 entries
+    std::vector<std::uint64_t> directory; // per column, per block: offset and bits (ScanIndex)
+    std::vector<std::uint64_t> bases; // per column, per block
     std::vector<const Folder *> byId; // folders in id order
     std::vector<const Folder *> byFirstChild; // folders with children, in the order of their children
 };
@@ -143,9 +144,13 @@ public:
         , m_plan(p)
     { }
 
-    // Fills the values of the next block; slots past the last entry repeat the block's first value.
-    void next(BlockValues &values)
+    // Fills the values of the next block, of every column or of one; slots past the last entry repeat
+    // the block's first value.
+    void next(BlockValues &values, unsigned only = kColumns)
     {
+        const auto wanted = [only](unsigned c) {
+            return only == kColumns || only == c;
+        };
         const std::uint64_t first = m_block++ * kBlock;
         const auto count = static_cast<unsigned>(std::min<std::uint64_t>(kBlock, m_table.nodeCount - first));
         const auto modifiedBase = static_cast<std::uint64_t>(m_plan.modifiedBase);
@@ -154,16 +159,25 @@ public:
             const std::uint64_t id = first + i;
             const ScanTable::Chunk &c = *m_table.chunks[id >> ScanTable::kChunkShift];
             const std::size_t at = id & (ScanTable::kChunk - 1);
-            values[ScanIndex::kParent][i] = id == 0 ? 0 : nextParent();
-            values[ScanIndex::kBlocks][i] = c.blocks[at];
-            values[ScanIndex::kLogical][i] = c.logicalBytes[at];
-            values[ScanIndex::kModified][i] = static_cast<std::uint64_t>(c.modifiedMs[at]) - modifiedBase;
-            values[ScanIndex::kOpened][i] = static_cast<std::uint64_t>(c.openedMs[at]) - openedBase;
-            values[ScanIndex::kInode][i] = c.inode[at];
-            values[ScanIndex::kDevice][i] = c.device[at];
+            if (wanted(ScanIndex::kParent))
+                values[ScanIndex::kParent][i] = id == 0 ? 0 : nextParent();
+            if (wanted(ScanIndex::kBlocks))
+                values[ScanIndex::kBlocks][i] = c.blocks[at];
+            if (wanted(ScanIndex::kLogical))
+                values[ScanIndex::kLogical][i] = c.logicalBytes[at];
+            if (wanted(ScanIndex::kModified))
+                values[ScanIndex::kModified][i] = static_cast<std::uint64_t>(c.modifiedMs[at]) - modifiedBase;
+            if (wanted(ScanIndex::kOpened))
+                values[ScanIndex::kOpened][i] = static_cast<std::uint64_t>(c.openedMs[at]) - openedBase;
+            if (wanted(ScanIndex::kInode))
+                values[ScanIndex::kInode][i] = c.inode[at];
+            if (wanted(ScanIndex::kDevice))
+                values[ScanIndex::kDevice][i] = c.device[at];
         }
-        for (auto &column : values)
-            std::fill(column + count, column + kBlock, column[0]);
+        for (unsigned c = 0; c < kColumns; ++c) {
+            if (wanted(c))
+                std::fill(values[c] + count, values[c] + kBlock, values[c][0]);
+        }
     }
 
 private:
@@ -199,23 +213,25 @@ std::uint8_t bitsOf(std::uint64_t range)
 void planBlocks(const ScanTable &t, Plan &p)
 {
     const std::uint64_t blocks = (t.nodeCount + kBlock - 1) / kBlock;
-    p.blocks.resize(blocks);
-    p.bases.resize(blocks * kColumns);
+    p.blocks = blocks;
+    p.directory.assign(blocks * kColumns, 0);
+    p.bases.assign(blocks * kColumns, 0);
     std::array<std::uint64_t, kColumns> largestBase {};
     BlockReader reader(t, p);
     BlockValues values;
-    std::uint64_t packed = 0;
     for (std::uint64_t b = 0; b < blocks; ++b) {
         reader.next(values);
-        ScanIndex::BlockHeader &header = p.blocks[b];
-        header.packed = packed;
         for (unsigned c = 0; c < kColumns; ++c) {
             const auto [low, high] = std::minmax_element(std::begin(values[c]), std::end(values[c]));
-            header.bits[c] = bitsOf(*high - *low);
-            p.bases[b * kColumns + c] = *low;
+            p.directory[c * blocks + b] = std::uint64_t(bitsOf(*high - *low)) << ScanIndex::kWidthShift;
+            p.bases[c * blocks + b] = *low;
             largestBase[c] = std::max(largestBase[c], *low);
-            packed += std::uint64_t(header.bits[c]) * 8;
         }
+    }
+    std::uint64_t packed = 0;
+    for (std::uint64_t &word : p.directory) {
+        word |= packed;
+        packed += (word >> ScanIndex::kWidthShift) * 8;
     }
     p.header.packedSize = packed;
     for (unsigned c = 0; c < kColumns; ++c)
@@ -344,25 +360,25 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, const ScanTable &
     Output out(fd);
     out.padTo(sizeof h); // the header comes last: until it is there, nothing takes the file for an index
     const auto &w = h.widths;
-    out.bytes(p.blocks.data(), p.blocks.size() * sizeof(ScanIndex::BlockHeader));
+    out.bytes(p.directory.data(), p.directory.size() * 8);
     out.padTo(layout->info);
     for (std::uint64_t first = 0; first < table.nodeCount; first += ScanTable::kChunk)
         out.bytes(table.chunks[first >> ScanTable::kChunkShift]->info,
                   static_cast<std::size_t>(std::min<std::uint64_t>(ScanTable::kChunk, table.nodeCount - first)));
     for (unsigned c = 0; c < kColumns; ++c) {
         out.padTo(layout->bases[c]);
-        for (std::size_t b = 0; b < p.blocks.size(); ++b)
-            out.value(p.bases[b * kColumns + c], w[c]);
+        for (std::uint64_t b = 0; b < p.blocks; ++b)
+            out.value(p.bases[c * p.blocks + b], w[c]);
     }
     out.padTo(layout->packed);
-    BlockReader reader(table, p);
     BlockValues values;
     char packed[kBlock * 8 + 8];
-    for (std::size_t b = 0; b < p.blocks.size(); ++b) {
-        reader.next(values);
-        for (unsigned c = 0; c < kColumns; ++c) {
-            const unsigned bits = p.blocks[b].bits[c];
-            pack(values[c], p.bases[b * kColumns + c], bits, packed);
+    for (unsigned c = 0; c < kColumns; ++c) {
+        BlockReader reader(table, p);
+        for (std::uint64_t b = 0; b < p.blocks; ++b) {
+            reader.next(values, c);
+            const auto bits = static_cast<unsigned>(p.directory[c * p.blocks + b] >> ScanIndex::kWidthShift);
+            pack(values[c], p.bases[c * p.blocks + b], bits, packed);
             out.bytes(packed, std::size_t(bits) * 8);
         }
     }

@@ -40,7 +40,7 @@ def xxh3(data):
 # section sizes, body and header checksums.
 HEADER = struct.Struct("<8sIIQQQQ8B8xQQQQQQ")
 COLUMNS = 7
-BLOCK_HEADER = 16  # per block of 64 entries
+DIRECTORY = 8 * COLUMNS  # per block of 64 entries
 FOLDER_RECORD = struct.Struct("<IIQQQ")
 BLOCK = 4 << 20
 
@@ -66,7 +66,7 @@ def sections(h):
     """Where the folder records, the root and the report start."""
     n = h["nodes"]
     blocks = (n + 63) // 64
-    at = HEADER.size + padded(blocks * BLOCK_HEADER) + padded(n) + sum(padded(blocks * h["widths"][c]) for c in range(COLUMNS))
+    at = HEADER.size + padded(blocks * DIRECTORY) + padded(n) + sum(padded(blocks * h["widths"][c]) for c in range(COLUMNS))
     at += padded(h["packed"]) + padded(h["names"]) + padded((n + 15) // 16 * h["widths"][COLUMNS])
     at += padded(blocks * 8) + padded(blocks * 4)
     folders = at

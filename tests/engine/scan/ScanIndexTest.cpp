@@ -218,9 +218,9 @@ TEST(ScanIndex, DamagedOrCutFilesAreRefused)
     EXPECT_FALSE(ScanIndex::open(dir / "missing.idx"));
 }
 
-// Block headers that would send a value's read outside the packed values, or read a width that does not
-// exist, are refused by open() even when both checksums hold.
-TEST(ScanIndex, CraftedBlockHeadersAreRefused)
+// Directory words that would send a value's read outside the packed values, or read a width that does
+// not exist, are refused by open() even when both checksums hold.
+TEST(ScanIndex, CraftedDirectoriesAreRefused)
 {
     test::TempDir dir;
     const auto file = dir / "t.idx";
@@ -232,58 +232,59 @@ TEST(ScanIndex, CraftedBlockHeadersAreRefused)
     ScanIndex::Header header;
     std::memcpy(&header, whole.data(), sizeof header);
     const ScanIndex::Layout layout = *ScanIndex::layout(header, whole.size());
-    // An edit returns how many bytes the packed section should grow by, so that the blocks still add up.
-    using Edit = std::function<std::uint64_t(ScanIndex::BlockHeader & first, ScanIndex::BlockHeader & second)>;
-    const auto widen = [](ScanIndex::BlockHeader &block, ScanIndex::Column c, std::uint8_t bits) {
-        const std::uint64_t grown = (bits - block.bits[c]) * std::uint64_t(8);
-        block.bits[c] = bits;
+    constexpr std::size_t kWords = 2 * ScanIndex::kColumns;
+    using Words = std::array<std::uint64_t, kWords>;
+    // An edit returns how many bytes the packed section grows by, so that the words still add up.
+    const auto widen = [](Words &w, std::uint64_t bits) {
+        const std::uint64_t grown = (bits - (w.back() >> ScanIndex::kWidthShift)) * 8;
+        w.back() = (w.back() & ScanIndex::kOffsetMask) | bits << ScanIndex::kWidthShift;
         return grown;
     };
     const struct
     {
         const char *what;
-        Edit edit;
+        std::function<std::uint64_t(Words &)> edit;
     } cases[] = {
         { "a width above 64",
-          [&](auto &, auto &second) {
-              return widen(second, ScanIndex::kInode, 65);
+          [&](Words &w) {
+              return widen(w, 65);
           } },
         { "a width between the widest packed one and 64",
-          [&](auto &, auto &second) {
-              return widen(second, ScanIndex::kBlocks, 60);
+          [&](Words &w) {
+              return widen(w, 60);
           } },
         { "a wider column than the values stored",
-          [](auto &, auto &second) {
-              second.bits[ScanIndex::kDevice] += 8;
+          [](Words &w) {
+              w[3] += std::uint64_t(8) << ScanIndex::kWidthShift;
               return std::uint64_t(0);
           } },
-        { "a block whose values start past the packed section",
-          [&](auto &, auto &second) {
-              second.packed = header.packedSize + 4096;
+        { "values starting past the packed section",
+          [&](Words &w) {
+              w.back() = (w.back() & ~ScanIndex::kOffsetMask) | (header.packedSize + 4096);
               return std::uint64_t(0);
           } },
-        { "a block starting far outside the file",
-          [](auto &, auto &second) {
-              second.packed = ~std::uint64_t(0) - 64;
+        { "values starting far outside the file",
+          [](Words &w) {
+              w[5] |= ScanIndex::kOffsetMask - 64;
               return std::uint64_t(0);
           } },
-        { "the first block not at the start",
-          [](auto &first, auto &) {
-              first.packed = 8;
+        { "the first values not at the start",
+          [](Words &w) {
+              w[0] += 8;
               return std::uint64_t(0);
           } },
-        { "blocks overlapping",
-          [](auto &, auto &second) {
-              second.packed -= 8;
+        { "values overlapping",
+          [](Words &w) {
+              w[7] -= 8;
               return std::uint64_t(0);
           } },
     };
     for (const auto &c : cases) {
         std::string bytes = whole;
-        ScanIndex::BlockHeader blocks[2];
-        std::memcpy(blocks, bytes.data() + layout.blocks, sizeof blocks);
-        const std::uint64_t grown = c.edit(blocks[0], blocks[1]);
-        std::memcpy(bytes.data() + layout.blocks, blocks, sizeof blocks);
+        Words words;
+        std::memcpy(words.data(), bytes.data() + layout.directory, sizeof words);
+        const std::uint64_t grown = c.edit(words);
+        std::memcpy(bytes.data() + layout.directory, words.data(), sizeof words);
         bytes.insert(layout.packed + header.packedSize, grown, '\0');
         ScanIndex::Header h = header;
         h.packedSize += grown;
@@ -317,15 +318,16 @@ protected:
         layout = *ScanIndex::layout(header, whole.size());
     }
 
-    // Where the values of an entry's column start in a file of the fixture's layout, and their bits.
-    std::pair<std::uint64_t, unsigned> packedColumn(const std::string &bytes, ScanIndex::Column c, NodeId id) const
+    // The directory word of an entry's column, and where it stands in the file.
+    std::uint64_t directoryAt(ScanIndex::Column c, NodeId id) const
     {
-        ScanIndex::BlockHeader block;
-        std::memcpy(&block, bytes.data() + layout.blocks + id / ScanIndex::kBlock * sizeof block, sizeof block);
-        std::uint64_t at = layout.packed + block.packed;
-        for (unsigned before = 0; before < c; ++before)
-            at += block.bits[before] * std::uint64_t(8);
-        return { at, block.bits[c] };
+        return layout.directory + (c * ((header.nodeCount + 63) / 64) + id / ScanIndex::kBlock) * 8;
+    }
+    std::uint64_t word(const std::string &bytes, ScanIndex::Column c, NodeId id) const
+    {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + directoryAt(c, id), 8);
+        return w;
     }
     // A value of a column (its block's base plus what is packed for it).
     std::uint64_t value(ScanIndex::Column c, NodeId id) const
@@ -333,7 +335,9 @@ protected:
         std::uint64_t base = 0, packed = 0;
         std::memcpy(&base, whole.data() + layout.bases[c] + id / ScanIndex::kBlock * header.widths[c],
                     header.widths[c]);
-        const auto [at, bits] = packedColumn(whole, c, id);
+        const std::uint64_t w = word(whole, c, id);
+        const std::uint64_t at = layout.packed + (w & ScanIndex::kOffsetMask);
+        const auto bits = static_cast<unsigned>(w >> ScanIndex::kWidthShift);
         const unsigned slot = id % ScanIndex::kBlock;
         if (bits == 64) {
             std::memcpy(&packed, whole.data() + at + slot * 8, 8);
@@ -343,8 +347,8 @@ protected:
         }
         return base + packed;
     }
-    // Writes v over a value of the unchanged file: its block's column is widened to 64 bits, and what
-    // follows moves up.
+    // Writes v over a value of the unchanged file: its block's values of that column are widened to 64
+    // bits, and what follows them moves up.
     void putValue(std::string &bytes, ScanIndex::Column c, NodeId id, std::uint64_t v) const
     {
         std::uint64_t base = 0;
@@ -354,18 +358,19 @@ protected:
         std::uint64_t wide[ScanIndex::kBlock];
         for (NodeId slot = 0; slot < ScanIndex::kBlock; ++slot)
             wide[slot] = (first + slot == id ? v : value(c, first + slot)) - base;
-        const auto [at, bits] = packedColumn(bytes, c, id);
+        const std::uint64_t w = word(whole, c, id);
+        const auto bits = static_cast<unsigned>(w >> ScanIndex::kWidthShift);
         const std::uint64_t grown = (64 - bits) * std::uint64_t(8);
-        bytes.replace(at, bits * std::size_t(8), reinterpret_cast<const char *>(wide), sizeof wide);
-        for (std::uint64_t b = id / ScanIndex::kBlock; b < (header.nodeCount + 63) / 64; ++b) {
-            ScanIndex::BlockHeader block;
-            char *where = bytes.data() + layout.blocks + b * sizeof block;
-            std::memcpy(&block, where, sizeof block);
-            if (b == id / ScanIndex::kBlock)
-                block.bits[c] = 64;
-            else
-                block.packed += grown;
-            std::memcpy(where, &block, sizeof block);
+        bytes.replace(layout.packed + (w & ScanIndex::kOffsetMask), bits * std::size_t(8),
+                      reinterpret_cast<const char *>(wide), sizeof wide);
+        const std::uint64_t words = (header.nodeCount + 63) / 64 * ScanIndex::kColumns;
+        for (std::uint64_t at = directoryAt(c, id); at < layout.directory + words * 8; at += 8) {
+            std::uint64_t later = 0;
+            std::memcpy(&later, bytes.data() + at, 8);
+            later = at == directoryAt(c, id)
+                ? (later & ScanIndex::kOffsetMask) | std::uint64_t(64) << ScanIndex::kWidthShift
+                : later + grown;
+            std::memcpy(bytes.data() + at, &later, 8);
         }
         ScanIndex::Header h;
         std::memcpy(&h, bytes.data(), sizeof h);
