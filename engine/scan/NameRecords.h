@@ -91,16 +91,17 @@ struct NameRecords
         std::string_view rest;
         if (!read(at, end, name.size(), shared, suffix, rest))
             return false;
-        if (suffix == 0) {
-            name.resize(shared + rest.size());
-            std::memcpy(name.data() + shared, rest.data(), rest.size());
+        if (shared + suffix <= name.size()) {
+            // The usual record: the middle of the previous name is replaced, its start and end stay.
+            name.replace(shared, name.size() - suffix - shared, rest.data(), rest.size());
             return true;
         }
+        // What it shares at the start and at the end overlap in the previous name.
         char tail[kMaxSuffix];
         std::memcpy(tail, name.data() + name.size() - suffix, suffix);
-        name.resize(shared + rest.size() + suffix);
-        std::memcpy(name.data() + shared, rest.data(), rest.size());
-        std::memcpy(name.data() + shared + rest.size(), tail, suffix);
+        name.resize(shared);
+        name.append(rest);
+        name.append(tail, suffix);
         return true;
     }
 };

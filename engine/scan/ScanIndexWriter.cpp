@@ -256,7 +256,8 @@ void pack(const std::uint64_t (&values)[kBlock], std::uint64_t base, unsigned bi
     }
 }
 
-// Column widths, time bases and section sizes; false when the folders do not cover every entry.
+// Time bases, each block's bases and widths, and section sizes; false when the folders do not cover
+// every entry.
 bool plan(const ScanTable &t, const std::string &reportText, Plan &p)
 {
     ScanIndex::Header &h = p.header;
