@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvik::engine {
 
@@ -81,6 +82,36 @@ struct NameRecords
             return false;
         rest = std::string_view(at, static_cast<std::size_t>(restLength));
         at += restLength;
+        return true;
+    }
+
+    // A name decoded in place, for reading many records in a row: the buffer keeps 16 bytes of room
+    // after the name, so the parts of a record are copied in pieces of a fixed size.
+    struct Buffer
+    {
+        std::vector<char> bytes = std::vector<char>(256 + 16);
+        std::size_t size = 0;
+        std::string_view view() const { return { bytes.data(), size }; }
+    };
+
+    // Decodes the record at `at` into name (which holds the previous name); false as read() is. Reads up
+    // to 15 bytes past a record's end, so at least 16 bytes of the caller's memory must follow `end`.
+    static bool next(const char *&at, const char *end, Buffer &name)
+    {
+        std::size_t shared = 0, suffix = 0;
+        std::string_view rest;
+        if (!read(at, end, name.size, shared, suffix, rest))
+            return false;
+        const std::size_t length = shared + rest.size() + suffix;
+        if (name.bytes.size() < length + 16)
+            name.bytes.resize(std::max(length + 16, name.bytes.size() * 2));
+        char *p = name.bytes.data();
+        char tail[16];
+        std::memcpy(tail, p + name.size - suffix, 16);
+        for (std::size_t i = 0; i < rest.size(); i += 16)
+            std::memcpy(p + shared + i, rest.data() + i, 16);
+        std::memcpy(p + shared + rest.size(), tail, 16);
+        name.size = length;
         return true;
     }
 

@@ -397,7 +397,9 @@ bool ScanIndex::validRange(NodeId from, NodeId to, std::uint64_t &children) cons
             return false;
     }
     // Names: each run of 16 records starts where its restart says, and ends where the next one starts.
-    std::string name;
+    // (The padding after the names section and the restarts after it are the 16 bytes a record may be
+    // read past.)
+    NameRecords::Buffer name;
     for (NodeId start = from; start < to; start += NameRecords::kRestartEvery) {
         const std::uint64_t offset = restart(start);
         const NodeId end = std::min<NodeId>(to, start + NameRecords::kRestartEvery);
@@ -405,9 +407,9 @@ bool ScanIndex::validRange(NodeId from, NodeId to, std::uint64_t &children) cons
         if (offset > limit || limit > m_namesSize)
             return false;
         const char *at = m_names + offset;
-        name.clear();
+        name.size = 0;
         for (NodeId id = start; id < end; ++id) {
-            if (!NameRecords::next(at, m_names + limit, name) || (id == kRoot) != name.empty())
+            if (!NameRecords::next(at, m_names + limit, name) || (id == kRoot) != (name.size == 0))
                 return false;
         }
         if (at != m_names + limit)
@@ -463,7 +465,6 @@ ScanIndex::Names::Names(const ScanIndex &index, NodeId from)
     const std::uint64_t offset = index.restart(start);
     m_at = offset <= index.m_namesSize ? index.m_names + offset : nullptr;
     m_skip = from - start;
-    m_name.reserve(256);
 }
 
 std::string_view ScanIndex::Names::next()
@@ -477,7 +478,7 @@ std::string_view ScanIndex::Names::next()
         m_at = nullptr;
         return {};
     }
-    return m_name;
+    return m_name.view();
 }
 
 std::string ScanIndex::name(NodeId id) const

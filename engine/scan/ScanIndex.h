@@ -34,6 +34,7 @@
 // walk over the tree ends and stays inside it. Accessors stay inside the copy whatever its bytes.
 
 #include "engine/scan/EntryKinds.h"
+#include "engine/scan/NameRecords.h"
 #include "engine/scan/ScanScope.h"
 #include "shared/core/JsonDecode.h"
 
@@ -223,7 +224,7 @@ public:
         const ScanIndex &m_index;
         const char *m_at = nullptr;
         NodeId m_skip = 0;
-        std::string m_name;
+        NameRecords::Buffer m_name;
     };
 
     // The scan report (the keys the `scan` and `report` answers carry at the top level).
