@@ -126,10 +126,11 @@ std::uint64_t outermostBytes(const CommandContext &ctx, const ScanIndex &index, 
         if (index.kind(id) != EntryKind::Folder)
             continue;
         const bool under = insidePassed[index.parent(id)] != 0;
-        const bool pass = passes(id);
+        const std::uint64_t allocated = index.allocatedBytes(id);
+        const bool pass = passes(id, allocated);
         insidePassed[id] = under || pass;
         if (pass && !under)
-            bytes = saturatingAdd(bytes, index.allocatedBytes(id));
+            bytes = saturatingAdd(bytes, allocated);
     }
     return bytes;
 }
@@ -143,7 +144,7 @@ Json ruleJson(const FindingRule &rule)
 }
 
 // The entries that pass, largest first: at most `limit` of them (0: all), with how many passed and their
-// bytes (a folder's bytes once, with the outermost folder that passed).
+// bytes (a folder's bytes once, with the outermost folder that passed). passes(id, allocated bytes).
 using SizedEntry = std::pair<std::uint64_t, NodeId>;
 struct Largest
 {
@@ -172,10 +173,11 @@ Largest largestEntries(const CommandContext &ctx, const ScanIndex &index, bool f
         for (std::size_t i = std::max<std::size_t>(begin, folders ? 1 : 0); i < end; ++i) {
             if ((i - begin) % kCancelStride == 0 && ctx.cancelled())
                 return;
+            // Read once: passes() and the heap both want it.
             const auto id = static_cast<NodeId>(i);
-            if (!passes(id))
-                continue;
             const std::uint64_t allocated = index.allocatedBytes(id);
+            if (!passes(id, allocated))
+                continue;
             ++part.count;
             part.bytes = saturatingAdd(part.bytes, allocated);
             const Entry e { allocated, id };
@@ -306,8 +308,8 @@ Answer large(CommandContext &ctx)
     const std::int64_t modifiedBefore = daysBefore(now, *notModified) / 1000000;
     auto noAtime = devicesWithoutAtime(ctx);
     const EntryKind wanted = folders ? EntryKind::Folder : EntryKind::File;
-    const auto passes = [&](NodeId id) {
-        if (index.kind(id) != wanted || index.isRepeatedLink(id) || index.allocatedBytes(id) < *minSize)
+    const auto passes = [&](NodeId id, std::uint64_t allocated) {
+        if (index.kind(id) != wanted || index.isRepeatedLink(id) || allocated < *minSize)
             return false;
         if (*notModified && index.modifiedMs(id) >= modifiedBefore)
             return false;
@@ -365,7 +367,7 @@ Answer top(CommandContext &ctx)
         countText(index.files(ScanIndex::kRoot), "file", "files");
     for (const bool folders : { true, false }) {
         const EntryKind wanted = folders ? EntryKind::Folder : EntryKind::File;
-        Largest largest = largestEntries(ctx, index, folders, *limit, [&](NodeId id) {
+        Largest largest = largestEntries(ctx, index, folders, *limit, [&](NodeId id, std::uint64_t) {
             return index.kind(id) == wanted && !index.isRepeatedLink(id);
         });
         if (ctx.cancelled())

@@ -64,8 +64,10 @@ constexpr std::size_t kVersionBytes = 16; // magic, version and header size: the
 constexpr std::uint64_t kMaxRootBytes = 4096;
 // The report is a few small keys; a claim of more is damage, and is not read.
 constexpr std::uint64_t kMaxReportBytes = std::uint64_t(1) << 20;
-// A name record: what it shares with the previous name, its length, and a name no longer than a path.
-constexpr std::uint64_t kMaxNameRecordBytes = 1 + 5 + kMaxRootBytes;
+// A name record: what it shares with the previous name, its lengths, and a name no longer than a path.
+constexpr std::uint64_t kMaxNameRecordBytes = 2 + 5 + kMaxRootBytes;
+// A block whose every column takes 64 bits.
+constexpr std::uint64_t kMaxBlockBytes = ScanIndex::kColumns * ScanIndex::kBlock * 8;
 
 std::uint64_t padded(std::uint64_t n)
 {
@@ -105,7 +107,7 @@ bool objectOrAbsent(const Json &parent, const char *key)
 std::optional<ScanIndex::Layout> ScanIndex::layout(const Header &h, std::uint64_t maxSize)
 {
     if (h.nodeCount == 0 || h.nodeCount >= kNoNode || h.folderCount == 0 || h.folderCount > h.nodeCount ||
-        h.deviceCount > 65536 || h.widths[kInfo] != 1 || h.namesSize > maxSize ||
+        h.deviceCount > 65536 || h.namesSize > maxSize || h.packedSize > maxSize || h.packedSize % 8 != 0 ||
         h.namesSize > h.nodeCount * kMaxNameRecordBytes || h.rootSize > kMaxRootBytes ||
         h.reportSize > kMaxReportBytes ||
         std::any_of(std::begin(h.reserved), std::end(h.reserved), [](auto b) { return b; }))
@@ -115,16 +117,20 @@ std::optional<ScanIndex::Layout> ScanIndex::layout(const Header &h, std::uint64_
             return std::nullopt;
     }
     const std::uint64_t n = h.nodeCount;
+    const std::uint64_t blocks = (n + kBlock - 1) / kBlock;
+    if (h.packedSize > blocks * kMaxBlockBytes)
+        return std::nullopt;
     Layout l;
     std::uint64_t at = sizeof(Header);
-    for (unsigned c = 0; c < kColumns; ++c) {
-        l.columns[c] = at;
-        at += padded(n * h.widths[c]);
-    }
     const auto place = [&](std::uint64_t &where, std::uint64_t size) {
         where = at;
         at += padded(size);
     };
+    place(l.directory, blocks * kColumns * 8);
+    place(l.info, n);
+    for (unsigned c = 0; c < kColumns; ++c)
+        place(l.bases[c], blocks * h.widths[c]);
+    place(l.packed, h.packedSize);
     place(l.names, h.namesSize);
     place(l.restarts, (n + 15) / 16 * h.widths[kColumns]);
     place(l.folderBits, (n + 63) / 64 * 8);
@@ -268,10 +274,15 @@ ScanIndex::Failure ScanIndex::readCopy(int fd, std::string &why)
         return Failure::Damaged;
 
     m_nodeCount = h.nodeCount;
+    m_info = base + l->info;
+    m_packed = base + l->packed;
+    m_packedSize = h.packedSize;
+    const std::uint64_t blocks = (m_nodeCount + kBlock - 1) / kBlock;
     for (unsigned c = 0; c < kColumns; ++c) {
-        m_columns[c] = base + l->columns[c];
-        m_widths[c] = h.widths[c];
-        m_masks[c] = h.widths[c] ? maskOf(h.widths[c]) : 0;
+        m_directory[c] = base + l->directory + c * blocks * 8;
+        m_bases[c] = base + l->bases[c];
+        m_baseWidths[c] = h.widths[c];
+        m_baseMasks[c] = h.widths[c] ? maskOf(h.widths[c]) : 0;
     }
     std::memcpy(&m_modifiedBase, base + l->times, 8);
     std::memcpy(&m_openedBase, base + l->times + 8, 8);
@@ -298,6 +309,20 @@ ScanIndex::Failure ScanIndex::readCopy(int fd, std::string &why)
 // whole blocks of 64 entries.
 bool ScanIndex::validBody() const
 {
+    // First the directory, which every value read (and the checks below) goes through: each block's
+    // values of a column follow the previous ones, and the last end the packed section, so every read
+    // stays inside it.
+    const std::uint64_t words = (m_nodeCount + kBlock - 1) / kBlock * kColumns;
+    std::uint64_t next = 0;
+    for (std::uint64_t i = 0; i < words; ++i) {
+        const std::uint64_t word = load(m_directory[0] + i * 8);
+        const auto bits = static_cast<unsigned>(word >> kWidthShift);
+        if ((bits > kMaxPackedBits && bits != 64) || (word & kOffsetMask) != next)
+            return false;
+        next += bits * std::uint64_t(8);
+    }
+    if (next != m_packedSize)
+        return false;
     if (kind(kRoot) != EntryKind::Folder || m_root.empty())
         return false;
     std::uint32_t first = 0, last = 0;
@@ -354,7 +379,7 @@ bool ScanIndex::validRange(NodeId from, NodeId to, std::uint64_t &children) cons
         const std::uint8_t i = info(id);
         const bool isFolder = EntryInfo::kind(i) == EntryKind::Folder;
         if (!EntryInfo::valid(i) || isFolder != bool((load(m_folderBits + (id / 64) * 8) >> (id % 64)) & 1) ||
-            value(kDevice, id) >= deviceLimit)
+            value<kDevice>(id) >= deviceLimit)
             return false;
         if (isFolder) {
             const FolderRecord *f = folder(id);
@@ -366,13 +391,15 @@ bool ScanIndex::validRange(NodeId from, NodeId to, std::uint64_t &children) cons
         }
         if (id == kRoot)
             continue;
-        const std::uint64_t p = value(kParent, id);
+        const std::uint64_t p = value<kParent>(id);
         const FolderRecord *pf = p < id ? folder(static_cast<NodeId>(p)) : nullptr;
         if (!pf || id < pf->firstChild || id - pf->firstChild >= pf->childCount)
             return false;
     }
     // Names: each run of 16 records starts where its restart says, and ends where the next one starts.
-    std::string name;
+    // (The padding after the names section and the restarts after it are the 16 bytes a record may be
+    // read past.)
+    NameRecords::Buffer name;
     for (NodeId start = from; start < to; start += NameRecords::kRestartEvery) {
         const std::uint64_t offset = restart(start);
         const NodeId end = std::min<NodeId>(to, start + NameRecords::kRestartEvery);
@@ -380,9 +407,9 @@ bool ScanIndex::validRange(NodeId from, NodeId to, std::uint64_t &children) cons
         if (offset > limit || limit > m_namesSize)
             return false;
         const char *at = m_names + offset;
-        name.clear();
+        name.size = 0;
         for (NodeId id = start; id < end; ++id) {
-            if (!NameRecords::next(at, m_names + limit, name) || (id == kRoot) != name.empty())
+            if (!NameRecords::next(at, m_names + limit, name) || (id == kRoot) != (name.size == 0))
                 return false;
         }
         if (at != m_names + limit)
@@ -438,7 +465,6 @@ ScanIndex::Names::Names(const ScanIndex &index, NodeId from)
     const std::uint64_t offset = index.restart(start);
     m_at = offset <= index.m_namesSize ? index.m_names + offset : nullptr;
     m_skip = from - start;
-    m_name.reserve(256);
 }
 
 std::string_view ScanIndex::Names::next()
@@ -452,7 +478,7 @@ std::string_view ScanIndex::Names::next()
         m_at = nullptr;
         return {};
     }
-    return m_name;
+    return m_name.view();
 }
 
 std::string ScanIndex::name(NodeId id) const

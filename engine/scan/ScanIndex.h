@@ -1,14 +1,21 @@
 #pragma once
 // The saved scan of one scope, read into memory of its own and checked there once.
 //
-// File layout (little endian). The header gives the counts, the byte width of each column and the sizes
-// of the variable sections; every section's place follows from them (layout()), starts on an 8-byte
-// boundary and has at least 8 bytes of file after its end, so a column value is read with one 8-byte load.
+// File layout (little endian). The header gives the counts, the byte widths of the block bases and the
+// sizes of the variable sections; every section's place follows from them (layout()), starts on an 8-byte
+// boundary and has at least 8 bytes of file after its end, so any value is read with one 8-byte load.
 //   Header     magic + version + counts + widths + sizes + body checksum (IndexChecksum of everything after
 //              the header) + header checksum
-//   columns    one value per entry in id order, each in the width (0 to 8 bytes) the largest value of this
-//              scan needs: info (EntryInfo), parent, blocks and logical size (not folders), modified and
-//              opened times (milliseconds after the scan's earliest), inode, device (index into devices)
+//   directory  per column, per block of 64 consecutive ids, one word: where the block's values of that
+//              column start in the packed section (low 56 bits) and the bits each value takes there (high
+//              8 bits: 0 to 57, or 64)
+//   info       one EntryInfo byte per entry: read for nearly every entry a query looks at
+//   bases      per column the smallest value of each block, in the byte width the largest of them needs
+//   packed     per column, per block, each entry's value less the block's base in the block's bit width
+//              (a block always holds 64 slots); a pass over one column reads it front to back. The
+//              columns: blocks and logical size (not folders), modified and opened times (milliseconds
+//              after the scan's earliest), parent, inode, device (index into devices). Siblings are
+//              neighbours, so a block's parents, inodes and times lie close together and take a few bits
 //   names      NameRecords, one per entry; the root's is empty (its name is the root section)
 //   restarts   the names offset of every 16th entry's record, in the width the names section needs
 //   folders    a bitmap of the folders, the number of folders before every 64th entry, and per folder
@@ -27,6 +34,7 @@
 // walk over the tree ends and stays inside it. Accessors stay inside the copy whatever its bytes.
 
 #include "engine/scan/EntryKinds.h"
+#include "engine/scan/NameRecords.h"
 #include "engine/scan/ScanScope.h"
 #include "shared/core/JsonDecode.h"
 
@@ -48,9 +56,17 @@ class ScanIndex
 public:
     static constexpr NodeId kNoNode = 0xFFFFFFFFu;
     static constexpr NodeId kRoot = 0;
-    static constexpr std::uint32_t kVersion = 3;
+    static constexpr std::uint32_t kVersion = 4;
 
-    enum Column : unsigned { kInfo, kParent, kBlocks, kLogical, kModified, kOpened, kInode, kDevice, kColumns };
+    enum Column : unsigned { kBlocks, kModified, kParent, kLogical, kOpened, kInode, kDevice, kColumns };
+    static constexpr unsigned kBlockShift = 6;
+    static constexpr NodeId kBlock = NodeId(1) << kBlockShift;
+    // Widths up to this many bits are read with one 8-byte load and a shift; a wider column of a block
+    // takes all 64.
+    static constexpr unsigned kMaxPackedBits = 57;
+    // A directory word: the bits per value above this shift, the offset below it.
+    static constexpr unsigned kWidthShift = 56;
+    static constexpr std::uint64_t kOffsetMask = (std::uint64_t(1) << kWidthShift) - 1;
 
     struct FolderRecord
     {
@@ -69,8 +85,9 @@ public:
         std::uint64_t nodeCount;
         std::uint64_t folderCount;
         std::uint64_t deviceCount;
-        std::uint8_t widths[kColumns + 1]; // the columns, then the restarts
-        std::uint8_t reserved[7]; // zero
+        std::uint64_t packedSize; // bytes of the packed section
+        std::uint8_t widths[kColumns + 1]; // byte widths of the columns' block bases, then of the restarts
+        std::uint8_t reserved[8]; // zero
         std::uint64_t namesSize;
         std::uint64_t rootSize;
         std::uint64_t reportSize;
@@ -82,9 +99,9 @@ public:
     // Where each section starts, from the header's counts, widths and sizes.
     struct Layout
     {
-        std::array<std::uint64_t, kColumns> columns {};
-        std::uint64_t names = 0, restarts = 0, folderBits = 0, folderRanks = 0, folders = 0, devices = 0, times = 0,
-                      root = 0, report = 0, total = 0;
+        std::array<std::uint64_t, kColumns> bases {};
+        std::uint64_t directory = 0, info = 0, packed = 0, names = 0, restarts = 0, folderBits = 0, folderRanks = 0,
+                      folders = 0, devices = 0, times = 0, root = 0, report = 0, total = 0;
     };
     // None when the counts or sizes cannot belong to a file of at most maxSize bytes, or a root or report
     // section is larger than any of ours.
@@ -116,36 +133,39 @@ public:
     // kNoNode for the root (and for a parent link that does not point below the entry).
     NodeId parent(NodeId id) const
     {
-        const auto p = static_cast<NodeId>(value(kParent, id));
+        const auto p = static_cast<NodeId>(value<kParent>(id));
         return id != kRoot && p < id ? p : kNoNode;
     }
     EntryKind kind(NodeId id) const { return EntryInfo::kind(info(id)); }
     EntryState state(NodeId id) const { return EntryInfo::state(info(id)); }
     bool isRepeatedLink(NodeId id) const { return info(id) & EntryInfo::kRepeatedLink; }
     bool isMountPoint(NodeId id) const { return info(id) & EntryInfo::kMountPoint; }
-    std::uint64_t allocatedBytes(NodeId id) const
+    // Inlined into the passes of queries over every entry, most of which are files.
+    [[gnu::always_inline]] std::uint64_t allocatedBytes(NodeId id) const
     {
+        if (kind(id) != EntryKind::Folder)
+            return value<kBlocks>(id) * 512;
         const FolderRecord *f = folder(id);
-        return f ? f->allocatedBytes : value(kBlocks, id) * 512;
+        return f ? f->allocatedBytes : value<kBlocks>(id) * 512;
     }
     std::uint64_t logicalBytes(NodeId id) const
     {
         const FolderRecord *f = folder(id);
-        return f ? f->logicalBytes : value(kLogical, id);
+        return f ? f->logicalBytes : value<kLogical>(id);
     }
     // Milliseconds since 1970, rounded toward zero as st_mtim / 1,000,000 ns.
     std::int64_t modifiedMs(NodeId id) const
     {
-        return static_cast<std::int64_t>(static_cast<std::uint64_t>(m_modifiedBase) + value(kModified, id));
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(m_modifiedBase) + value<kModified>(id));
     }
     std::int64_t openedMs(NodeId id) const
     {
-        return static_cast<std::int64_t>(static_cast<std::uint64_t>(m_openedBase) + value(kOpened, id));
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(m_openedBase) + value<kOpened>(id));
     }
-    std::uint64_t inode(NodeId id) const { return value(kInode, id); }
+    std::uint64_t inode(NodeId id) const { return value<kInode>(id); }
     std::uint64_t device(NodeId id) const
     {
-        const std::uint64_t d = value(kDevice, id);
+        const std::uint64_t d = value<kDevice>(id);
         return d < m_deviceCount ? load(m_devices + d * 8) : 0;
     }
     // Folders: files below; others: 1.
@@ -204,7 +224,7 @@ public:
         const ScanIndex &m_index;
         const char *m_at = nullptr;
         NodeId m_skip = 0;
-        std::string m_name;
+        NameRecords::Buffer m_name;
     };
 
     // The scan report (the keys the `scan` and `report` answers carry at the top level).
@@ -225,11 +245,21 @@ private:
         std::memcpy(&v, at, sizeof v);
         return v;
     }
-    std::uint64_t value(Column c, NodeId id) const
+    // Inlined with the column known: the offset and mask arithmetic then folds to a few instructions.
+    template<Column c> [[gnu::always_inline]] std::uint64_t value(NodeId id) const
     {
-        return load(m_columns[c] + std::size_t(id) * m_widths[c]) & m_masks[c];
+        const std::size_t block = id >> kBlockShift;
+        const std::uint64_t word = load(m_directory[c] + block * 8);
+        const auto width = static_cast<unsigned>(word >> kWidthShift);
+        const std::uint64_t base = load(m_bases[c] + block * m_baseWidths[c]) & m_baseMasks[c];
+        const char *values = m_packed + (word & kOffsetMask);
+        const unsigned slot = id & (kBlock - 1);
+        if (width > kMaxPackedBits)
+            return base + load(values + slot * 8);
+        const unsigned at = slot * width;
+        return base + ((load(values + at / 8) >> (at % 8)) & ((std::uint64_t(1) << width) - 1));
     }
-    std::uint8_t info(NodeId id) const { return static_cast<std::uint8_t>(m_columns[kInfo][id]); }
+    std::uint8_t info(NodeId id) const { return static_cast<std::uint8_t>(m_info[id]); }
     std::uint64_t folderRank(NodeId id) const
     {
         const std::uint64_t bits = load(m_folderBits + (id / 64) * 8);
@@ -245,9 +275,13 @@ private:
     void *m_map = nullptr;
     std::uint64_t m_size = 0;
     std::size_t m_nodeCount = 0;
-    std::array<const char *, kColumns> m_columns {};
-    std::array<unsigned, kColumns> m_widths {};
-    std::array<std::uint64_t, kColumns> m_masks {};
+    const char *m_info = nullptr;
+    const char *m_packed = nullptr;
+    std::uint64_t m_packedSize = 0;
+    std::array<const char *, kColumns> m_directory {};
+    std::array<const char *, kColumns> m_bases {};
+    std::array<unsigned, kColumns> m_baseWidths {};
+    std::array<std::uint64_t, kColumns> m_baseMasks {};
     std::int64_t m_modifiedBase = 0, m_openedBase = 0;
     const char *m_names = nullptr;
     std::uint64_t m_namesSize = 0;

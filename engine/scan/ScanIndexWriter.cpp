@@ -7,6 +7,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +113,9 @@ struct Plan
 {
     ScanIndex::Header header {};
     std::int64_t modifiedBase = 0, openedBase = 0; // the earliest times
+    std::uint64_t blocks = 0; // of 64 entries
+    std::vector<std::uint64_t> directory; // per column, per block: offset and bits (ScanIndex)
+    std::vector<std::uint64_t> bases; // per column, per block
     std::vector<const Folder *> byId; // folders in id order
     std::vector<const Folder *> byFirstChild; // folders with children, in the order of their children
 };
@@ -127,7 +131,133 @@ template<typename Each> void forEachNode(const ScanTable &t, Each each)
     }
 }
 
-// Column widths, time bases and section sizes; false when the folders do not cover every entry.
+constexpr unsigned kColumns = ScanIndex::kColumns;
+constexpr NodeId kBlock = ScanIndex::kBlock;
+using BlockValues = std::uint64_t[kColumns][kBlock];
+
+// The values of every column, one block of ids after the other from the first.
+class BlockReader
+{
+public:
+    BlockReader(const ScanTable &t, const Plan &p)
+        : m_table(t)
+        , m_plan(p)
+    { }
+
+    // Fills the values of the next block, of every column or of one; slots past the last entry repeat
+    // the block's first value.
+    void next(BlockValues &values, unsigned only = kColumns)
+    {
+        const auto wanted = [only](unsigned c) {
+            return only == kColumns || only == c;
+        };
+        const std::uint64_t first = m_block++ * kBlock;
+        const auto count = static_cast<unsigned>(std::min<std::uint64_t>(kBlock, m_table.nodeCount - first));
+        const auto modifiedBase = static_cast<std::uint64_t>(m_plan.modifiedBase);
+        const auto openedBase = static_cast<std::uint64_t>(m_plan.openedBase);
+        for (unsigned i = 0; i < count; ++i) {
+            const std::uint64_t id = first + i;
+            const ScanTable::Chunk &c = *m_table.chunks[id >> ScanTable::kChunkShift];
+            const std::size_t at = id & (ScanTable::kChunk - 1);
+            if (wanted(ScanIndex::kParent))
+                values[ScanIndex::kParent][i] = id == 0 ? 0 : nextParent();
+            if (wanted(ScanIndex::kBlocks))
+                values[ScanIndex::kBlocks][i] = c.blocks(at);
+            if (wanted(ScanIndex::kLogical))
+                values[ScanIndex::kLogical][i] = c.logicalBytes(at);
+            if (wanted(ScanIndex::kModified))
+                values[ScanIndex::kModified][i] = static_cast<std::uint64_t>(c.modifiedMs[at]) - modifiedBase;
+            if (wanted(ScanIndex::kOpened))
+                values[ScanIndex::kOpened][i] = static_cast<std::uint64_t>(c.openedMs[at]) - openedBase;
+            if (wanted(ScanIndex::kInode))
+                values[ScanIndex::kInode][i] = c.inode[at];
+            if (wanted(ScanIndex::kDevice))
+                values[ScanIndex::kDevice][i] = c.device[at];
+        }
+        for (unsigned c = 0; c < kColumns; ++c) {
+            if (wanted(c))
+                std::fill(values[c] + count, values[c] + kBlock, values[c][0]);
+        }
+    }
+
+private:
+    // Parents in id order: the folders with children, in the order of their children (plan() checked
+    // that they cover every id after the root).
+    std::uint64_t nextParent()
+    {
+        while (m_left == 0) {
+            const Folder *f = m_plan.byFirstChild[m_folder++];
+            m_left = f->childCount;
+            m_parent = f->id;
+        }
+        --m_left;
+        return m_parent;
+    }
+
+    const ScanTable &m_table;
+    const Plan &m_plan;
+    std::uint64_t m_block = 0;
+    std::size_t m_folder = 0;
+    std::uint32_t m_left = 0;
+    NodeId m_parent = 0;
+};
+
+// Bits per value of a block's column whose values lie within `range` of its base.
+std::uint8_t bitsOf(std::uint64_t range)
+{
+    const unsigned bits = range ? 64 - static_cast<unsigned>(__builtin_clzll(range)) : 0;
+    return static_cast<std::uint8_t>(bits > ScanIndex::kMaxPackedBits ? 64 : bits);
+}
+
+// Each block's base and bits per column, where its values start, and the byte widths of the bases.
+void planBlocks(const ScanTable &t, Plan &p)
+{
+    const std::uint64_t blocks = (t.nodeCount + kBlock - 1) / kBlock;
+    p.blocks = blocks;
+    p.directory.assign(blocks * kColumns, 0);
+    p.bases.assign(blocks * kColumns, 0);
+    std::array<std::uint64_t, kColumns> largestBase {};
+    BlockReader reader(t, p);
+    BlockValues values;
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        reader.next(values);
+        for (unsigned c = 0; c < kColumns; ++c) {
+            const auto [low, high] = std::minmax_element(std::begin(values[c]), std::end(values[c]));
+            p.directory[c * blocks + b] = std::uint64_t(bitsOf(*high - *low)) << ScanIndex::kWidthShift;
+            p.bases[c * blocks + b] = *low;
+            largestBase[c] = std::max(largestBase[c], *low);
+        }
+    }
+    std::uint64_t packed = 0;
+    for (std::uint64_t &word : p.directory) {
+        word |= packed;
+        packed += (word >> ScanIndex::kWidthShift) * 8;
+    }
+    p.header.packedSize = packed;
+    for (unsigned c = 0; c < kColumns; ++c)
+        p.header.widths[c] = static_cast<std::uint8_t>(widthOf(largestBase[c]));
+}
+
+// One block's column: each value less the base in `bits` bits, 64 of them (8 * bits bytes).
+void pack(const std::uint64_t (&values)[kBlock], std::uint64_t base, unsigned bits, char *out)
+{
+    std::memset(out, 0, std::size_t(bits) * 8 + 8);
+    for (unsigned i = 0; i < kBlock; ++i) {
+        const std::uint64_t v = values[i] - base;
+        if (bits == 64) {
+            std::memcpy(out + i * 8, &v, 8);
+            continue;
+        }
+        const unsigned at = i * bits;
+        std::uint64_t word;
+        std::memcpy(&word, out + at / 8, 8);
+        word |= v << (at % 8);
+        std::memcpy(out + at / 8, &word, 8);
+    }
+}
+
+// Time bases, each block's bases and widths, and section sizes; false when the folders do not cover
+// every entry.
 bool plan(const ScanTable &t, const std::string &reportText, Plan &p)
 {
     ScanIndex::Header &h = p.header;
@@ -137,30 +267,13 @@ bool plan(const ScanTable &t, const std::string &reportText, Plan &p)
     h.nodeCount = t.nodeCount;
     h.folderCount = t.folders.size();
     h.deviceCount = t.devices.size();
-    std::uint64_t blocks = 0, logical = 0, inode = 0, device = 0;
-    std::int64_t modifiedMin = INT64_MAX, modifiedMax = INT64_MIN, openedMin = INT64_MAX, openedMax = INT64_MIN;
+    std::int64_t modifiedMin = INT64_MAX, openedMin = INT64_MAX;
     forEachNode(t, [&](const ScanTable::Chunk &c, std::size_t i) {
-        blocks = std::max(blocks, c.blocks(i));
-        logical = std::max(logical, c.logicalBytes(i));
-        inode = std::max(inode, c.inode[i]);
-        device = std::max<std::uint64_t>(device, c.device[i]);
         modifiedMin = std::min(modifiedMin, c.modifiedMs[i]);
-        modifiedMax = std::max(modifiedMax, c.modifiedMs[i]);
         openedMin = std::min(openedMin, c.openedMs[i]);
-        openedMax = std::max(openedMax, c.openedMs[i]);
     });
     p.modifiedBase = modifiedMin;
     p.openedBase = openedMin;
-    h.widths[ScanIndex::kInfo] = 1;
-    h.widths[ScanIndex::kParent] = static_cast<std::uint8_t>(widthOf(t.nodeCount - 1));
-    h.widths[ScanIndex::kBlocks] = static_cast<std::uint8_t>(widthOf(blocks));
-    h.widths[ScanIndex::kLogical] = static_cast<std::uint8_t>(widthOf(logical));
-    h.widths[ScanIndex::kModified] = static_cast<std::uint8_t>(
-        widthOf(static_cast<std::uint64_t>(modifiedMax) - static_cast<std::uint64_t>(modifiedMin)));
-    h.widths[ScanIndex::kOpened] = static_cast<std::uint8_t>(
-        widthOf(static_cast<std::uint64_t>(openedMax) - static_cast<std::uint64_t>(openedMin)));
-    h.widths[ScanIndex::kInode] = static_cast<std::uint8_t>(widthOf(inode));
-    h.widths[ScanIndex::kDevice] = static_cast<std::uint8_t>(widthOf(device));
 
     p.byId.assign(t.folders.begin(), t.folders.end());
     std::sort(p.byId.begin(), p.byId.end(), [](const Folder *a, const Folder *b) { return a->id < b->id; });
@@ -180,24 +293,11 @@ bool plan(const ScanTable &t, const std::string &reportText, Plan &p)
     }
     if (next != t.nodeCount || p.byId.empty() || p.byId.front()->id != ScanIndex::kRoot)
         return false;
+    planBlocks(t, p);
     h.widths[ScanIndex::kColumns] = static_cast<std::uint8_t>(widthOf(h.namesSize));
     h.rootSize = t.root.size();
     h.reportSize = reportText.size();
     return true;
-}
-
-template<typename Value> void column(Output &out, const ScanTable &t, unsigned width, Value value)
-{
-    forEachNode(t, [&](const ScanTable::Chunk &c, std::size_t i) { out.value(value(c, i), width); });
-}
-
-void parents(Output &out, const Plan &p, unsigned width)
-{
-    out.value(0, width); // the root's
-    for (const Folder *f : p.byFirstChild) {
-        for (std::uint32_t i = 0; i < f->childCount; ++i)
-            out.value(f->id, width);
-    }
 }
 
 // The name records, and the offset of every 16th one; false when a folder's records do not decode.
@@ -210,20 +310,19 @@ bool names(Output &out, const Plan &p, std::vector<std::uint64_t> &restarts)
         const char *at = f->names;
         const char *end = f->names + f->namesSize;
         // Checking a record needs only the previous name's length, not the name itself.
-        std::size_t length = 0, shared = 0;
+        // A restart, and the folder's first record, share nothing.
+        std::size_t length = 0, shared = 0, suffix = 0;
         std::string_view rest;
         for (NodeId id = f->firstChild; id < f->firstChild + f->childCount; ++id) {
             const char *record = at;
-            if (NameRecords::restartsAt(id)) {
+            const bool restart = NameRecords::restartsAt(id) || id == f->firstChild;
+            if (NameRecords::restartsAt(id))
                 restarts[id / 16] = out.position() - start + static_cast<std::uint64_t>(record - f->names);
-                if (record < end && *record != 0)
-                    return false;
-            }
-            if (!NameRecords::read(at, end, length, shared, rest))
+            if (!NameRecords::read(at, end, restart ? 0 : length, shared, suffix, rest))
                 return false;
-            length = shared + rest.size();
+            length = shared + rest.size() + suffix;
         }
-        if (at != end || (f->namesSize > 0 && f->names[0] != 0))
+        if (at != end)
             return false;
         out.bytes(f->names, f->namesSize);
     }
@@ -262,26 +361,28 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, const ScanTable &
     Output out(fd);
     out.padTo(sizeof h); // the header comes last: until it is there, nothing takes the file for an index
     const auto &w = h.widths;
-    using C = ScanTable::Chunk;
-    column(out, table, w[ScanIndex::kInfo], [](const C &c, std::size_t i) { return c.info[i]; });
-    out.padTo(layout->columns[ScanIndex::kParent]);
-    parents(out, p, w[ScanIndex::kParent]);
-    out.padTo(layout->columns[ScanIndex::kBlocks]);
-    column(out, table, w[ScanIndex::kBlocks], [](const C &c, std::size_t i) { return c.blocks(i); });
-    out.padTo(layout->columns[ScanIndex::kLogical]);
-    column(out, table, w[ScanIndex::kLogical], [](const C &c, std::size_t i) { return c.logicalBytes(i); });
-    out.padTo(layout->columns[ScanIndex::kModified]);
-    const auto modifiedBase = static_cast<std::uint64_t>(p.modifiedBase);
-    column(out, table, w[ScanIndex::kModified],
-           [&](const C &c, std::size_t i) { return static_cast<std::uint64_t>(c.modifiedMs[i]) - modifiedBase; });
-    out.padTo(layout->columns[ScanIndex::kOpened]);
-    const auto openedBase = static_cast<std::uint64_t>(p.openedBase);
-    column(out, table, w[ScanIndex::kOpened],
-           [&](const C &c, std::size_t i) { return static_cast<std::uint64_t>(c.openedMs[i]) - openedBase; });
-    out.padTo(layout->columns[ScanIndex::kInode]);
-    column(out, table, w[ScanIndex::kInode], [](const C &c, std::size_t i) { return c.inode[i]; });
-    out.padTo(layout->columns[ScanIndex::kDevice]);
-    column(out, table, w[ScanIndex::kDevice], [](const C &c, std::size_t i) { return c.device[i]; });
+    out.bytes(p.directory.data(), p.directory.size() * 8);
+    out.padTo(layout->info);
+    for (std::uint64_t first = 0; first < table.nodeCount; first += ScanTable::kChunk)
+        out.bytes(table.chunks[first >> ScanTable::kChunkShift]->info,
+                  static_cast<std::size_t>(std::min<std::uint64_t>(ScanTable::kChunk, table.nodeCount - first)));
+    for (unsigned c = 0; c < kColumns; ++c) {
+        out.padTo(layout->bases[c]);
+        for (std::uint64_t b = 0; b < p.blocks; ++b)
+            out.value(p.bases[c * p.blocks + b], w[c]);
+    }
+    out.padTo(layout->packed);
+    BlockValues values;
+    char packed[kBlock * 8 + 8];
+    for (unsigned c = 0; c < kColumns; ++c) {
+        BlockReader reader(table, p);
+        for (std::uint64_t b = 0; b < p.blocks; ++b) {
+            reader.next(values, c);
+            const auto bits = static_cast<unsigned>(p.directory[c * p.blocks + b] >> ScanIndex::kWidthShift);
+            pack(values[c], p.bases[c * p.blocks + b], bits, packed);
+            out.bytes(packed, std::size_t(bits) * 8);
+        }
+    }
 
     out.padTo(layout->names);
     std::vector<std::uint64_t> restarts;

@@ -52,6 +52,22 @@ bool TestTree::write(const std::filesystem::path &file, const Json &report, std:
             if (!ScanTable::setNarrow(c.narrowLogical[at], e.allocatedBytes))
                 table.setWide(c, ScanTable::kWideLogical, at, e.allocatedBytes);
         }
+        if (const auto stat = m_stats.find(id); stat != m_stats.end()) {
+            const Stat &st = stat->second;
+            c.info[at] = EntryInfo::make(e.kind, st.state);
+            if (e.kind != EntryKind::Folder) {
+                if (!ScanTable::setNarrow(c.narrowBlocks[at], st.blocks))
+                    table.setWide(c, ScanTable::kWideBlocks, at, st.blocks);
+                if (!ScanTable::setNarrow(c.narrowLogical[at], st.logicalBytes))
+                    table.setWide(c, ScanTable::kWideLogical, at, st.logicalBytes);
+            }
+            c.inode[at] = st.inode;
+            c.modifiedMs[at] = st.modifiedMs;
+            c.openedMs[at] = st.openedMs;
+            c.device[at] = st.device;
+            while (table.devices.size() <= st.device)
+                table.devices.push_back(1000 + table.devices.size());
+        }
         if (id == 0)
             continue;
         ScanTable::Folder &p = folders.at(e.parent);

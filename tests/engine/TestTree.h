@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,16 @@ public:
     // Folders are given their total allocation; their file counts and logical sizes are summed here.
     engine::NodeId add(engine::NodeId parent, std::string name, engine::EntryKind kind, std::uint64_t allocatedBytes,
                        std::int64_t modifiedMs = 0);
+    // What an entry's stat gave, set after add(): for a file these replace the sizes add() derived from
+    // its allocation; device is an index into the scan's devices (st_dev 1 for 0, 1000 + i for i above).
+    struct Stat
+    {
+        std::uint64_t blocks = 0, logicalBytes = 0, inode = 0;
+        std::int64_t modifiedMs = 0, openedMs = 0;
+        std::uint16_t device = 0;
+        engine::EntryState state = engine::EntryState::Read;
+    };
+    void setStat(engine::NodeId id, const Stat &stat) { m_stats[id] = stat; }
     bool write(const std::filesystem::path &file, const engine::Json &report, std::string *error = nullptr);
 
 private:
@@ -34,6 +45,7 @@ private:
     };
     std::string m_root;
     std::vector<Entry> m_entries;
+    std::map<engine::NodeId, Stat> m_stats;
 };
 
 } // namespace sorvik::test

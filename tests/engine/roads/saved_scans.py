@@ -36,17 +36,19 @@ def xxh3(data):
 
 
 # The saved scan's header (little endian): magic, version, header size, node, folder and device counts,
-# the column widths and restarts width, reserved bytes, section sizes, body and header checksums.
-HEADER = struct.Struct("<8sIIQQQ9B7xQQQQQQ")
-COLUMNS = 8
+# the packed section's size, the byte widths of the columns' block bases and of the restarts, reserved bytes,
+# section sizes, body and header checksums.
+HEADER = struct.Struct("<8sIIQQQQ8B8xQQQQQQ")
+COLUMNS = 7
+DIRECTORY = 8 * COLUMNS  # per block of 64 entries
 FOLDER_RECORD = struct.Struct("<IIQQQ")
 BLOCK = 4 << 20
 
 
 def header(data):
     v = HEADER.unpack_from(data)
-    return {"nodes": v[3], "folders": v[4], "devices": v[5], "widths": v[6:15], "names": v[15], "root": v[16],
-            "report": v[17], "total": v[18]}
+    return {"nodes": v[3], "folders": v[4], "devices": v[5], "packed": v[6], "widths": v[7:15], "names": v[15],
+            "root": v[16], "report": v[17], "total": v[18]}
 
 
 def put_header(data, **sizes):
@@ -63,9 +65,10 @@ def padded(n):
 def sections(h):
     """Where the folder records, the root and the report start."""
     n = h["nodes"]
-    at = HEADER.size + sum(padded(n * h["widths"][c]) for c in range(COLUMNS))
-    at += padded(h["names"]) + padded((n + 15) // 16 * h["widths"][COLUMNS])
-    at += padded((n + 63) // 64 * 8) + padded((n + 63) // 64 * 4)
+    blocks = (n + 63) // 64
+    at = HEADER.size + padded(blocks * DIRECTORY) + padded(n) + sum(padded(blocks * h["widths"][c]) for c in range(COLUMNS))
+    at += padded(h["packed"]) + padded(h["names"]) + padded((n + 15) // 16 * h["widths"][COLUMNS])
+    at += padded(blocks * 8) + padded(blocks * 4)
     folders = at
     at += padded(h["folders"] * FOLDER_RECORD.size) + padded(h["devices"] * 8) + padded(16)
     return {"folders": folders, "root": at, "report": at + padded(h["root"])}
