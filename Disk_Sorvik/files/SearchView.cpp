@@ -51,7 +51,7 @@ QWidget *centredSpinner()
     return area;
 }
 
-std::string joined(const std::vector<std::string> &words)
+std::string joinedWords(const std::vector<std::string> &words)
 {
     std::string text;
     for (const auto &word : words)
@@ -165,7 +165,7 @@ QString SearchView::noMatchesTitle(const SearchQuery &answered)
     const auto words = answered.terms();
     if (words.empty())
         return QStringLiteral("No matches.");
-    return QStringLiteral("No matches for “%1”.").arg(QString::fromStdString(joined(words)));
+    return QStringLiteral("No matches for “%1”.").arg(QString::fromStdString(joinedWords(words)));
 }
 
 bool SearchView::showsBar() const

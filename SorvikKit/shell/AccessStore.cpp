@@ -6,7 +6,7 @@ namespace sorvik {
 
 namespace {
 
-void finish(const AccessStore::Done &done)
+void finishAccess(const AccessStore::Done &done)
 {
     if (done)
         done();
@@ -45,14 +45,14 @@ void AccessStore::check(Done done)
             return;
         if (!answer) {
             self->applyAnswer(answer.error());
-            return finish(done);
+            return finishAccess(done);
         }
         self->m_client.decode<AccessEnvelope>(answer.value(), self->m_main,
                                               [self, done](EngineResult<AccessEnvelope> decoded) {
                                                   if (!self)
                                                       return;
                                                   self->applyAnswer(decoded);
-                                                  finish(done);
+                                                  finishAccess(done);
                                               });
     });
 }
@@ -74,7 +74,7 @@ void AccessStore::refresh(Done done)
         if (!self)
             return;
         self->presentOnce();
-        finish(done);
+        finishAccess(done);
     });
 }
 
@@ -94,10 +94,10 @@ void AccessStore::recheckWhenActive(GrantAction onGrant, Done done)
         if (!self)
             return;
         if (!self->m_waitingForGrant)
-            return finish(done);
+            return finishAccess(done);
         self->m_waitingForGrant = false;
         if (self->m_status == AccessStatus::granted)
-            return finish(done);
+            return finishAccess(done);
         self->afterGrant(onGrant, done);
     });
 }
@@ -112,7 +112,7 @@ void AccessStore::afterGrant(const GrantAction &onGrant, Done done)
             if (!self)
                 return;
             self->setNeedsRelaunch(self->m_status != AccessStatus::granted);
-            finish(done);
+            finishAccess(done);
         });
     };
     if (onGrant)
