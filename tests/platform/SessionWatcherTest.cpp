@@ -104,6 +104,10 @@ TEST_F(SessionWatcherTest, WithoutLogindTheSessionStaysActive)
     bool changed = false;
     QObject::connect(&watcher, &SessionWatcher::sessionActiveChanged, [&] { changed = true; });
     watcher.start();
+    // The watcher's match rules leave on its own connection without a reply awaited, and the signals below
+    // come over another one, so the bus could see a signal first and drop it. A call on the watcher's
+    // connection is answered only after the bus has taken everything sent on it before.
+    ASSERT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")));
     sessionActive(false); // nobody follows a session it never found
     // The next screen-saver signal comes after any session answer would have.
     bool screens = false;
