@@ -1,6 +1,7 @@
 // Times `search` and `large` over a generated index of about 1,000,000 entries, in-process, as the
 // engine answers them in serve (the index is opened by each command, as there).
 //   bench_queries [entries] [runs] [only the cases containing this text]
+#include "engine/core/Answer.h"
 #include "engine/core/CommandTable.h"
 #include "engine/scan/ScanScope.h"
 #include "tests/engine/TestTree.h"
@@ -115,7 +116,9 @@ double timeCommand(const fs::path &data, std::vector<std::string> args, int runs
         if (i == 0 && summary && a.status != "ok") {
             *summary = a.status + ": " + (a.errors.empty() ? std::string() : a.errors.front().message);
         } else if (i == 0 && summary) {
-            const Json &r = a.payload["results"];
+            // A listing streams its results: they are in the written line, not in the payload.
+            const Json line = finalLine(a, args.front());
+            const Json &r = line["results"];
             *summary = a.status + ", " + std::to_string(r["total"]["count"].get<std::uint64_t>()) + " matches, " +
                 std::to_string(r["items"].size()) + " listed";
         }
