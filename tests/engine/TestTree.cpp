@@ -33,6 +33,13 @@ bool TestTree::write(const std::filesystem::path &file, const Json &report, std:
         chunks.push_back(std::make_unique<ScanTable::Chunk>());
         table.chunks.push_back(chunks.back().get());
     }
+    // A file's sizes as the walker keeps them: in 32 bits, or aside when they do not fit.
+    const auto setSizes = [&table](ScanTable::Chunk &c, std::size_t at, std::uint64_t blocks, std::uint64_t logical) {
+        if (!ScanTable::setNarrow(c.narrowBlocks[at], blocks))
+            table.setWide(c, ScanTable::kWideBlocks, at, blocks);
+        if (!ScanTable::setNarrow(c.narrowLogical[at], logical))
+            table.setWide(c, ScanTable::kWideLogical, at, logical);
+    };
     std::map<NodeId, ScanTable::Folder> folders;
     std::map<NodeId, std::string> records;
     std::map<NodeId, std::string> previous;
@@ -47,20 +54,13 @@ bool TestTree::write(const std::filesystem::path &file, const Json &report, std:
             f.id = id;
             f.allocatedBytes = e.allocatedBytes;
         } else {
-            if (!ScanTable::setNarrow(c.narrowBlocks[at], e.allocatedBytes / 512))
-                table.setWide(c, ScanTable::kWideBlocks, at, e.allocatedBytes / 512);
-            if (!ScanTable::setNarrow(c.narrowLogical[at], e.allocatedBytes))
-                table.setWide(c, ScanTable::kWideLogical, at, e.allocatedBytes);
+            setSizes(c, at, e.allocatedBytes / 512, e.allocatedBytes);
         }
         if (const auto stat = m_stats.find(id); stat != m_stats.end()) {
             const Stat &st = stat->second;
             c.info[at] = EntryInfo::make(e.kind, st.state);
-            if (e.kind != EntryKind::Folder) {
-                if (!ScanTable::setNarrow(c.narrowBlocks[at], st.blocks))
-                    table.setWide(c, ScanTable::kWideBlocks, at, st.blocks);
-                if (!ScanTable::setNarrow(c.narrowLogical[at], st.logicalBytes))
-                    table.setWide(c, ScanTable::kWideLogical, at, st.logicalBytes);
-            }
+            if (e.kind != EntryKind::Folder)
+                setSizes(c, at, st.blocks, st.logicalBytes);
             c.inode[at] = st.inode;
             c.modifiedMs[at] = st.modifiedMs;
             c.openedMs[at] = st.openedMs;
