@@ -28,7 +28,8 @@ StatusLabel::StatusLabel(const QString &text, std::string symbol, ThemeColor tin
 QSize StatusLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return { kStatusIconSize + kSpacing + metrics.horizontalAdvance(m_text) + 1, std::max(kStatusIconSize, metrics.height()) };
+    return { kStatusIconSize + kSpacing + metrics.horizontalAdvance(m_text) + 1,
+             std::max(kStatusIconSize, metrics.height()) };
 }
 
 void StatusLabel::paintEvent(QPaintEvent *)
