@@ -1,8 +1,8 @@
 #include "SorvikKit/approvals/ApprovalConnection.h"
 
 #include "shared/approvals/ApprovalMessage.h"
+#include "shared/core/FreeMemory.h"
 
-#include <malloc.h>
 #include <pthread.h>
 
 namespace sorvik {
@@ -77,7 +77,7 @@ void ApprovalConnection::watch(Executor &executor, EventHandler handler)
             watchers->leave();
         // What the conversation held is freed by now, unless the panel still holds the request; either way
         // the allocator gives its free memory back instead of keeping it.
-        ::malloc_trim(0);
+        giveBackFreeMemory();
     });
 }
 

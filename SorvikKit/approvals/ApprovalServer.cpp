@@ -1,12 +1,12 @@
 #include "SorvikKit/approvals/ApprovalServer.h"
 
 #include "shared/approvals/ApprovalSocketPath.h"
+#include "shared/core/FreeMemory.h"
 #include "shared/ipc/UserTempDir.h"
 
 #include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
-#include <malloc.h>
 #include <poll.h>
 #include <pthread.h>
 #include <set>
@@ -80,7 +80,7 @@ bool ApprovalServer::start(Handler handler)
     // more on their own, but raises that threshold as such blocks are freed, after which they come from
     // per-thread heaps that keep the memory when freed. A fixed threshold keeps each large block in a
     // mapping of its own, given back the moment the connection that read it lets go of it.
-    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mapBlocksApartFrom(128 * 1024);
     return bindAndListen();
 }
 
@@ -226,7 +226,7 @@ void ApprovalServer::readFirstLine(std::shared_ptr<Waiting> waiting, int fd, Exe
     }
     // The line was read into this thread's memory and has been freed; the allocator keeps freed memory for
     // later unless asked, and one long line from each of the waiting engines adds up to hundreds of MB.
-    ::malloc_trim(0);
+    giveBackFreeMemory();
 }
 
 } // namespace sorvik
