@@ -23,7 +23,7 @@ std::string runShell(const std::string &command)
 {
     std::string out;
     if (FILE *p = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buf{};
+        std::array<char, 4096> buf {};
         std::size_t n = 0;
         while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
             out.append(buf.data(), n);
@@ -80,7 +80,7 @@ struct Fixture
         CommandContext ctx;
         const std::string name = args.front();
         ctx.args.assign(args.begin() + 1, args.end());
-        ctx.environment = {{"SORVIK_DATA_DIR", data.path().string()}, {"HOME", root.string()}};
+        ctx.environment = { { "SORVIK_DATA_DIR", data.path().string() }, { "HOME", root.string() } };
         for (auto &[k, v] : env)
             ctx.environment[k] = v;
         ctx.progressSink = std::move(sink);
@@ -102,14 +102,15 @@ TEST(ScanCommand, TotalsMatchDuOnAwkwardTree)
         fs::create_directories(f.root / "wide" / std::to_string(i) / "in");
         writeBytes(f.root / "wide" / std::to_string(i) / "in" / "f.txt", 10 + i);
     }
-    const Answer a = f.run({"scan", "--path", f.root.string()});
+    const Answer a = f.run({ "scan", "--path", f.root.string() });
     ASSERT_EQ(a.status, "complete") << (a.errors.empty() ? "" : a.errors[0].message);
     EXPECT_EQ(count(a.payload, "metrics", "allocated_bytes"), duBytes(f.root));
     const auto nonFolders = std::stoull(runShell("find '" + f.root.string() + "' ! -type d | wc -l"));
     EXPECT_EQ(count(a.payload, "metrics", "files_seen"), nonFolders);
     EXPECT_EQ(count(a.payload, "read_errors", "actionable_total"), 0u);
-    EXPECT_EQ(a.payload.at("scope"), (Json{{"kind", "path"}, {"root", {{"display", f.root.string()}, {"lossy", false}}}}));
-    for (const char *key : {"scan_id", "started_at_unix_ms", "elapsed_ms"})
+    EXPECT_EQ(a.payload.at("scope"),
+              (Json { { "kind", "path" }, { "root", { { "display", f.root.string() }, { "lossy", false } } } }));
+    for (const char *key : { "scan_id", "started_at_unix_ms", "elapsed_ms" })
         EXPECT_TRUE(a.payload.contains(key)) << key;
     const Json &cap = a.payload.at("coverage_details").at("capacity");
     EXPECT_GT(cap.at("total_bytes").get<std::uint64_t>(), 0u);
@@ -128,14 +129,17 @@ TEST(ScanCommand, UnreadableFolderCountsAsReadErrorAndIsLeftOut)
 {
     Fixture f;
     // Running as root, modes do not stop reading, so the engine's test switch plays the refusal.
-    const Answer a = f.run({"scan", "--path", f.root.string()}, {}, nullptr, {{"SORVIK_TEST_UNREADABLE_NAME", "locked"}});
+    const Answer a =
+        f.run({ "scan", "--path", f.root.string() }, {}, nullptr, { { "SORVIK_TEST_UNREADABLE_NAME", "locked" } });
     ASSERT_EQ(a.status, "partial");
     EXPECT_EQ(count(a.payload, "read_errors", "actionable_total"), 1u);
     // The folder's own entry table still counts, like du does for a folder it cannot list.
-    const std::uint64_t lockedOwn = fs::is_directory(f.root / "locked") ? std::stoull(runShell("stat -c %b '" + (f.root / "locked").string() + "'")) * 512 : 0;
+    const std::uint64_t lockedOwn = fs::is_directory(f.root / "locked")
+        ? std::stoull(runShell("stat -c %b '" + (f.root / "locked").string() + "'")) * 512
+        : 0;
     EXPECT_EQ(count(a.payload, "metrics", "allocated_bytes"), duBytes(f.root) - duBytes(f.root / "locked") + lockedOwn);
 
-    const Answer ls = f.run({"ls", f.root.string(), "--path", f.root.string(), "--limit", "0"});
+    const Answer ls = f.run({ "ls", f.root.string(), "--path", f.root.string(), "--limit", "0" });
     ASSERT_EQ(ls.status, "ok");
     bool seen = false;
     for (const auto &e : ls.payload.at("results").at("entries")) {
@@ -146,7 +150,7 @@ TEST(ScanCommand, UnreadableFolderCountsAsReadErrorAndIsLeftOut)
     }
     EXPECT_TRUE(seen);
     // The scan root holds an unreadable folder, so it reads as partly read one level up.
-    auto index = ScanIndex::openForScope(f.data.path(), ScanScope{ScanScope::Kind::Path, f.root.string()});
+    auto index = ScanIndex::openForScope(f.data.path(), ScanScope { ScanScope::Kind::Path, f.root.string() });
     ASSERT_TRUE(index);
     EXPECT_EQ(index->state(ScanIndex::kRoot), EntryState::Partial);
 }
@@ -154,11 +158,11 @@ TEST(ScanCommand, UnreadableFolderCountsAsReadErrorAndIsLeftOut)
 TEST(ScanCommand, HardLinksCountOnceAndIndexKeepsEveryName)
 {
     Fixture f;
-    ASSERT_NE(f.run({"scan", "--path", f.root.string()}).status, "failed");
-    auto index = ScanIndex::openForScope(f.data.path(), ScanScope{ScanScope::Kind::Path, f.root.string()});
+    ASSERT_NE(f.run({ "scan", "--path", f.root.string() }).status, "failed");
+    auto index = ScanIndex::openForScope(f.data.path(), ScanScope { ScanScope::Kind::Path, f.root.string() });
     ASSERT_TRUE(index);
     int counted = 0, repeated = 0;
-    for (const char *name : {"shared.bin", "a/link1.bin", "a/b/link2.bin"}) {
+    for (const char *name : { "shared.bin", "a/link1.bin", "a/b/link2.bin" }) {
         const NodeId n = index->lookup((f.root / name).string());
         ASSERT_NE(n, ScanIndex::kNoNode) << name;
         EXPECT_EQ(index->logicalBytes(n), 50000u);
@@ -171,7 +175,8 @@ TEST(ScanCommand, HardLinksCountOnceAndIndexKeepsEveryName)
     EXPECT_LT(index->allocatedBytes(sparse), 64u * 1024);
     EXPECT_EQ(index->kind(index->lookup((f.root / "loop1").string())), EntryKind::Symlink);
     EXPECT_EQ(index->kind(index->lookup((f.root / "a/up").string())), EntryKind::Symlink);
-    EXPECT_EQ(index->path(index->lookup((f.root / "a/b/c/d/deep.txt").string())), (f.root / "a/b/c/d/deep.txt").string());
+    EXPECT_EQ(index->path(index->lookup((f.root / "a/b/c/d/deep.txt").string())),
+              (f.root / "a/b/c/d/deep.txt").string());
 }
 
 TEST(ScanCommand, FilesOfFourGibibytesAndMoreKeepTheirWholeSize)
@@ -197,9 +202,9 @@ TEST(LsCommand, LargestFirstWithLimitStatesAndLossyNames)
 {
     Fixture f;
     const std::string root = f.root.string();
-    ASSERT_NE(f.run({"scan", "--path", root}).status, "failed");
+    ASSERT_NE(f.run({ "scan", "--path", root }).status, "failed");
 
-    const Answer all = f.run({"ls", root, "--path", root, "--limit", "0"});
+    const Answer all = f.run({ "ls", root, "--path", root, "--limit", "0" });
     ASSERT_EQ(all.status, "ok");
     const Json &r = all.payload.at("results");
     EXPECT_EQ(r.at("truncated"), 0);
@@ -223,17 +228,17 @@ TEST(LsCommand, LargestFirstWithLimitStatesAndLossyNames)
     EXPECT_EQ(r.at("entries").size(), std::distance(fs::directory_iterator(f.root), fs::directory_iterator()));
     EXPECT_EQ(r.at("entries")[0].at("name").at("display"), "big.bin");
 
-    const Answer two = f.run({"ls", root, "--limit", "2", "--path", root});
+    const Answer two = f.run({ "ls", root, "--limit", "2", "--path", root });
     EXPECT_EQ(two.payload.at("results").at("entries").size(), 2u);
     EXPECT_EQ(two.payload.at("results").at("truncated"), r.at("entries").size() - 2);
     EXPECT_EQ(two.payload.at("results").at("entries")[1], r.at("entries")[1]);
 
-    const Answer sub = f.run({"ls", root + "/a/", "--path", root});
+    const Answer sub = f.run({ "ls", root + "/a/", "--path", root });
     ASSERT_EQ(sub.status, "ok");
     EXPECT_EQ(sub.payload.at("results").at("directory").at("path").at("display"), root + "/a");
 
-    for (const std::string &outside : {std::string("/"), root + "/missing", root + "/big.bin", root + "x"}) {
-        const Answer a = f.run({"ls", outside, "--path", root});
+    for (const std::string &outside : { std::string("/"), root + "/missing", root + "/big.bin", root + "x" }) {
+        const Answer a = f.run({ "ls", outside, "--path", root });
         EXPECT_EQ(a.status, "not_found") << outside;
         ASSERT_FALSE(a.errors.empty());
         EXPECT_EQ(a.errors[0].code, "path_not_scanned");
@@ -273,15 +278,15 @@ TEST(ReportCommand, SavedReportOrNotFoundAndADamagedIndexSaysSo)
 {
     Fixture f;
     const std::string root = f.root.string();
-    EXPECT_EQ(f.run({"report", "--path", root}).status, "not_found");
+    EXPECT_EQ(f.run({ "report", "--path", root }).status, "not_found");
 
-    const Answer scan = f.run({"scan", "--path", root});
-    const Answer report = f.run({"report", "--path", root});
+    const Answer scan = f.run({ "scan", "--path", root });
+    const Answer report = f.run({ "report", "--path", root });
     ASSERT_EQ(report.status, "ok");
     EXPECT_EQ(report.payload, scan.payload);
 
     // A cut index (an interrupted copy, a full disk) is never used, and the answer says why.
-    const fs::path file = ScanScope{ScanScope::Kind::Path, root}.indexFile(f.data.path());
+    const fs::path file = ScanScope { ScanScope::Kind::Path, root }.indexFile(f.data.path());
     fs::resize_file(file, fs::file_size(file) - 10);
     for (const char *command : { "report", "ls" }) {
         const Answer damaged =
@@ -291,7 +296,7 @@ TEST(ReportCommand, SavedReportOrNotFoundAndADamagedIndexSaysSo)
         EXPECT_EQ(damaged.errors[0].code, "scan_damaged") << command;
     }
 
-    const Answer bad = f.run({"report", "--path", root + "/nope"});
+    const Answer bad = f.run({ "report", "--path", root + "/nope" });
     EXPECT_EQ(bad.status, "failed");
     EXPECT_EQ(bad.exitCode, 2);
 }
@@ -300,7 +305,8 @@ TEST(ScanCommand, ProgressPhasesInOrderWithCounters)
 {
     Fixture f;
     std::vector<Json> lines;
-    const Answer a = f.run({"scan", "--progress", "--path", f.root.string()}, [&](const Json &l) { lines.push_back(l); });
+    const Answer a =
+        f.run({ "scan", "--progress", "--path", f.root.string() }, [&](const Json &l) { lines.push_back(l); });
     ASSERT_EQ(a.status, "complete");
     ASSERT_GE(lines.size(), 3u);
     std::vector<std::string> phases;
@@ -310,11 +316,11 @@ TEST(ScanCommand, ProgressPhasesInOrderWithCounters)
         if (phases.empty() || phases.back() != l.at("phase"))
             phases.push_back(l.at("phase"));
         // Every phase carries the counters, so a progress line never drops back to zero at the end.
-        for (const char *k : {"directories_read", "files_seen", "allocated_bytes"})
+        for (const char *k : { "directories_read", "files_seen", "allocated_bytes" })
             EXPECT_TRUE(l.contains(k) && l.at(k).is_number_unsigned()) << l.at("phase") << " " << k;
     }
-    EXPECT_EQ(phases, (std::vector<std::string>{"walking", "summarizing", "saving"}));
-    for (const Json *last : {&lines[lines.size() - 3], &lines.back()}) {
+    EXPECT_EQ(phases, (std::vector<std::string> { "walking", "summarizing", "saving" }));
+    for (const Json *last : { &lines[lines.size() - 3], &lines.back() }) {
         EXPECT_EQ(last->value("files_seen", Json()), a.payload.at("metrics").at("files_seen"));
         EXPECT_EQ(last->value("allocated_bytes", Json()), a.payload.at("metrics").at("allocated_bytes"));
     }
@@ -327,17 +333,19 @@ TEST(ScanCommand, CancelStopsTheWalkAndSavesNothing)
     // reads all 41 folders; a walk that stops at the cancel reads a few.
     for (int d = 0; d < 40; ++d)
         fs::create_directories(f.root / ("w" + std::to_string(d)));
-    std::atomic<bool> cancel{false};
+    std::atomic<bool> cancel { false };
     Json lastWalk;
-    const Answer a = f.run({"scan", "--progress", "--path", f.root.string()}, [&](const Json &line) {
-        if (line.value("phase", "") == "walking")
-            lastWalk = line;
-        if (line.value("directories_read", 0) > 0)
-            cancel = true;
-    }, &cancel, {{"SORVIK_TEST_FOLDER_DELAY_MS", "50"}, {"SORVIK_SCAN_THREADS", "1"}});
+    const Answer a = f.run({ "scan", "--progress", "--path", f.root.string() },
+                           [&](const Json &line) {
+                               if (line.value("phase", "") == "walking")
+                                   lastWalk = line;
+                               if (line.value("directories_read", 0) > 0)
+                                   cancel = true;
+                           },
+                           &cancel, { { "SORVIK_TEST_FOLDER_DELAY_MS", "50" }, { "SORVIK_SCAN_THREADS", "1" } });
     EXPECT_EQ(a.status, "cancelled");
     EXPECT_LT(lastWalk.value("directories_read", 0), 20) << "the walk was not cut short";
-    const fs::path index = ScanScope{ScanScope::Kind::Path, f.root.string()}.indexFile(f.data.path());
+    const fs::path index = ScanScope { ScanScope::Kind::Path, f.root.string() }.indexFile(f.data.path());
     EXPECT_FALSE(fs::exists(index));
     // Nor a half-built file beside it.
     EXPECT_TRUE(!fs::exists(index.parent_path()) || fs::is_empty(index.parent_path()));
@@ -348,7 +356,7 @@ TEST(ScanCommand, CancelStopsTheWalkAndSavesNothing)
 TEST(ScanCommand, StaleHalfBuiltIndexesAreRemoved)
 {
     Fixture f;
-    const fs::path index = ScanScope{ScanScope::Kind::Path, f.root.string()}.indexFile(f.data.path());
+    const fs::path index = ScanScope { ScanScope::Kind::Path, f.root.string() }.indexFile(f.data.path());
     fs::create_directories(index.parent_path());
     pid_t gone = 0;
     for (pid_t candidate = 4'000'000; candidate > 3'000'000 && !gone; --candidate) {
@@ -361,7 +369,7 @@ TEST(ScanCommand, StaleHalfBuiltIndexesAreRemoved)
     std::ofstream(stale) << std::string(4096, 's');
     std::ofstream(running) << "r";
 
-    EXPECT_EQ(f.run({"scan", "--path", f.root.string()}).status, "complete");
+    EXPECT_EQ(f.run({ "scan", "--path", f.root.string() }).status, "complete");
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(running));
     EXPECT_TRUE(fs::exists(index));
@@ -374,10 +382,10 @@ TEST(ScanCommand, ScopeArgumentsAreChecked)
     {
         std::vector<std::string> args;
     } cases[] = {
-        {{"scan", "--path", "relative/dir"}},
-        {{"scan", "--path", (f.root / "big.bin").string()}},
-        {{"scan", "--path", (f.root / "nothing").string()}},
-        {{"scan", "--scope", "moon"}},
+        { { "scan", "--path", "relative/dir" } },
+        { { "scan", "--path", (f.root / "big.bin").string() } },
+        { { "scan", "--path", (f.root / "nothing").string() } },
+        { { "scan", "--scope", "moon" } },
     };
     for (const auto &c : cases) {
         const Answer a = f.run(c.args);
@@ -427,10 +435,10 @@ TEST(DriveScan, WalksTheRootFileSystemAndLeavesPseudoFileSystemsOut)
         CommandContext ctx;
         const std::string name = args.front();
         ctx.args.assign(args.begin() + 1, args.end());
-        ctx.environment = {{"SORVIK_DATA_DIR", data.path().string()}, {"HOME", home.path().string()}};
+        ctx.environment = { { "SORVIK_DATA_DIR", data.path().string() }, { "HOME", home.path().string() } };
         return runCommand(ctx, name);
     };
-    const Answer scan = run({"scan", "--scope", "drive"});
+    const Answer scan = run({ "scan", "--scope", "drive" });
     ASSERT_TRUE(scan.status == "complete" || scan.status == "partial") << scan.status;
     EXPECT_EQ(scan.payload.at("scope").at("kind"), "drive");
     EXPECT_EQ(scan.payload.at("scope").at("root").at("display"), "/");
@@ -438,7 +446,7 @@ TEST(DriveScan, WalksTheRootFileSystemAndLeavesPseudoFileSystemsOut)
     EXPECT_TRUE(cap.at("hidden_bytes").is_number_unsigned());
     EXPECT_FALSE(cap.at("volume_name").get<std::string>().empty());
 
-    const Answer ls = run({"ls", "/", "--limit", "0", "--scope", "drive"});
+    const Answer ls = run({ "ls", "/", "--limit", "0", "--scope", "drive" });
     ASSERT_EQ(ls.status, "ok");
     std::map<std::string, Json> entries;
     for (const auto &e : ls.payload.at("results").at("entries"))
@@ -449,7 +457,7 @@ TEST(DriveScan, WalksTheRootFileSystemAndLeavesPseudoFileSystemsOut)
     ASSERT_TRUE(entries.count("usr"));
     EXPECT_GT(entries["usr"].at("allocated_bytes").get<std::uint64_t>(), 0u);
 
-    const Answer breakdown = run({"breakdown", "--scope", "drive"});
+    const Answer breakdown = run({ "breakdown", "--scope", "drive" });
     ASSERT_EQ(breakdown.status, "ok");
     std::uint64_t system = 0;
     for (const auto &b : breakdown.payload.at("results").at("buckets")) {
