@@ -166,13 +166,13 @@ public:
             if (wanted(ScanIndex::kLogical))
                 values[ScanIndex::kLogical][i] = c.logicalBytes(at);
             if (wanted(ScanIndex::kModified))
-                values[ScanIndex::kModified][i] = static_cast<std::uint64_t>(c.modifiedMs[at]) - modifiedBase;
+                values[ScanIndex::kModified][i] = static_cast<std::uint64_t>(c.modifiedMs(at)) - modifiedBase;
             if (wanted(ScanIndex::kOpened))
-                values[ScanIndex::kOpened][i] = static_cast<std::uint64_t>(c.openedMs[at]) - openedBase;
+                values[ScanIndex::kOpened][i] = static_cast<std::uint64_t>(c.openedMs(at)) - openedBase;
             if (wanted(ScanIndex::kInode))
-                values[ScanIndex::kInode][i] = c.inode[at];
+                values[ScanIndex::kInode][i] = c.inode(at);
             if (wanted(ScanIndex::kDevice))
-                values[ScanIndex::kDevice][i] = c.device[at];
+                values[ScanIndex::kDevice][i] = c.device(at);
         }
         for (unsigned c = 0; c < kColumns; ++c) {
             if (wanted(c))
@@ -269,8 +269,8 @@ bool plan(const ScanTable &t, const std::string &reportText, Plan &p)
     h.deviceCount = t.devices.size();
     std::int64_t modifiedMin = INT64_MAX, openedMin = INT64_MAX;
     forEachNode(t, [&](const ScanTable::Chunk &c, std::size_t i) {
-        modifiedMin = std::min(modifiedMin, c.modifiedMs[i]);
-        openedMin = std::min(openedMin, c.openedMs[i]);
+        modifiedMin = std::min(modifiedMin, c.modifiedMs(i));
+        openedMin = std::min(openedMin, c.openedMs(i));
     });
     p.modifiedBase = modifiedMin;
     p.openedBase = openedMin;

@@ -20,43 +20,112 @@ struct ScanTable
     static constexpr unsigned kChunkShift = 16; // 65,536 entries per chunk
     static constexpr std::size_t kChunk = std::size_t(1) << kChunkShift;
 
-    // Sizes and allocations are kept in 32 bits: the few values that do not fit (files of 4 GiB and
-    // more, 2 TiB and more allocated) are marked kWide and kept whole in their chunk's wide values.
+    // The columns are narrower than their values can be: sizes and allocations in 32 bits, inodes in 40,
+    // times in 48 (signed), device indexes in 8. The few values that do not fit (files of 4 GiB and more,
+    // 2 TiB and more allocated, inodes of 2^40 and more, times out of the signed 48-bit range, the 256th
+    // device and after) and those equal to a column's marker are kept whole in their chunk's wide values.
     static constexpr std::uint32_t kWide = UINT32_MAX;
-    enum WideColumn : std::uint32_t { kWideLogical, kWideBlocks };
-    using WideValues = std::unordered_map<std::uint32_t, std::uint64_t>; // (index << 1 | column) -> value
+    static constexpr std::uint64_t kWideInode = (std::uint64_t(1) << 40) - 1;
+    static constexpr std::int64_t kWideTime = -(std::int64_t(1) << 47);
+    static constexpr std::uint8_t kWideDevice = UINT8_MAX;
+    enum WideColumn : std::uint32_t {
+        kWideLogical,
+        kWideBlocks,
+        kWideInodes,
+        kWideModified,
+        kWideOpened,
+        kWideDevices
+    };
+    using WideValues = std::unordered_map<std::uint32_t, std::uint64_t>; // (index << 3 | column) -> value
 
+    // The columns wider than 32 bits are split in their low 32 bits and the bits above, so that every
+    // load stays aligned.
     struct Chunk
     {
         std::uint32_t narrowLogical[kChunk]; // st_size of non-folders
         std::uint32_t narrowBlocks[kChunk]; // st_blocks of non-folders; 0 for a repeated link
-        std::uint64_t inode[kChunk];
-        std::int64_t modifiedMs[kChunk];
-        std::int64_t openedMs[kChunk];
-        std::uint16_t device[kChunk]; // index into devices
+        std::uint32_t inodeLow[kChunk];
+        std::uint8_t inodeHigh[kChunk]; // bits 32 to 39
+        std::uint32_t modifiedLow[kChunk]; // milliseconds
+        std::int16_t modifiedHigh[kChunk]; // bits 32 to 47, with the sign
+        std::uint32_t openedLow[kChunk];
+        std::int16_t openedHigh[kChunk];
+        std::uint8_t narrowDevice[kChunk]; // index into devices
         std::uint8_t info[kChunk]; // EntryInfo bits
         WideValues *wide; // owned by the table; null until a value does not fit
 
-        std::uint64_t logicalBytes(std::size_t i) const { return value(narrowLogical[i], kWideLogical, i); }
-        std::uint64_t blocks(std::size_t i) const { return value(narrowBlocks[i], kWideBlocks, i); }
-        std::uint64_t value(std::uint32_t narrow, WideColumn column, std::size_t i) const
+        std::uint64_t logicalBytes(std::size_t i) const
         {
-            return narrow != kWide ? narrow : wide->at(static_cast<std::uint32_t>(i << 1 | column));
+            return narrowLogical[i] != kWide ? narrowLogical[i] : wideValue(kWideLogical, i);
+        }
+        std::uint64_t blocks(std::size_t i) const
+        {
+            return narrowBlocks[i] != kWide ? narrowBlocks[i] : wideValue(kWideBlocks, i);
+        }
+        std::uint64_t inode(std::size_t i) const
+        {
+            const std::uint64_t v = std::uint64_t(inodeHigh[i]) << 32 | inodeLow[i];
+            return v != kWideInode ? v : wideValue(kWideInodes, i);
+        }
+        std::int64_t modifiedMs(std::size_t i) const { return time(modifiedLow, modifiedHigh, kWideModified, i); }
+        std::int64_t openedMs(std::size_t i) const { return time(openedLow, openedHigh, kWideOpened, i); }
+        std::uint16_t device(std::size_t i) const
+        {
+            return narrowDevice[i] != kWideDevice ? narrowDevice[i]
+                                                  : static_cast<std::uint16_t>(wideValue(kWideDevices, i));
+        }
+
+        // Each stores the value where it fits and returns true; else stores the column's marker and
+        // returns false, and ScanTable::setWide has to keep the value.
+        bool setLogicalBytes(std::size_t i, std::uint64_t v) { return setNarrow(narrowLogical[i], v); }
+        bool setBlocks(std::size_t i, std::uint64_t v) { return setNarrow(narrowBlocks[i], v); }
+        bool setInode(std::size_t i, std::uint64_t v)
+        {
+            const bool fits = v < kWideInode;
+            const std::uint64_t kept = fits ? v : kWideInode;
+            inodeLow[i] = static_cast<std::uint32_t>(kept);
+            inodeHigh[i] = static_cast<std::uint8_t>(kept >> 32);
+            return fits;
+        }
+        bool setModifiedMs(std::size_t i, std::int64_t v) { return setTime(modifiedLow, modifiedHigh, i, v); }
+        bool setOpenedMs(std::size_t i, std::int64_t v) { return setTime(openedLow, openedHigh, i, v); }
+        bool setDevice(std::size_t i, std::uint16_t v)
+        {
+            narrowDevice[i] = v < kWideDevice ? static_cast<std::uint8_t>(v) : kWideDevice;
+            return v < kWideDevice;
+        }
+
+    private:
+        std::uint64_t wideValue(WideColumn column, std::size_t i) const
+        {
+            return wide->at(static_cast<std::uint32_t>(i << 3 | column));
+        }
+        std::int64_t time(const std::uint32_t *low, const std::int16_t *high, WideColumn column, std::size_t i) const
+        {
+            const auto v = static_cast<std::int64_t>(static_cast<std::uint64_t>(high[i]) << 32 | low[i]);
+            return v != kWideTime ? v : static_cast<std::int64_t>(wideValue(column, i));
+        }
+        static bool setTime(std::uint32_t *low, std::int16_t *high, std::size_t i, std::int64_t v)
+        {
+            const bool fits = v > kWideTime && v < -kWideTime;
+            const std::int64_t kept = fits ? v : kWideTime;
+            low[i] = static_cast<std::uint32_t>(kept);
+            high[i] = static_cast<std::int16_t>(kept >> 32);
+            return fits;
+        }
+        static bool setNarrow(std::uint32_t &slot, std::uint64_t v)
+        {
+            slot = v < kWide ? static_cast<std::uint32_t>(v) : kWide;
+            return v < kWide;
         }
     };
 
-    // Stores a 32-bit column's value; false when it does not fit, and setWide has to keep it.
-    static bool setNarrow(std::uint32_t &slot, std::uint64_t value)
-    {
-        slot = value < kWide ? static_cast<std::uint32_t>(value) : kWide;
-        return value < kWide;
-    }
     // Not safe to call from several threads at once.
     void setWide(Chunk &c, WideColumn column, std::size_t i, std::uint64_t value)
     {
         if (!c.wide)
             c.wide = &wideValues.emplace_back();
-        (*c.wide)[static_cast<std::uint32_t>(i << 1 | column)] = value;
+        (*c.wide)[static_cast<std::uint32_t>(i << 3 | column)] = value;
     }
 
     struct Folder

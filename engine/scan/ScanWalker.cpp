@@ -274,6 +274,18 @@ struct ScanWalker::Impl
         table.setWide(c, column, at, value);
     }
 
+    // An entry's times and inode, each in its narrow column or kept aside.
+    void setTimesAndInode(ScanTable::Chunk &c, std::size_t at, const struct stat &st)
+    {
+        const std::int64_t modified = millis(st.st_mtim), opened = millis(st.st_atim);
+        if (!c.setModifiedMs(at, modified))
+            keepWide(c, ScanTable::kWideModified, at, static_cast<std::uint64_t>(modified));
+        if (!c.setOpenedMs(at, opened))
+            keepWide(c, ScanTable::kWideOpened, at, static_cast<std::uint64_t>(opened));
+        if (!c.setInode(at, st.st_ino))
+            keepWide(c, ScanTable::kWideInodes, at, st.st_ino);
+    }
+
     // Whether to walk into a folder where another mount starts.
     bool allowed(const EntryStat &folder) const
     {
@@ -442,10 +454,9 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, Buffers &b)
             halt.store(true);
             break;
         }
-        c.modifiedMs[at] = millis(st.st_mtim);
-        c.openedMs[at] = millis(st.st_atim);
-        c.inode[at] = st.st_ino;
-        c.device[at] = device;
+        setTimesAndInode(c, at, st);
+        if (!c.setDevice(at, device))
+            keepWide(c, ScanTable::kWideDevices, at, device);
         const std::uint64_t allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
 
         if (S_ISDIR(st.st_mode)) {
@@ -495,7 +506,7 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, Buffers &b)
         const EntryKind kind = S_ISREG(st.st_mode) ? EntryKind::File
             : S_ISLNK(st.st_mode)                  ? EntryKind::Symlink
                                                    : EntryKind::Other;
-        if (!ScanTable::setNarrow(c.narrowLogical[at], static_cast<std::uint64_t>(st.st_size)))
+        if (!c.setLogicalBytes(at, static_cast<std::uint64_t>(st.st_size)))
             keepWide(c, ScanTable::kWideLogical, at, static_cast<std::uint64_t>(st.st_size));
         ++self.files;
         self.logicalBytes = addSat(self.logicalBytes, static_cast<std::uint64_t>(st.st_size));
@@ -505,7 +516,7 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, Buffers &b)
             continue;
         }
         c.info[at] = EntryInfo::make(kind, EntryState::Read);
-        if (!ScanTable::setNarrow(c.narrowBlocks[at], static_cast<std::uint64_t>(st.st_blocks)))
+        if (!c.setBlocks(at, static_cast<std::uint64_t>(st.st_blocks)))
             keepWide(c, ScanTable::kWideBlocks, at, static_cast<std::uint64_t>(st.st_blocks));
         self.allocatedBytes = addSat(self.allocatedBytes, allocated);
         bytes += allocated;
@@ -614,9 +625,7 @@ bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
     s.rootOwnBytes = root.allocatedBytes;
     ScanTable::Chunk &c = *s.table.chunks[0];
     c.info[0] = EntryInfo::make(EntryKind::Folder, EntryState::Read);
-    c.inode[0] = st.st_ino;
-    c.modifiedMs[0] = millis(st.st_mtim);
-    c.openedMs[0] = millis(st.st_atim);
+    s.setTimesAndInode(c, 0, st);
     s.tasks.push_back({ &root, rootFd, rootStat.mountId, static_cast<std::uint64_t>(st.st_dev) });
 
     std::vector<std::thread> pool;

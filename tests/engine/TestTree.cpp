@@ -33,12 +33,18 @@ bool TestTree::write(const std::filesystem::path &file, const Json &report, std:
         chunks.push_back(std::make_unique<ScanTable::Chunk>());
         table.chunks.push_back(chunks.back().get());
     }
-    // A file's sizes as the walker keeps them: in 32 bits, or aside when they do not fit.
-    const auto setSizes = [&table](ScanTable::Chunk &c, std::size_t at, std::uint64_t blocks, std::uint64_t logical) {
-        if (!ScanTable::setNarrow(c.narrowBlocks[at], blocks))
-            table.setWide(c, ScanTable::kWideBlocks, at, blocks);
-        if (!ScanTable::setNarrow(c.narrowLogical[at], logical))
-            table.setWide(c, ScanTable::kWideLogical, at, logical);
+    // Values as the walker keeps them: in their narrow column, or aside when they do not fit.
+    const auto keep = [&table](ScanTable::Chunk &c, bool fits, ScanTable::WideColumn column, std::size_t at,
+                               std::uint64_t value) {
+        if (!fits)
+            table.setWide(c, column, at, value);
+    };
+    const auto setSizes = [&keep](ScanTable::Chunk &c, std::size_t at, std::uint64_t blocks, std::uint64_t logical) {
+        keep(c, c.setBlocks(at, blocks), ScanTable::kWideBlocks, at, blocks);
+        keep(c, c.setLogicalBytes(at, logical), ScanTable::kWideLogical, at, logical);
+    };
+    const auto setModified = [&keep](ScanTable::Chunk &c, std::size_t at, std::int64_t ms) {
+        keep(c, c.setModifiedMs(at, ms), ScanTable::kWideModified, at, static_cast<std::uint64_t>(ms));
     };
     std::map<NodeId, ScanTable::Folder> folders;
     std::map<NodeId, std::string> records;
@@ -48,7 +54,7 @@ bool TestTree::write(const std::filesystem::path &file, const Json &report, std:
         ScanTable::Chunk &c = *table.chunks[id >> ScanTable::kChunkShift];
         const std::size_t at = id & (ScanTable::kChunk - 1);
         c.info[at] = EntryInfo::make(e.kind, EntryState::Read);
-        c.modifiedMs[at] = e.modifiedMs;
+        setModified(c, at, e.modifiedMs);
         if (e.kind == EntryKind::Folder) {
             ScanTable::Folder &f = folders[id];
             f.id = id;
@@ -61,10 +67,11 @@ bool TestTree::write(const std::filesystem::path &file, const Json &report, std:
             c.info[at] = EntryInfo::make(e.kind, st.state);
             if (e.kind != EntryKind::Folder)
                 setSizes(c, at, st.blocks, st.logicalBytes);
-            c.inode[at] = st.inode;
-            c.modifiedMs[at] = st.modifiedMs;
-            c.openedMs[at] = st.openedMs;
-            c.device[at] = st.device;
+            keep(c, c.setInode(at, st.inode), ScanTable::kWideInodes, at, st.inode);
+            setModified(c, at, st.modifiedMs);
+            keep(c, c.setOpenedMs(at, st.openedMs), ScanTable::kWideOpened, at,
+                 static_cast<std::uint64_t>(st.openedMs));
+            keep(c, c.setDevice(at, st.device), ScanTable::kWideDevices, at, st.device);
             while (table.devices.size() <= st.device)
                 table.devices.push_back(1000 + table.devices.size());
         }

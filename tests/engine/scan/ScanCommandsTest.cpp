@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -196,6 +197,39 @@ TEST(ScanCommand, FilesOfFourGibibytesAndMoreKeepTheirWholeSize)
     ASSERT_TRUE(index);
     for (const auto &[name, size] : files)
         EXPECT_EQ(index->logicalBytes(index->lookup((f.root / name).string())), size) << name;
+}
+
+// Times far before 1970 and far ahead (as far as the file system keeps them, and a part of a second
+// before a whole one) and the inodes read back as stat gives them.
+TEST(ScanCommand, FarTimesAndInodesReadBackAsStatGivesThem)
+{
+    Fixture f;
+    const std::pair<const char *, timespec> times[] = {
+        { "past.txt", { -9'000'000'000, 1 } },
+        { "before1970.txt", { -1, 999'999'999 } },
+        { "future.txt", { 9'000'000'000, 999'999'999 } },
+    };
+    for (const auto &[name, time] : times) {
+        writeBytes(f.root / name, 1);
+        const timespec both[] = { time, time };
+        ASSERT_EQ(::utimensat(AT_FDCWD, (f.root / name).c_str(), both, 0), 0) << name;
+    }
+    ASSERT_NE(f.run({ "scan", "--path", f.root.string() }).status, "failed");
+    auto index = ScanIndex::openForScope(f.data.path(), ScanScope { ScanScope::Kind::Path, f.root.string() });
+    ASSERT_TRUE(index);
+    const auto ms = [](const timespec &t) {
+        return (std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec) / 1'000'000;
+    };
+    for (const auto &[name, time] : times) {
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::lstat((f.root / name).c_str(), &st), 0);
+        const NodeId id = index->lookup((f.root / name).string());
+        EXPECT_EQ(index->modifiedMs(id), ms(st.st_mtim)) << name;
+        EXPECT_EQ(index->openedMs(id), ms(st.st_atim)) << name;
+        EXPECT_EQ(index->inode(id), st.st_ino) << name;
+    }
 }
 
 TEST(LsCommand, LargestFirstWithLimitStatesAndLossyNames)

@@ -51,33 +51,53 @@ TEST(ScanIndex, WrittenTreeReadsBackWithPathsAndLookups)
     EXPECT_EQ(index->scope().root, "/data");
 }
 
-// Sizes and allocations around the 32-bit marks read back whole, in the first chunk of entries and,
-// in the other order at the same places, in the next one.
-TEST(ScanIndex, SizesAndAllocationsPastThirtyTwoBitsReadBackWhole)
+// Values at and past the edges of their narrow columns read back whole: sizes and allocations around 32
+// bits, inodes around 40, signed times around 48, device indexes around 8; in the first chunk of entries
+// and, in the other order at the same places, in the next one.
+TEST(ScanIndex, ValuesPastTheirNarrowColumnsReadBackWhole)
 {
-    const std::uint64_t big[] = {
-        (std::uint64_t(1) << 32) - 512, // size fits
-        std::uint64_t(1) << 32, // size is the first that does not fit
-        UINT32_MAX, // size equals the marker of a value kept aside
-        (std::uint64_t(1) << 41) - 512, // blocks equal the marker
-        std::uint64_t(1) << 41, // blocks are the first that do not fit
-        std::uint64_t(5) << 50,
+    constexpr std::uint64_t k40 = std::uint64_t(1) << 40;
+    constexpr std::int64_t k47 = std::int64_t(1) << 47;
+    const struct
+    {
+        std::uint64_t size, inode;
+        std::int64_t time;
+        std::uint16_t device;
+    } edges[] = {
+        { (std::uint64_t(1) << 32) - 512, k40 - 2, k47 - 1, 254 }, // each fits
+        { std::uint64_t(1) << 32, k40, k47, 256 }, // each is the first that does not fit
+        { UINT32_MAX, k40 - 1, -k47, 255 }, // each equals the marker of a value kept aside
+        { (std::uint64_t(1) << 41) - 512, UINT64_MAX, INT64_MIN, 0 }, // blocks equal the marker
+        { std::uint64_t(1) << 41, std::uint64_t(1) << 32, -k47 + 1, 1 }, // blocks are the first that do not fit
+        { std::uint64_t(5) << 50, UINT32_MAX, -k47 - 1, 300 },
+        { 4096, 0, INT64_MAX, 2 },
+        { 0, k40 + 1, -1, 257 },
     };
-    const std::size_t n = std::size(big);
-    test::TestTree tree("/data");
-    std::vector<std::uint64_t> sizes(1);
-    for (NodeId id = 1; id <= ScanTable::kChunk + n; ++id) {
+    const std::size_t n = std::size(edges);
+    const auto stat = [&](NodeId id) {
         const std::size_t at = id & (ScanTable::kChunk - 1);
-        sizes.push_back(at == 0 || at > n ? 4096 : id < ScanTable::kChunk ? big[at - 1] : big[n - at]);
-        tree.add(0, std::to_string(id), EntryKind::File, sizes.back());
-    }
+        if (at == 0 || at > n)
+            return test::TestTree::Stat { 8, 4096, id, 1000 + id, 2000 + id };
+        const std::size_t k = id < ScanTable::kChunk ? at - 1 : n - at;
+        const auto &e = edges[k];
+        return test::TestTree::Stat { e.size / 512, e.size, e.inode, e.time, edges[n - 1 - k].time, e.device };
+    };
+    test::TestTree tree("/data");
+    for (NodeId id = 1; id <= ScanTable::kChunk + n; ++id)
+        tree.setStat(tree.add(0, std::to_string(id), EntryKind::File, 0), stat(id));
     test::TempDir dir;
     ASSERT_TRUE(tree.write(dir / "t.idx", Json { { "scope", { { "kind", "path" } } } }));
     auto index = ScanIndex::open(dir / "t.idx");
     ASSERT_TRUE(index);
-    for (NodeId id = 1; id < sizes.size(); ++id) {
-        ASSERT_EQ(index->logicalBytes(id), sizes[id]) << id;
-        ASSERT_EQ(index->allocatedBytes(id), sizes[id] / 512 * 512) << id;
+    ASSERT_EQ(index->size(), ScanTable::kChunk + n + 1);
+    for (NodeId id = 1; id < index->size(); ++id) {
+        const test::TestTree::Stat s = stat(id);
+        ASSERT_EQ(index->logicalBytes(id), s.logicalBytes) << id;
+        ASSERT_EQ(index->allocatedBytes(id), s.blocks * 512) << id;
+        ASSERT_EQ(index->inode(id), s.inode) << id;
+        ASSERT_EQ(index->modifiedMs(id), s.modifiedMs) << id;
+        ASSERT_EQ(index->openedMs(id), s.openedMs) << id;
+        ASSERT_EQ(index->device(id), s.device ? 1000u + s.device : 1u) << id;
     }
 }
 
