@@ -17,8 +17,11 @@ namespace sorvik::engine {
 class NameFile
 {
 public:
-    static constexpr std::size_t kBuffer = std::size_t(1) << 20;
-    static constexpr std::size_t kWindow = std::size_t(128) << 10;
+    // A worker's buffer is part of the walk's peak memory, once per core: small pieces cost a write
+    // each but little memory, and as the workers' stretches then follow each other in about the order
+    // their folders were read, reading back stays close to one pass from start to end.
+    static constexpr std::size_t kBuffer = std::size_t(64) << 10;
+    static constexpr std::size_t kWindow = std::size_t(64) << 10;
 
     // Null when no unlinked file can be made in any of dirs (tried in order).
     static std::unique_ptr<NameFile> create(const std::vector<std::string> &dirs, std::size_t buffer = kBuffer);

@@ -302,13 +302,15 @@ bool plan(const ScanTable &t, const std::string &reportText, Plan &p)
     return true;
 }
 
-// The name records, and the offset of every 16th one; false when a folder's records do not decode or
-// cannot be read back from the table's name file (*unread says why).
-bool names(Output &out, const ScanTable &t, const Plan &p, std::vector<std::uint64_t> &restarts, std::string *unread)
+// The name records, and the offset of every 16th one (kept as the index stores them, in the width of
+// the names' size); false when a folder's records do not decode or cannot be read back from the
+// table's name file (*unread says why).
+bool names(Output &out, const ScanTable &t, const Plan &p, std::vector<char> &restarts, std::string *unread)
 {
     const std::uint64_t start = out.position();
     out.bytes("\0\0", 2);
-    restarts.assign((p.header.nodeCount + 15) / 16, 0);
+    const unsigned width = p.header.widths[ScanIndex::kColumns];
+    restarts.assign((p.header.nodeCount + 15) / 16 * width, 0);
     // The folders come in the order their children were numbered, which is the order the walk's
     // workers read them in: each worker's records are then read forward, one window each.
     std::optional<NameFile::Reader> reader;
@@ -330,8 +332,10 @@ bool names(Output &out, const ScanTable &t, const Plan &p, std::vector<std::uint
         for (NodeId id = f->firstChild; id < f->firstChild + f->childCount; ++id) {
             const char *record = at;
             const bool restart = NameRecords::restartsAt(id) || id == f->firstChild;
-            if (NameRecords::restartsAt(id))
-                restarts[id / 16] = out.position() - start + static_cast<std::uint64_t>(record - names);
+            if (NameRecords::restartsAt(id)) {
+                const std::uint64_t offset = out.position() - start + static_cast<std::uint64_t>(record - names);
+                std::memcpy(restarts.data() + id / 16 * width, &offset, width); // little endian
+            }
             if (!NameRecords::read(at, end, restart ? 0 : length, shared, suffix, rest))
                 return false;
             length = shared + rest.size() + suffix;
@@ -399,12 +403,11 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, const ScanTable &
     }
 
     out.padTo(layout->names);
-    std::vector<std::uint64_t> restarts;
+    std::vector<char> restarts;
     std::string unread;
     bool ok = names(out, table, p, restarts, &unread);
     out.padTo(layout->restarts);
-    for (const std::uint64_t r : restarts)
-        out.value(r, w[ScanIndex::kColumns]);
+    out.bytes(restarts.data(), restarts.size());
 
     out.padTo(layout->folderBits);
     const std::size_t blocks = static_cast<std::size_t>((h.nodeCount + 63) / 64);
