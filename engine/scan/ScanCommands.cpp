@@ -76,6 +76,11 @@ Answer scan(CommandContext &ctx)
     // Lets benchmarks and busy machines choose the pool size; one per core otherwise.
     if (auto threads = ctx.env("SORVIK_SCAN_THREADS"))
         options.threads = static_cast<unsigned>(std::strtoul(threads->c_str(), nullptr, 10));
+    // The children's names wait for the index beside where it goes, else in the temporary folder.
+    const std::filesystem::path indexFile = scope->indexFile(ctx.dataDir());
+    std::error_code ignored;
+    std::filesystem::create_directories(indexFile.parent_path(), ignored);
+    options.nameDirs = { indexFile.parent_path().string(), ctx.env("TMPDIR").value_or("/tmp") };
     const auto drivePoints = scope->kind == ScanScope::Kind::Drive ? Volumes::driveMountPoints(mounts)
                                                                    : std::vector<std::string>();
     if (scope->kind == ScanScope::Kind::Drive) {
@@ -93,6 +98,8 @@ Answer scan(CommandContext &ctx)
         options.unreadableName = *name;
     if (auto delay = ctx.env("SORVIK_TEST_FOLDER_DELAY_MS"))
         options.folderDelayMs = static_cast<unsigned>(std::strtoul(delay->c_str(), nullptr, 10));
+    if (auto buffer = ctx.env("SORVIK_TEST_NAME_BUFFER"))
+        options.nameBuffer = std::strtoull(buffer->c_str(), nullptr, 10);
 #endif
     // Held by the answer: its entries are given back once the answer is out.
     const auto kept = std::make_shared<ScanWalker>(std::move(options));
@@ -152,7 +159,7 @@ Answer scan(CommandContext &ctx)
 
     if (ctx.wantsProgress())
         send("saving");
-    if (!walker.save(scope->indexFile(ctx.dataDir()), report, &error))
+    if (!walker.save(indexFile, report, &error))
         return Answer::failed("scan_not_saved", error);
     Trace::mark("engine saved");
 

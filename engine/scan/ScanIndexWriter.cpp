@@ -2,6 +2,7 @@
 
 #include "engine/core/FileUtil.h"
 #include "engine/scan/IndexChecksum.h"
+#include "engine/scan/NameFile.h"
 #include "engine/scan/NameRecords.h"
 
 #include <xxhash.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace sorvik::engine {
@@ -300,15 +302,29 @@ bool plan(const ScanTable &t, const std::string &reportText, Plan &p)
     return true;
 }
 
-// The name records, and the offset of every 16th one; false when a folder's records do not decode.
-bool names(Output &out, const Plan &p, std::vector<std::uint64_t> &restarts)
+// The name records, and the offset of every 16th one (kept as the index stores them, in the width of
+// the names' size); false when a folder's records do not decode or cannot be read back from the
+// table's name file (*unread says why).
+bool names(Output &out, const ScanTable &t, const Plan &p, std::vector<char> &restarts, std::string *unread)
 {
     const std::uint64_t start = out.position();
     out.bytes("\0\0", 2);
-    restarts.assign((p.header.nodeCount + 15) / 16, 0);
+    const unsigned width = p.header.widths[ScanIndex::kColumns];
+    restarts.assign((p.header.nodeCount + 15) / 16 * width, 0);
+    // The folders come in the order their children were numbered, which is the order the walk's
+    // workers read them in: each worker's records are then read forward, one window each.
+    std::optional<NameFile::Reader> reader;
+    if (t.nameFile)
+        reader.emplace(*t.nameFile, t.nameFile->appenders() + 1);
     for (const Folder *f : p.byFirstChild) {
-        const char *at = f->names;
-        const char *end = f->names + f->namesSize;
+        const char *names = reader ? reader->get(f->namesAt, f->namesSize) : f->names;
+        if (!names) {
+            *unread =
+                std::string("Cannot read the scan's names back from their temporary file: ") + std::strerror(errno);
+            return false;
+        }
+        const char *at = names;
+        const char *end = names + f->namesSize;
         // Checking a record needs only the previous name's length, not the name itself.
         // A restart, and the folder's first record, share nothing.
         std::size_t length = 0, shared = 0, suffix = 0;
@@ -316,15 +332,17 @@ bool names(Output &out, const Plan &p, std::vector<std::uint64_t> &restarts)
         for (NodeId id = f->firstChild; id < f->firstChild + f->childCount; ++id) {
             const char *record = at;
             const bool restart = NameRecords::restartsAt(id) || id == f->firstChild;
-            if (NameRecords::restartsAt(id))
-                restarts[id / 16] = out.position() - start + static_cast<std::uint64_t>(record - f->names);
+            if (NameRecords::restartsAt(id)) {
+                const std::uint64_t offset = out.position() - start + static_cast<std::uint64_t>(record - names);
+                std::memcpy(restarts.data() + id / 16 * width, &offset, width); // little endian
+            }
             if (!NameRecords::read(at, end, restart ? 0 : length, shared, suffix, rest))
                 return false;
             length = shared + rest.size() + suffix;
         }
         if (at != end)
             return false;
-        out.bytes(f->names, f->namesSize);
+        out.bytes(names, f->namesSize);
     }
     return true;
 }
@@ -385,11 +403,11 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, const ScanTable &
     }
 
     out.padTo(layout->names);
-    std::vector<std::uint64_t> restarts;
-    bool ok = names(out, p, restarts);
+    std::vector<char> restarts;
+    std::string unread;
+    bool ok = names(out, table, p, restarts, &unread);
     out.padTo(layout->restarts);
-    for (const std::uint64_t r : restarts)
-        out.value(r, w[ScanIndex::kColumns]);
+    out.bytes(restarts.data(), restarts.size());
 
     out.padTo(layout->folderBits);
     const std::size_t blocks = static_cast<std::size_t>((h.nodeCount + 63) / 64);
@@ -427,7 +445,7 @@ bool ScanIndexWriter::write(const std::filesystem::path &file, const ScanTable &
         const int saved = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
-        return fail("Cannot write " + tmp + ": " + std::strerror(saved));
+        return fail(unread.empty() ? "Cannot write " + tmp + ": " + std::strerror(saved) : unread);
     }
     if (::close(fd) != 0) {
         ::unlink(tmp.c_str());

@@ -1,7 +1,8 @@
 #pragma once
 // A scan in memory, as the walker builds it and ScanIndexWriter saves it: the values of every entry in
 // chunks of columns (no padding, so a scan of ten million entries stays small), one record per folder
-// with its totals, and each folder's children's names already coded as the index stores them.
+// with its totals, and each folder's children's names already coded as the index stores them (kept in
+// a temporary file when the table has one).
 
 #include "engine/scan/EntryKinds.h"
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace sorvik::engine {
+
+class NameFile;
 
 struct ScanTable
 {
@@ -139,10 +142,15 @@ struct ScanTable
         std::uint64_t allocatedBytes = 0;
         std::uint64_t logicalBytes = 0;
         std::uint64_t files = 0;
-        // The children's name records (NameRecords), in child order.
-        const char *names = nullptr;
+        // The children's name records (NameRecords), in child order: in memory, or at an offset into
+        // the table's nameFile when it has one.
+        union {
+            const char *names = nullptr;
+            std::uint64_t namesAt;
+        };
         std::uint64_t namesSize = 0;
-        // The folder's own name (the whole path for the root).
+        // The folder's own name (the whole path for the root), for opening it by path while walking;
+        // null after the walk.
         const char *ownName = nullptr;
         std::uint32_t ownNameLength = 0;
     };
@@ -153,6 +161,7 @@ struct ScanTable
     std::vector<std::uint64_t> devices; // st_dev by index
     std::string root;
     std::deque<WideValues> wideValues; // the chunks' wide values
+    NameFile *nameFile = nullptr; // where the folders' name records are, when not in memory
 
     std::uint8_t &info(NodeId id) const { return chunks[id >> kChunkShift]->info[id & (kChunk - 1)]; }
 };

@@ -1,6 +1,7 @@
 #include "engine/scan/ScanWalker.h"
 
 #include "engine/core/EntryStat.h"
+#include "engine/scan/NameFile.h"
 #include "engine/scan/NameRecords.h"
 #include "engine/scan/ScanIndexWriter.h"
 
@@ -102,11 +103,13 @@ struct PendingEntry
     unsigned char type;
 };
 
-// What one worker owns: the folders it found and the bytes of their names.
+// What one worker owns: the folders it found, their own names, and where their children's names go.
 struct WorkerStore
 {
     std::deque<Folder> folders;
-    ByteArena names;
+    ByteArena ownNames;
+    ByteArena names; // when there is no name file
+    std::optional<NameFile::Appender> appender; // when there is
     std::uint64_t lastDevice = ~std::uint64_t(0);
     std::uint16_t lastDeviceIndex = 0;
 };
@@ -118,6 +121,7 @@ struct ScanWalker::Impl
     Options options;
 
     ScanTable table;
+    std::unique_ptr<NameFile> nameFile;
     std::mutex nodeMutex;
     bool tooMany = false;
 
@@ -413,8 +417,14 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, Buffers &b)
                             i == 0 || NameRecords::restartsAt(first + static_cast<NodeId>(i)));
         previous = name;
     }
-    self.names = store.names.add(b.records.data(), b.records.size());
     self.namesSize = b.records.size();
+    if (!store.appender) {
+        self.names = store.names.add(b.records.data(), b.records.size());
+    } else if (!store.appender->add(b.records.data(), b.records.size(), self.namesAt)) {
+        halt.store(true); // the walk fails with the file's error
+        closeFd(fd);
+        return;
+    }
 
     std::uint64_t files = 0, bytes = 0;
     for (std::size_t i = 0; i < b.pending.size(); ++i) {
@@ -438,7 +448,7 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, Buffers &b)
                 Folder &child = store.folders.emplace_back();
                 child.id = id;
                 child.parent = &self;
-                child.ownName = store.names.add(nm, e.nameLength);
+                child.ownName = store.ownNames.add(nm, e.nameLength);
                 child.ownNameLength = e.nameLength;
             } else {
                 ++self.files;
@@ -463,7 +473,7 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, Buffers &b)
             Folder &child = store.folders.emplace_back();
             child.id = id;
             child.parent = &self;
-            child.ownName = store.names.add(nm, e.nameLength);
+            child.ownName = store.ownNames.add(nm, e.nameLength);
             child.ownNameLength = e.nameLength;
             const bool mountStarts = entry.startsMount(static_cast<dev_t>(task.device), task.mountId);
             if (mountStarts && !allowed(entry)) {
@@ -542,6 +552,9 @@ void ScanWalker::Impl::workerLoop(unsigned worker)
             if (finished || tasks.empty()) {
                 finished = true;
                 taskReady.notify_all();
+                lock.unlock();
+                if (stores[worker].appender && !stores[worker].appender->flush())
+                    halt.store(true);
                 return;
             }
             next = tasks.back();
@@ -590,6 +603,16 @@ bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
     const unsigned threads = s.options.threads;
     s.stores = std::vector<WorkerStore>(threads);
     s.counters = std::vector<Counters>(threads);
+    std::size_t nameBuffer = NameFile::kBuffer;
+#ifdef SORVIK_TEST_HOOKS
+    if (s.options.nameBuffer)
+        nameBuffer = s.options.nameBuffer;
+#endif
+    s.nameFile = NameFile::create(s.options.nameDirs, nameBuffer);
+    if (s.nameFile) {
+        for (WorkerStore &store : s.stores)
+            store.appender.emplace(*s.nameFile);
+    }
 
     // Folders kept open while queued: a share of the descriptor limit, raised to its hard maximum.
     struct rlimit rl
@@ -659,7 +682,18 @@ bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
     }
     for (auto &t : pool)
         t.join();
-    if (s.tooMany)
+    // Folders' own names only serve to open them by path while walking.
+    for (WorkerStore &store : s.stores) {
+        store.appender.reset();
+        store.ownNames = {};
+        for (Folder &f : store.folders)
+            f.ownName = nullptr;
+    }
+    s.rootFolder.ownName = nullptr;
+    s.table.nameFile = s.nameFile.get();
+    if (s.nameFile && !s.nameFile->error().empty())
+        m_error = s.nameFile->error();
+    else if (s.tooMany)
         m_error = "The folder holds more entries than one scan can record.";
     return !s.halt.load();
 }

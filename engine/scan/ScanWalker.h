@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace sorvik::engine {
 
@@ -31,7 +32,12 @@ public:
         std::set<dev_t> devices;
         unsigned threads = 0; // 0: one per core
         const std::atomic<bool> *stop = nullptr;
+        // Folders where the children's names may wait in an unlinked file until the index is written,
+        // tried in order; in memory when none takes one.
+        std::vector<std::string> nameDirs;
 #ifdef SORVIK_TEST_HOOKS
+        // Bytes each worker gathers before writing names to that file (0: the usual).
+        std::size_t nameBuffer = 0;
         // Folders with this name are treated as unreadable (tests run as root, where modes do not stop reads).
         std::string unreadableName;
         // Each folder takes at least this long to read, so tests can stop a walk half-way.
