@@ -1,5 +1,7 @@
 #include "engine/duplicates/DuplicatesStateFile.h"
 
+#include "engine/core/FileTimes.h"
+
 #include "shared/core/OwnedFd.h"
 
 #include <algorithm>
@@ -117,8 +119,7 @@ CopyState copyState(const DuplicatesStateFile::Copy &copy, std::uint64_t sizeByt
         return CopyState::gone;
     if (!copy.identity)
         return CopyState::changed;
-    const std::int64_t mtimeMs =
-        (static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) / 1000000;
+    const std::int64_t mtimeMs = unixMillis(st.st_mtim);
     const bool same = copy.identity->device == st.st_dev && copy.identity->inode == st.st_ino &&
         copy.identity->modifiedMs == mtimeMs && static_cast<std::uint64_t>(st.st_size) == sizeBytes;
     return same ? CopyState::same : CopyState::changed;

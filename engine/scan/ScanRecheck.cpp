@@ -1,5 +1,7 @@
 #include "engine/scan/ScanRecheck.h"
 
+#include "engine/core/FileTimes.h"
+
 #include <string_view>
 
 namespace sorvik::engine {
@@ -11,8 +13,7 @@ namespace {
 // within the millisecond of the scanned write is not told apart.
 bool sameEntry(const ScanIndex &index, NodeId id, const struct stat &st)
 {
-    const std::int64_t mtimeMs =
-        (static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) / 1000000;
+    const std::int64_t mtimeMs = unixMillis(st.st_mtim);
     if (index.inode(id) != st.st_ino || index.device(id) != st.st_dev || index.modifiedMs(id) != mtimeMs)
         return false;
     // A folder's own time changes when an entry is added or removed; a file's size is compared as well.

@@ -1,6 +1,7 @@
 #include "engine/scan/ScanWalker.h"
 
 #include "engine/core/EntryStat.h"
+#include "engine/core/FileTimes.h"
 #include "engine/scan/NameFile.h"
 #include "engine/scan/NameRecords.h"
 #include "engine/scan/ScanIndexWriter.h"
@@ -43,11 +44,6 @@ struct linux_dirent64
     unsigned char d_type;
     char d_name[1]; // really as long as the record says
 };
-
-std::int64_t millis(const struct timespec &t)
-{
-    return (static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec) / 1000000;
-}
 
 std::uint64_t addSat(std::uint64_t a, std::uint64_t b)
 {
@@ -281,7 +277,7 @@ struct ScanWalker::Impl
     // An entry's times and inode, each in its narrow column or kept aside.
     void setTimesAndInode(ScanTable::Chunk &c, std::size_t at, const struct stat &st)
     {
-        const std::int64_t modified = millis(st.st_mtim), opened = millis(st.st_atim);
+        const std::int64_t modified = unixMillis(st.st_mtim), opened = unixMillis(st.st_atim);
         if (!c.setModifiedMs(at, modified))
             keepWide(c, ScanTable::kWideModified, at, static_cast<std::uint64_t>(modified));
         if (!c.setOpenedMs(at, opened))

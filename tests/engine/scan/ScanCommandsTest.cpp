@@ -208,6 +208,8 @@ TEST(ScanCommand, FarTimesAndInodesReadBackAsStatGivesThem)
         { "past.txt", { -9'000'000'000, 1 } },
         { "before1970.txt", { -1, 999'999'999 } },
         { "future.txt", { 9'000'000'000, 999'999'999 } },
+        // Past 2262 seconds in nanoseconds no longer fit 64 bits; ext4 and XFS keep such times.
+        { "year2400.txt", { 13'569'465'600, 5'000'000 } },
     };
     for (const auto &[name, time] : times) {
         writeBytes(f.root / name, 1);
@@ -217,8 +219,9 @@ TEST(ScanCommand, FarTimesAndInodesReadBackAsStatGivesThem)
     ASSERT_NE(f.run({ "scan", "--path", f.root.string() }).status, "failed");
     auto index = ScanIndex::openForScope(f.data.path(), ScanScope { ScanScope::Kind::Path, f.root.string() });
     ASSERT_TRUE(index);
+    // Whole milliseconds, cut toward zero as the index keeps them.
     const auto ms = [](const timespec &t) {
-        return (std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec) / 1'000'000;
+        return std::int64_t(t.tv_sec) * 1'000 + t.tv_nsec / 1'000'000 + (t.tv_sec < 0 && t.tv_nsec % 1'000'000 ? 1 : 0);
     };
     for (const auto &[name, time] : times) {
         struct stat st
