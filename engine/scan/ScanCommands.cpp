@@ -101,6 +101,10 @@ Answer scan(CommandContext &ctx)
     if (auto buffer = ctx.env("SORVIK_TEST_NAME_BUFFER"))
         options.nameBuffer = std::strtoull(buffer->c_str(), nullptr, 10);
 #endif
+    // Taken before the walk makes the file that holds the names until the index is written, which would
+    // otherwise count as used space (hidden space, on a drive) though it is gone once the scan ends.
+    const auto capacity = scope->kind == ScanScope::Kind::Drive ? Volumes::driveCapacity(drivePoints)
+                                                                : Volumes::capacity(scope->root);
     // Held by the answer: its entries are given back once the answer is out.
     const auto kept = std::make_shared<ScanWalker>(std::move(options));
     ScanWalker &walker = *kept;
@@ -141,8 +145,6 @@ Answer scan(CommandContext &ctx)
     report["elapsed_ms"] = elapsedMs;
     report["scope"] = {{"kind", scope->kindText()}, {"root", pathJson(scope->root)}};
     report["metrics"] = {{"files_seen", root.files}, {"allocated_bytes", root.allocatedBytes}};
-    const auto capacity = scope->kind == ScanScope::Kind::Drive ? Volumes::driveCapacity(drivePoints)
-                                                                : Volumes::capacity(scope->root);
     if (capacity) {
         Json cap = {{"volume_name", Volumes::label(scope->root, mounts)},
                     {"total_bytes", capacity->totalBytes},
