@@ -645,6 +645,7 @@ bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
     ScanTable::Chunk &c = *s.table.chunks[0];
     c.info[0] = EntryInfo::make(EntryKind::Folder, EntryState::Read);
     s.setTimesAndInode(c, 0, st);
+    c.setDevice(0, 0);
     s.tasks.push_back({ &root, rootFd, rootStat.mountId, static_cast<std::uint64_t>(st.st_dev) });
 
     std::vector<std::thread> pool;

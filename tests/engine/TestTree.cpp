@@ -55,6 +55,8 @@ bool TestTree::write(const std::filesystem::path &file, const Json &report, std:
         const std::size_t at = id & (ScanTable::kChunk - 1);
         c.info[at] = EntryInfo::make(e.kind, EntryState::Read);
         setModified(c, at, e.modifiedMs);
+        const std::uint16_t device = m_stats.count(id) ? m_stats.at(id).device : 0;
+        keep(c, c.setDevice(at, device), ScanTable::kWideDevices, at, device);
         if (e.kind == EntryKind::Folder) {
             ScanTable::Folder &f = folders[id];
             f.id = id;
@@ -71,7 +73,6 @@ bool TestTree::write(const std::filesystem::path &file, const Json &report, std:
             setModified(c, at, st.modifiedMs);
             keep(c, c.setOpenedMs(at, st.openedMs), ScanTable::kWideOpened, at,
                  static_cast<std::uint64_t>(st.openedMs));
-            keep(c, c.setDevice(at, st.device), ScanTable::kWideDevices, at, st.device);
             while (table.devices.size() <= st.device)
                 table.devices.push_back(1000 + table.devices.size());
         }

@@ -51,9 +51,9 @@ TEST(ScanIndex, WrittenTreeReadsBackWithPathsAndLookups)
     EXPECT_EQ(index->scope().root, "/data");
 }
 
-// Values at and past the edges of their narrow columns read back whole: sizes and allocations around 32
-// bits, inodes around 40, signed times around 48, device indexes around 8; in the first chunk of entries
-// and, in the other order at the same places, in the next one.
+// Values at and past the edges of their narrow columns read back whole: sizes, allocations and inodes
+// around 32 bits (and 40, where inodes once stopped), signed times around 48, devices mixed in a chunk;
+// in the first chunk of entries and, in the other order at the same places, in the next one.
 TEST(ScanIndex, ValuesPastTheirNarrowColumnsReadBackWhole)
 {
     constexpr std::uint64_t k40 = std::uint64_t(1) << 40;
