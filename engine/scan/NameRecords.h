@@ -114,27 +114,6 @@ struct NameRecords
         name.size = length;
         return true;
     }
-
-    // Decodes the record at `at` into name (which holds the previous name); false as read() is.
-    static bool next(const char *&at, const char *end, std::string &name)
-    {
-        std::size_t shared = 0, suffix = 0;
-        std::string_view rest;
-        if (!read(at, end, name.size(), shared, suffix, rest))
-            return false;
-        if (shared + suffix <= name.size()) {
-            // The usual record: the middle of the previous name is replaced, its start and end stay.
-            name.replace(shared, name.size() - suffix - shared, rest.data(), rest.size());
-            return true;
-        }
-        // What it shares at the start and at the end overlap in the previous name.
-        char tail[kMaxSuffix];
-        std::memcpy(tail, name.data() + name.size() - suffix, suffix);
-        name.resize(shared);
-        name.append(rest);
-        name.append(tail, suffix);
-        return true;
-    }
 };
 
 } // namespace sorvik::engine
