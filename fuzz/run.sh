@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzzers (build/fuzz) and runs each for SECONDS on its corpus, JOBS at a time.
+# Builds the fuzzers (build/fuzz) and runs each for SECONDS on its corpus, JOBS at a time; with SECONDS 0
+# it only builds them.
 #   fuzz/run.sh SECONDS [JOBS]
 # The seeds in fuzz/corpus/<fuzzer>/ are read, never written: what a run finds goes to
 # build/fuzz/corpus/<fuzzer>/. A crash, a sanitizer report, a leak or a time-out fails the run; its input
@@ -22,6 +23,7 @@ if [ ! -f "$build/build.ninja" ]; then
         -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"
 fi
 cmake --build "$build" -j "$jobs"
+[ "$seconds" = 0 ] && exit 0
 
 mkdir -p "$build/findings" "$build/logs"
 run_one() {
