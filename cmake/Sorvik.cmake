@@ -31,16 +31,15 @@ function(sorvik_reuse_precompiled target owner)
     sorvik_precompiled_warnings(${target})
 endfunction()
 
-# sorvik_unity(<target>)
-# Compiles the target's sources eight to a unit. Most of a Qt Widgets source's compile is the headers and
-# templates every source of the target repeats, so a cold build of a large library takes far less time this
-# way. Names in a source's anonymous namespace must then differ from those of the target's other sources.
-# A class of a header whose private part holds a type of the source's anonymous namespace is fine in a
-# source of its own and only looks shared once sources are joined, so that warning is off for these targets.
-function(sorvik_unity target)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-endfunction()
+# Every target compiles its sources eight to a unit (CMAKE_UNITY_BUILD, set before the folders join the
+# build). Most of a source's compile is the Qt, standard and test headers and the templates every source of
+# its target repeats, so a cold build takes far less time this way. Names in a source's anonymous namespace
+# must then differ from those of the other sources of its target. A class of a header whose private part
+# holds a type of the source's anonymous namespace is fine in a source of its own and only looks shared
+# once sources are joined, so that warning is off.
+set(CMAKE_UNITY_BUILD ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 
 # sorvik_test_precompile(<target> <headers...>)
 # Test programs share their precompiled headers too, whatever they link: each list is built by a program of

@@ -8,7 +8,7 @@
 namespace sorvik {
 namespace {
 
-const Log &log()
+const Log &finishLog()
 {
     static const Log instance("com.qetra.DiskSorvik", "maintenance");
     return instance;
@@ -41,9 +41,9 @@ void FinishNotice::notifyFixesFinished(const OptimizeResult &result)
             return;
         notifier->post(notice, [](const std::optional<std::string> &error) {
             if (error)
-                log().info("The finish notice could not be posted: " + *error);
+                finishLog().info("The finish notice could not be posted: " + *error);
             else
-                log().info("The finish notice was posted.");
+                finishLog().info("The finish notice was posted.");
         });
     });
 }

@@ -16,7 +16,7 @@ using test::children;
 using test::colorOf;
 using test::text;
 
-const WidgetPalette kPalette(Look::light);
+using test::kLightPalette;
 const ActivityCalendar kBerlin(test::kZone, "en_US");
 
 class ActivityPageTest : public test::ViewTest
@@ -35,7 +35,7 @@ protected:
         if (!pick)
             pick = [](MenuBarActivityRange) {
             };
-        return std::make_unique<MenuBarActivityPage>(state, kPalette, pick, kBerlin);
+        return std::make_unique<MenuBarActivityPage>(state, kLightPalette, pick, kBerlin);
     }
 };
 
@@ -165,9 +165,9 @@ TEST_F(ActivityPageTest, AppsInTheTablesOrderWithQuietRatesDashed)
     const auto cells = children(rows[0], "apps.rate");
     ASSERT_EQ(cells.size(), 2);
     EXPECT_EQ(test::textOf(cells[0]), QStringLiteral("—"));
-    EXPECT_EQ(colorOf(cells[0]), kPalette.secondaryText());
+    EXPECT_EQ(colorOf(cells[0]), kLightPalette.secondaryText());
     EXPECT_EQ(test::textOf(cells[1]), QStringLiteral("1 KB/s"));
-    EXPECT_EQ(colorOf(cells[1]), kPalette.primaryText());
+    EXPECT_EQ(colorOf(cells[1]), kLightPalette.primaryText());
     EXPECT_EQ(rows[0]->accessibleName(), QStringLiteral("Builder, reading 1 KB/s, writing 1 KB/s"));
     EXPECT_EQ(text(rows[2], "apps.host"), QStringLiteral("from Terminal"));
     EXPECT_FALSE(child(rows[0], "apps.host"));

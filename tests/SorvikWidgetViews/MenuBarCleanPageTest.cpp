@@ -13,7 +13,7 @@ using test::child;
 using test::children;
 using test::text;
 
-const WidgetPalette kPalette(Look::light);
+using test::kLightPalette;
 
 class CleanPageTest : public test::ViewTest
 {
@@ -21,7 +21,7 @@ protected:
     static MenuBarPanelState sample() { return WidgetSample::panel(now(), MenuBarTab::clean); }
     static std::unique_ptr<MenuBarCleanPage> page(const MenuBarPanelState &state, const MenuBarActions &actions = {})
     {
-        auto p = std::make_unique<MenuBarCleanPage>(state, kPalette, actions);
+        auto p = std::make_unique<MenuBarCleanPage>(state, kLightPalette, actions);
         p->resize(328, 600);
         p->show();
         return p;

@@ -14,7 +14,7 @@ using test::colorOf;
 using test::kMinus;
 using test::text;
 
-const WidgetPalette kPalette(Look::dark);
+using test::kDarkPalette;
 
 class HistoryPageTest : public test::ViewTest
 {
@@ -22,7 +22,7 @@ protected:
     static MenuBarPanelState sample() { return WidgetSample::panel(now(), MenuBarTab::history); }
     static std::unique_ptr<MenuBarHistoryPage> page(const MenuBarPanelState &state)
     {
-        return std::make_unique<MenuBarHistoryPage>(state, kPalette);
+        return std::make_unique<MenuBarHistoryPage>(state, kDarkPalette);
     }
 };
 
@@ -34,7 +34,7 @@ TEST_F(HistoryPageTest, OneRowPerPeriod)
     EXPECT_EQ(rows[0]->accessibleName(), QStringLiteral("Last hour: not enough history yet"));
     EXPECT_EQ(text(rows[1], "history.missing"), QStringLiteral("Not enough history yet"));
     EXPECT_EQ(text(rows[2], "history.amount"), QStringLiteral("+12.4 GB"));
-    EXPECT_EQ(colorOf(child(rows[2], "history.amount")), kPalette.increase);
+    EXPECT_EQ(colorOf(child(rows[2], "history.amount")), kDarkPalette.increase);
     EXPECT_EQ(text(rows[2], "history.detail"), QStringLiteral("+4%"));
     EXPECT_TRUE(rows[3]->accessibleName().startsWith(QStringLiteral("Last 30 days: ")));
     EXPECT_GE(child(rows[2], "history.detail")->minimumWidth(), 64);
@@ -106,16 +106,16 @@ TEST_F(HistoryPageTest, CategoriesOfTheWeekWithTheirSignsAndColours)
     for (auto *row : rows) {
         spoken << row->accessibleName();
         const bool shrank = row->amount()->text().startsWith(kMinus);
-        EXPECT_EQ(row->amount()->color(), shrank ? kPalette.decrease : kPalette.increase);
+        EXPECT_EQ(row->amount()->color(), shrank ? kDarkPalette.decrease : kDarkPalette.increase);
     }
     EXPECT_TRUE(spoken.contains(QStringLiteral("Developer, +8.1 GB")));
     EXPECT_TRUE(spoken.contains(QStringLiteral("Media, ") + kMinus + QStringLiteral("2 GB")));
     for (auto *row : rows) {
         if (row->accessibleName().startsWith(QStringLiteral("Games"))) {
-            EXPECT_EQ(row->dot()->color(), kPalette.other);
+            EXPECT_EQ(row->dot()->color(), kDarkPalette.other);
         }
         if (row->accessibleName().startsWith(QStringLiteral("Media"))) {
-            EXPECT_EQ(row->dot()->color(), kPalette.rank(5));
+            EXPECT_EQ(row->dot()->color(), kDarkPalette.rank(5));
         }
     }
 
@@ -135,7 +135,7 @@ TEST_F(HistoryPageTest, AHeadlineWithoutDirectionKeepsTheTextColour)
     week.changeRatio = 0;
     const auto p = page(state);
     const auto rows = children(p.get(), "history.period");
-    EXPECT_EQ(colorOf(child(rows[2], "history.amount")), kPalette.primaryText());
+    EXPECT_EQ(colorOf(child(rows[2], "history.amount")), kDarkPalette.primaryText());
 }
 
 } // namespace

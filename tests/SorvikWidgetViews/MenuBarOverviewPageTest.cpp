@@ -20,7 +20,7 @@ using test::colorOf;
 using test::kMinus;
 using test::text;
 
-const WidgetPalette kPalette(Look::light);
+using test::kLightPalette;
 
 class OverviewPageTest : public test::ViewTest
 {
@@ -33,7 +33,7 @@ protected:
         if (!eject)
             eject = [](const MountedVolume &) {
             };
-        return std::make_unique<MenuBarOverviewPage>(state, kPalette, eject);
+        return std::make_unique<MenuBarOverviewPage>(state, kLightPalette, eject);
     }
 };
 
@@ -75,7 +75,7 @@ TEST_F(OverviewPageTest, LowBelowATenthFree)
         state.volumes.clear();
         const auto p = page(state);
         EXPECT_EQ(child(p.get(), "overview.warning") != nullptr, c.low) << c.free;
-        EXPECT_EQ(colorOf(child(p.get(), "overview.free")), c.low ? kPalette.orange : kPalette.primaryText());
+        EXPECT_EQ(colorOf(child(p.get(), "overview.free")), c.low ? kLightPalette.orange : kLightPalette.primaryText());
         EXPECT_EQ(p->findChild<WidgetRing *>()->usedText(), QString::fromLatin1(c.used));
         auto *bar = child(p.get(), "overview.bar");
         ASSERT_TRUE(bar);
@@ -85,7 +85,7 @@ TEST_F(OverviewPageTest, LowBelowATenthFree)
         }
         const QImage shot = bar->grab().toImage();
         const QColor fill = shot.pixelColor(1, 2);
-        const QColor expected = c.total == 0 ? kPalette.canvasLine : c.low ? kPalette.orange : kPalette.blue;
+        const QColor expected = c.total == 0 ? kLightPalette.canvasLine : c.low ? kLightPalette.orange : kLightPalette.blue;
         EXPECT_EQ(fill.rgb(), expected.rgb()) << "an empty bar shows only its track";
     }
 }
@@ -139,8 +139,8 @@ TEST_F(OverviewPageTest, TheWeeksSignedAmountIsHighlighted)
     ASSERT_TRUE(week);
     ASSERT_EQ(week->runs().size(), 2u);
     EXPECT_EQ(week->runs()[0].text, QStringLiteral("+12.4 GB"));
-    EXPECT_EQ(week->runs()[0].color, kPalette.increase);
-    EXPECT_EQ(week->runs()[1].color, kPalette.secondaryText());
+    EXPECT_EQ(week->runs()[0].color, kLightPalette.increase);
+    EXPECT_EQ(week->runs()[1].color, kLightPalette.secondaryText());
 }
 
 TEST_F(OverviewPageTest, GrowthSectionByWhatTheWeekKnows)
@@ -153,8 +153,8 @@ TEST_F(OverviewPageTest, GrowthSectionByWhatTheWeekKnows)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0]->accessibleName(), QStringLiteral("Developer, +8.1 GB"));
     EXPECT_EQ(rows[1]->amount()->text(), QStringLiteral("+2 GB"));
-    EXPECT_EQ(rows[0]->dot()->color(), kPalette.rank(1)); // developer is the summary's second category
-    EXPECT_EQ(rows[1]->dot()->color(), kPalette.rank(5));
+    EXPECT_EQ(rows[0]->dot()->color(), kLightPalette.rank(1)); // developer is the summary's second category
+    EXPECT_EQ(rows[1]->dot()->color(), kLightPalette.rank(5));
 
     // No category grew enough.
     MenuBarPanelState nothing = sample();
@@ -187,7 +187,7 @@ TEST_F(OverviewPageTest, AGrownCategoryOutsideTheSummaryHasTheOtherDot)
     const auto p = page(state);
     const auto rows = p->findChildren<CategoryRow *>("overview.growth.row");
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows.back()->dot()->color(), kPalette.other);
+    EXPECT_EQ(rows.back()->dot()->color(), kLightPalette.other);
 }
 
 TEST_F(OverviewPageTest, EjectingNotesAndTheEjectButton)

@@ -3,6 +3,7 @@
 // English and days in Berlin's calendar, whatever the machine running the tests says.
 
 #include "SorvikWidgetViews/panel/PanelLabel.h"
+#include "SorvikWidgetViews/palette/WidgetPalette.h"
 #include "SorvikWidgetViews/panel/RunsLabel.h"
 #include "shared/core/Clock.h"
 #include "tests/support/QtApplication.h"
@@ -22,6 +23,10 @@
 namespace sorvik::test {
 
 inline const char *kZone = "Europe/Berlin";
+
+// The two looks the views are drawn in.
+inline const WidgetPalette kLightPalette(Look::light);
+inline const WidgetPalette kDarkPalette(Look::dark);
 
 class ViewTest : public ::testing::Test
 {

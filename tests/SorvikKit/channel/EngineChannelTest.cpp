@@ -15,8 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kEngine = test::TestPaths::engine().string();
-
 class EngineChannelTest : public ::testing::Test
 {
 protected:
@@ -31,7 +29,8 @@ protected:
                     env["HOME"] = home;
                 options.environment = env;
             }
-            return std::make_unique<StdioTransport>(kEngine, std::vector<std::string> { "serve" }, options);
+            return std::make_unique<StdioTransport>(test::TestPaths::engine().string(),
+                                                    std::vector<std::string> { "serve" }, options);
         });
         client->setStopHandler(replies, [this](std::optional<EngineError> e) {
             std::lock_guard lock(mutex);

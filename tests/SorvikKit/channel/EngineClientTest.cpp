@@ -13,7 +13,7 @@ using test::FakeEngine;
 
 namespace {
 
-struct Outcome
+struct RequestOutcome
 {
     int calls = 0;
     std::optional<EngineResult<Envelope>> result;
@@ -41,7 +41,7 @@ protected:
         return std::make_unique<test::FakeTransport>(engine, error);
     }
 
-    RequestHandle send(Outcome &outcome, std::vector<std::string> args,
+    RequestHandle send(RequestOutcome &outcome, std::vector<std::string> args,
                        std::optional<EngineClient::Duration> timeout = std::nullopt,
                        EngineClient::ProgressHandler progress = {})
     {
@@ -55,7 +55,7 @@ protected:
     }
 
     FakeEngine &engine() { return *launches.back(); }
-    void emit(const std::string &line)
+    void engineWrites(const std::string &line)
     {
         engine().write(line);
         executor.runUntilIdle();
@@ -72,13 +72,14 @@ protected:
 
 TEST_F(EngineClientTest, FirstRequestStartsTheEngineWithIdOne)
 {
-    Outcome outcome;
+    RequestOutcome outcome;
     send(outcome, { "version" });
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(engine().sent, std::vector<std::string> { R"({"id":1,"args":["version"]})" });
     EXPECT_FALSE(outcome.done());
 
-    emit(R"({"id":1,"schema_version":5,"command":"version","status":"ok","exit_code":0,"results":{"version":"1"}})");
+    engineWrites(
+        R"({"id":1,"schema_version":5,"command":"version","status":"ok","exit_code":0,"results":{"version":"1"}})");
     ASSERT_EQ(outcome.calls, 1);
     ASSERT_TRUE(outcome.result->ok());
     EXPECT_EQ(outcome.envelope().status, EnvelopeStatus::Ok);
@@ -89,15 +90,15 @@ TEST_F(EngineClientTest, FirstRequestStartsTheEngineWithIdOne)
 TEST_F(EngineClientTest, ProgressReachesItsCallbackBeforeTheFinalLine)
 {
     std::vector<std::string> events;
-    Outcome scan, quiet;
+    RequestOutcome scan, quiet;
     send(scan, { "scan", "--progress" }, std::nullopt,
          [&](const ProgressEvent &p) { events.push_back("progress " + std::to_string(*p.filesSeen)); });
     send(quiet, { "ls" }); // id 2, no callback
 
     const std::string progress = R"(,"event":"progress","phase":"walking","elapsed_ms":1,"files_seen":)";
-    emit(R"({"id":1)" + progress + "7}");
-    emit(R"({"id":2)" + progress + "8}"); // no callback: dropped
-    emit(R"({"id":99)" + progress + "9}"); // not pending: dropped
+    engineWrites(R"({"id":1)" + progress + "7}");
+    engineWrites(R"({"id":2)" + progress + "8}"); // no callback: dropped
+    engineWrites(R"({"id":99)" + progress + "9}"); // not pending: dropped
     engine().write(R"({"id":1)" + progress + "10}");
     engine().write(R"({"id":1,"status":"ok"})");
     executor.runUntilIdle();
@@ -110,7 +111,7 @@ TEST_F(EngineClientTest, ProgressReachesItsCallbackBeforeTheFinalLine)
 
 TEST_F(EngineClientTest, TimedOutRequestIgnoresTheLateAnswer)
 {
-    Outcome timed, other;
+    RequestOutcome timed, other;
     send(timed, {}, 5s);
     send(other, { "ls" });
     executor.advance(4999ms);
@@ -120,16 +121,16 @@ TEST_F(EngineClientTest, TimedOutRequestIgnoresTheLateAnswer)
     EXPECT_EQ(timed.error(), EngineError::timedOut("scan"));
     EXPECT_EQ(engine().sent.size(), 2u); // no cancel line
 
-    emit(R"({"id":1,"status":"ok"})");
+    engineWrites(R"({"id":1,"status":"ok"})");
     EXPECT_EQ(timed.calls, 1);
     EXPECT_FALSE(other.done());
-    emit(R"({"id":2,"status":"ok"})");
+    engineWrites(R"({"id":2,"status":"ok"})");
     EXPECT_EQ(other.calls, 1);
 }
 
 TEST_F(EngineClientTest, CancelWritesAFreshIdAndEndsWithTheEnginesCancelled)
 {
-    Outcome scan, next;
+    RequestOutcome scan, next;
     auto handle = send(scan, { "scan", "--progress" });
     handle.cancel();
     handle.cancel();
@@ -138,7 +139,7 @@ TEST_F(EngineClientTest, CancelWritesAFreshIdAndEndsWithTheEnginesCancelled)
               (std::vector<std::string> { R"({"id":1,"args":["scan","--progress"]})", R"({"id":2,"cancel":1})" }));
     EXPECT_FALSE(scan.done());
 
-    emit(R"({"id":1,"status":"cancelled","exit_code":130})");
+    engineWrites(R"({"id":1,"status":"cancelled","exit_code":130})");
     ASSERT_EQ(scan.calls, 1);
     EXPECT_EQ(scan.envelope().status, EnvelopeStatus::Cancelled);
 
@@ -151,7 +152,7 @@ TEST_F(EngineClientTest, CancelWritesAFreshIdAndEndsWithTheEnginesCancelled)
 
 TEST_F(EngineClientTest, CancelBeforeTheRequestRunsFollowsItsLine)
 {
-    Outcome outcome;
+    RequestOutcome outcome;
     auto handle = client.request({ "duplicates" }, std::nullopt, {}, executor, [&](EngineResult<Envelope> r) {
         ++outcome.calls;
         outcome.result.emplace(std::move(r));
@@ -164,7 +165,7 @@ TEST_F(EngineClientTest, CancelBeforeTheRequestRunsFollowsItsLine)
 
 TEST_F(EngineClientTest, CancelFromManyThreadsWritesOneCancelLine)
 {
-    Outcome outcome;
+    RequestOutcome outcome;
     auto handle = send(outcome, { "scan" });
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
@@ -177,7 +178,7 @@ TEST_F(EngineClientTest, CancelFromManyThreadsWritesOneCancelLine)
 
 TEST_F(EngineClientTest, CancelledRequestTheEngineIgnoresFailsAfterTheGrace)
 {
-    Outcome outcome;
+    RequestOutcome outcome;
     auto handle = send(outcome, { "scan", "--progress" });
     handle.cancel();
     executor.runUntilIdle();
@@ -186,31 +187,31 @@ TEST_F(EngineClientTest, CancelledRequestTheEngineIgnoresFailsAfterTheGrace)
     executor.advance(1ms);
     ASSERT_EQ(outcome.calls, 1);
     EXPECT_EQ(outcome.error(), EngineError::cancelIgnored("scan"));
-    emit(R"({"id":1,"status":"ok"})");
+    engineWrites(R"({"id":1,"status":"ok"})");
     EXPECT_EQ(outcome.calls, 1);
 }
 
 TEST_F(EngineClientTest, SchemaSixFailsOnlyItsOwnRequest)
 {
-    Outcome first, second;
+    RequestOutcome first, second;
     send(first, { "report" });
     send(second, { "breakdown" });
-    emit(R"({"id":1,"schema_version":6,"status":"ok"})");
-    emit(R"({"id":2,"schema_version":5,"status":"ok"})");
+    engineWrites(R"({"id":1,"schema_version":6,"status":"ok"})");
+    engineWrites(R"({"id":2,"schema_version":5,"status":"ok"})");
     EXPECT_EQ(first.error(), EngineError::unsupportedSchema(6));
     EXPECT_TRUE(second.result->ok());
 }
 
 TEST_F(EngineClientTest, UnreadableFinalLineFailsItsRequestButNotOthers)
 {
-    Outcome broken, other;
+    RequestOutcome broken, other;
     send(broken, { "scan", "--progress" });
     send(other, { "ls" });
-    emit("not json at all");
-    emit("");
-    emit(R"({"id":1,"event":"progress","errors":3})"); // a bad progress line ends nothing
+    engineWrites("not json at all");
+    engineWrites("");
+    engineWrites(R"({"id":1,"event":"progress","errors":3})"); // a bad progress line ends nothing
     EXPECT_FALSE(broken.done());
-    emit(R"({"id":1,"status":"ok","errors":[{"code":"x"}]})");
+    engineWrites(R"({"id":1,"status":"ok","errors":[{"code":"x"}]})");
     ASSERT_EQ(broken.calls, 1);
     EXPECT_EQ(broken.error().kind(), EngineError::Kind::ProtocolError);
     EXPECT_FALSE(other.done());
@@ -218,7 +219,7 @@ TEST_F(EngineClientTest, UnreadableFinalLineFailsItsRequestButNotOthers)
 
 TEST_F(EngineClientTest, EngineExitFailsEveryWaitingRequestAndHalts)
 {
-    Outcome a, b, c, d;
+    RequestOutcome a, b, c, d;
     send(a, { "scan" });
     send(b, { "ls" });
     engine().end();
@@ -243,7 +244,7 @@ TEST_F(EngineClientTest, EngineExitFailsEveryWaitingRequestAndHalts)
 
 TEST_F(EngineClientTest, ExitBySignalReachesWaitersAndStops)
 {
-    Outcome a;
+    RequestOutcome a;
     send(a, { "scan" });
     engine().end(EngineError::exited(9, true));
     executor.runUntilIdle();
@@ -257,7 +258,7 @@ TEST_F(EngineClientTest, StopFailsWaitersWithNotRunningAndNextRequestLaunchesAga
     executor.runUntilIdle();
     EXPECT_TRUE(stops.empty()); // never started: nothing to report
 
-    Outcome a, b;
+    RequestOutcome a, b;
     send(a, { "scan" });
     client.stop();
     executor.runUntilIdle();
@@ -278,7 +279,7 @@ TEST_F(EngineClientTest, EndOfAnOldStreamAfterRestartChangesNothing)
     executor.runUntilIdle();
     ASSERT_EQ(launches.size(), 2u);
 
-    Outcome outcome;
+    RequestOutcome outcome;
     send(outcome, { "ls" });
     launches[0]->write(R"({"id":1,"status":"failed"})"); // a stale line
     launches[0]->end(EngineError::exited(1, false));
@@ -286,14 +287,14 @@ TEST_F(EngineClientTest, EndOfAnOldStreamAfterRestartChangesNothing)
     EXPECT_FALSE(outcome.done());
     EXPECT_EQ(stops, (std::vector<std::optional<EngineError>> { std::nullopt }));
 
-    emit(R"({"id":1,"status":"ok"})");
+    engineWrites(R"({"id":1,"status":"ok"})");
     EXPECT_EQ(outcome.envelope().status, EnvelopeStatus::Ok);
 }
 
 TEST_F(EngineClientTest, LaunchFailureLeavesTheClientReadyToTryAgain)
 {
     nextStartError = EngineError::launchFailed("No such file or directory");
-    Outcome a, b;
+    RequestOutcome a, b;
     send(a, { "ls" });
     EXPECT_EQ(a.error(), EngineError::launchFailed("No such file or directory"));
     send(b, { "ls" });
@@ -304,7 +305,7 @@ TEST_F(EngineClientTest, LaunchFailureLeavesTheClientReadyToTryAgain)
 
 TEST_F(EngineClientTest, WriteFailureFailsOnlyThatRequest)
 {
-    Outcome a, b;
+    RequestOutcome a, b;
     send(a, { "scan" });
     engine().sendError = EngineError::fromErrno(EPIPE);
     send(b, { "ls" });

@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kEngine = test::TestPaths::engine().string();
-
 class CleanupStoreEngineTest : public ::testing::Test
 {
 protected:
@@ -47,7 +45,8 @@ protected:
         return std::make_unique<EngineClient>([env] {
             StdioTransport::Options options;
             options.environment = env;
-            return std::make_unique<StdioTransport>(kEngine, std::vector<std::string> { "serve" }, options);
+            return std::make_unique<StdioTransport>(test::TestPaths::engine().string(),
+                                                    std::vector<std::string> { "serve" }, options);
         });
     }
 

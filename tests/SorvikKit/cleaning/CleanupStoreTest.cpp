@@ -3,6 +3,7 @@
 // their failures, and the progress each run shows.
 
 #include "tests/SorvikKit/EngineFixture.h"
+#include "tests/SorvikKit/SavedAnswers.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/ScriptedEngine.h"
@@ -20,19 +21,18 @@
 
 using namespace sorvik;
 using Args = std::vector<std::string>;
-using Kind = CleanupStore::Kind;
-using State = CleanupState;
+using CleanupKind = CleanupStore::Kind;
 using Job = JobCenter::Job;
+using test::kGimp;
+using test::kNpm;
+using test::kPip;
 using test::ScriptedEngine;
 
 namespace {
 
-const std::string kPip = "/home/ana/.cache/pip";
-const std::string kNpm = "/home/ana/.npm/_cacache";
 const std::string kCopy = "/home/ana/Videos/holiday-2024-copy.mp4";
 const std::string kOdd = "/home/ana/Música/--yes ünïcode.mp3";
 const std::string kTrashed = "/home/ana/.local/share/Trash/files/old-notes.txt";
-const std::string kGimp = "/var/lib/flatpak/app/org.gimp.GIMP";
 const std::string kGimpConfig = "/home/ann/.config/GIMP";
 const Args kDriveScope = { "--scope", "drive" };
 
@@ -72,9 +72,9 @@ json::Json event(const char *phase, std::uint64_t done)
 
 // One store with its engine, scan store and job centre; lists go to a folder of the rig's own (or to
 // listFolder when given).
-struct Rig
+struct CleanupRig
 {
-    explicit Rig(std::optional<std::filesystem::path> listFolder = {})
+    explicit CleanupRig(std::optional<std::filesystem::path> listFolder = {})
         : store(engine.client(), scan, executor, listFolder.value_or(lists.path()))
     {
         QObject::connect(&jobs, &JobCenter::runningChanged, [this] { jobsSeen.push_back(jobs.running()); });
@@ -159,7 +159,7 @@ TEST(CleanupStore, EachDeletionSendsItsCommandsAndPublishesTheEngineResult)
     {
         const char *name;
         Start start;
-        Kind kind;
+        CleanupKind kind;
         std::vector<Args> sent;
         CleanupResult result;
         bool rescans;
@@ -169,55 +169,55 @@ TEST(CleanupStore, EachDeletionSendsItsCommandsAndPublishesTheEngineResult)
           [](CleanupStore &s) {
               return s.applyReview({ kPip, kNpm }, {}, {});
           },
-          Kind::safe,
+          CleanupKind::safe,
           { { "clean", "--safe", "--progress", "--scope", "drive", "--", kPip, kNpm } },
           resultOf("clean.json"),
           true },
         { "safe findings",
-          [](CleanupStore &s) { return s.cleanFindings(Kind::developer, { kPip }, {}); },
-          Kind::developer,
+          [](CleanupStore &s) { return s.cleanFindings(CleanupKind::developer, { kPip }, {}); },
+          CleanupKind::developer,
           { { "clean", "--safe", "--progress", "--scope", "drive", "--", kPip } },
           resultOf("clean.json"),
           true },
         { "findings to review",
-          [](CleanupStore &s) { return s.cleanFindings(Kind::aiAgents, {}, { kCopy }); },
-          Kind::aiAgents,
+          [](CleanupStore &s) { return s.cleanFindings(CleanupKind::aiAgents, {}, { kCopy }); },
+          CleanupKind::aiAgents,
           { { "review", "--refresh", "--progress", "--scope", "drive" }, apply },
           resultOf("apply.json"),
           true },
         { "leftovers",
           [](CleanupStore &s) { return s.deleteLeftovers({ kCopy }); },
-          Kind::leftovers,
+          CleanupKind::leftovers,
           { apply },
           resultOf("apply.json"),
           true },
         { "copies",
           [](CleanupStore &s) { return s.deleteCopies({ kCopy }); },
-          Kind::duplicates,
+          CleanupKind::duplicates,
           { apply },
           resultOf("apply.json"),
           true },
         { "large files",
-          [](CleanupStore &s) { return s.deleteItems({ kCopy }, Kind::large); },
-          Kind::large,
+          [](CleanupStore &s) { return s.deleteItems({ kCopy }, CleanupKind::large); },
+          CleanupKind::large,
           { apply },
           resultOf("apply.json"),
           true },
         { "search results",
-          [](CleanupStore &s) { return s.deleteItems({ kCopy }, Kind::search); },
-          Kind::search,
+          [](CleanupStore &s) { return s.deleteItems({ kCopy }, CleanupKind::search); },
+          CleanupKind::search,
           { apply },
           resultOf("apply.json"),
           true },
         { "chosen Trash items",
           [](CleanupStore &s) { return s.emptyTrash({ kTrashed }); },
-          Kind::trash,
+          CleanupKind::trash,
           { { "empty-trash", "--yes", "--progress", "--", kTrashed } },
           resultOf("empty-trash.json"),
           false },
         { "the whole Trash",
           [](CleanupStore &s) { return s.emptyWholeTrash(); },
-          Kind::trash,
+          CleanupKind::trash,
           { { "empty-trash", "--yes", "--progress" } },
           resultOf("empty-trash.json"),
           false },
@@ -225,22 +225,22 @@ TEST(CleanupStore, EachDeletionSendsItsCommandsAndPublishesTheEngineResult)
           [](CleanupStore &s) {
               return s.uninstall({ { "GIMP", { kGimp, kGimpConfig } } });
           },
-          Kind::apps,
+          CleanupKind::apps,
           { { "uninstall", "--yes", "--progress", "--scope", "drive", "--", "GIMP", kGimp, kGimpConfig } },
           uninstallOf(test::engineLine("uninstall.json")).cleanupResult(),
           true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        CleanupRig rig;
         rig.scriptDeletions();
         ASSERT_TRUE(c.start(rig.store));
-        EXPECT_EQ(rig.store.state(), State::running());
+        EXPECT_EQ(rig.store.state(), CleanupState::running());
         EXPECT_EQ(rig.store.kind(), c.kind);
         EXPECT_EQ(rig.jobs.running(), Job::Cleanup);
         rig.run();
         EXPECT_EQ(rig.sent(), c.sent);
-        EXPECT_EQ(rig.store.state(), State::finished(c.result));
+        EXPECT_EQ(rig.store.state(), CleanupState::finished(c.result));
         EXPECT_EQ(rig.jobsUntilRescan(), rig.claimedAndReleased(c.rescans));
         EXPECT_EQ(rig.rescans(), c.rescans ? 1u : 0u);
         EXPECT_FALSE(rig.listsLeft());
@@ -254,7 +254,7 @@ TEST(CleanupStore, TheAnswerDecidesTheOutcomeAndTheListGoesOnEveryEnd)
     {
         const char *name;
         std::function<void(ScriptedEngine &, const ScriptedEngine::Request &)> answer;
-        State state;
+        CleanupState state;
     };
     const auto answerWith = [](json::Json line) {
         return [line](ScriptedEngine &engine, const ScriptedEngine::Request &r) {
@@ -267,24 +267,25 @@ TEST(CleanupStore, TheAnswerDecidesTheOutcomeAndTheListGoesOnEveryEnd)
         };
     };
     const Case cases[] = {
-        { "ok", answerWith(test::engineLine("apply.json")), State::finished(applied) },
-        { "partial with a result", answerWith(withStatus("apply.json", "partial")), State::finished(applied) },
-        { "cancelled with a result", answerWith(withStatus("apply.json", "cancelled")), State::finished(applied) },
-        { "cancelled without a result", finishWith("cancelled"), State::idle() },
-        { "failed without an error", finishWith("failed"), State::failed("The cleanup failed.") },
+        { "ok", answerWith(test::engineLine("apply.json")), CleanupState::finished(applied) },
+        { "partial with a result", answerWith(withStatus("apply.json", "partial")), CleanupState::finished(applied) },
+        { "cancelled with a result", answerWith(withStatus("apply.json", "cancelled")),
+          CleanupState::finished(applied) },
+        { "cancelled without a result", finishWith("cancelled"), CleanupState::idle() },
+        { "failed without an error", finishWith("failed"), CleanupState::failed("The cleanup failed.") },
         { "failed with an error", finishWith("failed", "No saved scan holds these paths."),
-          State::failed("No saved scan holds these paths.") },
-        { "not found", finishWith("not_found", "Nothing to delete."), State::failed("Nothing to delete.") },
+          CleanupState::failed("No saved scan holds these paths.") },
+        { "not found", finishWith("not_found", "Nothing to delete."), CleanupState::failed("Nothing to delete.") },
         { "ok without a readable result", answerWith(test::with(test::engineLine("apply.json"), "/results", 5)),
-          State::failed("The cleanup failed.") },
+          CleanupState::failed("The cleanup failed.") },
         { "the engine stopped", [](ScriptedEngine &engine, const ScriptedEngine::Request &) { engine.crash(3); },
-          State::failed("The engine stopped (exit 3).") },
+          CleanupState::failed("The engine stopped (exit 3).") },
     };
     const Args paths = { kCopy, kOdd, kPip };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
-        ASSERT_TRUE(rig.store.deleteItems(paths, Kind::large));
+        CleanupRig rig;
+        ASSERT_TRUE(rig.store.deleteItems(paths, CleanupKind::large));
         rig.run();
         // The engine reads exactly the paths handed over, in their order.
         const auto request = rig.engine.last("apply");
@@ -292,7 +293,7 @@ TEST(CleanupStore, TheAnswerDecidesTheOutcomeAndTheListGoesOnEveryEnd)
         c.answer(rig.engine, request);
         rig.run();
         EXPECT_EQ(rig.store.state(), c.state);
-        const bool decoded = c.state.is == State::Case::finished;
+        const bool decoded = c.state.is == CleanupState::Case::finished;
         EXPECT_EQ(rig.jobsUntilRescan(), rig.claimedAndReleased(decoded));
         EXPECT_FALSE(std::filesystem::exists(request.args[1]));
     }
@@ -302,10 +303,10 @@ TEST(CleanupStore, NothingStartsWithoutArgumentsOrWhileAnotherLongJobRuns)
 {
     const Start starts[] = {
         [](CleanupStore &s) { return s.applyReview({ kPip }, {}, {}); },
-        [](CleanupStore &s) { return s.cleanFindings(Kind::developer, { kPip }, { kCopy }); },
+        [](CleanupStore &s) { return s.cleanFindings(CleanupKind::developer, { kPip }, { kCopy }); },
         [](CleanupStore &s) { return s.deleteLeftovers({ kCopy }); },
         [](CleanupStore &s) { return s.deleteCopies({ kCopy }); },
-        [](CleanupStore &s) { return s.deleteItems({ kCopy }, Kind::large); },
+        [](CleanupStore &s) { return s.deleteItems({ kCopy }, CleanupKind::large); },
         [](CleanupStore &s) { return s.emptyTrash({ kTrashed }); },
         [](CleanupStore &s) { return s.emptyWholeTrash(); },
         [](CleanupStore &s) {
@@ -314,10 +315,10 @@ TEST(CleanupStore, NothingStartsWithoutArgumentsOrWhileAnotherLongJobRuns)
     };
     const Start empty[] = {
         [](CleanupStore &s) { return s.applyReview({}, {}, {}); },
-        [](CleanupStore &s) { return s.cleanFindings(Kind::developer, {}, {}); },
+        [](CleanupStore &s) { return s.cleanFindings(CleanupKind::developer, {}, {}); },
         [](CleanupStore &s) { return s.deleteLeftovers({}); },
         [](CleanupStore &s) { return s.deleteCopies({}); },
-        [](CleanupStore &s) { return s.deleteItems({}, Kind::search); },
+        [](CleanupStore &s) { return s.deleteItems({}, CleanupKind::search); },
         [](CleanupStore &s) { return s.emptyTrash({}); },
         [](CleanupStore &s) { return s.uninstall({}); },
         [](CleanupStore &s) {
@@ -325,28 +326,28 @@ TEST(CleanupStore, NothingStartsWithoutArgumentsOrWhileAnotherLongJobRuns)
         },
     };
     {
-        Rig rig;
+        CleanupRig rig;
         for (const auto &start : empty)
             EXPECT_FALSE(start(rig.store));
         rig.run();
         EXPECT_TRUE(rig.engine.requests().empty());
         EXPECT_TRUE(rig.jobsSeen.empty());
-        EXPECT_EQ(rig.store.state(), State::idle());
+        EXPECT_EQ(rig.store.state(), CleanupState::idle());
     }
     for (const Job job : { Job::Scan, Job::Duplicates, Job::Maintenance, Job::Update }) {
-        Rig rig;
+        CleanupRig rig;
         ASSERT_TRUE(rig.jobs.tryStart(job));
         for (const auto &start : starts)
             EXPECT_FALSE(start(rig.store));
         rig.run();
         EXPECT_TRUE(rig.engine.requests().empty());
         EXPECT_EQ(rig.jobs.running(), job);
-        EXPECT_EQ(rig.store.state(), State::idle());
-        EXPECT_EQ(rig.store.kind(), Kind::safe);
+        EXPECT_EQ(rig.store.state(), CleanupState::idle());
+        EXPECT_EQ(rig.store.kind(), CleanupKind::safe);
     }
     // A second deletion while one runs: the first keeps its kind, its state and its progress.
-    Rig rig;
-    ASSERT_TRUE(rig.store.deleteItems({ kCopy }, Kind::search));
+    CleanupRig rig;
+    ASSERT_TRUE(rig.store.deleteItems({ kCopy }, CleanupKind::search));
     rig.run();
     rig.engine.progress(rig.engine.last("apply"), event("deleting", 3));
     rig.run();
@@ -354,8 +355,8 @@ TEST(CleanupStore, NothingStartsWithoutArgumentsOrWhileAnotherLongJobRuns)
         EXPECT_FALSE(start(rig.store));
     rig.run();
     EXPECT_EQ(rig.engine.requests().size(), 1u);
-    EXPECT_EQ(rig.store.kind(), Kind::search);
-    EXPECT_EQ(rig.store.state(), State::running());
+    EXPECT_EQ(rig.store.kind(), CleanupKind::search);
+    EXPECT_EQ(rig.store.state(), CleanupState::running());
     ASSERT_TRUE(rig.store.progress().latest());
     EXPECT_EQ(rig.store.progress().latest()->itemsDone, 3u);
 }
@@ -365,25 +366,25 @@ TEST(CleanupStore, AListThatCannotBeWrittenFailsUnderItsKindWithoutClaimingTheJo
     struct Case
     {
         Start start;
-        Kind kind;
+        CleanupKind kind;
         const char *message;
     };
     const Case cases[] = {
-        { [](CleanupStore &s) { return s.deleteLeftovers({ kCopy }); }, Kind::leftovers,
+        { [](CleanupStore &s) { return s.deleteLeftovers({ kCopy }); }, CleanupKind::leftovers,
           "The list of leftovers to delete couldn’t be saved." },
-        { [](CleanupStore &s) { return s.deleteCopies({ kCopy }); }, Kind::duplicates,
+        { [](CleanupStore &s) { return s.deleteCopies({ kCopy }); }, CleanupKind::duplicates,
           "The list of copies to delete couldn’t be saved." },
-        { [](CleanupStore &s) { return s.deleteItems({ kCopy }, Kind::search); }, Kind::search,
+        { [](CleanupStore &s) { return s.deleteItems({ kCopy }, CleanupKind::search); }, CleanupKind::search,
           "The list of items to delete couldn’t be saved." },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
         test::TempDir elsewhere;
-        Rig rig(elsewhere / "missing");
+        CleanupRig rig(elsewhere / "missing");
         EXPECT_FALSE(c.start(rig.store));
         rig.run();
         EXPECT_EQ(rig.store.kind(), c.kind);
-        EXPECT_EQ(rig.store.state(), State::failed(c.message));
+        EXPECT_EQ(rig.store.state(), CleanupState::failed(c.message));
         EXPECT_TRUE(rig.jobsSeen.empty());
         EXPECT_TRUE(rig.engine.requests().empty());
     }
@@ -399,44 +400,44 @@ TEST(CleanupStore, StopCancelsTheRequestAndTheRunEndsThroughItsOwnSteps)
         std::string stoppedIn; // the command running when Stop is pressed
         json::Json answer; // its answer to the cancel
         std::vector<std::string> commands; // everything the run sent
-        State state;
+        CleanupState state;
         bool rescans;
     };
     const Case cases[] = {
         { "selected files",
-          [](CleanupStore &s) { return s.deleteItems({ kCopy }, Kind::large); },
+          [](CleanupStore &s) { return s.deleteItems({ kCopy }, CleanupKind::large); },
           "apply",
           withStatus("apply.json", "cancelled"),
           { "apply" },
-          State::finished(resultOf("apply.json")),
+          CleanupState::finished(resultOf("apply.json")),
           true },
         { "the Trash",
           [](CleanupStore &s) { return s.emptyWholeTrash(); },
           "empty-trash",
           ScriptedEngine::line("empty-trash", "cancelled"),
           { "empty-trash" },
-          State::idle(),
+          CleanupState::idle(),
           false },
         { "safe findings before the others",
-          [](CleanupStore &s) { return s.cleanFindings(Kind::developer, { kPip }, { kCopy }); },
+          [](CleanupStore &s) { return s.cleanFindings(CleanupKind::developer, { kPip }, { kCopy }); },
           "clean",
           withStatus("clean.json", "cancelled"),
           { "clean" },
-          State::finished(resultOf("clean.json")),
+          CleanupState::finished(resultOf("clean.json")),
           true },
         { "findings after the safe clean answered",
-          [](CleanupStore &s) { return s.cleanFindings(Kind::developer, { kPip }, { kCopy }); },
+          [](CleanupStore &s) { return s.cleanFindings(CleanupKind::developer, { kPip }, { kCopy }); },
           "clean",
           test::engineLine("clean.json"),
           { "clean" },
-          State::finished(resultOf("clean.json")),
+          CleanupState::finished(resultOf("clean.json")),
           true },
         { "exclusions before the clean",
           [](CleanupStore &s) { return s.applyReview({ kPip }, { kNpm }, {}); },
           "exclude",
           ScriptedEngine::line("exclude", "ok"),
           { "exclude" },
-          State::idle(),
+          CleanupState::idle(),
           true },
         { "the first of three apps",
           [](CleanupStore &s) {
@@ -445,7 +446,7 @@ TEST(CleanupStore, StopCancelsTheRequestAndTheRunEndsThroughItsOwnSteps)
           "uninstall",
           withStatus("uninstall.json", "cancelled"),
           { "uninstall" },
-          State::finished(gimp.cleanupResult()),
+          CleanupState::finished(gimp.cleanupResult()),
           true },
         { "an app that removed nothing yet",
           [](CleanupStore &s) {
@@ -454,19 +455,19 @@ TEST(CleanupStore, StopCancelsTheRequestAndTheRunEndsThroughItsOwnSteps)
           "uninstall",
           ScriptedEngine::line("uninstall", "cancelled"),
           { "uninstall" },
-          State::failed("No apps were removed."),
+          CleanupState::failed("No apps were removed."),
           false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        CleanupRig rig;
         ASSERT_TRUE(c.start(rig.store));
         rig.run();
         rig.store.stop();
         rig.run();
         const auto request = rig.engine.last(c.stoppedIn);
         EXPECT_TRUE(request.cancelled);
-        EXPECT_EQ(rig.store.state(), State::running());
+        EXPECT_EQ(rig.store.state(), CleanupState::running());
         rig.engine.answer(request, c.answer);
         rig.run();
         EXPECT_EQ(rig.commands(), c.commands);
@@ -484,7 +485,7 @@ TEST(CleanupStore, ReviewedCleanSendsExclusionsFirstAndRescansOnceOneSucceeded)
         Args clean, exclude, include;
         std::function<void(ScriptedEngine &)> script;
         std::vector<Args> sent;
-        State state;
+        CleanupState state;
         bool rescans;
     };
     const auto ok = [](ScriptedEngine &engine) {
@@ -492,7 +493,7 @@ TEST(CleanupStore, ReviewedCleanSendsExclusionsFirstAndRescansOnceOneSucceeded)
         engine.script("clean", test::engineLine("clean.json"));
     };
     const Case cases[] = {
-        { "exclusions only", {}, { kNpm }, {}, ok, { { "exclude", "--", kNpm } }, State::idle(), true },
+        { "exclusions only", {}, { kNpm }, {}, ok, { { "exclude", "--", kNpm } }, CleanupState::idle(), true },
         { "all three lists",
           { kPip },
           { kNpm },
@@ -501,7 +502,7 @@ TEST(CleanupStore, ReviewedCleanSendsExclusionsFirstAndRescansOnceOneSucceeded)
           { { "exclude", "--", kNpm },
             { "exclude", "--remove", "--", kCopy },
             { "clean", "--safe", "--progress", "--scope", "drive", "--", kPip } },
-          State::finished(resultOf("clean.json")),
+          CleanupState::finished(resultOf("clean.json")),
           true },
         { "the second exclusion fails",
           { kPip },
@@ -512,7 +513,7 @@ TEST(CleanupStore, ReviewedCleanSendsExclusionsFirstAndRescansOnceOneSucceeded)
               engine.scriptOnce("exclude", ScriptedEngine::line("exclude", "failed", "The exclusions are locked."));
           },
           { { "exclude", "--", kNpm }, { "exclude", "--remove", "--", kCopy } },
-          State::failed("The exclusions are locked."),
+          CleanupState::failed("The exclusions are locked."),
           true },
         { "the first exclusion answers partial",
           { kPip },
@@ -520,7 +521,7 @@ TEST(CleanupStore, ReviewedCleanSendsExclusionsFirstAndRescansOnceOneSucceeded)
           {},
           [](ScriptedEngine &engine) { engine.script("exclude", ScriptedEngine::line("exclude", "partial")); },
           { { "exclude", "--", kNpm } },
-          State::failed("The cleanup failed."),
+          CleanupState::failed("The cleanup failed."),
           false },
         { "the clean fails",
           { kPip },
@@ -528,12 +529,12 @@ TEST(CleanupStore, ReviewedCleanSendsExclusionsFirstAndRescansOnceOneSucceeded)
           {},
           [](ScriptedEngine &engine) { engine.script("clean", ScriptedEngine::line("clean", "failed")); },
           { { "clean", "--safe", "--progress", "--scope", "drive", "--", kPip } },
-          State::failed("The cleanup failed."),
+          CleanupState::failed("The cleanup failed."),
           false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        CleanupRig rig;
         c.script(rig.engine);
         ASSERT_TRUE(rig.store.applyReview(c.clean, c.exclude, c.include));
         rig.run();
@@ -545,12 +546,12 @@ TEST(CleanupStore, ReviewedCleanSendsExclusionsFirstAndRescansOnceOneSucceeded)
 
 TEST(CleanupStore, AFolderScopeIsNamedWithItsPath)
 {
-    Rig rig;
+    CleanupRig rig;
     rig.engine.script("report", ScriptedEngine::line("report", "not_found"));
     rig.scan.select(ScanScope::forFolder("/home/ana/Projects"), false);
     rig.run();
     rig.scriptDeletions();
-    ASSERT_TRUE(rig.store.cleanFindings(Kind::developer, { kPip }, { kCopy }));
+    ASSERT_TRUE(rig.store.cleanFindings(CleanupKind::developer, { kPip }, { kCopy }));
     rig.run();
     EXPECT_EQ(rig.sent(),
               (std::vector<Args> { { "clean", "--safe", "--progress", "--path", "/home/ana/Projects", "--", kPip },
@@ -566,7 +567,7 @@ TEST(CleanupStore, FindingsKeepWhatTheSafeCleanFreedWhenTheLaterStepsFail)
         Args safePaths;
         std::function<void(ScriptedEngine &)> answerLast; // the apply, or the refresh before it
         std::vector<std::string> commands;
-        State state;
+        CleanupState state;
         bool rescans;
         bool listFolderMissing = false;
     };
@@ -580,59 +581,59 @@ TEST(CleanupStore, FindingsKeepWhatTheSafeCleanFreedWhenTheLaterStepsFail)
           { kPip },
           applyAnswers(test::engineLine("apply.json")),
           { "clean", "apply" },
-          State::finished(safe.merging(resultOf("apply.json"))),
+          CleanupState::finished(safe.merging(resultOf("apply.json"))),
           true },
         { "apply fails with an error",
           { kPip },
           applyAnswers(ScriptedEngine::line("apply", "failed", "The selection file couldn't be read.")),
           { "clean", "apply" },
-          State::finished(safe, "The selection file couldn't be read."),
+          CleanupState::finished(safe, "The selection file couldn't be read."),
           true },
         { "apply fails without one",
           { kPip },
           applyAnswers(ScriptedEngine::line("apply", "failed")),
           { "clean", "apply" },
-          State::finished(safe, "The cleanup failed."),
+          CleanupState::finished(safe, "The cleanup failed."),
           true },
         { "the engine stops during apply",
           { kPip },
           [](ScriptedEngine &engine) { engine.crash(3); },
           { "clean", "apply" },
-          State::finished(safe, "The engine stopped (exit 3)."),
+          CleanupState::finished(safe, "The engine stopped (exit 3)."),
           true },
         { "apply is cancelled without a result",
           { kPip },
           applyAnswers(ScriptedEngine::line("apply", "cancelled")),
           { "clean", "apply" },
-          State::finished(safe),
+          CleanupState::finished(safe),
           true },
         { "no safe findings, apply fails",
           {},
           applyAnswers(ScriptedEngine::line("apply", "failed", "No scan.")),
           { "review", "apply" },
-          State::failed("No scan."),
+          CleanupState::failed("No scan."),
           false },
         { "the refresh answers partial",
           {},
           [](ScriptedEngine &engine) { engine.finish(engine.last("review"), "partial"); },
           { "review" },
-          State::failed("The review list couldn’t be refreshed."),
+          CleanupState::failed("The review list couldn’t be refreshed."),
           false },
         { "the refresh is cancelled",
           {},
           [](ScriptedEngine &engine) { engine.finish(engine.last("review"), "cancelled"); },
           { "review" },
-          State::idle(),
+          CleanupState::idle(),
           false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        CleanupRig rig;
         rig.engine.script("clean", test::engineLine("clean.json"));
         // The refresh answers ok where the run goes on to apply; otherwise the case answers it.
         if (c.commands.back() == "apply")
             rig.engine.script("review", ScriptedEngine::line("review", "ok"));
-        ASSERT_TRUE(rig.store.cleanFindings(Kind::aiAgents, c.safePaths, { kCopy }));
+        ASSERT_TRUE(rig.store.cleanFindings(CleanupKind::aiAgents, c.safePaths, { kCopy }));
         rig.run();
         c.answerLast(rig.engine);
         rig.run();
@@ -644,12 +645,12 @@ TEST(CleanupStore, FindingsKeepWhatTheSafeCleanFreedWhenTheLaterStepsFail)
 
     // The list of the other findings cannot be written: the safe result stays, with the reason.
     test::TempDir elsewhere;
-    Rig rig(elsewhere / "missing");
+    CleanupRig rig(elsewhere / "missing");
     rig.engine.script("clean", test::engineLine("clean.json"));
-    ASSERT_TRUE(rig.store.cleanFindings(Kind::developer, { kPip }, { kCopy }));
+    ASSERT_TRUE(rig.store.cleanFindings(CleanupKind::developer, { kPip }, { kCopy }));
     rig.run();
     EXPECT_EQ(rig.commands(), (std::vector<std::string> { "clean" }));
-    ASSERT_EQ(rig.store.state().is, State::Case::finished);
+    ASSERT_EQ(rig.store.state().is, CleanupState::Case::finished);
     EXPECT_EQ(rig.store.state().result, safe);
     EXPECT_NE(rig.store.state().message.find("missing"), std::string::npos) << rig.store.state().message;
     EXPECT_EQ(rig.jobsUntilRescan(), rig.claimedAndReleased(true));
@@ -670,11 +671,11 @@ TEST(CleanupStore, ProgressShowsWhatEachRunFeedsAndStaysAfterTheEnd)
           "clean",
           { 2 } },
         { "the refresh shows only deleting",
-          [](CleanupStore &s) { return s.cleanFindings(Kind::developer, {}, { kCopy }); },
+          [](CleanupStore &s) { return s.cleanFindings(CleanupKind::developer, {}, { kCopy }); },
           "review",
           { 2 } },
         { "selected files show everything",
-          [](CleanupStore &s) { return s.deleteItems({ kCopy }, Kind::large); },
+          [](CleanupStore &s) { return s.deleteItems({ kCopy }, CleanupKind::large); },
           "apply",
           { 1, 2 } },
         { "the Trash shows everything", [](CleanupStore &s) { return s.emptyWholeTrash(); }, "empty-trash", { 1, 2 } },
@@ -687,7 +688,7 @@ TEST(CleanupStore, ProgressShowsWhatEachRunFeedsAndStaysAfterTheEnd)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        CleanupRig rig;
         std::vector<std::optional<std::uint64_t>> seen;
         QObject::connect(&rig.store.progress(), &ScanProgress::latestChanged, [&] {
             const auto &latest = rig.store.progress().latest();
@@ -723,7 +724,7 @@ TEST(CleanupStore, UninstallKeepsEveryAppsResultAndFailure)
         std::vector<json::Json> answers; // one per app, in order
         std::vector<UninstallResult> results;
         std::vector<Failure> failures;
-        State state;
+        CleanupState state;
         bool rescans;
     };
     const Case cases[] = {
@@ -731,36 +732,36 @@ TEST(CleanupStore, UninstallKeepsEveryAppsResultAndFailure)
           { nothingRemoved() },
           { uninstallOf(nothingRemoved()) },
           { { "GIMP", "No files were removed." } },
-          State::failed("No files were removed."),
+          CleanupState::failed("No files were removed."),
           false },
         { "the second app fails",
           { test::engineLine("uninstall.json"), ScriptedEngine::line("uninstall", "failed", "Krita is running.") },
           { gimp },
           { { "Krita", "Krita is running." } },
-          State::finished(gimp.cleanupResult()),
+          CleanupState::finished(gimp.cleanupResult()),
           true },
         { "the second app is not found without a message",
           { test::engineLine("uninstall.json"), ScriptedEngine::line("uninstall", "not_found") },
           { gimp },
           { { "Krita", "The uninstall failed." } },
-          State::finished(gimp.cleanupResult()),
+          CleanupState::finished(gimp.cleanupResult()),
           true },
         { "an unreadable answer, then a good one",
           { test::with(test::engineLine("uninstall.json"), "/results", "?"), test::engineLine("uninstall.json") },
           { gimp },
           { { "GIMP", "The uninstall failed." } },
-          State::finished(gimp.cleanupResult()),
+          CleanupState::finished(gimp.cleanupResult()),
           true },
         { "both apps removed",
           { test::engineLine("uninstall.json"), secondLine },
           { gimp, second },
           {},
-          State::finished(gimp.cleanupResult().merging(second.cleanupResult())),
+          CleanupState::finished(gimp.cleanupResult().merging(second.cleanupResult())),
           true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        CleanupRig rig;
         for (const auto &answer : c.answers)
             rig.engine.scriptOnce("uninstall", answer);
         std::vector<CleanupStore::AppRemoval> apps { { "GIMP", { kGimp } } };
@@ -784,7 +785,7 @@ TEST(CleanupStore, UninstallKeepsEveryAppsResultAndFailure)
 
 TEST(CleanupStore, UninstallWithTheEngineGoneRecordsItForEveryAppAndTheNextRunStartsClean)
 {
-    Rig rig;
+    CleanupRig rig;
     rig.engine.client().start(rig.executor, [](std::optional<EngineError>) {});
     rig.run();
     rig.engine.crash(3);
@@ -794,12 +795,12 @@ TEST(CleanupStore, UninstallWithTheEngineGoneRecordsItForEveryAppAndTheNextRunSt
     const std::vector<CleanupStore::AppFailure> failures { { "GIMP", "The engine is not running." },
                                                            { "Krita", "The engine is not running." } };
     EXPECT_EQ(rig.store.uninstallFailures(), failures);
-    EXPECT_EQ(rig.store.state(), State::failed("The engine is not running."));
+    EXPECT_EQ(rig.store.state(), CleanupState::failed("The engine is not running."));
     EXPECT_EQ(rig.jobsUntilRescan(), rig.claimedAndReleased(false));
 
     // Dismissing keeps the lists; the next uninstall empties them when it starts.
     rig.store.dismissResult();
-    EXPECT_EQ(rig.store.state(), State::idle());
+    EXPECT_EQ(rig.store.state(), CleanupState::idle());
     EXPECT_EQ(rig.store.uninstallFailures(), failures);
     rig.engine.client().start(rig.executor, [](std::optional<EngineError>) {});
     rig.run();
@@ -809,25 +810,25 @@ TEST(CleanupStore, UninstallWithTheEngineGoneRecordsItForEveryAppAndTheNextRunSt
 
 TEST(CleanupStore, DismissClearsOnlyAnEndedOutcome)
 {
-    Rig rig;
+    CleanupRig rig;
     int changes = 0;
     QObject::connect(&rig.store, &CleanupStore::stateChanged, [&] { ++changes; });
     ASSERT_TRUE(rig.store.emptyWholeTrash());
     rig.store.dismissResult();
-    EXPECT_EQ(rig.store.state(), State::running());
+    EXPECT_EQ(rig.store.state(), CleanupState::running());
     rig.run();
     rig.engine.answer(rig.engine.last("empty-trash"), test::engineLine("empty-trash.json"));
     rig.run();
-    EXPECT_EQ(rig.store.state(), State::finished(resultOf("empty-trash.json")));
+    EXPECT_EQ(rig.store.state(), CleanupState::finished(resultOf("empty-trash.json")));
     rig.store.dismissResult();
-    EXPECT_EQ(rig.store.state(), State::idle());
+    EXPECT_EQ(rig.store.state(), CleanupState::idle());
     EXPECT_EQ(changes, 3);
-    EXPECT_EQ(rig.store.kind(), Kind::trash);
+    EXPECT_EQ(rig.store.kind(), CleanupKind::trash);
 }
 
 TEST(CleanupStore, AnEngineRestartWaitsUntilTheDeletionEnds)
 {
-    Rig rig;
+    CleanupRig rig;
     EngineStore engineStore(rig.engine.client(), rig.executor, rig.clock, &rig.jobs);
     engineStore.start();
     rig.run();
@@ -841,6 +842,6 @@ TEST(CleanupStore, AnEngineRestartWaitsUntilTheDeletionEnds)
 
     rig.engine.answer(rig.engine.last("empty-trash"), test::engineLine("empty-trash.json"));
     rig.run();
-    EXPECT_EQ(rig.store.state(), State::finished(resultOf("empty-trash.json")));
+    EXPECT_EQ(rig.store.state(), CleanupState::finished(resultOf("empty-trash.json")));
     EXPECT_EQ(rig.engine.starts(), starts + 1);
 }

@@ -3,6 +3,7 @@
 // deletes exactly what the alert showed.
 
 #include "tests/SorvikKit/EngineFixture.h"
+#include "tests/SorvikKit/SavedAnswers.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/ScriptedEngine.h"
@@ -19,17 +20,16 @@
 
 using namespace sorvik;
 using Args = std::vector<std::string>;
+using test::kNpm;
+using test::kPip;
 
 namespace {
 
-const std::string kPip = "/home/ana/.cache/pip";
-const std::string kNpm = "/home/ana/.npm/_cacache";
 const std::string kTarget = "/home/ana/Projects/shop/target";
 
-ScanReport report(const std::string &scanId)
+ScanReport reportOfScan(const std::string &scanId)
 {
-    auto line = test::engineLine("scan-report.json");
-    ScanReport decoded = json::decode<ScanReport>(line);
+    ScanReport decoded = test::driveReport();
     decoded.scanId = scanId;
     return decoded;
 }
@@ -72,7 +72,7 @@ protected:
 
     void loadDeveloper(const std::string &scanId = "scan-1")
     {
-        developer.load(report(scanId), ScanScope::drive());
+        developer.load(reportOfScan(scanId), ScanScope::drive());
         run();
     }
 
@@ -94,9 +94,9 @@ TEST_F(FindingsAreaStoreTest, LoadAsksFindingsThenBreakdownUnderTheScope)
 {
     engine.script("findings", findingsOf("developer"));
     engine.script("breakdown", test::engineLine("breakdown.json"));
-    developer.load(report("scan-1"), ScanScope::forFolder("/home/ana/Projects"));
+    developer.load(reportOfScan("scan-1"), ScanScope::forFolder("/home/ana/Projects"));
     run();
-    agents.load(report("scan-1"), ScanScope::drive());
+    agents.load(reportOfScan("scan-1"), ScanScope::drive());
     run();
 
     const std::vector<std::vector<std::string>> sent = engine.sentArgs();
@@ -154,8 +154,8 @@ TEST_F(FindingsAreaStoreTest, UnlistedSpaceIsShownOnlyAboveItsMinimum)
 TEST_F(FindingsAreaStoreTest, OnlyTheNewestLoadPublishesAndACancelledOneShowsNoFailure)
 {
     engine.script("breakdown", test::engineLine("breakdown.json"));
-    auto first = developer.load(report("scan-1"), ScanScope::drive());
-    developer.load(report("scan-2"), ScanScope::drive());
+    auto first = developer.load(reportOfScan("scan-1"), ScanScope::drive());
+    developer.load(reportOfScan("scan-2"), ScanScope::drive());
     run();
     const auto waiting = engine.waiting();
     ASSERT_EQ(waiting.size(), 2u);
@@ -166,7 +166,7 @@ TEST_F(FindingsAreaStoreTest, OnlyTheNewestLoadPublishesAndACancelledOneShowsNoF
     run();
     EXPECT_EQ(developer.allFindings().size(), 3u);
 
-    auto left = developer.load(report("scan-3"), ScanScope::drive());
+    auto left = developer.load(reportOfScan("scan-3"), ScanScope::drive());
     run();
     left.cancel();
     engine.finish(engine.last("findings"), "error", "cancelled");

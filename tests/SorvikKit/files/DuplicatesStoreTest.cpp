@@ -18,14 +18,19 @@
 #include <gtest/gtest.h>
 
 using namespace sorvik;
-using namespace sorvik::test;
 using Args = std::vector<std::string>;
 using Job = JobCenter::Job;
 using Keep = DuplicateSelection::Keep;
+using test::kBeachOld;
+using test::kBeachSet;
+using test::kIntro;
+using test::kIntroClone;
+using test::kIntroCopy;
+using test::kIntroSet;
 
 namespace {
 
-ScanReport report(std::optional<std::string> scanId = "5f1c0a9e3b7d2c41")
+ScanReport reportWithId(std::optional<std::string> scanId = "5f1c0a9e3b7d2c41")
 {
     auto line = test::engineLine("scan-report.json");
     if (scanId)
@@ -43,9 +48,9 @@ json::Json duplicatesWithout(std::size_t index)
     return line;
 }
 
-struct Rig
+struct DuplicatesRig
 {
-    explicit Rig(PropertyDictionary preferences = {})
+    explicit DuplicatesRig(PropertyDictionary preferences = {})
         : settings(std::move(preferences))
     {
         QObject::connect(&jobs, &JobCenter::runningChanged, [this] { jobsSeen.push_back(jobs.running()); });
@@ -54,7 +59,7 @@ struct Rig
     void run() { executor.runUntilIdle(); }
 
     // The page's preparation for the drive, then whatever the engine already answers.
-    void prepare(const std::optional<ScanReport> &shown = report(), const ScanScope &scope = ScanScope::drive())
+    void prepare(const std::optional<ScanReport> &shown = reportWithId(), const ScanScope &scope = ScanScope::drive())
     {
         store.prepare(shown, scope);
         run();
@@ -65,7 +70,7 @@ struct Rig
     {
         store.prepare(std::nullopt, ScanScope::drive());
         engine.scriptOnce("duplicates", test::engineLine("duplicates.json"));
-        store.findDuplicates(report());
+        store.findDuplicates(reportWithId());
         run();
     }
 
@@ -87,9 +92,9 @@ struct Rig
 
 TEST(DuplicatesStore, NothingIsSearchedUntilTheUserAsksThenLaterScansAreSearchedOnPreparation)
 {
-    Rig rig;
+    DuplicatesRig rig;
     rig.prepare();
-    rig.prepare(report("another scan"));
+    rig.prepare(reportWithId("another scan"));
     EXPECT_EQ(rig.searches(), 0u) << "a fresh installation searches nothing by itself";
     EXPECT_FALSE(rig.settings.value(DuplicatesStore::kSearchedKey));
 
@@ -108,31 +113,31 @@ TEST(DuplicatesStore, NothingIsSearchedUntilTheUserAsksThenLaterScansAreSearched
     rig.prepare();
     EXPECT_EQ(rig.searches(), 1u);
     rig.engine.script("duplicates", test::engineLine("duplicates.json"));
-    rig.prepare(report("a newer scan"));
+    rig.prepare(reportWithId("a newer scan"));
     EXPECT_EQ(rig.searches(), 2u);
 
     // A later launch remembers that the user has searched.
     DuplicatesStore relaunched(rig.engine.client(), rig.scan, rig.cleanup, rig.settings, rig.executor);
     EXPECT_TRUE(relaunched.hasSearched());
-    relaunched.prepare(report(), ScanScope::drive());
+    relaunched.prepare(reportWithId(), ScanScope::drive());
     rig.run();
     EXPECT_EQ(rig.searches(), 3u);
 }
 
 TEST(DuplicatesStore, ReportsWithoutAnIdCountAsTheSameScan)
 {
-    Rig rig({ { std::string(DuplicatesStore::kSearchedKey), true } });
+    DuplicatesRig rig({ { std::string(DuplicatesStore::kSearchedKey), true } });
     rig.engine.script("duplicates", test::engineLine("duplicates.json"));
     rig.prepare(std::nullopt);
-    rig.store.findDuplicates(report(std::nullopt));
+    rig.store.findDuplicates(reportWithId(std::nullopt));
     rig.run();
-    rig.prepare(report(std::nullopt));
+    rig.prepare(reportWithId(std::nullopt));
     EXPECT_EQ(rig.searches(), 1u);
 }
 
 TEST(DuplicatesStore, AnotherScopeForgetsEverythingAtOnceAndIsSearchedWithItsPath)
 {
-    Rig rig;
+    DuplicatesRig rig;
     rig.prepare();
     rig.found();
     rig.store.keep(Keep::newest);
@@ -146,7 +151,7 @@ TEST(DuplicatesStore, AnotherScopeForgetsEverythingAtOnceAndIsSearchedWithItsPat
     EXPECT_EQ(rig.searches(), 1u) << "no report yet: nothing to search";
 
     rig.engine.script("duplicates", test::engineLine("duplicates.json"));
-    rig.prepare(report(), ScanScope::forFolder("/home/ann"));
+    rig.prepare(reportWithId(), ScanScope::forFolder("/home/ann"));
     EXPECT_EQ(rig.engine.last("duplicates").args,
               (Args { "duplicates", "--min-size", "1000000", "--limit", "0", "--progress", "--path", "/home/ann" }))
         << "the same scan id in another scope is searched again";
@@ -154,12 +159,12 @@ TEST(DuplicatesStore, AnotherScopeForgetsEverythingAtOnceAndIsSearchedWithItsPat
 
 TEST(DuplicatesStore, TheSearchHoldsTheJobCentreAndFeedsItsOwnProgress)
 {
-    Rig rig({ { std::string(DuplicatesStore::kSearchedKey), true } });
+    DuplicatesRig rig({ { std::string(DuplicatesStore::kSearchedKey), true } });
     rig.found();
     rig.store.keep(Keep::newest);
     const auto earlier = rig.store.result();
 
-    rig.prepare(report("newer"));
+    rig.prepare(reportWithId("newer"));
     ASSERT_TRUE(rig.store.isSearching());
     EXPECT_EQ(rig.jobs.running(), Job::Duplicates);
     EXPECT_EQ(rig.store.result(), earlier) << "the earlier answer stays on show while searching";
@@ -175,7 +180,7 @@ TEST(DuplicatesStore, TheSearchHoldsTheJobCentreAndFeedsItsOwnProgress)
     // While it runs nothing else starts: no scan, no deletion, no second search.
     rig.scan.scan();
     EXPECT_FALSE(rig.store.deleteChecked());
-    rig.store.findDuplicates(report("newer"));
+    rig.store.findDuplicates(reportWithId("newer"));
     rig.run();
     EXPECT_EQ(rig.engine.count("scan"), 0u);
     EXPECT_EQ(rig.engine.count("apply"), 0u);
@@ -192,7 +197,7 @@ TEST(DuplicatesStore, TheSearchHoldsTheJobCentreAndFeedsItsOwnProgress)
 
 TEST(DuplicatesStore, ABusyJobCentreDropsTheSearchUntilTheNextPreparation)
 {
-    Rig rig({ { std::string(DuplicatesStore::kSearchedKey), true } });
+    DuplicatesRig rig({ { std::string(DuplicatesStore::kSearchedKey), true } });
     ASSERT_TRUE(rig.jobs.tryStart(Job::Scan));
     rig.prepare();
     EXPECT_EQ(rig.searches(), 0u);
@@ -207,12 +212,12 @@ TEST(DuplicatesStore, ABusyJobCentreDropsTheSearchUntilTheNextPreparation)
 
 TEST(DuplicatesStore, AStoppedSearchLeavesNoFailureAndIsNotRepeatedForTheSameScan)
 {
-    Rig rig;
+    DuplicatesRig rig;
     rig.prepare();
     rig.found();
     const auto earlier = rig.store.result();
 
-    rig.store.findDuplicates(report("second"));
+    rig.store.findDuplicates(reportWithId("second"));
     rig.run();
     rig.store.stop();
     rig.run();
@@ -226,7 +231,7 @@ TEST(DuplicatesStore, AStoppedSearchLeavesNoFailureAndIsNotRepeatedForTheSameSca
     EXPECT_TRUE(rig.jobs.isIdle());
     EXPECT_EQ(rig.store.result(), earlier);
 
-    rig.prepare(report("second"));
+    rig.prepare(reportWithId("second"));
     EXPECT_EQ(rig.searches(), 2u) << "the stopped scan is not searched again by itself";
 }
 
@@ -251,9 +256,9 @@ TEST(DuplicatesStore, FailuresKeepTheEarlierAnswerAndFreeTheJobCentre)
         { "the engine stopped", [](auto &e, const auto &) { e.crash(3); }, "The engine stopped (exit 3)." },
     };
     for (const auto &c : cases) {
-        Rig rig;
+        DuplicatesRig rig;
         rig.found();
-        rig.store.findDuplicates(report());
+        rig.store.findDuplicates(reportWithId());
         rig.run();
         c.answer(rig.engine, rig.engine.last("duplicates"));
         rig.run();
@@ -264,10 +269,10 @@ TEST(DuplicatesStore, FailuresKeepTheEarlierAnswerAndFreeTheJobCentre)
     }
 
     // An ok answer whose payload does not decode fails with the channel's sentence for it.
-    Rig rig;
+    DuplicatesRig rig;
     rig.engine.script("duplicates", test::without(test::engineLine("duplicates.json"), "/results/groups"));
     rig.prepare(std::nullopt);
-    rig.store.findDuplicates(report());
+    rig.store.findDuplicates(reportWithId());
     rig.run();
     EXPECT_EQ(rig.store.failure(), "The engine's answer could not be read.");
     EXPECT_FALSE(rig.store.result());
@@ -275,7 +280,7 @@ TEST(DuplicatesStore, FailuresKeepTheEarlierAnswerAndFreeTheJobCentre)
 
     // The next search clears the failure.
     rig.engine.script("duplicates", test::engineLine("duplicates.json"));
-    rig.store.findDuplicates(report());
+    rig.store.findDuplicates(reportWithId());
     EXPECT_FALSE(rig.store.failure());
 }
 
@@ -306,7 +311,7 @@ TEST(DuplicatesStore, StoredMinimumSizesAreReadOrFallBackToOneMegabyte)
 
 TEST(DuplicatesStore, AnotherMinimumSizeIsSavedAndSearchedOnlyOnceTheUserHasSearched)
 {
-    Rig rig;
+    DuplicatesRig rig;
     rig.prepare();
     rig.store.setMinimumSize(123);
     rig.store.setMinimumSize(1'000'000);
@@ -342,7 +347,7 @@ TEST(DuplicatesStore, AnotherMinimumSizeIsSavedAndSearchedOnlyOnceTheUserHasSear
 
 TEST(DuplicatesStore, ANewAnswerKeepsOnlyTheTicksStillValid)
 {
-    Rig rig;
+    DuplicatesRig rig;
     rig.found();
     rig.store.toggle(rig.store.result()->groups[1].members[0], rig.store.result()->groups[1]);
     rig.store.toggle(rig.store.result()->groups[1].members[1], rig.store.result()->groups[1]);
@@ -355,7 +360,7 @@ TEST(DuplicatesStore, ANewAnswerKeepsOnlyTheTicksStillValid)
     auto answer = test::engineLine("duplicates.json");
     answer["results"]["groups"][1]["members"].erase(2);
     rig.engine.scriptOnce("duplicates", answer);
-    rig.store.findDuplicates(report());
+    rig.store.findDuplicates(reportWithId());
     rig.run();
     EXPECT_TRUE(rig.store.selection().empty());
     EXPECT_EQ(rig.store.selectedGroup(), kIntroSet) << "a set still present stays picked";
@@ -368,14 +373,14 @@ TEST(DuplicatesStore, ANewAnswerKeepsOnlyTheTicksStillValid)
     // An answer without sets leaves no set picked.
     rig.engine.scriptOnce("duplicates",
                           test::with(test::engineLine("duplicates.json"), "/results/groups", json::Json::array()));
-    rig.store.findDuplicates(report());
+    rig.store.findDuplicates(reportWithId());
     rig.run();
     EXPECT_FALSE(rig.store.selectedGroup());
 }
 
 TEST(DuplicatesStore, DeletingHandsExactlyTheTickedCopiesToTheCleanupStore)
 {
-    Rig rig;
+    DuplicatesRig rig;
     EXPECT_FALSE(rig.store.deleteChecked()) << "no answer, nothing to delete";
     rig.found();
     EXPECT_FALSE(rig.store.deleteChecked()) << "nothing ticked: the cleanup store refuses an empty list";

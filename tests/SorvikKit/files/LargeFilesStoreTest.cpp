@@ -2,6 +2,7 @@
 // preferences, ticks, the selection, and showing one item from the overview.
 
 #include "tests/SorvikKit/EngineFixture.h"
+#include "tests/SorvikKit/SavedAnswers.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/ScriptedEngine.h"
@@ -26,11 +27,6 @@ const std::string kHoliday = "/home/ann/Videos/holiday-2023.mkv";
 const std::string kIso = "/home/ann/Downloads/debian-12.4.0-amd64-DVD-1.iso";
 const std::string kPipBlob = "/home/ann/.cache/pip/http-v2/a3/blob"; // not selectable
 
-ScanReport someReport()
-{
-    return json::decode<ScanReport>(test::engineLine("scan-report.json"));
-}
-
 // The fixture's list without the item at index.
 json::Json largeWithout(std::size_t index)
 {
@@ -39,7 +35,7 @@ json::Json largeWithout(std::size_t index)
     return line;
 }
 
-LargeItem item(std::uint64_t bytes, std::optional<SystemTime> modified, std::optional<SystemTime> opened)
+LargeItem largeItem(std::uint64_t bytes, std::optional<SystemTime> modified, std::optional<SystemTime> opened)
 {
     return { { "/data/x", false }, LargeItem::Kind::file, bytes, modified, opened, true, std::nullopt };
 }
@@ -51,7 +47,7 @@ protected:
 
     void loadList()
     {
-        store.load(someReport(), ScanScope::drive());
+        store.load(test::driveReport(), ScanScope::drive());
         run();
     }
 
@@ -70,7 +66,7 @@ TEST_F(LargeFilesStoreTest, WithoutAScanNothingIsAskedAndEverythingClears)
 {
     engine.script("large", test::engineLine("large.json"));
     loadList();
-    store.loadPreview(someReport(), ScanScope::drive());
+    store.loadPreview(test::driveReport(), ScanScope::drive());
     store.toggle(kHoliday);
     store.setSelection(kIso);
     run();
@@ -93,9 +89,9 @@ TEST_F(LargeFilesStoreTest, TheListAndThePreviewAskForTheirFiltersInTheScope)
     settings.set(LargeFilesStore::kMinSizeKey, std::string("1000000000"));
     settings.set(LargeFilesStore::kNotOpenedKey, std::string("365"));
     LargeFilesStore folders(engine.client(), settings, executor, clock);
-    folders.load(someReport(), ScanScope::forFolder("/home/ann"));
-    folders.loadPreview(someReport(), ScanScope::forFolder("/home/ann"));
-    store.load(someReport(), ScanScope::drive());
+    folders.load(test::driveReport(), ScanScope::forFolder("/home/ann"));
+    folders.loadPreview(test::driveReport(), ScanScope::forFolder("/home/ann"));
+    store.load(test::driveReport(), ScanScope::drive());
     run();
     EXPECT_EQ(engine.sentArgs(),
               (std::vector<Args> { { "large", "--folders", "--min-size", "1000000000", "--not-opened", "365", "--limit",
@@ -106,8 +102,8 @@ TEST_F(LargeFilesStoreTest, TheListAndThePreviewAskForTheirFiltersInTheScope)
 
 TEST_F(LargeFilesStoreTest, OnlyTheLatestLoadCounts)
 {
-    store.load(someReport(), ScanScope::drive());
-    store.load(someReport(), ScanScope::drive());
+    store.load(test::driveReport(), ScanScope::drive());
+    store.load(test::driveReport(), ScanScope::drive());
     run();
     const auto first = engine.requests()[0];
     const auto second = engine.requests()[1];
@@ -140,7 +136,7 @@ TEST_F(LargeFilesStoreTest, AFailedReloadKeepsTheListAndItsTicks)
         engine.scriptOnce("large", test::engineLine("large.json"));
         loadList();
         store.toggle(kHoliday);
-        store.load(someReport(), ScanScope::drive());
+        store.load(test::driveReport(), ScanScope::drive());
         run();
         c.answer(engine, executor);
         run();
@@ -223,7 +219,7 @@ TEST_F(LargeFilesStoreTest, FilterChangesAreSavedAndReloadWhatTheyAffect)
     EXPECT_FALSE(settings.boolean(LargeFilesStore::kFoldersKey));
 
     loadList();
-    store.loadPreview(someReport(), ScanScope::drive());
+    store.loadPreview(test::driveReport(), ScanScope::drive());
     run();
     const auto lists = engine.count("large");
     store.setFilters({ false, 1'000'000'000, Age::anyTime, Age::oneYear });
@@ -253,19 +249,19 @@ TEST_F(LargeFilesStoreTest, ShowingAnItemRelaxesTheFiltersJustEnough)
     };
     const Case cases[] = {
         { { false, 5'000'000'000, Age::anyTime, Age::anyTime },
-          item(3'000'000'000, now, now),
+          largeItem(3'000'000'000, now, now),
           { false, 1'000'000'000, Age::anyTime, Age::anyTime } },
         { { false, 100'000'000, Age::anyTime, Age::anyTime },
-          item(20'000'000, now, now),
+          largeItem(20'000'000, now, now),
           { false, 50'000'000, Age::anyTime, Age::anyTime } },
         { { false, 50'000'000, Age::oneYear, Age::oneYear },
-          item(60'000'000, std::nullopt, std::nullopt),
+          largeItem(60'000'000, std::nullopt, std::nullopt),
           { false, 50'000'000, Age::oneYear, Age::anyTime } },
         { { false, 50'000'000, Age::oneYear, Age::oneMonth },
-          item(60'000'000, now - 40 * 24h, now - 400 * 24h),
+          largeItem(60'000'000, now - 40 * 24h, now - 400 * 24h),
           { false, 50'000'000, Age::oneYear, Age::oneMonth } },
         { { false, 50'000'000, Age::oneYear, Age::oneYear },
-          item(60'000'000, now - 40 * 24h, now - 364 * 24h),
+          largeItem(60'000'000, now - 40 * 24h, now - 364 * 24h),
           { false, 50'000'000, Age::anyTime, Age::anyTime } },
     };
     for (const auto &c : cases) {
@@ -305,8 +301,8 @@ TEST_F(LargeFilesStoreTest, AnItemShownBeforeTheListIsSelectedWhenTheListHoldsIt
 
 TEST_F(LargeFilesStoreTest, ThePreviewHasItsOwnGenerationAndFailure)
 {
-    store.loadPreview(someReport(), ScanScope::drive());
-    store.loadPreview(someReport(), ScanScope::drive());
+    store.loadPreview(test::driveReport(), ScanScope::drive());
+    store.loadPreview(test::driveReport(), ScanScope::drive());
     run();
     const auto first = engine.requests()[0];
     const auto second = engine.requests()[1];
@@ -317,7 +313,7 @@ TEST_F(LargeFilesStoreTest, ThePreviewHasItsOwnGenerationAndFailure)
     EXPECT_FALSE(store.previewFailure());
 
     engine.script("large", test::ScriptedEngine::line("large", "failed"));
-    store.loadPreview(someReport(), ScanScope::drive());
+    store.loadPreview(test::driveReport(), ScanScope::drive());
     run();
     EXPECT_FALSE(store.preview());
     EXPECT_EQ(store.previewFailure(), "The engine couldn’t answer large.");
@@ -336,7 +332,7 @@ TEST(LargeFilesStoreDeletion, TickedItemsGoToTheCleanupStoreInListOrderAndClearO
     CleanupStore cleanup { engine.client(), scan, executor, lists.path() };
     LargeFilesStore store { engine.client(), settings, executor, clock, &cleanup };
     engine.script("large", test::engineLine("large.json"));
-    store.load(someReport(), ScanScope::drive());
+    store.load(test::driveReport(), ScanScope::drive());
     executor.runUntilIdle();
     store.toggle(kIso);
     store.toggle(kHoliday);

@@ -3,6 +3,7 @@
 // ticked hits through the cleanup store.
 
 #include "tests/SorvikKit/EngineFixture.h"
+#include "tests/SorvikKit/SavedAnswers.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/ScriptedEngine.h"
@@ -26,11 +27,6 @@ const std::string kReceipt = "/home/ann/Documents/Taxes/receipt-2024.pdf";
 const std::string kApp = "/home/ann/Projects/receipt-app";
 const std::string kLossy = "/home/ann/Documents/Re\xEF\xBF\xBD"
                            "eipts.odt"; // lossy, not selectable
-
-ScanReport someReport()
-{
-    return json::decode<ScanReport>(test::engineLine("scan-report.json"));
-}
 
 ScanReport otherReport()
 {
@@ -61,7 +57,7 @@ Args searchArgs(Args words, bool save = false)
     return args;
 }
 
-json::Json failedWith(const std::string &status, std::optional<std::pair<std::string, std::string>> error)
+json::Json searchFailedWith(const std::string &status, std::optional<std::pair<std::string, std::string>> error)
 {
     auto line = test::ScriptedEngine::line("search", status);
     if (error)
@@ -75,7 +71,7 @@ public:
     void run() { executor.runUntilIdle(); }
 
     // The page's task with a report on show.
-    void show(const std::optional<ScanReport> &report = someReport())
+    void show(const std::optional<ScanReport> &report = test::driveReport())
     {
         store.prepare(report, ScanScope::drive());
         run();
@@ -136,7 +132,7 @@ TEST_F(SearchStoreTest, SupersededAnswersAreDropped)
     ASSERT_NE(first.id, second.id);
     EXPECT_TRUE(engine.requests().front().cancelled) << "the engine is asked to stop the older search";
 
-    engine.answer(first, failedWith("failed", std::pair { "bad", "Too late to matter." }));
+    engine.answer(first, searchFailedWith("failed", std::pair { "bad", "Too late to matter." }));
     run();
     EXPECT_FALSE(store.results());
     EXPECT_FALSE(store.failure());
@@ -178,18 +174,19 @@ TEST_F(SearchStoreTest, FailuresOfASearch)
     const Case cases[] = {
         { "folder not scanned",
           [](auto &e, auto &r) {
-              e.answer(r,
-                       failedWith("not_found", std::pair { "path_not_scanned", "/srv is not a folder of the scan." }));
+              e.answer(
+                  r,
+                  searchFailedWith("not_found", std::pair { "path_not_scanned", "/srv is not a folder of the scan." }));
           },
           "That folder isn’t in this scan.", false },
         { "failed with an error",
           [](auto &e, auto &r) {
-              e.answer(r, failedWith("failed", std::pair { "bad", "The saved scan is damaged." }));
+              e.answer(r, searchFailedWith("failed", std::pair { "bad", "The saved scan is damaged." }));
           },
           "The saved scan is damaged.", false },
-        { "failed without an error", [](auto &e, auto &r) { e.answer(r, failedWith("failed", std::nullopt)); },
+        { "failed without an error", [](auto &e, auto &r) { e.answer(r, searchFailedWith("failed", std::nullopt)); },
           "The engine couldn’t answer search.", false },
-        { "partial", [](auto &e, auto &r) { e.answer(r, failedWith("partial", std::nullopt)); },
+        { "partial", [](auto &e, auto &r) { e.answer(r, searchFailedWith("partial", std::nullopt)); },
           "The engine couldn’t answer search.", false },
         { "timed out", [](auto &, auto &) {}, "The engine did not answer search in time.", true },
         { "engine stopped", [](auto &e, auto &) { e.crash(3); }, "The engine stopped (exit 3).", true },
@@ -206,7 +203,7 @@ TEST_F(SearchStoreTest, FailuresOfASearch)
         ScanStore scan { engine.client(), settings, executor, clock };
         CleanupStore cleanup { engine.client(), scan, executor, lists.path() };
         SearchStore store { engine.client(), cleanup, settings, executor, "/home/ann" };
-        store.prepare(someReport(), ScanScope::drive());
+        store.prepare(test::driveReport(), ScanScope::drive());
         store.setQuery(SearchQuery::withText("receipt"));
         executor.advance(SearchStore::kDebounce);
         engine.answer(engine.last("search"), hits());
@@ -279,7 +276,7 @@ TEST_F(SearchStoreTest, TheScanOnShowDecidesWhetherAndWhereToSearch)
     EXPECT_EQ(engine.count("search"), 0u);
 
     bool prepared = false;
-    store.prepare(someReport(), ScanScope::forFolder("/home/ann"), [&] { prepared = true; });
+    store.prepare(test::driveReport(), ScanScope::forFolder("/home/ann"), [&] { prepared = true; });
     run();
     ASSERT_EQ(engine.count("search"), 1u) << "a report searches at once, without the debounce";
     EXPECT_EQ(engine.last("search").args,
@@ -301,7 +298,7 @@ TEST_F(SearchStoreTest, TheScanOnShowDecidesWhetherAndWhereToSearch)
     // With an empty query a report asks nothing.
     store.setQuery({});
     prepared = false;
-    store.prepare(someReport(), ScanScope::drive(), [&] { prepared = true; });
+    store.prepare(test::driveReport(), ScanScope::drive(), [&] { prepared = true; });
     run();
     EXPECT_TRUE(prepared);
     EXPECT_EQ(engine.count("search"), 1u);
@@ -526,10 +523,10 @@ TEST_F(SearchStoreTest, ADeletionThatCannotStartKeepsTheTicks)
     const Case cases[] = {
         { "the search fails",
           [](auto &t, auto &r) {
-              t.engine.answer(r, failedWith("not_found", std::pair { "path_not_scanned", "Gone." }));
+              t.engine.answer(r, searchFailedWith("not_found", std::pair { "path_not_scanned", "Gone." }));
           },
           "Gone." },
-        { "no error given", [](auto &t, auto &r) { t.engine.answer(r, failedWith("failed", std::nullopt)); },
+        { "no error given", [](auto &t, auto &r) { t.engine.answer(r, searchFailedWith("failed", std::nullopt)); },
           "The engine couldn’t answer search." },
         { "timed out", [](auto &t, auto &) { t.executor.advance(SearchStore::kTimeout); },
           "The engine did not answer search in time." },

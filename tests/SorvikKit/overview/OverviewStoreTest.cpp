@@ -2,6 +2,7 @@
 // trail, superseded answers, failures, and the safe categories.
 
 #include "tests/SorvikKit/EngineFixture.h"
+#include "tests/SorvikKit/SavedAnswers.h"
 #include "tests/support/ManualExecutor.h"
 #include "tests/support/ScriptedEngine.h"
 
@@ -17,11 +18,6 @@ using Trail = std::vector<std::string>;
 namespace {
 
 const std::string kRoot = "/home/ana/Projects"; // the folder scan of report.json
-
-ScanReport driveReport()
-{
-    return json::decode<ScanReport>(test::engineLine("scan-report.json"));
-}
 
 ScanReport folderReport()
 {
@@ -47,7 +43,7 @@ protected:
 
     void refreshDrive()
     {
-        store.refresh(driveReport(), ScanScope::drive());
+        store.refresh(test::driveReport(), ScanScope::drive());
         run();
     }
 
@@ -180,7 +176,7 @@ TEST_F(OverviewStoreTest, FailedQueriesKeepThePreviousFigures)
         OverviewStore store(engine.client(), executor);
         engine.script("findings", test::with(test::engineLine("findings.json"), "/results/totals/safe/count", 9));
         engine.script("breakdown", test::engineLine("breakdown.json"));
-        store.refresh(driveReport(), ScanScope::drive());
+        store.refresh(test::driveReport(), ScanScope::drive());
         executor.runUntilIdle();
         store.browse();
         executor.runUntilIdle();
@@ -189,7 +185,7 @@ TEST_F(OverviewStoreTest, FailedQueriesKeepThePreviousFigures)
 
         engine.script("findings", test::engineLine("findings.json"));
         c.script(engine);
-        store.refresh(driveReport(), ScanScope::drive());
+        store.refresh(test::driveReport(), ScanScope::drive());
         executor.runUntilIdle();
         EXPECT_EQ(store.failure(), c.failure);
         EXPECT_EQ(store.safe()->count, 9u);
@@ -216,11 +212,11 @@ TEST_F(OverviewStoreTest, OnlyTheNewestGenerationIsPublished)
 
     // A refresh answered after a newer one started publishes nothing.
     engine.hold("findings");
-    store.refresh(driveReport(), ScanScope::drive());
+    store.refresh(test::driveReport(), ScanScope::drive());
     run();
     const auto late = engine.last("findings");
     engine.script("findings", test::with(test::engineLine("findings.json"), "/results/totals/safe/count", 7));
-    store.refresh(driveReport(), ScanScope::drive());
+    store.refresh(test::driveReport(), ScanScope::drive());
     run();
     engine.answer(late, test::with(test::engineLine("findings.json"), "/results/totals/safe/count", 1));
     run();
@@ -250,7 +246,7 @@ TEST_F(OverviewStoreTest, GoingBackTrimsTheTrail)
         OverviewStore store(engine.client(), executor);
         engine.script("findings", test::engineLine("findings.json"));
         engine.script("breakdown", test::engineLine("breakdown.json"));
-        store.refresh(driveReport(), ScanScope::drive());
+        store.refresh(test::driveReport(), ScanScope::drive());
         executor.runUntilIdle();
         for (const char *folder : { "/", "/home", "/home/ana" }) {
             store.open(folder);

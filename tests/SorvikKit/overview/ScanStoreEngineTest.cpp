@@ -18,8 +18,6 @@ using namespace sorvik;
 
 namespace {
 
-const std::string kEngine = test::TestPaths::engine().string();
-
 class ScanStoreEngineTest : public ::testing::Test
 {
 protected:
@@ -43,7 +41,8 @@ protected:
         return std::make_unique<EngineClient>([env] {
             StdioTransport::Options options;
             options.environment = env;
-            return std::make_unique<StdioTransport>(kEngine, std::vector<std::string> { "serve" }, options);
+            return std::make_unique<StdioTransport>(test::TestPaths::engine().string(),
+                                                    std::vector<std::string> { "serve" }, options);
         });
     }
 

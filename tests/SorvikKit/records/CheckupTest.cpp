@@ -1,18 +1,14 @@
 #include "SorvikKit/records/Checkup.h"
 
 #include "tests/SorvikKit/EngineFixture.h"
+#include "tests/SorvikKit/EnglishFormat.h"
 
 #include <gtest/gtest.h>
 
 using namespace sorvik;
 
-namespace {
-
-// Byte and count texts follow the locale; these tests read them in US English.
-const FormatContext kEnglish { "en_US", {}, std::nullopt };
-
-} // namespace
 using sorvik::test::engineResults;
+using sorvik::test::kEnglish;
 using sorvik::test::with;
 using sorvik::test::without;
 

@@ -1,19 +1,15 @@
 #include "SorvikKit/records/MaintenanceList.h"
 
 #include "tests/SorvikKit/EngineFixture.h"
+#include "tests/SorvikKit/EnglishFormat.h"
 
 #include <gtest/gtest.h>
 
 using namespace sorvik;
 
-namespace {
-
-// Byte and count texts follow the locale; these tests read them in US English.
-const FormatContext kEnglish { "en_US", {}, std::nullopt };
-
-} // namespace
 using sorvik::test::engineLine;
 using sorvik::test::engineResults;
+using sorvik::test::kEnglish;
 using sorvik::test::with;
 using sorvik::test::without;
 

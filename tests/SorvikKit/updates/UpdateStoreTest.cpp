@@ -11,14 +11,13 @@
 
 using namespace sorvik;
 using namespace std::chrono_literals;
-using State = UpdateState;
 
 namespace {
 
 constexpr int kPid = 4242;
 const std::vector<std::string> kInstall { "update", "--yes", "--wait-for", "4242", "--progress" };
 
-json::Json failedWith(const std::string &code, const std::string &message)
+json::Json updateFailedWith(const std::string &code, const std::string &message)
 {
     auto line = test::ScriptedEngine::line("update", "failed");
     line["errors"] = json::Json::array({ { { "code", code }, { "message", message } } });
@@ -62,7 +61,7 @@ struct Updates
         engine.scriptOnce("update", test::engineLine("update-check.json"));
         store.checkNow();
         run();
-        ASSERT_TRUE(std::holds_alternative<State::Available>(store.state().value));
+        ASSERT_TRUE(std::holds_alternative<UpdateState::Available>(store.state().value));
     }
 
     test::ManualExecutor executor;
@@ -87,30 +86,30 @@ TEST(UpdateStore, UsersCheckEndsInTheStateOfEachAnswer)
     {
         const char *name;
         json::Json answer;
-        State state;
+        UpdateState state;
         std::optional<std::string> server;
     };
     const auto info = offeredUpdate();
     auto notAvailable = test::with(test::engineLine("update-check.json"), "/results/available", false);
     const Case cases[] = {
-        { "available", test::engineLine("update-check.json"), { State::Available { info } }, info.server },
-        { "up to date", notAvailable, { State::UpToDate { fromMs(1'765'862'400'500) } }, info.server },
+        { "available", test::engineLine("update-check.json"), { UpdateState::Available { info } }, info.server },
+        { "up to date", notAvailable, { UpdateState::UpToDate { fromMs(1'765'862'400'500) } }, info.server },
         // This build is updated by the package manager: the engine says so, and that is all we show.
         { "unsigned build",
           test::engineLine("update-check-unsigned.json"),
-          { State::Failed { "Updates are off in this build." } },
+          { UpdateState::Failed { "Updates are off in this build." } },
           std::nullopt },
         { "unreachable",
-          failedWith("update_unreachable", "timed out"),
-          { State::Failed { "Couldn\u2019t reach disksorvik.qetra.com" } },
+          updateFailedWith("update_unreachable", "timed out"),
+          { UpdateState::Failed { "Couldn\u2019t reach disksorvik.qetra.com" } },
           std::nullopt },
         { "other error",
-          failedWith("update_broken", "The update server answered nonsense."),
-          { State::Failed { "The update server answered nonsense." } },
+          updateFailedWith("update_broken", "The update server answered nonsense."),
+          { UpdateState::Failed { "The update server answered nonsense." } },
           std::nullopt },
         { "no error named",
           test::ScriptedEngine::line("update", "failed"),
-          { State::Failed { "The update check failed." } },
+          { UpdateState::Failed { "The update check failed." } },
           std::nullopt },
     };
     for (const auto &c : cases) {
@@ -118,7 +117,7 @@ TEST(UpdateStore, UsersCheckEndsInTheStateOfEachAnswer)
         Updates updates;
         updates.engine.scriptOnce("update", c.answer);
         updates.store.checkNow();
-        EXPECT_EQ(updates.store.state(), State { State::Checking {} });
+        EXPECT_EQ(updates.store.state(), UpdateState { UpdateState::Checking {} });
         updates.run();
         EXPECT_EQ(updates.engine.last("update").args, (std::vector<std::string> { "update", "--check" }));
         EXPECT_EQ(updates.store.state(), c.state);
@@ -132,14 +131,14 @@ TEST(UpdateStore, CheckThatCannotBeReadFailsInTheEnginesWords)
     updates.engine.scriptOnce("update", test::without(test::engineLine("update-check.json"), "/results/latest"));
     updates.store.checkNow();
     updates.run();
-    ASSERT_TRUE(std::holds_alternative<State::Failed>(updates.store.state().value));
+    ASSERT_TRUE(std::holds_alternative<UpdateState::Failed>(updates.store.state().value));
 
     // The engine stopping under a check fails it too, and a new check can be started.
     updates.store.checkNow();
     updates.run();
     updates.engine.crash(3);
     updates.run();
-    EXPECT_EQ(updates.store.state(), (State { State::Failed { "The engine stopped (exit 3)." } }));
+    EXPECT_EQ(updates.store.state(), (UpdateState { UpdateState::Failed { "The engine stopped (exit 3)." } }));
 }
 
 TEST(UpdateStore, AutomaticCheckNeverShowsAFailure)
@@ -149,7 +148,7 @@ TEST(UpdateStore, AutomaticCheckNeverShowsAFailure)
     updates.store.checkIfDue(updates.clock.now());
     updates.run();
     ASSERT_EQ(updates.engine.count("update"), 1u);
-    EXPECT_EQ(updates.store.state(), State {}); // back where it was: not checked yet
+    EXPECT_EQ(updates.store.state(), UpdateState {}); // back where it was: not checked yet
     EXPECT_EQ(updates.store.note(), std::nullopt);
 }
 
@@ -189,7 +188,7 @@ TEST(UpdateStore, AutomaticCheckIsDueOnlyOnceADayHasPassed)
         updates.clock.set(fromMs(checkedAt));
         updates.store.load();
         updates.run();
-        ASSERT_EQ(updates.store.state(), (State { State::UpToDate { fromMs(checkedAt) } }));
+        ASSERT_EQ(updates.store.state(), (UpdateState { UpdateState::UpToDate { fromMs(checkedAt) } }));
         updates.store.checkIfDue(fromMs(checkedAt) + c.sinceCheck);
         updates.run();
         EXPECT_EQ(updates.engine.count("update"), c.checks ? 1u : 0u);
@@ -211,7 +210,7 @@ TEST(UpdateStore, LoadOffersANewerRememberedVersionAndAnnouncesAFailedUpdateOnce
     updates.engine.scriptOnce("version", versionAnswer("1.9", std::pair { std::string("1.10"), 1'765'800'000'000 }));
     updates.store.load();
     updates.run();
-    const auto *offered = std::get_if<State::Available>(&updates.store.state().value);
+    const auto *offered = std::get_if<UpdateState::Available>(&updates.store.state().value);
     ASSERT_NE(offered, nullptr);
     EXPECT_EQ(offered->info.latest, "1.10");
     EXPECT_EQ(updates.engine.count("update"), 0u); // automatic checks are off
@@ -221,7 +220,7 @@ TEST(UpdateStore, LoadOffersANewerRememberedVersionAndAnnouncesAFailedUpdateOnce
     first.engine.scriptOnce("version", test::engineLine("version.json"));
     first.store.load();
     first.run();
-    EXPECT_EQ(first.store.state(), (State { State::UpToDate { fromMs(1'765'800'000'000) } }));
+    EXPECT_EQ(first.store.state(), (UpdateState { UpdateState::UpToDate { fromMs(1'765'800'000'000) } }));
     EXPECT_EQ(first.store.note(),
               "Update to 1.4.0 didn\u2019t finish: This copy was installed by the package "
               "manager; update it there.");
@@ -237,7 +236,7 @@ TEST(UpdateStore, LoadOffersANewerRememberedVersionAndAnnouncesAFailedUpdateOnce
     unreadable.engine.scriptOnce("version", test::ScriptedEngine::line("version", "failed", "boom"));
     unreadable.store.load();
     unreadable.run();
-    EXPECT_EQ(unreadable.store.state(), State {});
+    EXPECT_EQ(unreadable.store.state(), UpdateState {});
 }
 
 TEST(UpdateStore, InstallingWhileAnotherJobRunsOnlyLeavesANote)
@@ -248,7 +247,7 @@ TEST(UpdateStore, InstallingWhileAnotherJobRunsOnlyLeavesANote)
     updates.store.install();
     updates.run();
     EXPECT_EQ(updates.store.note(), "Finish the running task first.");
-    EXPECT_TRUE(std::holds_alternative<State::Available>(updates.store.state().value));
+    EXPECT_TRUE(std::holds_alternative<UpdateState::Available>(updates.store.state().value));
     EXPECT_EQ(updates.engine.count("update"), 1u); // the check only
 }
 
@@ -261,22 +260,23 @@ TEST(UpdateStore, InstallFollowsTheProgressAndEndsByItsAnswer)
     EXPECT_EQ(updates.jobs.running(), JobCenter::Job::Update);
     const auto request = updates.engine.last("update");
     EXPECT_EQ(request.args, kInstall);
-    EXPECT_EQ(updates.store.state(), (State { State::Downloading { 0, 0 } }));
+    EXPECT_EQ(updates.store.state(), (UpdateState { UpdateState::Downloading { 0, 0 } }));
 
     updates.engine.progress(request, { { "phase", "downloading" }, { "bytes_done", 50 } });
     updates.run();
-    EXPECT_EQ(updates.store.state(), (State { State::Downloading { 50, 0 } }));
+    EXPECT_EQ(updates.store.state(), (UpdateState { UpdateState::Downloading { 50, 0 } }));
     updates.engine.progress(request, { { "phase", "downloading" }, { "bytes_done", 50 }, { "bytes_total", 200 } });
     updates.run();
-    EXPECT_EQ(updates.store.state(), (State { State::Downloading { 50, 200 } }));
+    EXPECT_EQ(updates.store.state(), (UpdateState { UpdateState::Downloading { 50, 200 } }));
     updates.engine.progress(request, { { "phase", "verifying" } });
     updates.engine.progress(request, { { "phase", "downloading" }, { "bytes_done", 60 } });
     updates.run();
-    EXPECT_EQ(updates.store.state(), State { State::Verifying {} }); // a late download event changes nothing
+    EXPECT_EQ(updates.store.state(),
+              UpdateState { UpdateState::Verifying {} }); // a late download event changes nothing
 
     updates.engine.answer(request, installAnswer(true, "1.10.0"));
     updates.run();
-    EXPECT_EQ(updates.store.state(), (State { State::ReadyToRestart { "1.10.0" } }));
+    EXPECT_EQ(updates.store.state(), (UpdateState { UpdateState::ReadyToRestart { "1.10.0" } }));
     EXPECT_EQ(updates.terminations, 1);
     // The app quits with the job still taken: nothing else may start meanwhile.
     EXPECT_EQ(updates.jobs.running(), JobCenter::Job::Update);
@@ -294,29 +294,29 @@ TEST(UpdateStore, InstallOutcomes)
     const Case cases[] = {
         { "not ready", installAnswer(false),
           [](const Updates &u) {
-              EXPECT_EQ(u.store.state(), (State { State::UpToDate { fromMs(1'765'900'000'000) } }));
+              EXPECT_EQ(u.store.state(), (UpdateState { UpdateState::UpToDate { fromMs(1'765'900'000'000) } }));
           } },
         { "ready without a version", installAnswer(true),
           [&info](const Updates &u) {
-              EXPECT_EQ(u.store.state(), (State { State::ReadyToRestart { info.latest } }));
+              EXPECT_EQ(u.store.state(), (UpdateState { UpdateState::ReadyToRestart { info.latest } }));
           } },
-        { "not writable", failedWith("update_not_writable", "The app's folder is not writable."),
+        { "not writable", updateFailedWith("update_not_writable", "The app's folder is not writable."),
           [&info](const Updates &u) {
-              EXPECT_EQ(u.store.state(), (State { State::Available { info } }));
+              EXPECT_EQ(u.store.state(), (UpdateState { UpdateState::Available { info } }));
               EXPECT_EQ(u.store.installBlocked(), "The app's folder is not writable.");
           } },
-        { "engine busy", failedWith("busy", "Another task runs."),
+        { "engine busy", updateFailedWith("busy", "Another task runs."),
           [&info](const Updates &u) {
-              EXPECT_EQ(u.store.state(), (State { State::Available { info } }));
+              EXPECT_EQ(u.store.state(), (UpdateState { UpdateState::Available { info } }));
               EXPECT_EQ(u.store.note(), "Finish the running task first.");
           } },
-        { "failed", failedWith("update_corrupt", "The download was damaged."),
+        { "failed", updateFailedWith("update_corrupt", "The download was damaged."),
           [](const Updates &u) {
-              EXPECT_EQ(u.store.state(), (State { State::Failed { "The download was damaged." } }));
+              EXPECT_EQ(u.store.state(), (UpdateState { UpdateState::Failed { "The download was damaged." } }));
           } },
         { "unsigned build", test::engineLine("update-check-unsigned.json"),
           [](const Updates &u) {
-              EXPECT_EQ(u.store.state(), (State { State::Failed { "Updates are off in this build." } }));
+              EXPECT_EQ(u.store.state(), (UpdateState { UpdateState::Failed { "Updates are off in this build." } }));
           } },
     };
     for (const auto &c : cases) {
@@ -328,7 +328,7 @@ TEST(UpdateStore, InstallOutcomes)
         updates.engine.answer(updates.engine.last("update"), c.answer);
         updates.run();
         c.check(updates);
-        const bool ready = std::holds_alternative<State::ReadyToRestart>(updates.store.state().value);
+        const bool ready = std::holds_alternative<UpdateState::ReadyToRestart>(updates.store.state().value);
         EXPECT_EQ(updates.jobs.isIdle(), !ready);
     }
 }
@@ -339,7 +339,7 @@ TEST(UpdateStore, BlockedInstallStaysBlockedUntilTheUserChecksAgain)
     updates.offer();
     updates.store.install();
     updates.run();
-    updates.engine.answer(updates.engine.last("update"), failedWith("update_not_permitted", "Not permitted."));
+    updates.engine.answer(updates.engine.last("update"), updateFailedWith("update_not_permitted", "Not permitted."));
     updates.run();
     updates.store.install();
     updates.run();
@@ -356,7 +356,7 @@ TEST(UpdateStore, CancelStopsOnlyARunningDownload)
     updates.offer();
     updates.store.cancelInstall(); // nothing runs: nothing to stop
     updates.run();
-    EXPECT_TRUE(std::holds_alternative<State::Available>(updates.store.state().value));
+    EXPECT_TRUE(std::holds_alternative<UpdateState::Available>(updates.store.state().value));
 
     updates.store.install();
     updates.run();
@@ -366,6 +366,6 @@ TEST(UpdateStore, CancelStopsOnlyARunningDownload)
     EXPECT_TRUE(request.cancelled);
     updates.engine.finish(request, "cancelled");
     updates.run();
-    EXPECT_EQ(updates.store.state(), (State { State::Available { offeredUpdate() } }));
+    EXPECT_EQ(updates.store.state(), (UpdateState { UpdateState::Available { offeredUpdate() } }));
     EXPECT_TRUE(updates.jobs.isIdle());
 }
