@@ -19,7 +19,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-const Log &log()
+const Log &settingsLog()
 {
     static const Log instance("com.qetra.DiskSorvik", "settings");
     return instance;
@@ -116,7 +116,7 @@ public:
         while (m_fd >= 0 && (result = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) { }
         m_held = result == 0;
         if (!m_held)
-            log().error("Cannot lock the preferences " + Log::redact({ lockFile }) + ": " + std::strerror(errno));
+            settingsLog().error("Cannot lock the preferences " + Log::redact({ lockFile }) + ": " + std::strerror(errno));
     }
     bool held() const { return m_held; }
     ~DomainLock()
@@ -163,12 +163,12 @@ FileState loadLocked(const std::filesystem::path &file, Json &document)
         aside += ".damaged";
         std::error_code error;
         std::filesystem::rename(file, aside, error);
-        log().error("The preferences file " + Log::redact({ file.string() }) + " does not decode; moved aside to " +
+        settingsLog().error("The preferences file " + Log::redact({ file.string() }) + " does not decode; moved aside to " +
                     Log::redact({ aside.string() }) + " and starting empty");
         break;
     }
     case FileState::Unreadable:
-        log().error("Cannot read the preferences file " + Log::redact({ file.string() }));
+        settingsLog().error("Cannot read the preferences file " + Log::redact({ file.string() }));
         break;
     case FileState::Missing:
     case FileState::Read:
@@ -263,12 +263,12 @@ bool FileSettingsStore::set(std::string_view key, std::optional<PropertyValue> v
         contents = document.dump(2);
     } catch (const Json::exception &e) {
         // Text that is not UTF-8 has no JSON form; the file keeps what it had.
-        log().error(std::string("Cannot store a preference: ") + e.what());
+        settingsLog().error(std::string("Cannot store a preference: ") + e.what());
         m_values = valuesOf(stored);
         return false;
     }
     if (!writeAtomically(m_file, contents)) {
-        log().error("Cannot write the preferences file " + Log::redact({ m_file.string() }) + ": " +
+        settingsLog().error("Cannot write the preferences file " + Log::redact({ m_file.string() }) + ": " +
                     std::strerror(errno));
         m_values = valuesOf(stored);
         return false;
