@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/app/BuildInfo.h"
 #include "Disk_Sorvik/app/QuitOnSignals.h"
+#include "Disk_Sorvik/program/AppLog.h"
 #include "Disk_Sorvik/program/DiskSorvikApp.h"
 #include "Disk_Sorvik/program/TerminalAnswer.h"
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
@@ -27,12 +28,6 @@
 
 namespace sorvik {
 namespace {
-
-const Log &log()
-{
-    static const Log instance("com.qetra.DiskSorvik", "app");
-    return instance;
-}
 
 // Qt's own messages go where ours go.
 void routeQtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -72,7 +67,7 @@ int handedOver(platform::RunningApp::Delivery delivery)
 {
     if (delivery == platform::RunningApp::Delivery::Delivered)
         return 0;
-    log().error("Disk Sorvik is already running but did not take the request.");
+    appLog().error("Disk Sorvik is already running but did not take the request.");
     return 1;
 }
 
@@ -116,7 +111,7 @@ int appMain(int &argc, char **argv)
     WindowAccessible::install();
     const auto settingsFolder = FileSettingsStore::defaultDirectory();
     if (!settingsFolder) {
-        log().error(FileSettingsStore::kNoDefaultDirectory);
+        appLog().error(FileSettingsStore::kNoDefaultDirectory);
         return 1;
     }
     const QStringList links = launchLinks(QApplication::arguments());
@@ -135,7 +130,7 @@ int appMain(int &argc, char **argv)
             break;
         }
     } else {
-        log().error("No private folder for the app socket; later launches will open a second window.");
+        appLog().error("No private folder for the app socket; later launches will open a second window.");
     }
 
     QApplication::setStyle(new AppStyle);

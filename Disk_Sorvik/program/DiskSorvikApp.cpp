@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/program/DiskSorvikApp.h"
 
 #include "Disk_Sorvik/app/BuildInfo.h"
+#include "Disk_Sorvik/program/AppLog.h"
 #include "Disk_Sorvik/settings/AcknowledgementsWindow.h"
 #include "Disk_Sorvik/sheets/AccessSheet.h"
 #include "Disk_Sorvik/sheets/FeedbackSheet.h"
@@ -11,7 +12,6 @@
 #include "SorvikUI/files/PreviewWindow.h"
 #include "SorvikUI/files/QuickLookPanel.h"
 #include "shared/core/Environment.h"
-#include "shared/core/Log.h"
 #include "shared/files/SharedFiles.h"
 #include "shared/settings/MenuBarSettings.h"
 #include "shared/volumes/StartupDrive.h"
@@ -24,12 +24,6 @@
 
 namespace sorvik {
 namespace {
-
-const Log &log()
-{
-    static const Log instance("com.qetra.DiskSorvik", "app");
-    return instance;
-}
 
 std::optional<SharedFiles> sharedFiles()
 {
@@ -110,7 +104,7 @@ void DiskSorvikApp::launchInBackground(QStringList links)
     connect(m_backgroundRun.get(), &BackgroundRun::finished, this, &DiskSorvikApp::backgroundRunFinished,
             Qt::QueuedConnection);
     connect(m_window.get(), &MainWindow::shown, m_backgroundRun.get(), &BackgroundRun::windowOpened);
-    log().info("Started without a window.");
+    appLog().info("Started without a window.");
     m_model.startInBackground([this, links = std::move(links)] {
         openLinks(links);
         m_backgroundRun->begin();
@@ -122,7 +116,7 @@ void DiskSorvikApp::backgroundRunFinished()
 {
     if (m_window->isVisible())
         return;
-    log().info("The work asked for without a window is done.");
+    appLog().info("The work asked for without a window is done.");
     // As if the unseen window were closed: a deletion or an approval still under way holds the app.
     m_lifetime.windowClosed();
 }
@@ -168,7 +162,7 @@ void DiskSorvikApp::firstFrame()
     if (m_launched)
         return;
     m_launched = true;
-    log().info("The main window is shown.");
+    appLog().info("The main window is shown.");
     // Everything that can wait for the first frame starts now: the engine, the saved scan, the checks.
     m_model.start();
     m_approvals.startUnlessSnapshotting(m_defaults);
@@ -205,7 +199,7 @@ void DiskSorvikApp::quit()
         return;
     }
     // The window stays, with the deletion's progress, so the user sees what still runs.
-    log().info("Quitting once the running deletion or approval ends.");
+    appLog().info("Quitting once the running deletion or approval ends.");
     if (m_acknowledgements)
         m_acknowledgements->close();
 }

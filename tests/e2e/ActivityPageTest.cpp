@@ -3,10 +3,10 @@
 // read through system calls (/proc/<pid>/task/<tid>/io) shows both, since every sample reads /proc.
 
 #include "tests/e2e/AppProcess.h"
+#include "tests/e2e/Eventually.h"
 #include "tests/support/TempDir.h"
 
 #include <QDeadlineTimer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -48,18 +48,6 @@ std::optional<std::uint64_t> bytesRead(const std::filesystem::path &task)
     return std::nullopt;
 }
 
-// Polls until the condition holds; false after the limit.
-template<typename Condition> bool eventually(Condition condition, std::chrono::milliseconds limit)
-{
-    QDeadlineTimer deadline(limit.count());
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(ActivityPageEndToEnd, MeasuresOnItsOwnThreadOnlyWhileThePageIsShown)
@@ -69,7 +57,7 @@ TEST(ActivityPageEndToEnd, MeasuresOnItsOwnThreadOnlyWhileThePageIsShown)
     app.start();
     ASSERT_TRUE(app.waitForLog(QStringLiteral("Page: Overview"))) << app.log().join('\n').toStdString();
     std::optional<std::filesystem::path> thread;
-    ASSERT_TRUE(eventually([&] { return bool(thread = threadNamed(app.pid(), kThread)); }, 10s));
+    ASSERT_TRUE(test::eventually([&] { return bool(thread = threadNamed(app.pid(), kThread)); }, 10s));
     const auto before = bytesRead(*thread);
     if (!before)
         GTEST_SKIP() << "this kernel does not show a thread's I/O counters";
@@ -77,7 +65,7 @@ TEST(ActivityPageEndToEnd, MeasuresOnItsOwnThreadOnlyWhileThePageIsShown)
     EXPECT_EQ(app.launchAgain({ QStringLiteral("disksorvik://activity") }), 0);
     ASSERT_TRUE(app.waitForLog(QStringLiteral("Page: Activity")));
     // A few samples: each one reads the process table.
-    EXPECT_TRUE(eventually([&] { return bytesRead(*thread).value_or(0) > *before + 20'000; }, 30s))
+    EXPECT_TRUE(test::eventually([&] { return bytesRead(*thread).value_or(0) > *before + 20'000; }, 30s))
         << "the activity thread read " << bytesRead(*thread).value_or(0) - *before << " bytes";
 
     EXPECT_EQ(app.launchAgain({ QStringLiteral("disksorvik://settings") }), 0);
@@ -86,7 +74,7 @@ TEST(ActivityPageEndToEnd, MeasuresOnItsOwnThreadOnlyWhileThePageIsShown)
     // intervals.
     std::uint64_t last = bytesRead(*thread).value_or(0);
     QDeadlineTimer quiet(6000);
-    EXPECT_TRUE(eventually(
+    EXPECT_TRUE(test::eventually(
         [&] {
             const std::uint64_t now = bytesRead(*thread).value_or(0);
             if (now != last) {

@@ -2,12 +2,10 @@
 // of the session, the monitor starts, and the widget learns from monitor.json that it is on.
 
 #include "tests/e2e/AppProcess.h"
+#include "tests/e2e/Eventually.h"
 
 #include "shared/files/MonitorLock.h"
 #include "shared/files/SharedFiles.h"
-
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <csignal>
 #include <filesystem>
@@ -16,21 +14,6 @@
 
 using namespace sorvik;
 using namespace std::chrono_literals;
-
-namespace {
-
-template<typename Condition> bool eventually(Condition condition, std::chrono::milliseconds limit = 30s)
-{
-    QDeadlineTimer deadline(limit.count());
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-} // namespace
 
 TEST(AppEndToEnd, LaunchRegistersTheMonitorWhichStartsAndTheWidgetIsTold)
 {
@@ -41,12 +24,12 @@ TEST(AppEndToEnd, LaunchRegistersTheMonitorWhichStartsAndTheWidgetIsTold)
 
     const auto entry = app.home() / "config/autostart/com.qetra.DiskSorvik.Monitor.desktop";
     const SharedFiles container { app.home() / "container" };
-    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(entry); })) << "the session starts it at login";
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(test::eventually([&] { return std::filesystem::exists(entry); })) << "the session starts it at login";
+    EXPECT_TRUE(test::eventually([&] {
         const auto state = container.readMonitorState();
         return state && state->isOn;
     })) << "monitor.json says it is on";
-    ASSERT_TRUE(eventually([&] { return MonitorLock::holder(container).has_value(); })) << "the monitor runs";
+    ASSERT_TRUE(test::eventually([&] { return MonitorLock::holder(container).has_value(); })) << "the monitor runs";
     const auto monitor = *MonitorLock::holder(container);
 
     EXPECT_EQ(app.terminate(), 0) << app.log().join('\n').toStdString();
@@ -67,7 +50,7 @@ TEST(AppEndToEnd, TheAppAndItsMonitorOutliveTheReaderOfTheirLog)
     const SharedFiles container { app.home() / "container" };
     // Both have written to the stream by then: the app once its engine runs, the monitor on its first
     // history run.
-    ASSERT_TRUE(eventually([&] { return app.enginePid() && container.readHistory(); })) << "both got under way";
+    ASSERT_TRUE(test::eventually([&] { return app.enginePid() && container.readHistory(); })) << "both got under way";
     ASSERT_TRUE(MonitorLock::holder(container).has_value());
     const auto monitor = *MonitorLock::holder(container);
     EXPECT_FALSE(test::processEnded(app.pid(), 0ms));

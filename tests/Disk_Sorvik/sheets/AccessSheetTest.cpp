@@ -19,10 +19,10 @@ using namespace sorvik;
 
 namespace {
 
-struct Sheet : test::AppRig
+struct AccessSheetRig : test::AppRig
 {
-    Sheet() { test::ensureQtApplication<QApplication>(); }
-    ~Sheet() { sheet.reset(); }
+    AccessSheetRig() { test::ensureQtApplication<QApplication>(); }
+    ~AccessSheetRig() { sheet.reset(); }
 
     AccessSheet &make()
     {
@@ -79,33 +79,37 @@ TEST(AccessSheet, ContentFollowsTheStore)
     struct Case
     {
         const char *name;
-        std::function<void(Sheet &)> arrange;
+        std::function<void(AccessSheetRig &)> arrange;
         QString title;
         QStringList lines;
         QStringList buttons;
     };
     const QStringList request { kRequest, kPrivacy, kInstruction };
     const Case cases[] = {
-        { "not checked yet", [](Sheet &) {}, "Allow Full Disk Access", request, { "Not Now", "Open System Settings" } },
+        { "not checked yet",
+          [](AccessSheetRig &) {},
+          "Allow Full Disk Access",
+          request,
+          { "Not Now", "Open System Settings" } },
         { "not granted",
-          [](Sheet &s) { s.answer("not_granted"); },
+          [](AccessSheetRig &s) { s.answer("not_granted"); },
           "Allow Full Disk Access",
           request,
           { "Not Now", "Open System Settings" } },
         { "granted but not taken effect",
-          [](Sheet &s) { s.grantDidNotTakeEffect(); },
+          [](AccessSheetRig &s) { s.grantDidNotTakeEffect(); },
           "Allow Full Disk Access",
           request + QStringList { kRelaunchLine },
           { "Not Now", "Quit & Reopen", "Open System Settings" } },
         { "granted",
-          [](Sheet &s) { s.answer("granted"); },
+          [](AccessSheetRig &s) { s.answer("granted"); },
           "Full Disk Access Is On",
           { "Disk Sorvik can now scan every folder on this computer." },
           { "Done" } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Sheet t;
+        AccessSheetRig t;
         AccessSheet &sheet = t.make();
         c.arrange(t); // the open sheet follows the store as it changes
         EXPECT_EQ(sheet.title()->text(), c.title);
@@ -116,7 +120,7 @@ TEST(AccessSheet, ContentFollowsTheStore)
 
 TEST(AccessSheet, OpenSystemSettingsIsTheDefaultAndKeepsTheSheetOpen)
 {
-    Sheet t;
+    AccessSheetRig t;
     AccessSheet &sheet = t.make();
     sheet.show();
     QPushButton *open = t.button("Open System Settings");
@@ -133,7 +137,7 @@ TEST(AccessSheet, OpenSystemSettingsIsTheDefaultAndKeepsTheSheetOpen)
 
 TEST(AccessSheet, QuitAndReopenQuitsOnlyOnceTheNewInstanceStarted)
 {
-    Sheet failed;
+    AccessSheetRig failed;
     failed.desktop.relaunches = false;
     failed.grantDidNotTakeEffect();
     failed.make();
@@ -143,7 +147,7 @@ TEST(AccessSheet, QuitAndReopenQuitsOnlyOnceTheNewInstanceStarted)
     EXPECT_EQ(failed.quits, 0);
     EXPECT_EQ(failed.buttonTitles(), (QStringList { "Not Now", "Quit & Reopen", "Open System Settings" }));
 
-    Sheet started;
+    AccessSheetRig started;
     started.grantDidNotTakeEffect();
     started.make();
     QTest::mouseClick(started.button("Quit & Reopen"), Qt::LeftButton);

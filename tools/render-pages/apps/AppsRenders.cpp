@@ -12,9 +12,10 @@
 #include "SorvikUI/theme/Theme.h"
 #include "shared/core/JsonDecode.h"
 #include "shared/settings/MemorySettingsStore.h"
+#include "tools/render-pages/EngineLines.h"
 #include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/window/FixtureEngine.h"
-#include "tools/render-pages/window/WindowShot.h"
+#include "tools/render-pages/window/WindowScenes.h"
 
 #include <QVBoxLayout>
 
@@ -26,16 +27,15 @@ namespace {
 
 using json::Json;
 
-const QString kView = QStringLiteral("apps");
-constexpr std::uint64_t kMB = 1'000'000;
+const QString kAppsView = QStringLiteral("apps");
 
 std::uint64_t unixMs(std::chrono::system_clock::time_point at)
 {
     return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
 }
 
-std::string answer(const std::string &command, Json results, const std::string &status = "ok",
-                   Json errors = Json::array())
+std::string appsAnswer(const std::string &command, Json results, const std::string &status = "ok",
+                       Json errors = Json::array())
 {
     Json line = { { "schema_version", 5 },
                   { "command", command },
@@ -50,10 +50,10 @@ std::string answer(const std::string &command, Json results, const std::string &
 
 std::string failure(const std::string &command, const std::string &code, const std::string &message)
 {
-    return answer(command, nullptr, "failed", Json::array({ { { "code", code }, { "message", message } } }));
+    return appsAnswer(command, nullptr, "failed", Json::array({ { { "code", code }, { "message", message } } }));
 }
 
-Json path(const std::string &display)
+Json pathJson(const std::string &display)
 {
     return { { "display", display }, { "lossy", false } };
 }
@@ -63,7 +63,7 @@ Json app(const std::string &name, const std::string &id, const char *version, co
 {
     Json j = { { "name", name },
                { "bundle_id", id },
-               { "path", path(where) },
+               { "path", pathJson(where) },
                { "system", system },
                { "allocated_bytes", bytes },
                { "leftover_bytes", data },
@@ -98,8 +98,8 @@ Json appList()
 Json leftover(const std::string &where, const std::string &location, const char *confidence,
               const std::string &evidence, std::uint64_t bytes, bool shared = false)
 {
-    return { { "path", path(where) },  { "location", location },     { "confidence", confidence },
-             { "evidence", evidence }, { "allocated_bytes", bytes }, { "needs_admin", false },
+    return { { "path", pathJson(where) }, { "location", location },     { "confidence", confidence },
+             { "evidence", evidence },    { "allocated_bytes", bytes }, { "needs_admin", false },
              { "shared", shared } };
 }
 
@@ -124,12 +124,12 @@ Json gimpDetails()
 Json uninstallAnswer()
 {
     const auto item = [](const std::string &where, std::uint64_t bytes) {
-        return Json { { "path", path(where) }, { "outcome", { { "result", "deleted" }, { "bytes", bytes } } } };
+        return Json { { "path", pathJson(where) }, { "outcome", { { "result", "deleted" }, { "bytes", bytes } } } };
     };
     return { { "app",
                { { "name", "GIMP" },
                  { "bundle_id", "org.gimp.GIMP" },
-                 { "path", path("/home/ann/.local/share/flatpak/app/org.gimp.GIMP") } } },
+                 { "path", pathJson("/home/ann/.local/share/flatpak/app/org.gimp.GIMP") } } },
              { "freed_bytes", 508'300'000 },
              { "used_before_bytes", 182'400'000'000ull },
              { "used_after_bytes", 181'891'700'000ull },
@@ -138,7 +138,7 @@ Json uninstallAnswer()
                              item("/home/ann/.config/GIMP", 1'300'000), item("/home/ann/.cache/gimp", 78 * kMB),
                              item("/home/ann/.var/app/org.gimp.GIMP", 17 * kMB) }) },
              { "kept",
-               Json::array({ { { "path", path("/home/ann/.local/share/gegl-0.4") },
+               Json::array({ { { "path", pathJson("/home/ann/.local/share/gegl-0.4") },
                                { "location", "App data (~/.local/share)" },
                                { "allocated_bytes", 400'000 },
                                { "reason", "You chose to keep it." } } }) } };
@@ -157,7 +157,9 @@ Json group(const std::string &id, std::uint64_t bytes, Json items, std::optional
 
 Json item(const std::string &where, const char *location, std::uint64_t bytes, bool offered = true)
 {
-    return { { "path", path(where) }, { "location", location }, { "allocated_bytes", bytes }, { "offered", offered } };
+    return {
+        { "path", pathJson(where) }, { "location", location }, { "allocated_bytes", bytes }, { "offered", offered }
+    };
 }
 
 Json leftovers()
@@ -184,12 +186,12 @@ Json leftovers()
                     Json::array({ item("/home/ann/snap/telegram-desktop", "Snap data (~/snap)", 96 * kMB) }),
                     std::nullopt),
           }) },
-        { "not_inspected", Json::array({ path("/home/ann/.local/share/containers") }) }
+        { "not_inspected", Json::array({ pathJson("/home/ann/.local/share/containers") }) }
     };
 }
 
 // A saved scan of the drive that started five minutes ago.
-std::string report()
+std::string appsReport()
 {
     return Json({ { "schema_version", 5 },
                   { "command", "report" },
@@ -200,28 +202,23 @@ std::string report()
                   { "scan_id", "4f1c2a9e-0b7d-4d6e-9a51-2c8e7f3b1d06" },
                   { "started_at_unix_ms", unixMs(std::chrono::system_clock::now() - std::chrono::minutes(5)) },
                   { "elapsed_ms", 2318 },
-                  { "scope", { { "kind", "drive" }, { "root", path("/") } } },
+                  { "scope", { { "kind", "drive" }, { "root", pathJson("/") } } },
                   { "metrics", { { "files_seen", 96412 }, { "allocated_bytes", 7516192768ull } } } })
         .dump();
 }
 
 FixtureEngine::Answers engine()
 {
-    return { { "access", answer("access", { { "status", "granted" } }) },
-             { "report", report() },
-             { "apps", answer("apps", appList()) },
-             { "app", answer("app", gimpDetails()) },
-             { "leftovers", answer("leftovers", leftovers()) } };
+    return { { "access", appsAnswer("access", { { "status", "granted" } }) },
+             { "report", appsReport() },
+             { "apps", appsAnswer("apps", appList()) },
+             { "app", appsAnswer("app", gimpDetails()) },
+             { "leftovers", appsAnswer("leftovers", leftovers()) } };
 }
 
-AppsView *page(MainWindow &window)
+AppsView *appsPage(MainWindow &window)
 {
     return window.findChild<AppsView *>();
-}
-
-bool engineReady(AppModel &model)
-{
-    return model.engine().state().kind == EngineStore::State::Kind::Ready;
 }
 
 // Runs once, as soon as the list has loaded.
@@ -246,7 +243,7 @@ void onceLeftovers(AppModel &model, std::function<void(AppModel &)> action)
     QObject::connect(&model.apps(), &AppsStore::appsChanged, &model.apps(), run);
 }
 
-WindowScene scene(std::function<void(AppModel &, MainWindow &)> then = {})
+WindowScene appsScene(std::function<void(AppModel &, MainWindow &)> then = {})
 {
     WindowScene scene;
     scene.answers = engine();
@@ -258,16 +255,9 @@ WindowScene scene(std::function<void(AppModel &, MainWindow &)> then = {})
             then(model, window);
     };
     scene.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().hasLoaded() && !model.apps().apps().empty();
+        return WindowScenes::engineReady(model) && model.scan().hasLoaded() && !model.apps().apps().empty();
     };
     return scene;
-}
-
-void add(RenderList &list, const QString &state, WindowScene scene)
-{
-    list.add(
-        kView, state, [scene](RenderContext &context) { return new WindowShot(context, scene); },
-        [](QWidget *shot) { return static_cast<WindowShot *>(shot)->capture(); });
 }
 
 const std::string kGimp = "/home/ann/.local/share/flatpak/app/org.gimp.GIMP";
@@ -275,16 +265,16 @@ const std::string kObsidian = "/home/ann/Applications/Obsidian-1.5.3.AppImage";
 
 void addInstalled(RenderList &list)
 {
-    add(list, QStringLiteral("list"), scene());
+    WindowScenes::add(list, kAppsView, QStringLiteral("list"), appsScene());
 
-    WindowScene selected =
-        scene([](AppModel &model, MainWindow &) { onceListed(model, [](AppModel &m) { m.apps().select(kGimp); }); });
+    WindowScene selected = appsScene(
+        [](AppModel &model, MainWindow &) { onceListed(model, [](AppModel &m) { m.apps().select(kGimp); }); });
     selected.settled = [](AppModel &model) {
         return model.apps().details().has_value();
     };
-    add(list, QStringLiteral("selected"), selected);
+    WindowScenes::add(list, kAppsView, QStringLiteral("selected"), selected);
 
-    WindowScene checked = scene([](AppModel &model, MainWindow &) {
+    WindowScene checked = appsScene([](AppModel &model, MainWindow &) {
         onceListed(model, [](AppModel &m) {
             m.apps().toggle(kGimp);
             m.apps().toggle(kObsidian);
@@ -294,10 +284,10 @@ void addInstalled(RenderList &list)
     checked.settled = [](AppModel &model) {
         return model.apps().checked().size() == 2 && model.apps().details();
     };
-    add(list, QStringLiteral("checked"), checked);
+    WindowScenes::add(list, kAppsView, QStringLiteral("checked"), checked);
 
     // The engine takes the uninstall and reports progress, but has not answered yet.
-    WindowScene uninstalling = scene([](AppModel &model, MainWindow &) {
+    WindowScene uninstalling = appsScene([](AppModel &model, MainWindow &) {
         onceListed(model, [](AppModel &m) {
             m.apps().toggle(kGimp);
             m.cleanup().uninstall({ { kGimp, { kGimp, "/home/ann/.config/GIMP", "/home/ann/.cache/gimp" } } });
@@ -311,16 +301,16 @@ void addInstalled(RenderList &list)
     uninstalling.settled = [](AppModel &model) {
         return model.cleanup().isRunning();
     };
-    add(list, QStringLiteral("bar-uninstalling"), uninstalling);
+    WindowScenes::add(list, kAppsView, QStringLiteral("bar-uninstalling"), uninstalling);
 
     WindowScene uninstalled = uninstalling;
-    uninstalled.answers["uninstall"] = answer("uninstall", uninstallAnswer());
+    uninstalled.answers["uninstall"] = appsAnswer("uninstall", uninstallAnswer());
     uninstalled.settled = [](AppModel &model) {
         return model.cleanup().state().is == CleanupState::Case::finished;
     };
-    add(list, QStringLiteral("bar-uninstalled"), uninstalled);
+    WindowScenes::add(list, kAppsView, QStringLiteral("bar-uninstalled"), uninstalled);
 
-    WindowScene refused = scene([](AppModel &model, MainWindow &) {
+    WindowScene refused = appsScene([](AppModel &model, MainWindow &) {
         onceListed(model, [](AppModel &m) {
             const std::string steam = "/var/lib/flatpak/app/com.valvesoftware.Steam";
             m.cleanup().uninstall({ { steam, { steam } } });
@@ -332,52 +322,53 @@ void addInstalled(RenderList &list)
     refused.settled = [](AppModel &model) {
         return model.cleanup().state().is == CleanupState::Case::failed;
     };
-    add(list, QStringLiteral("bar-refused"), refused);
+    WindowScenes::add(list, kAppsView, QStringLiteral("bar-refused"), refused);
 }
 
-void addStates(RenderList &list)
+void addAppsStates(RenderList &list)
 {
-    WindowScene notScanned = scene();
+    WindowScene notScanned = appsScene();
     notScanned.answers["apps"] = failure("apps", "apps_not_scanned", "Apps are listed from a scan of the whole drive.");
     notScanned.settled = [](AppModel &model) {
         return model.apps().needsDriveScan();
     };
-    add(list, QStringLiteral("not-scanned"), notScanned);
+    WindowScenes::add(list, kAppsView, QStringLiteral("not-scanned"), notScanned);
 
-    WindowScene noScan = scene();
-    noScan.answers["report"] = answer("report", nullptr, "not_found");
+    WindowScene noScan = appsScene();
+    noScan.answers["report"] = appsAnswer("report", nullptr, "not_found");
     noScan.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().hasLoaded();
+        return WindowScenes::engineReady(model) && model.scan().hasLoaded();
     };
-    add(list, QStringLiteral("no-scan"), noScan);
+    WindowScenes::add(list, kAppsView, QStringLiteral("no-scan"), noScan);
 
-    WindowScene failed = scene();
+    WindowScene failed = appsScene();
     failed.answers["apps"] = failure("apps", "io_error", "The application folders couldn’t be read.");
     failed.settled = [](AppModel &model) {
         return model.apps().failure().has_value();
     };
-    add(list, QStringLiteral("load-failed"), failed);
+    WindowScenes::add(list, kAppsView, QStringLiteral("load-failed"), failed);
 
-    WindowScene none = scene();
-    none.answers["apps"] = answer("apps", Json::array());
+    WindowScene none = appsScene();
+    none.answers["apps"] = appsAnswer("apps", Json::array());
     none.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().hasLoaded() && model.apps().apps().empty() && !model.apps().failure();
+        return WindowScenes::engineReady(model) && model.scan().hasLoaded() && model.apps().apps().empty() &&
+            !model.apps().failure();
     };
-    add(list, QStringLiteral("no-apps"), none);
+    WindowScenes::add(list, kAppsView, QStringLiteral("no-apps"), none);
 
     // The first scan runs: no saved report, and the engine keeps scanning.
-    WindowScene scanning = scene([](AppModel &model, MainWindow &) { model.scan().scan(); });
-    scanning.answers["report"] = answer("report", nullptr, "not_found");
+    WindowScene scanning = appsScene([](AppModel &model, MainWindow &) { model.scan().scan(); });
+    scanning.answers["report"] = appsAnswer("report", nullptr, "not_found");
     scanning.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().job().is(ScanJob::Kind::scanning);
+        return WindowScenes::engineReady(model) && model.scan().job().is(ScanJob::Kind::scanning);
     };
-    add(list, QStringLiteral("scanning"), scanning);
+    WindowScenes::add(list, kAppsView, QStringLiteral("scanning"), scanning);
 }
 
 WindowScene leftoversScene(std::function<void(AppModel &)> then = {})
 {
-    WindowScene leftovers = scene([then](AppModel &model, MainWindow &window) {
-        page(window)->setPage(AppsView::Page::leftovers);
+    WindowScene leftovers = appsScene([then](AppModel &model, MainWindow &window) {
+        appsPage(window)->setPage(AppsView::Page::leftovers);
         if (then)
             onceLeftovers(model, then);
     });
@@ -389,12 +380,12 @@ WindowScene leftoversScene(std::function<void(AppModel &)> then = {})
 
 void addLeftovers(RenderList &list)
 {
-    add(list, QStringLiteral("leftovers"), leftoversScene());
+    WindowScenes::add(list, kAppsView, QStringLiteral("leftovers"), leftoversScene());
 
     WindowScene none = leftoversScene();
     none.answers["leftovers"] =
-        answer("leftovers", { { "groups", Json::array() }, { "not_inspected", Json::array() } });
-    add(list, QStringLiteral("leftovers-none"), none);
+        appsAnswer("leftovers", { { "groups", Json::array() }, { "not_inspected", Json::array() } });
+    WindowScenes::add(list, kAppsView, QStringLiteral("leftovers-none"), none);
 
     WindowScene ticked = leftoversScene([](AppModel &model) {
         model.apps().toggleLeftover("com.spotify.Client");
@@ -403,7 +394,7 @@ void addLeftovers(RenderList &list)
     ticked.settled = [](AppModel &model) {
         return model.apps().checkedLeftovers().size() == 2;
     };
-    add(list, QStringLiteral("leftovers-checked"), ticked);
+    WindowScenes::add(list, kAppsView, QStringLiteral("leftovers-checked"), ticked);
 
     WindowScene deleting = leftoversScene([](AppModel &model) {
         model.apps().toggleLeftover("com.spotify.Client");
@@ -412,21 +403,21 @@ void addLeftovers(RenderList &list)
     deleting.settled = [](AppModel &model) {
         return model.cleanup().isRunning();
     };
-    add(list, QStringLiteral("leftovers-deleting"), deleting);
+    WindowScenes::add(list, kAppsView, QStringLiteral("leftovers-deleting"), deleting);
 
     WindowScene deleted = deleting;
     deleted.answers["apply"] =
-        answer("apply",
-               { { "freed_bytes", 1'126'400'000 },
-                 { "items",
-                   Json::array({ { { "path", path("/home/ann/.var/app/com.spotify.Client") },
-                                   { "outcome", { { "result", "deleted" }, { "bytes", 1'124 * kMB } } } },
-                                 { { "path", path("/home/ann/.config/spotify") },
-                                   { "outcome", { { "result", "deleted" }, { "bytes", 2'400'000 } } } } }) } });
+        appsAnswer("apply",
+                   { { "freed_bytes", 1'126'400'000 },
+                     { "items",
+                       Json::array({ { { "path", pathJson("/home/ann/.var/app/com.spotify.Client") },
+                                       { "outcome", { { "result", "deleted" }, { "bytes", 1'124 * kMB } } } },
+                                     { { "path", pathJson("/home/ann/.config/spotify") },
+                                       { "outcome", { { "result", "deleted" }, { "bytes", 2'400'000 } } } } }) } });
     deleted.settled = [](AppModel &model) {
         return model.cleanup().state().is == CleanupState::Case::finished;
     };
-    add(list, QStringLiteral("leftovers-deleted"), deleted);
+    WindowScenes::add(list, kAppsView, QStringLiteral("leftovers-deleted"), deleted);
 }
 
 // ---- the uninstall sheet ------------------------------------------------------------------------
@@ -496,7 +487,7 @@ void addSheet(RenderList &list)
     const auto ready = [](QWidget *shot) {
         return static_cast<SheetShot *>(shot)->settled();
     };
-    list.add(kView, QStringLiteral("sheet-running"), sheet({ gimpDetails() }, { "org.gimp.GIMP" }), ready);
+    list.add(kAppsView, QStringLiteral("sheet-running"), sheet({ gimpDetails() }, { "org.gimp.GIMP" }), ready);
 
     Json obsidian = { { "app", appList()[1] },
                       { "leftovers",
@@ -506,7 +497,7 @@ void addSheet(RenderList &list)
                                                "Menu entry (~/.local/share/applications)", "high",
                                                "The menu entry that starts the app.", 4096) }) },
                       { "estimated_freed_bytes", 118 * kMB } };
-    list.add(kView, QStringLiteral("sheet-two-apps"), sheet({ gimpDetails(), obsidian }, {}), ready);
+    list.add(kAppsView, QStringLiteral("sheet-two-apps"), sheet({ gimpDetails(), obsidian }, {}), ready);
 }
 
 } // namespace
@@ -514,7 +505,7 @@ void addSheet(RenderList &list)
 void appsRenders(RenderList &list)
 {
     addInstalled(list);
-    addStates(list);
+    addAppsStates(list);
     addLeftovers(list);
     addSheet(list);
 }

@@ -8,7 +8,9 @@
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/records/Results.h"
 #include "shared/settings/MemorySettingsStore.h"
+#include "tools/render-pages/EngineLines.h"
 #include "tools/render-pages/RenderList.h"
+#include "tools/render-pages/overview/OverviewView.h"
 #include "tools/render-pages/window/WindowScenes.h"
 
 #include <QToolButton>
@@ -19,10 +21,7 @@
 namespace sorvik::render {
 namespace {
 
-const QString kView = QStringLiteral("overview");
-const std::string kHead = R"("schema_version":5,"status":"ok","exit_code":0,"errors":[],"warnings":[])";
-
-std::string nowMs(int minutesAgo = 0)
+std::string unixMsText(int minutesAgo = 0)
 {
     return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
                               (std::chrono::system_clock::now() - std::chrono::minutes(minutesAgo)).time_since_epoch())
@@ -31,7 +30,7 @@ std::string nowMs(int minutesAgo = 0)
 
 std::string homeReport()
 {
-    return "{" + kHead + R"(,"command":"report","scan_id":"5d0e11aa","started_at_unix_ms":)" + nowMs(10) +
+    return "{" + kHead + R"(,"command":"report","scan_id":"5d0e11aa","started_at_unix_ms":)" + unixMsText(10) +
         R"(,"elapsed_ms":3120,"scope":{"kind":"path","root":{"display":"/home/ana","lossy":false}},)"
         R"("metrics":{"files_seen":412093,"allocated_bytes":96636764160},"read_errors":{"actionable_total":0}})";
 }
@@ -56,7 +55,7 @@ std::string totals(std::uint64_t safe, std::uint64_t excluded, const std::string
 std::string trashItem(const std::string &path, const char *kind, std::uint64_t bytes, int daysAgo)
 {
     return R"({"path":{"display":")" + path + R"(","lossy":false},"kind":")" + kind + R"(","allocated_bytes":)" +
-        std::to_string(bytes) + R"(,"trashed_unix_ms":)" + nowMs(daysAgo * 24 * 60) + "}";
+        std::to_string(bytes) + R"(,"trashed_unix_ms":)" + unixMsText(daysAgo * 24 * 60) + "}";
 }
 
 std::string trashListing()
@@ -76,7 +75,7 @@ std::string trashListing()
         trashItem("/media/ana/Backup/.Trash-1000/files/archive.zip", "file", 524288000, 40) + "]}]}}";
 }
 
-const char *kCleaned =
+const char *kCleanedAnswer =
     R"({"schema_version":5,"command":"clean","status":"ok","exit_code":0,"errors":[],"warnings":[],"results":{)"
     R"("freed_bytes":3758096384,"items":[{"path":{"display":"/home/ana/.cache/pip","lossy":false},"rule":"pip-cache",)"
     R"("outcome":{"result":"deleted","bytes":2147483648}},{"path":{"display":"/home/ana/.npm/_cacache","lossy":false},)"
@@ -85,7 +84,7 @@ const char *kCleaned =
     R"("reason":{"kind":"in_use","detail":"in use by Files"}}}]}})";
 
 // The home report with these safe and excluded totals and a filled Trash.
-WindowScene scene(std::uint64_t safe, std::uint64_t excluded)
+WindowScene cleaningScene(std::uint64_t safe, std::uint64_t excluded)
 {
     WindowScene shown = WindowScenes::withoutReport();
     shown.answers["report"] = homeReport();
@@ -123,12 +122,12 @@ WindowScene then(WindowScene shown, std::function<void(AppModel &)> action, std:
 
 void addCard(RenderList &list)
 {
-    WindowScenes::add(list, kView, QStringLiteral("clean-safe"), scene(4, 1));
-    WindowScenes::add(list, kView, QStringLiteral("clean-excluded"), scene(0, 37));
-    WindowScenes::add(list, kView, QStringLiteral("clean-nothing"), scene(0, 0));
+    WindowScenes::add(list, kOverviewView, QStringLiteral("clean-safe"), cleaningScene(4, 1));
+    WindowScenes::add(list, kOverviewView, QStringLiteral("clean-excluded"), cleaningScene(0, 37));
+    WindowScenes::add(list, kOverviewView, QStringLiteral("clean-nothing"), cleaningScene(0, 0));
 
     // Three categories: the Clean Only menu, shown open.
-    WindowScene categories = scene(4, 1);
+    WindowScene categories = cleaningScene(4, 1);
     categories.answers["findings"] =
         totals(4, 1,
                safeFinding("/home/ana/.cache/pip", "pip cache", "developer", "pip", 2147483648) + "," +
@@ -142,18 +141,18 @@ void addCard(RenderList &list)
     categories.openMenu = [](MainWindow &window) {
         return window.findChild<QToolButton *>(QStringLiteral("overview.cleanOnly"));
     };
-    WindowScenes::add(list, kView, QStringLiteral("clean-cleanonly"), categories);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("clean-cleanonly"), categories);
 
     const auto reviewed = [](AppModel &model) {
         model.cleanup().applyReview({ "/home/ana/.cache/pip", "/home/ana/.npm/_cacache" }, {}, {});
     };
-    WindowScenes::add(list, kView, QStringLiteral("clean-cleaning"),
-                      then(scene(4, 1), reviewed, [](AppModel &model) { return model.cleanup().isRunning(); }));
-    WindowScene finished = scene(4, 1);
-    finished.answers["clean"] = kCleaned;
-    WindowScenes::add(list, kView, QStringLiteral("clean-outcome"), then(finished, reviewed, [](AppModel &model) {
-                          return model.cleanup().state().is == CleanupState::Case::finished;
-                      }));
+    WindowScenes::add(list, kOverviewView, QStringLiteral("clean-cleaning"),
+                      then(cleaningScene(4, 1), reviewed, [](AppModel &model) { return model.cleanup().isRunning(); }));
+    WindowScene finished = cleaningScene(4, 1);
+    finished.answers["clean"] = kCleanedAnswer;
+    WindowScenes::add(list, kOverviewView, QStringLiteral("clean-outcome"),
+                      then(finished, reviewed,
+                           [](AppModel &model) { return model.cleanup().state().is == CleanupState::Case::finished; }));
 }
 
 void addTrash(RenderList &list)
@@ -172,20 +171,20 @@ void addTrash(RenderList &list)
         review->show({ listing, std::move(failure), std::move(state) });
         return review;
     };
-    CleanupResult freed = json::decode<Results<CleanupResult>>(json::Json::parse(kCleaned)).results;
-    list.add(kView, QStringLiteral("trashpopover-contents"),
+    CleanupResult freed = json::decode<Results<CleanupResult>>(json::Json::parse(kCleanedAnswer)).results;
+    list.add(kOverviewView, QStringLiteral("trashpopover-contents"),
              [popover](RenderContext &) { return popover(CleanupState::idle(), std::nullopt, false); });
-    list.add(kView, QStringLiteral("trashpopover-emptying"),
+    list.add(kOverviewView, QStringLiteral("trashpopover-emptying"),
              [popover](RenderContext &) { return popover(CleanupState::running(), std::nullopt, true); });
-    list.add(kView, QStringLiteral("trashpopover-outcome"),
+    list.add(kOverviewView, QStringLiteral("trashpopover-outcome"),
              [popover, freed](RenderContext &) { return popover(CleanupState::finished(freed), std::nullopt, false); });
-    list.add(kView, QStringLiteral("trashpopover-failed"), [popover](RenderContext &) {
+    list.add(kOverviewView, QStringLiteral("trashpopover-failed"), [popover](RenderContext &) {
         return popover(CleanupState::idle(), "Can't read /home/ana/.local/share/Trash: permission denied.", false);
     });
     // The deletion runs on: its answer never comes.
-    WindowScene emptying = scene(4, 1);
+    WindowScene emptying = cleaningScene(4, 1);
     emptying.answers["empty-trash --yes"] = "";
-    WindowScenes::add(list, kView, QStringLiteral("trash-emptying"),
+    WindowScenes::add(list, kOverviewView, QStringLiteral("trash-emptying"),
                       then(
                           emptying,
                           [](AppModel &model) {
@@ -195,8 +194,8 @@ void addTrash(RenderList &list)
                           [](AppModel &model) { return model.cleanup().isRunning() && model.trash().isReviewing(); }));
 }
 
-Finding finding(std::string path, std::string category, std::string title, std::uint64_t bytes, bool excluded = false,
-                std::optional<std::string> tool = std::nullopt)
+Finding cleanFinding(std::string path, std::string category, std::string title, std::uint64_t bytes,
+                     bool excluded = false, std::optional<std::string> tool = std::nullopt)
 {
     Finding shown;
     shown.path = { std::move(path), false };
@@ -212,14 +211,14 @@ Finding finding(std::string path, std::string category, std::string title, std::
 
 SafeFindings safeFindings()
 {
-    return { { finding("/home/ana/.cache/pip", "developer", "pip cache", 2147483648, false, "pip"),
-               finding("/home/ana/.npm/_cacache", "developer", "npm cache", 1610612736, false, "npm"),
-               finding("/home/ana/.npm/_logs", "developer", "npm cache", 31457280, false, "npm"),
-               finding("/home/ana/.npm/_npx", "developer", "npm cache", 209715200, true, "npm"),
-               finding("/home/ana/.cache/thumbnails", "app_cache", "Thumbnails", 402653184),
-               finding("/home/ana/.cache/mozilla/firefox", "app_cache", "Browser caches", 738197504),
-               finding("/home/ana/.local/state/wireplumber/log", "logs", "Logs", 8388608),
-               finding("/home/ana/.xsession-errors.old", "logs", "Logs", 1048576) },
+    return { { cleanFinding("/home/ana/.cache/pip", "developer", "pip cache", 2147483648, false, "pip"),
+               cleanFinding("/home/ana/.npm/_cacache", "developer", "npm cache", 1610612736, false, "npm"),
+               cleanFinding("/home/ana/.npm/_logs", "developer", "npm cache", 31457280, false, "npm"),
+               cleanFinding("/home/ana/.npm/_npx", "developer", "npm cache", 209715200, true, "npm"),
+               cleanFinding("/home/ana/.cache/thumbnails", "app_cache", "Thumbnails", 402653184),
+               cleanFinding("/home/ana/.cache/mozilla/firefox", "app_cache", "Browser caches", 738197504),
+               cleanFinding("/home/ana/.local/state/wireplumber/log", "logs", "Logs", 8388608),
+               cleanFinding("/home/ana/.xsession-errors.old", "logs", "Logs", 1048576) },
              {} };
 }
 
@@ -240,22 +239,23 @@ QWidget *reviewSheet(CleanReviewSheet::Scope scope, bool fails)
     return sheet;
 }
 
-void addSheets(RenderList &list)
+void addReviewSheets(RenderList &list)
 {
     list.add(
-        kView, QStringLiteral("cleanreview-loaded"), [](RenderContext &) { return reviewSheet({}, false); },
+        kOverviewView, QStringLiteral("cleanreview-loaded"), [](RenderContext &) { return reviewSheet({}, false); },
         [](QWidget *shown) {
             return static_cast<CleanReviewSheet *>(shown)->phase() == CleanReviewSheet::Phase::loaded;
         });
     list.add(
-        kView, QStringLiteral("cleanreview-only"),
+        kOverviewView, QStringLiteral("cleanreview-only"),
         [](RenderContext &) {
             return reviewSheet({ {}, std::string("logs"), std::string("Logs") }, false);
         },
         [](QWidget *shown) {
             return static_cast<CleanReviewSheet *>(shown)->phase() == CleanReviewSheet::Phase::loaded;
         });
-    list.add(kView, QStringLiteral("cleanreview-failed"), [](RenderContext &) { return reviewSheet({}, true); });
+    list.add(kOverviewView, QStringLiteral("cleanreview-failed"),
+             [](RenderContext &) { return reviewSheet({}, true); });
 
     static MemorySettingsStore settings;
     static JobCenter jobs;
@@ -269,8 +269,10 @@ void addSheets(RenderList &list)
         sheet->resize(680, 560);
         return sheet;
     };
-    list.add(kView, QStringLiteral("trashsheet-all"), [trashSheet](RenderContext &) { return trashSheet(false); });
-    list.add(kView, QStringLiteral("trashsheet-some"), [trashSheet](RenderContext &) { return trashSheet(true); });
+    list.add(kOverviewView, QStringLiteral("trashsheet-all"),
+             [trashSheet](RenderContext &) { return trashSheet(false); });
+    list.add(kOverviewView, QStringLiteral("trashsheet-some"),
+             [trashSheet](RenderContext &) { return trashSheet(true); });
 }
 
 } // namespace
@@ -279,7 +281,7 @@ void overviewCleaningRenders(RenderList &list)
 {
     addCard(list);
     addTrash(list);
-    addSheets(list);
+    addReviewSheets(list);
 }
 
 } // namespace sorvik::render

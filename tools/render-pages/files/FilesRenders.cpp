@@ -6,7 +6,7 @@
 #include "SorvikKit/records/ScanScope.h"
 #include "shared/core/JsonDecode.h"
 #include "tools/render-pages/RenderList.h"
-#include "tools/render-pages/window/WindowShot.h"
+#include "tools/render-pages/window/WindowScenes.h"
 
 #include <QTimer>
 
@@ -21,12 +21,12 @@ using json::Json;
 using Keep = DuplicateSelection::Keep;
 using Step = std::function<bool(AppModel &)>; // true once done
 
-std::string home()
+std::string homeFolder()
 {
     return ScanScope::homeDirectory();
 }
 
-std::int64_t nowMs()
+std::int64_t unixMsNow()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -34,7 +34,7 @@ std::int64_t nowMs()
 
 constexpr std::int64_t kDayMs = 86'400'000;
 
-Json head(const char *command, const char *status = "ok")
+Json filesHead(const char *command, const char *status = "ok")
 {
     return { { "schema_version", 5 }, { "command", command },      { "status", status },
              { "exit_code", 0 },      { "errors", Json::array() }, { "warnings", Json::array() } };
@@ -42,7 +42,7 @@ Json head(const char *command, const char *status = "ok")
 
 std::string accessAnswer()
 {
-    Json line = head("access");
+    Json line = filesHead("access");
     line["results"] = { { "status", "granted" } };
     return line.dump();
 }
@@ -50,18 +50,18 @@ std::string accessAnswer()
 // A saved scan of the drive from five minutes ago.
 std::string reportAnswer()
 {
-    Json line = head("report");
+    Json line = filesHead("report");
     line["scan_id"] = "b82e04d1-95a3-4c7f-8e2b-61d9f0a3c5e7";
-    line["started_at_unix_ms"] = nowMs() - 5 * 60'000;
+    line["started_at_unix_ms"] = unixMsNow() - 5 * 60'000;
     line["elapsed_ms"] = 2318;
     line["scope"] = { { "kind", "drive" }, { "root", { { "display", "/" }, { "lossy", false } } } };
     line["metrics"] = { { "files_seen", 96412 }, { "allocated_bytes", 7516192768 } };
     return line.dump();
 }
 
-Json path(const std::string &relative, bool lossy = false)
+Json homePath(const std::string &relative, bool lossy = false)
 {
-    return { { "display", home() + "/" + relative }, { "lossy", lossy } };
+    return { { "display", homeFolder() + "/" + relative }, { "lossy", lossy } };
 }
 
 struct Copy
@@ -77,9 +77,9 @@ Json set(const char *sha, std::uint64_t size, std::vector<Copy> copies)
 {
     Json members = Json::array();
     for (const auto &c : copies)
-        members.push_back({ { "path", path(c.path, c.lossy) },
+        members.push_back({ { "path", homePath(c.path, c.lossy) },
                             { "allocated_bytes", size },
-                            { "modified_unix", (nowMs() - c.daysAgo * kDayMs) / 1000 },
+                            { "modified_unix", (unixMsNow() - c.daysAgo * kDayMs) / 1000 },
                             { "clone", c.clone },
                             { "other_names", c.otherNames } });
     return { { "sha256", sha },
@@ -120,8 +120,8 @@ std::string duplicatesAnswer(bool empty = false)
     std::uint64_t reclaimable = 0;
     for (const auto &g : groups)
         reclaimable += g["reclaimable_bytes"].get<std::uint64_t>();
-    Json line = head("duplicates");
-    line["results"] = { { "roots", Json::array({ { { "display", home() }, { "lossy", false } } }) },
+    Json line = filesHead("duplicates");
+    line["results"] = { { "roots", Json::array({ { { "display", homeFolder() }, { "lossy", false } } }) },
                         { "min_size_bytes", 1000000 },
                         { "reclaimable_bytes", reclaimable },
                         { "groups", groups } };
@@ -189,19 +189,19 @@ std::string largeAnswer(bool folders = false, bool empty = false)
     Json list = Json::array();
     std::uint64_t total = 0;
     for (const auto &item : items) {
-        Json entry = { { "path", path(item.path, item.lossy) },
+        Json entry = { { "path", homePath(item.path, item.lossy) },
                        { "kind", item.folder ? "folder" : "file" },
                        { "allocated_bytes", item.bytes },
-                       { "modified_unix_ms", nowMs() - item.modifiedDaysAgo * kDayMs },
+                       { "modified_unix_ms", unixMsNow() - item.modifiedDaysAgo * kDayMs },
                        { "selectable", item.selectable } };
         if (item.openedDaysAgo)
-            entry["opened_unix_ms"] = nowMs() - *item.openedDaysAgo * kDayMs;
+            entry["opened_unix_ms"] = unixMsNow() - *item.openedDaysAgo * kDayMs;
         if (!item.rule.is_null())
             entry["rule"] = item.rule;
         list.push_back(entry);
         total += item.bytes;
     }
-    Json line = head("large");
+    Json line = filesHead("large");
     line["results"] = { { "items", list },
                         { "total", { { "count", empty ? 0 : 1260 }, { "allocated_bytes", total + 6'000'000'000 } } },
                         { "truncated", empty ? 0 : 1250 },
@@ -217,34 +217,34 @@ std::string largeAnswer(bool folders = false, bool empty = false)
 
 std::string applyAnswer()
 {
-    Json line = head("apply");
+    Json line = filesHead("apply");
     line["results"] = {
         { "freed_bytes", 5'282'581'708 },
         { "used_before_bytes", 412'000'000'000 },
         { "used_after_bytes", 406'717'418'292 },
         { "items",
-          Json::array({ { { "path", path("Downloads/debian-12.4.0-amd64-DVD-1.iso") },
+          Json::array({ { { "path", homePath("Downloads/debian-12.4.0-amd64-DVD-1.iso") },
                           { "outcome", { { "result", "deleted" }, { "bytes", 3'994'091'520 } } } },
-                        { { "path", path("Videos/Phone/VID_20230617_181243.mp4") },
+                        { { "path", homePath("Videos/Phone/VID_20230617_181243.mp4") },
                           { "outcome", { { "result", "deleted" }, { "bytes", 1'288'490'188 } } } },
-                        { { "path", path("Music/Copy/Live at the Hall.flac") },
+                        { { "path", homePath("Music/Copy/Live at the Hall.flac") },
                           { "outcome", { { "result", "skipped" }, { "reason", "no_other_copy" } } } },
-                        { { "path", path("Downloads/old-backup.tar") },
+                        { { "path", homePath("Downloads/old-backup.tar") },
                           { "outcome", { { "result", "skipped" }, { "reason", "changed_since_scan" } } } } }) }
     };
     return line.dump();
 }
 
-std::string failedAnswer(const char *command, const char *message)
+std::string failedFilesAnswer(const char *command, const char *message)
 {
-    Json line = head(command, "failed");
+    Json line = filesHead(command, "failed");
     line["errors"] = Json::array({ { { "code", "failed" }, { "message", message } } });
     return line.dump();
 }
 
-std::string noReport()
+std::string noReportAnswer()
 {
-    return head("report", "not_found").dump();
+    return filesHead("report", "not_found").dump();
 }
 
 // A step that waits long enough for a progress view to redraw (at most every 100 ms).
@@ -253,14 +253,9 @@ Step pause()
     return nullptr;
 }
 
-bool engineReady(AppModel &model)
-{
-    return model.engine().state().kind == EngineStore::State::Kind::Ready;
-}
-
 bool loaded(AppModel &model)
 {
-    return engineReady(model) && model.scan().hasLoaded();
+    return WindowScenes::engineReady(model) && model.scan().hasLoaded();
 }
 
 // Runs a scene's steps one after another on the main thread, each as soon as the one before is done;
@@ -307,7 +302,7 @@ private:
     QTimer m_timer;
 };
 
-WindowScene scene(SidebarItem page, FixtureEngine::Answers answers, std::vector<Step> steps)
+WindowScene filesScene(SidebarItem page, FixtureEngine::Answers answers, std::vector<Step> steps)
 {
     WindowScene scene;
     scene.answers = std::move(answers);
@@ -324,7 +319,7 @@ WindowScene scene(SidebarItem page, FixtureEngine::Answers answers, std::vector<
     return scene;
 }
 
-FixtureEngine::Answers scanned(FixtureEngine::Answers more = {})
+FixtureEngine::Answers scannedAnswers(FixtureEngine::Answers more = {})
 {
     FixtureEngine::Answers answers { { "access", accessAnswer() }, { "report", reportAnswer() } };
     answers.insert(more.begin(), more.end());
@@ -357,7 +352,7 @@ Step search()
     };
 }
 
-Step answered()
+Step duplicatesAnswered()
 {
     return [](AppModel &model) {
         return !model.duplicates().isSearching() &&
@@ -377,62 +372,64 @@ void addDuplicates(RenderList &list)
 {
     const QString view = QStringLiteral("duplicates");
     const auto add = [&](const QString &state, WindowScene scene) {
-        list.add(
-            view, state, [scene](RenderContext &context) { return new WindowShot(context, scene); },
-            [](QWidget *shot) { return static_cast<WindowShot *>(shot)->capture(); });
+        WindowScenes::add(list, view, state, std::move(scene));
     };
 
     add(QStringLiteral("no-scan"),
-        scene(SidebarItem::duplicates, { { "access", accessAnswer() }, { "report", noReport() } }, { loaded }));
-    add(QStringLiteral("before-search"), scene(SidebarItem::duplicates, scanned(), { reportShown }));
+        filesScene(SidebarItem::duplicates, { { "access", accessAnswer() }, { "report", noReportAnswer() } },
+                   { loaded }));
+    add(QStringLiteral("before-search"), filesScene(SidebarItem::duplicates, scannedAnswers(), { reportShown }));
     add(QStringLiteral("searching"),
-        scene(SidebarItem::duplicates, scanned(),
-              { search(),
-                [](AppModel &model) {
-                    ProgressEvent hashing = event(ProgressEvent::Phase::Hashing);
-                    hashing.filesDone = 1234;
-                    hashing.filesTotal = 5678;
-                    hashing.bytesRead = 2'600'000'000;
-                    hashing.bytesTotal = 6'400'000'000;
-                    model.duplicates().progress().setLatest(hashing);
-                    return true;
-                },
-                pause() }));
+        filesScene(SidebarItem::duplicates, scannedAnswers(),
+                   { search(),
+                     [](AppModel &model) {
+                         ProgressEvent hashing = event(ProgressEvent::Phase::Hashing);
+                         hashing.filesDone = 1234;
+                         hashing.filesTotal = 5678;
+                         hashing.bytesRead = 2'600'000'000;
+                         hashing.bytesTotal = 6'400'000'000;
+                         model.duplicates().progress().setLatest(hashing);
+                         return true;
+                     },
+                     pause() }));
     add(QStringLiteral("results"),
-        scene(SidebarItem::duplicates, scanned({ { "duplicates", duplicatesAnswer() } }), { search(), answered() }));
+        filesScene(SidebarItem::duplicates, scannedAnswers({ { "duplicates", duplicatesAnswer() } }),
+                   { search(), duplicatesAnswered() }));
     add(QStringLiteral("ticks"),
-        scene(SidebarItem::duplicates, scanned({ { "duplicates", duplicatesAnswer() } }),
-              { search(), answered(), keepNewest(), [](AppModel &model) {
-                   // The second set's copies, to show ticks in the pane.
-                   model.duplicates().setSelectedGroup("b2");
-                   return true;
-               } }));
+        filesScene(SidebarItem::duplicates, scannedAnswers({ { "duplicates", duplicatesAnswer() } }),
+                   { search(), duplicatesAnswered(), keepNewest(), [](AppModel &model) {
+                        // The second set's copies, to show ticks in the pane.
+                        model.duplicates().setSelectedGroup("b2");
+                        return true;
+                    } }));
     const Step deleteTicked = [](AppModel &model) {
         return model.duplicates().deleteChecked();
     };
     add(QStringLiteral("deleting"),
-        scene(SidebarItem::duplicates, scanned({ { "duplicates", duplicatesAnswer() } }),
-              { search(), answered(), keepNewest(), deleteTicked,
-                [](AppModel &model) {
-                    ProgressEvent deleting = event(ProgressEvent::Phase::Deleting);
-                    deleting.itemsDone = 3;
-                    deleting.itemsTotal = 9;
-                    model.cleanup().progress().setLatest(deleting);
-                    return true;
-                },
-                pause() }));
+        filesScene(SidebarItem::duplicates, scannedAnswers({ { "duplicates", duplicatesAnswer() } }),
+                   { search(), duplicatesAnswered(), keepNewest(), deleteTicked,
+                     [](AppModel &model) {
+                         ProgressEvent deleting = event(ProgressEvent::Phase::Deleting);
+                         deleting.itemsDone = 3;
+                         deleting.itemsTotal = 9;
+                         model.cleanup().progress().setLatest(deleting);
+                         return true;
+                     },
+                     pause() }));
     add(QStringLiteral("outcome"),
-        scene(SidebarItem::duplicates, scanned({ { "duplicates", duplicatesAnswer() }, { "apply", applyAnswer() } }),
-              { search(), answered(), keepNewest(), deleteTicked, [](AppModel &model) {
-                   return model.cleanup().state().is == CleanupState::Case::finished;
-               } }));
+        filesScene(SidebarItem::duplicates,
+                   scannedAnswers({ { "duplicates", duplicatesAnswer() }, { "apply", applyAnswer() } }),
+                   { search(), duplicatesAnswered(), keepNewest(), deleteTicked, [](AppModel &model) {
+                        return model.cleanup().state().is == CleanupState::Case::finished;
+                    } }));
     add(QStringLiteral("empty"),
-        scene(SidebarItem::duplicates, scanned({ { "duplicates", duplicatesAnswer(true) } }),
-              { search(), answered() }));
+        filesScene(SidebarItem::duplicates, scannedAnswers({ { "duplicates", duplicatesAnswer(true) } }),
+                   { search(), duplicatesAnswered() }));
     add(QStringLiteral("failed"),
-        scene(SidebarItem::duplicates,
-              scanned({ { "duplicates", failedAnswer("duplicates", "The saved scan of this drive is damaged.") } }),
-              { search(), answered() }));
+        filesScene(SidebarItem::duplicates,
+                   scannedAnswers({ { "duplicates",
+                                      failedFilesAnswer("duplicates", "The saved scan of this drive is damaged.") } }),
+                   { search(), duplicatesAnswered() }));
 }
 
 // ---- large files ----
@@ -448,7 +445,7 @@ Step listed()
 Step tick(const char *relative)
 {
     return [relative](AppModel &model) {
-        model.largeFiles().toggle(home() + "/" + relative);
+        model.largeFiles().toggle(homeFolder() + "/" + relative);
         return true;
     };
 }
@@ -457,24 +454,24 @@ void addLargeFiles(RenderList &list)
 {
     const QString view = QStringLiteral("largeFiles");
     const auto add = [&](const QString &state, WindowScene scene) {
-        list.add(
-            view, state, [scene](RenderContext &context) { return new WindowShot(context, scene); },
-            [](QWidget *shot) { return static_cast<WindowShot *>(shot)->capture(); });
+        WindowScenes::add(list, view, state, std::move(scene));
     };
 
     add(QStringLiteral("no-scan"),
-        scene(SidebarItem::largeFiles, { { "access", accessAnswer() }, { "report", noReport() } }, { loaded }));
-    add(QStringLiteral("loading"), scene(SidebarItem::largeFiles, scanned(), { reportShown }));
+        filesScene(SidebarItem::largeFiles, { { "access", accessAnswer() }, { "report", noReportAnswer() } },
+                   { loaded }));
+    add(QStringLiteral("loading"), filesScene(SidebarItem::largeFiles, scannedAnswers(), { reportShown }));
     add(QStringLiteral("results"),
-        scene(SidebarItem::largeFiles, scanned({ { "large", largeAnswer() } }), { listed() }));
+        filesScene(SidebarItem::largeFiles, scannedAnswers({ { "large", largeAnswer() } }), { listed() }));
     const std::vector<Step> ticked { listed(), tick("Videos/2023/wedding-reception.mp4"),
                                      tick("Downloads/debian-12.4.0-amd64-DVD-1.iso"),
                                      tick("Downloads/gimp-2.10.36-setup.exe"), [](AppModel &model) {
-                                         model.largeFiles().setSelection(home() +
+                                         model.largeFiles().setSelection(homeFolder() +
                                                                          "/Downloads/debian-12.4.0-amd64-DVD-1.iso");
                                          return true;
                                      } };
-    add(QStringLiteral("ticks"), scene(SidebarItem::largeFiles, scanned({ { "large", largeAnswer() } }), ticked));
+    add(QStringLiteral("ticks"),
+        filesScene(SidebarItem::largeFiles, scannedAnswers({ { "large", largeAnswer() } }), ticked));
     std::vector<Step> deleting = ticked;
     deleting.push_back([](AppModel &model) { return model.largeFiles().deleteChecked(); });
     std::vector<Step> finished = deleting;
@@ -486,26 +483,29 @@ void addLargeFiles(RenderList &list)
         return true;
     });
     deleting.push_back(pause());
-    add(QStringLiteral("deleting"), scene(SidebarItem::largeFiles, scanned({ { "large", largeAnswer() } }), deleting));
+    add(QStringLiteral("deleting"),
+        filesScene(SidebarItem::largeFiles, scannedAnswers({ { "large", largeAnswer() } }), deleting));
     finished.push_back([](AppModel &model) { return model.cleanup().state().is == CleanupState::Case::finished; });
     add(QStringLiteral("outcome"),
-        scene(SidebarItem::largeFiles, scanned({ { "large", largeAnswer() }, { "apply", applyAnswer() } }), finished));
+        filesScene(SidebarItem::largeFiles, scannedAnswers({ { "large", largeAnswer() }, { "apply", applyAnswer() } }),
+                   finished));
     add(QStringLiteral("empty"),
-        scene(SidebarItem::largeFiles, scanned({ { "large", largeAnswer(false, true) } }), { listed() }));
+        filesScene(SidebarItem::largeFiles, scannedAnswers({ { "large", largeAnswer(false, true) } }), { listed() }));
     add(QStringLiteral("folders"),
-        scene(SidebarItem::largeFiles, scanned({ { "large", largeAnswer(true) } }),
-              { listed(),
-                [](AppModel &model) {
-                    LargeFilters filters = model.largeFiles().filters();
-                    filters.folders = true;
-                    model.largeFiles().setFilters(filters);
-                    return true;
-                },
-                listed() }));
+        filesScene(SidebarItem::largeFiles, scannedAnswers({ { "large", largeAnswer(true) } }),
+                   { listed(),
+                     [](AppModel &model) {
+                         LargeFilters filters = model.largeFiles().filters();
+                         filters.folders = true;
+                         model.largeFiles().setFilters(filters);
+                         return true;
+                     },
+                     listed() }));
     add(QStringLiteral("failed"),
-        scene(SidebarItem::largeFiles,
-              scanned({ { "large", failedAnswer("large", "The saved scan of this drive is damaged.") } }),
-              { listed() }));
+        filesScene(
+            SidebarItem::largeFiles,
+            scannedAnswers({ { "large", failedFilesAnswer("large", "The saved scan of this drive is damaged.") } }),
+            { listed() }));
 }
 
 } // namespace

@@ -30,9 +30,9 @@
 namespace sorvik::render {
 namespace {
 
-const QString kView = QStringLiteral("optimize");
+const QString kOptimizeView = QStringLiteral("optimize");
 
-std::string answer(const std::string &command, const std::string &status, const std::string &results)
+std::string optimizeAnswer(const std::string &command, const std::string &status, const std::string &results)
 {
     return R"({"schema_version":5,"command":")" + command + R"(","status":")" + status +
         R"(","exit_code":0,"errors":[],"warnings":[],"results":)" + results + "}";
@@ -44,7 +44,7 @@ std::string failed(const std::string &command, const std::string &message)
         R"({"code":"io","message":")" + message + R"("}],"warnings":[]})";
 }
 
-std::int64_t nowMs(std::chrono::hours ago = std::chrono::hours(0))
+std::int64_t unixMsAgo(std::chrono::hours ago = std::chrono::hours(0))
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                (std::chrono::system_clock::now() - ago).time_since_epoch())
@@ -53,23 +53,23 @@ std::int64_t nowMs(std::chrono::hours ago = std::chrono::hours(0))
 
 // The engine's tasks on Linux; the font cache was rebuilt two days ago, and the resolver's tool is not
 // installed (a system without systemd-resolved).
-std::string tasks()
+std::string optimizeTasks()
 {
-    return answer(
+    return optimizeAnswer(
         "maintain", "ok",
         R"({"tasks":[)"
         R"({"id":"dns","title":"Flush the DNS cache","fixes":"Sites and servers that moved are found again instead of failing","commands":["resolvectl flush-caches"],"admin":true,"interrupts":["name lookups for a moment"],"restart":false,"duration":"A few seconds","optimize":false,"missing_tools":["resolvectl"]},)"
         R"({"id":"spotlight","title":"Rebuild the file index","fixes":"File search finds new and moved files again","commands":["updatedb"],"admin":true,"interrupts":["file search until the index is rebuilt"],"restart":false,"duration":"A few minutes","optimize":false,"state":{"indexing":false}},)"
         R"({"id":"icon-cache","title":"Rebuild the icon cache","fixes":"Apps show their own icons and menus list every app","commands":["gtk-update-icon-cache --force --quiet /usr/share/icons/hicolor"],"admin":true,"interrupts":[],"restart":false,"duration":"Under a minute","optimize":false},)"
         R"({"id":"fonts","title":"Rebuild the font cache","fixes":"Newly installed fonts show up and text draws with the right fonts","commands":["fc-cache --force"],"admin":false,"interrupts":["apps that are starting"],"restart":false,"duration":"Under a minute","optimize":true,"last_run":{"time_ms":)" +
-            std::to_string(nowMs(std::chrono::hours(50))) + R"(,"result":"done"}}]})");
+            std::to_string(unixMsAgo(std::chrono::hours(50))) + R"(,"result":"done"}}]})");
 }
 
 const std::string kSafe =
-    answer("findings", "ok",
-           R"({"findings":[],"truncated":3,"totals":{"safe":{"allocated_bytes":3221225472,"count":3},)"
-           R"("excluded":{"allocated_bytes":0,"count":0},"review":{"allocated_bytes":0,"count":0},)"
-           R"("keep":{"allocated_bytes":0,"count":0}}})");
+    optimizeAnswer("findings", "ok",
+                   R"({"findings":[],"truncated":3,"totals":{"safe":{"allocated_bytes":3221225472,"count":3},)"
+                   R"("excluded":{"allocated_bytes":0,"count":0},"review":{"allocated_bytes":0,"count":0},)"
+                   R"("keep":{"allocated_bytes":0,"count":0}}})");
 
 // A checkup as the engine words it; the groups of free space, thumbnails and Trash are the scene's.
 std::string checkup(const char *freeSpace, const char *thumbnails, const char *trash)
@@ -82,21 +82,21 @@ std::string checkup(const char *freeSpace, const char *thumbnails, const char *t
     const std::string trashWords = std::string(trash) == "good_to_know"
         ? "The Trash holds 1.8 GB. Empty it to get the space back."
         : "The Trash holds 12 MB.";
-    return answer(
+    return optimizeAnswer(
         "optimize", "ok",
         R"({"checks":[{"id":"free-space","group":")" + std::string(freeSpace) +
             R"(","title":"Free space","evidence":")" + (low ? "18.4 GB free of 512 GB." : "142 GB free of 512 GB.") +
             R"(","amount":")" + (low ? "18.4 GB" : "142 GB") + R"("},)" +
             R"({"id":"memory","group":"fine","title":"Memory","evidence":"9.6 GB of memory is free to use.","amount":"9.6 GB"},)" +
             thumbnailCheck + R"(,{"id":"trash","group":")" + trash + R"(","title":"Trash","evidence":")" + trashWords +
-            R"("}],"checked_ms":)" + std::to_string(nowMs()) +
+            R"("}],"checked_ms":)" + std::to_string(unixMsAgo()) +
             R"(,"history":{"since_ms":1760000000000,"freed_bytes":5210000000,"fixes":4}})");
 }
 
-const std::string kReceipt =
-    answer("optimize", "ok",
-           R"({"freed_bytes":412000000,"items":[],"tasks":[{"id":"fonts","result":"done"}],"restart":[],)"
-           R"("fixes":[{"id":"thumbnails","result":"done","before":{"bytes":412000000},"after":{"bytes":0}}]})");
+const std::string kReceipt = optimizeAnswer(
+    "optimize", "ok",
+    R"({"freed_bytes":412000000,"items":[],"tasks":[{"id":"fonts","result":"done"}],"restart":[],)"
+    R"("fixes":[{"id":"thumbnails","result":"done","before":{"bytes":412000000},"after":{"bytes":0}}]})");
 
 // Answers each command from its table (the checkup under "optimize --check"); a fix run reports its
 // first fix as running and then waits, as would a long one.
@@ -166,7 +166,7 @@ private:
     HelperStatus m_status;
 };
 
-struct Scene
+struct OptimizeScene
 {
     std::map<std::string, std::string> answers;
     std::optional<std::string> startFailure;
@@ -182,7 +182,7 @@ struct Scene
 class SceneWindow : public QWidget
 {
 public:
-    explicit SceneWindow(Scene scene)
+    explicit SceneWindow(OptimizeScene scene)
         : m_scene(std::move(scene))
         , m_client(
               [this]() -> std::unique_ptr<EngineTransport> {
@@ -225,7 +225,7 @@ public:
     }
 
 private:
-    Scene m_scene;
+    OptimizeScene m_scene;
     QtExecutor m_main;
     SystemClock m_clock;
     MemorySettingsStore m_settings;
@@ -241,9 +241,9 @@ private:
     bool m_finished = false;
 };
 
-std::map<std::string, std::string> answered(std::string check)
+std::map<std::string, std::string> optimizeAnswers(std::string check)
 {
-    return { { "maintain", tasks() }, { "findings", kSafe }, { "optimize --check", std::move(check) } };
+    return { { "maintain", optimizeTasks() }, { "findings", kSafe }, { "optimize --check", std::move(check) } };
 }
 
 bool checked(const MaintenanceStore &store, OptimizeView &view)
@@ -252,49 +252,50 @@ bool checked(const MaintenanceStore &store, OptimizeView &view)
 }
 
 // A checkup answered with this line, drawn once it has been applied.
-Scene checkedScene(std::string checkupAnswer)
+OptimizeScene checkedScene(std::string checkupAnswer)
 {
-    Scene scene;
-    scene.answers = answered(std::move(checkupAnswer));
+    OptimizeScene scene;
+    scene.answers = optimizeAnswers(std::move(checkupAnswer));
     scene.settled = checked;
     return scene;
 }
 
-void add(RenderList &list, const QString &state, Scene scene)
+void addOptimize(RenderList &list, const QString &state, OptimizeScene scene)
 {
     list.add(
-        kView, state, [scene](RenderContext &) { return new SceneWindow(scene); },
+        kOptimizeView, state, [scene](RenderContext &) { return new SceneWindow(scene); },
         [](QWidget *window) { return static_cast<SceneWindow *>(window)->settled(); });
 }
 
 void addCheckups(RenderList &list)
 {
-    Scene checking;
-    checking.answers = { { "maintain", tasks() }, { "findings", kSafe } };
+    OptimizeScene checking;
+    checking.answers = { { "maintain", optimizeTasks() }, { "findings", kSafe } };
     checking.settled = [](const MaintenanceStore &store, OptimizeView &) {
         return store.isChecking();
     };
-    add(list, QStringLiteral("checking"), checking);
+    addOptimize(list, QStringLiteral("checking"), checking);
 
-    add(list, QStringLiteral("worth-fixing"), checkedScene(checkup("fine", "worth_fixing", "good_to_know")));
-    add(list, QStringLiteral("all-fine"), checkedScene(checkup("fine", "fine", "fine")));
-    add(list, QStringLiteral("free-space-low"), checkedScene(checkup("worth_fixing", "worth_fixing", "good_to_know")));
+    addOptimize(list, QStringLiteral("worth-fixing"), checkedScene(checkup("fine", "worth_fixing", "good_to_know")));
+    addOptimize(list, QStringLiteral("all-fine"), checkedScene(checkup("fine", "fine", "fine")));
+    addOptimize(list, QStringLiteral("free-space-low"),
+                checkedScene(checkup("worth_fixing", "worth_fixing", "good_to_know")));
 
-    Scene failedCheck;
-    failedCheck.answers = { { "maintain", tasks() },
+    OptimizeScene failedCheck;
+    failedCheck.answers = { { "maintain", optimizeTasks() },
                             { "findings", kSafe },
                             { "optimize --check",
                               failed("optimize", "The startup disk’s mount table couldn’t be read.") } };
     failedCheck.settled = [](const MaintenanceStore &store, OptimizeView &) {
         return store.checkupFailure().has_value();
     };
-    add(list, QStringLiteral("checkup-failed"), failedCheck);
+    addOptimize(list, QStringLiteral("checkup-failed"), failedCheck);
 }
 
 void addRuns(RenderList &list)
 {
-    Scene fixing;
-    fixing.answers = answered(checkup("fine", "worth_fixing", "good_to_know"));
+    OptimizeScene fixing;
+    fixing.answers = optimizeAnswers(checkup("fine", "worth_fixing", "good_to_know"));
     fixing.prepare = [](MaintenanceStore &store, OptimizeView &) {
         store.check([&store] {
             store.setSelected("fonts", true);
@@ -304,39 +305,39 @@ void addRuns(RenderList &list)
     fixing.settled = [](const MaintenanceStore &store, OptimizeView &view) {
         return store.checkup() && !store.running().empty() && view.barSettled();
     };
-    add(list, QStringLiteral("fixing"), fixing);
+    addOptimize(list, QStringLiteral("fixing"), fixing);
 
-    Scene receipt = fixing;
+    OptimizeScene receipt = fixing;
     receipt.answers["optimize"] = kReceipt;
     receipt.settled = [](const MaintenanceStore &store, OptimizeView &view) {
         return store.receipt() && !store.isRunning() && view.barSettled();
     };
-    add(list, QStringLiteral("receipt"), receipt);
+    addOptimize(list, QStringLiteral("receipt"), receipt);
 
-    Scene failedFix = fixing;
+    OptimizeScene failedFix = fixing;
     failedFix.answers["optimize"] =
         failed("optimize", "The thumbnail folder is a link to another disk; nothing was removed.");
     failedFix.settled = [](const MaintenanceStore &store, OptimizeView &view) {
         return store.fixFailure() && !store.isRunning() && view.barSettled();
     };
-    add(list, QStringLiteral("fix-failed"), failedFix);
+    addOptimize(list, QStringLiteral("fix-failed"), failedFix);
 
-    Scene noHelper = checkedScene(checkup("fine", "fine", "fine"));
+    OptimizeScene noHelper = checkedScene(checkup("fine", "fine", "fine"));
     noHelper.helper = HelperStatus::unsupported;
     noHelper.finish = [](OptimizeView &view) {
         if (ToolTile *dns = view.tools()->tile("dns"))
             view.tools()->showInfo(dns);
     };
-    add(list, QStringLiteral("tools-without-helper"), noHelper);
+    addOptimize(list, QStringLiteral("tools-without-helper"), noHelper);
 
-    Scene stopped;
+    OptimizeScene stopped;
     stopped.startFailure = "Disk Sorvik is damaged. Download it again from disksorvik.qetra.com.";
-    add(list, QStringLiteral("engine-stopped"), stopped);
+    addOptimize(list, QStringLiteral("engine-stopped"), stopped);
 }
 
 void addConfirmation(RenderList &list)
 {
-    list.add(kView, QStringLiteral("confirm"), [](RenderContext &) -> QWidget * {
+    list.add(kOptimizeView, QStringLiteral("confirm"), [](RenderContext &) -> QWidget * {
         return ConfirmAlert::make(nullptr, QStringLiteral("Fix 2 things?"),
                                   QStringLiteral("Font caches: Apps that are starting."), QStringLiteral("Fix 2"));
     });

@@ -9,8 +9,10 @@
 #include "Disk_Sorvik/shell/MainWindow.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
 #include "shared/core/Clock.h"
+#include "tools/render-pages/EngineLines.h"
 #include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/Stage.h"
+#include "tools/render-pages/overview/OverviewView.h"
 #include "tools/render-pages/window/WindowScenes.h"
 
 #include <QListView>
@@ -22,18 +24,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kView = QStringLiteral("overview");
-const std::string kHead = R"("schema_version":5,"status":"ok","exit_code":0,"errors":[],"warnings":[])";
-
-std::string msAgo(std::chrono::seconds ago)
+std::string unixMsTextAgo(std::chrono::seconds ago)
 {
     const auto at = std::chrono::system_clock::now() - ago;
     return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
 }
 
-std::string driveReport()
+std::string cardsDriveReport()
 {
-    return "{" + kHead + R"(,"command":"report","scan_id":"3f1c9a52","started_at_unix_ms":)" + msAgo(3600s) +
+    return "{" + kHead + R"(,"command":"report","scan_id":"3f1c9a52","started_at_unix_ms":)" + unixMsTextAgo(3600s) +
         R"(,"elapsed_ms":48210,"scope":{"kind":"drive","root":{"display":"/","lossy":false}},)"
         R"("metrics":{"files_seen":1843297,"allocated_bytes":214748364800},)"
         R"("coverage_details":{"capacity":{"volume_name":"debian-root","total_bytes":510770802688,)"
@@ -41,14 +40,14 @@ std::string driveReport()
         R"("read_errors":{"actionable_total":0}})";
 }
 
-const std::string kBreakdown = "{" + kHead +
+const std::string kCardsBreakdown = "{" + kHead +
     R"(,"command":"breakdown","results":{"total_allocated_bytes":214748364800,"buckets":[)"
     R"({"bucket":"applications","label":"Apps","allocated_bytes":9663676416,"files":61234},)"
     R"({"bucket":"developer","label":"Developer","allocated_bytes":42949672960,"files":912044},)"
     R"({"bucket":"media","label":"Photos, music and videos","allocated_bytes":85899345920,"files":40211},)"
     R"({"bucket":"system","label":"System","allocated_bytes":32212254720,"files":590112},)"
     R"({"bucket":"other","label":"Other","allocated_bytes":44023414784,"files":10757}]}})";
-const std::string kFindings = "{" + kHead +
+const std::string kCardsFindings = "{" + kHead +
     R"(,"command":"findings","results":{"findings":[],"totals":{"safe":{"allocated_bytes":4328521728,"count":4},)"
     R"("excluded":{"allocated_bytes":0,"count":0},"review":{"allocated_bytes":0,"count":0},)"
     R"("keep":{"allocated_bytes":0,"count":0}},"truncated":0}})";
@@ -64,14 +63,14 @@ std::string weekHistory()
     for (int day = 0; day < 7; ++day) {
         if (day > 0)
             points += ",";
-        points += R"({"at_unix_ms":)" + msAgo(std::chrono::hours(24 * (7 - day) - 2)) + R"(,"used_bytes":)" +
+        points += R"({"at_unix_ms":)" + unixMsTextAgo(std::chrono::hours(24 * (7 - day) - 2)) + R"(,"used_bytes":)" +
             std::to_string(then + steps[day]) + "}";
     }
     return "{" + kHead +
         R"(,"command":"history","results":{"volume":{"name":"debian-root","uuid":"0b5c",)"
         R"("total_bytes":510770802688,"used_bytes":229312061440,"free_bytes":281458741248},)"
         R"("changes":[{"period":"week","since_unix_ms":)" +
-        msAgo(7 * 86400s) + R"(,"exact":true,"used_bytes_then":)" + std::to_string(then) +
+        unixMsTextAgo(7 * 86400s) + R"(,"exact":true,"used_bytes_then":)" + std::to_string(then) +
         R"(,"change_bytes":6412061440,"change_ratio":0.0288,"categories":[)"
         R"({"bucket":"developer","label":"Developer","change_bytes":4100000000},)"
         R"({"bucket":"media","label":"Photos, music and videos","change_bytes":2900000000},)"
@@ -122,9 +121,9 @@ WindowScene cards(bool withHistory = true, bool folders = false, bool emptyLarge
 {
     WindowScene scene = WindowScenes::withoutReport();
     scene.size = { 1180, 1180 };
-    scene.answers["report"] = driveReport();
-    scene.answers["breakdown"] = kBreakdown;
-    scene.answers["findings"] = kFindings;
+    scene.answers["report"] = cardsDriveReport();
+    scene.answers["breakdown"] = kCardsBreakdown;
+    scene.answers["findings"] = kCardsFindings;
     scene.answers["large"] = large(folders, emptyLarge);
     if (withHistory)
         scene.answers["history"] = weekHistory();
@@ -153,26 +152,26 @@ void layout(WindowScene &scene, std::function<OverviewLayout(const OverviewLayou
     };
 }
 
-void addCards(RenderList &list)
+void addOverviewCards(RenderList &list)
 {
-    WindowScenes::add(list, kView, QStringLiteral("cards"), cards());
+    WindowScenes::add(list, kOverviewView, QStringLiteral("cards"), cards());
 
     WindowScene bars = cards(true, true);
     layout(
         bars, [](const OverviewLayout &l) { return l.setChart(ChangeChart::bars).setPeriod(ChangePeriod::week); },
         true);
-    WindowScenes::add(list, kView, QStringLiteral("cards-bars-folders"), bars);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("cards-bars-folders"), bars);
 
     WindowScene full = cards();
     layout(full, [](const OverviewLayout &l) { return l.setWidth(CardWidth::full, OverviewCard::change); });
-    WindowScenes::add(list, kView, QStringLiteral("cards-change-full"), full);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("cards-change-full"), full);
 
     WindowScene number = cards();
     layout(number, [](const OverviewLayout &l) { return l.setChart(ChangeChart::number); });
-    WindowScenes::add(list, kView, QStringLiteral("cards-change-number"), number);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("cards-change-number"), number);
 
     WindowScene empty = cards(false, false, true);
-    WindowScenes::add(list, kView, QStringLiteral("cards-no-history"), empty);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("cards-no-history"), empty);
 }
 
 void addBrowser(RenderList &list)
@@ -186,7 +185,7 @@ void addBrowser(RenderList &list)
     root.settled = [](AppModel &model) {
         return WindowScenes::engineReady(model) && model.overview().listing() && model.overview().trail().size() == 1;
     };
-    WindowScenes::add(list, kView, QStringLiteral("browser"), root);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("browser"), root);
 
     WindowScene deep = root;
     deep.prepare = [](AppModel &model, MainWindow &window) {
@@ -204,7 +203,7 @@ void addBrowser(RenderList &list)
     deep.settled = [](AppModel &model) {
         return WindowScenes::engineReady(model) && model.overview().listing() && model.overview().trail().size() == 3;
     };
-    WindowScenes::add(list, kView, QStringLiteral("browser-deep"), deep);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("browser-deep"), deep);
 }
 
 // A fixed clock for the activity card: the files below were written "now".
@@ -236,11 +235,11 @@ ActivityCard::Files activityFiles()
     return files;
 }
 
-void addActivity(RenderList &list)
+void addActivityCard(RenderList &list)
 {
     for (const bool withFiles : { true, false }) {
         list.add(
-            kView, withFiles ? QStringLiteral("card-activity") : QStringLiteral("card-activity-off"),
+            kOverviewView, withFiles ? QStringLiteral("card-activity") : QStringLiteral("card-activity-off"),
             [withFiles](RenderContext &) {
                 static const NowClock clock;
                 // The files as the app's reader would publish them.
@@ -258,9 +257,9 @@ void addActivity(RenderList &list)
 
 void overviewCardsRenders(RenderList &list)
 {
-    addCards(list);
+    addOverviewCards(list);
     addBrowser(list);
-    addActivity(list);
+    addActivityCard(list);
 }
 
 } // namespace sorvik::render

@@ -8,7 +8,9 @@
 #include "Disk_Sorvik/shell/MainWindow.h"
 #include "SorvikKit/shell/AccessStore.h"
 #include "SorvikKit/shell/VerifiedTransport.h"
+#include "tools/render-pages/EngineLines.h"
 #include "tools/render-pages/RenderList.h"
+#include "tools/render-pages/overview/OverviewView.h"
 #include "tools/render-pages/window/WindowScenes.h"
 
 #include <chrono>
@@ -16,10 +18,7 @@
 namespace sorvik::render {
 namespace {
 
-const QString kView = QStringLiteral("overview");
-
-const std::string kHead = R"("schema_version":5,"status":"ok","exit_code":0,"errors":[],"warnings":[])";
-const std::string kBreakdown = "{" + kHead +
+const std::string kOverviewBreakdown = "{" + kHead +
     R"(,"command":"breakdown","results":{"total_allocated_bytes":214748364800,"buckets":[)"
     R"({"bucket":"applications","label":"Apps","allocated_bytes":9663676416,"files":61234},)"
     R"({"bucket":"app_data","label":"App data","allocated_bytes":18253611008,"files":204877},)"
@@ -30,7 +29,7 @@ const std::string kBreakdown = "{" + kHead +
     R"({"bucket":"downloads","label":"Downloads","allocated_bytes":8589934592,"files":712},)"
     R"({"bucket":"system","label":"System","allocated_bytes":32212254720,"files":590112},)"
     R"({"bucket":"other","label":"Other","allocated_bytes":10737418240,"files":10757}]}})";
-const std::string kFindings = "{" + kHead +
+const std::string kOverviewFindings = "{" + kHead +
     R"(,"command":"findings","results":{"findings":[],"totals":{"safe":{"allocated_bytes":4328521728,"count":4},)"
     R"("excluded":{"allocated_bytes":1073741824,"count":1},"review":{"allocated_bytes":10435428352,"count":2},)"
     R"("keep":{"allocated_bytes":268435456,"count":1}},"truncated":0}})";
@@ -48,7 +47,7 @@ std::string startedMinutesAgo(int minutes)
 }
 
 // A saved scan of the drive (its root and a separate /home), an hour old, with two unreadable folders.
-std::string driveReport()
+std::string overviewDriveReport()
 {
     return "{" + kHead + R"(,"command":"report","scan_id":"3f1c9a52","started_at_unix_ms":)" + startedMinutesAgo(60) +
         R"(,"elapsed_ms":48210,"scope":{"kind":"drive","root":{"display":"/","lossy":false}},)"
@@ -62,29 +61,20 @@ std::string driveReport()
 std::string folderReport(const std::string &root = "/home/ana/Projects")
 {
     return "{" + kHead + R"(,"command":"report","scan_id":"b82e04d1","started_at_unix_ms":)" + startedMinutesAgo(5) +
-        R"(,"elapsed_ms":2318,"scope":{"kind":"path","root":{"display":")" + root + R"(","lossy":false}},)"
+        R"(,"elapsed_ms":2318,"scope":{"kind":"path","root":{"display":")" + root +
+        R"(","lossy":false}},)"
         R"("metrics":{"files_seen":96412,"allocated_bytes":7516192768},"read_errors":{"actionable_total":0}})";
 }
 
-bool engineReady(AppModel &model)
-{
-    return WindowScenes::engineReady(model);
-}
-
-WindowScene noReport()
-{
-    return WindowScenes::withoutReport();
-}
-
 // The drive's report with its breakdown and totals arrived.
-WindowScene report()
+WindowScene reportScene()
 {
-    WindowScene scene = noReport();
-    scene.answers["report"] = driveReport();
-    scene.answers["breakdown"] = kBreakdown;
-    scene.answers["findings"] = kFindings;
+    WindowScene scene = WindowScenes::withoutReport();
+    scene.answers["report"] = overviewDriveReport();
+    scene.answers["breakdown"] = kOverviewBreakdown;
+    scene.answers["findings"] = kOverviewFindings;
     scene.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().report() && model.overview().breakdown();
+        return WindowScenes::engineReady(model) && model.scan().report() && model.overview().breakdown();
     };
     return scene;
 }
@@ -101,29 +91,25 @@ ProgressEvent walking(std::uint64_t folders, std::uint64_t files, std::uint64_t 
 
 WindowScene scanning(std::optional<ProgressEvent> event)
 {
-    WindowScene scene = noReport();
+    WindowScene scene = WindowScenes::withoutReport();
     scene.prepare = [event](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.scan().scan();
         model.scan().progress().setLatest(event);
     };
     scene.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().hasLoaded() && model.scan().job().is(ScanJob::Kind::scanning);
+        return WindowScenes::engineReady(model) && model.scan().hasLoaded() &&
+            model.scan().job().is(ScanJob::Kind::scanning);
     };
     return scene;
 }
 
-void add(RenderList &list, const QString &state, WindowScene scene)
-{
-    WindowScenes::add(list, kView, state, std::move(scene));
-}
-
 void addMessages(RenderList &list)
 {
-    add(list, QStringLiteral("noscan"), noReport());
+    WindowScenes::add(list, kOverviewView, QStringLiteral("noscan"), WindowScenes::withoutReport());
 
     // An engine that reports it may not read every folder.
-    WindowScene noAccess = noReport();
+    WindowScene noAccess = WindowScenes::withoutReport();
     noAccess.answers["access"] = R"({"schema_version":5,"command":"access","status":"ok","exit_code":0,"errors":[],)"
                                  R"("warnings":[],"results":{"status":"not_granted"}})";
     noAccess.prepare = [](AppModel &model, MainWindow &) {
@@ -131,11 +117,12 @@ void addMessages(RenderList &list)
         model.scan().loadSaved();
     };
     noAccess.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().hasLoaded() && model.access().status() == AccessStatus::notGranted;
+        return WindowScenes::engineReady(model) && model.scan().hasLoaded() &&
+            model.access().status() == AccessStatus::notGranted;
     };
-    add(list, QStringLiteral("noscan-access"), noAccess);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("noscan-access"), noAccess);
 
-    WindowScene failed = noReport();
+    WindowScene failed = WindowScenes::withoutReport();
     failed.answers["scan"] = R"({"schema_version":5,"command":"scan","status":"failed","exit_code":1,)"
                              R"("errors":[{"code":"scan_failed","message":"The folder /home/ana/Projects )"
                              R"(could not be opened: permission denied."}],"warnings":[]})";
@@ -143,24 +130,25 @@ void addMessages(RenderList &list)
         model.scan().loadSaved([&model] { model.scan().scan(); });
     };
     failed.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().job().is(ScanJob::Kind::failed);
+        return WindowScenes::engineReady(model) && model.scan().job().is(ScanJob::Kind::failed);
     };
-    add(list, QStringLiteral("failed"), failed);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("failed"), failed);
 
-    WindowScene stopped = noReport();
+    WindowScene stopped = WindowScenes::withoutReport();
     stopped.startFailure = VerifiedTransport::damagedMessage();
     stopped.settled = [](AppModel &model) {
         return model.engine().state().kind == EngineStore::State::Kind::Stopped && model.scan().hasLoaded();
     };
-    add(list, QStringLiteral("engine-stopped"), stopped);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("engine-stopped"), stopped);
 }
 
 void addScans(RenderList &list)
 {
-    add(list, QStringLiteral("scanning-early"), scanning(std::nullopt));
-    add(list, QStringLiteral("scanning-late"), scanning(walking(412'583, 1'538'204, 187'400'000'000)));
+    WindowScenes::add(list, kOverviewView, QStringLiteral("scanning-early"), scanning(std::nullopt));
+    WindowScenes::add(list, kOverviewView, QStringLiteral("scanning-late"),
+                      scanning(walking(412'583, 1'538'204, 187'400'000'000)));
 
-    WindowScene rescan = report();
+    WindowScene rescan = reportScene();
     rescan.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved([&model] {
             model.scan().scan();
@@ -168,38 +156,40 @@ void addScans(RenderList &list)
         });
     };
     rescan.settled = [](AppModel &model) {
-        return engineReady(model) && model.overview().breakdown() && model.scan().job().is(ScanJob::Kind::scanning);
+        return WindowScenes::engineReady(model) && model.overview().breakdown() &&
+            model.scan().job().is(ScanJob::Kind::scanning);
     };
-    add(list, QStringLiteral("rescanning"), rescan);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("rescanning"), rescan);
 
     // The user stopped a rescan: the older report with its notice.
-    WindowScene stoppedRescan = report();
+    WindowScene stoppedRescan = reportScene();
     stoppedRescan.answers["scan"] = kStoppedScan;
     stoppedRescan.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved([&model] { model.scan().scan(); });
     };
     stoppedRescan.settled = [](AppModel &model) {
-        return engineReady(model) && model.overview().breakdown() && model.scan().job().is(ScanJob::Kind::stopped);
+        return WindowScenes::engineReady(model) && model.overview().breakdown() &&
+            model.scan().job().is(ScanJob::Kind::stopped);
     };
-    add(list, QStringLiteral("stopped"), stoppedRescan);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("stopped"), stoppedRescan);
 
     // The user stopped the first scan.
-    WindowScene stoppedFirst = noReport();
+    WindowScene stoppedFirst = WindowScenes::withoutReport();
     stoppedFirst.answers["scan"] = kStoppedScan;
     stoppedFirst.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved([&model] { model.scan().scan(); });
     };
     stoppedFirst.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().job().is(ScanJob::Kind::stopped);
+        return WindowScenes::engineReady(model) && model.scan().job().is(ScanJob::Kind::stopped);
     };
-    add(list, QStringLiteral("noscan-stopped"), stoppedFirst);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("noscan-stopped"), stoppedFirst);
 }
 
 void addReports(RenderList &list)
 {
-    add(list, QStringLiteral("report"), report());
+    WindowScenes::add(list, kOverviewView, QStringLiteral("report"), reportScene());
 
-    WindowScene pointed = report();
+    WindowScene pointed = reportScene();
     pointed.prepare = [](AppModel &model, MainWindow &window) {
         model.scan().loadSaved();
         // Points at the developer slice once the breakdown is there.
@@ -208,9 +198,9 @@ void addReports(RenderList &list)
                 view->shown().hovered().set(std::string("developer"));
         });
     };
-    add(list, QStringLiteral("report-hover"), pointed);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("report-hover"), pointed);
 
-    WindowScene folder = report();
+    WindowScene folder = reportScene();
     folder.answers["report"] = folderReport();
     folder.answers["ls"] = "{" + kHead +
         R"(,"command":"ls","results":{"directory":{"path":{"display":"/home/ana/Projects","lossy":false},)"
@@ -220,12 +210,12 @@ void addReports(RenderList &list)
         model.scan().select(ScanScope::forFolder("/home/ana/Projects"), false);
     };
     folder.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().report() && model.overview().listing();
+        return WindowScenes::engineReady(model) && model.scan().report() && model.overview().listing();
     };
-    add(list, QStringLiteral("folder"), folder);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("folder"), folder);
 
     // Names with a line break, an ampersand and a right-to-left override, in the path bar and the rows.
-    WindowScene odd = report();
+    WindowScene odd = reportScene();
     odd.answers["report"] = folderReport(R"(/home/ana/two\nlines)");
     odd.answers["ls"] = "{" + kHead +
         R"(,"command":"ls","results":{"directory":{"path":{"display":"/home/ana/two\nlines","lossy":false},)"
@@ -236,33 +226,33 @@ void addReports(RenderList &list)
         model.scan().select(ScanScope::forFolder("/home/ana/two\nlines"), false);
     };
     odd.settled = folder.settled;
-    add(list, QStringLiteral("folder-odd-names"), odd);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("folder-odd-names"), odd);
 
-    WindowScene narrow = report();
+    WindowScene narrow = reportScene();
     narrow.size = { MainWindow::kMinimumWidth, 620 };
-    add(list, QStringLiteral("narrow"), narrow);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("narrow"), narrow);
 
-    WindowScene wide = report();
+    WindowScene wide = reportScene();
     wide.size = { 1600, 900 };
-    add(list, QStringLiteral("wide"), wide);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("wide"), wide);
 }
 
 void addEditing(RenderList &list)
 {
-    WindowScene editing = report();
+    WindowScene editing = reportScene();
     editing.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.overviewLayout().beginEditing(false);
     };
-    add(list, QStringLiteral("editing"), editing);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("editing"), editing);
 
-    WindowScene hidden = report();
+    WindowScene hidden = reportScene();
     hidden.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.overviewLayout().update(
             [](const OverviewLayout &layout) { return layout.hide(OverviewCard::usedSpace); });
     };
-    add(list, QStringLiteral("all-hidden"), hidden);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("all-hidden"), hidden);
 
     WindowScene hiddenEditing = hidden;
     hiddenEditing.prepare = [](AppModel &model, MainWindow &) {
@@ -271,7 +261,7 @@ void addEditing(RenderList &list)
             [](const OverviewLayout &layout) { return layout.hide(OverviewCard::usedSpace); });
         model.overviewLayout().beginEditing(false);
     };
-    add(list, QStringLiteral("all-hidden-editing"), hiddenEditing);
+    WindowScenes::add(list, kOverviewView, QStringLiteral("all-hidden-editing"), hiddenEditing);
 }
 
 } // namespace

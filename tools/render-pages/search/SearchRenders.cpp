@@ -10,7 +10,7 @@
 #include "SorvikKit/shell/VerifiedTransport.h"
 #include "SorvikUI/controls/PullDownButton.h"
 #include "tools/render-pages/RenderList.h"
-#include "tools/render-pages/window/WindowShot.h"
+#include "tools/render-pages/window/WindowScenes.h"
 
 #include <chrono>
 #include <map>
@@ -19,28 +19,33 @@
 namespace sorvik::render {
 namespace {
 
-using namespace std::chrono;
+using std::chrono::duration_cast;
+using std::chrono::hours;
+using std::chrono::milliseconds;
+using std::chrono::minutes;
+using std::chrono::steady_clock;
+using std::chrono::system_clock;
 
-const QString kView = QStringLiteral("search");
+const QString kSearchView = QStringLiteral("search");
 
-const std::string kHead = R"("schema_version":5,"exit_code":0,"errors":[],"warnings":[])";
+const std::string kSearchHead = R"("schema_version":5,"exit_code":0,"errors":[],"warnings":[])";
 
-std::string answer(const std::string &command, const std::string &rest)
+std::string searchAnswer(const std::string &command, const std::string &rest)
 {
-    return "{" + kHead + R"(,"command":")" + command + R"(","status":"ok",)" + rest + "}";
+    return "{" + kSearchHead + R"(,"command":")" + command + R"(","status":"ok",)" + rest + "}";
 }
 
-std::int64_t msAgo(minutes ago)
+std::int64_t unixMsMinutesAgo(minutes ago)
 {
     return duration_cast<milliseconds>((system_clock::now() - ago).time_since_epoch()).count();
 }
 
-std::string report()
+std::string searchReport()
 {
-    return answer("report",
-                  R"("scan_id":"b82e04d1","started_at_unix_ms":)" + std::to_string(msAgo(minutes(5))) +
-                      R"(,"elapsed_ms":2318,"scope":{"kind":"drive","root":{"display":"/","lossy":false}},)"
-                      R"("metrics":{"files_seen":1482113,"allocated_bytes":7516192768})");
+    return searchAnswer("report",
+                        R"("scan_id":"b82e04d1","started_at_unix_ms":)" + std::to_string(unixMsMinutesAgo(minutes(5))) +
+                            R"(,"elapsed_ms":2318,"scope":{"kind":"drive","root":{"display":"/","lossy":false}},)"
+                            R"("metrics":{"files_seen":1482113,"allocated_bytes":7516192768})");
 }
 
 struct Hit
@@ -63,8 +68,8 @@ std::string hitJson(const Hit &hit)
     const std::string lossy = hit.lossy ? "true" : "false";
     std::string item = R"({"path":{"display":")" + path + R"(","lossy":)" + lossy + R"(},"name":{"display":")" +
         hit.name + R"(","lossy":)" + lossy + R"(},"type":")" + hit.type + R"(","allocated_bytes":)" +
-        std::to_string(hit.bytes) + R"(,"modified_unix_ms":)" + std::to_string(msAgo(hit.age)) + R"(,"match":)" +
-        hit.match + R"(,"shared":)" + (hit.shared ? "true" : "false") + R"(,"selectable":)" +
+        std::to_string(hit.bytes) + R"(,"modified_unix_ms":)" + std::to_string(unixMsMinutesAgo(hit.age)) +
+        R"(,"match":)" + hit.match + R"(,"shared":)" + (hit.shared ? "true" : "false") + R"(,"selectable":)" +
         (hit.selectable ? "true" : "false");
     if (!hit.kind.empty())
         item += R"(,"kind":")" + hit.kind + R"(")";
@@ -90,29 +95,29 @@ std::string hits()
     std::string items;
     for (const auto &hit : found)
         items += (items.empty() ? "" : ",") + hitJson(hit);
-    return answer("search",
-                  R"("results":{"items":[)" + items +
-                      R"(],"total":{"count":8,"allocated_bytes":85389312},"truncated":0,)"
-                      R"("inside_packages":2,"searched":{"entries":1482113,"unreadable_folders":0,)"
-                      R"("elapsed_ms":41}})");
+    return searchAnswer("search",
+                        R"("results":{"items":[)" + items +
+                            R"(],"total":{"count":8,"allocated_bytes":85389312},"truncated":0,)"
+                            R"("inside_packages":2,"searched":{"entries":1482113,"unreadable_folders":0,)"
+                            R"("elapsed_ms":41}})");
 }
 
 std::string noHits()
 {
-    return answer("search",
-                  R"("results":{"items":[],"total":{"count":0,"allocated_bytes":0},"truncated":0,)"
-                  R"("inside_packages":2,"searched":{"entries":1482113,"unreadable_folders":0,)"
-                  R"("elapsed_ms":12}})");
+    return searchAnswer("search",
+                        R"("results":{"items":[],"total":{"count":0,"allocated_bytes":0},"truncated":0,)"
+                        R"("inside_packages":2,"searched":{"entries":1482113,"unreadable_folders":0,)"
+                        R"("elapsed_ms":12}})");
 }
 
-const std::string kAccess = answer("access", R"("results":{"status":"granted"})");
+const std::string kAccessGranted = searchAnswer("access", R"("results":{"status":"granted"})");
 
 bool ready(AppModel &model)
 {
     return model.engine().state().kind == EngineStore::State::Kind::Ready && model.scan().report().has_value();
 }
 
-bool answered(AppModel &model)
+bool searchAnswered(AppModel &model)
 {
     return ready(model) && !model.search().isSearching() &&
         (model.search().results().has_value() || model.search().failure().has_value());
@@ -121,21 +126,16 @@ bool answered(AppModel &model)
 WindowScene searching(std::string searchAnswer, std::function<void(AppModel &)> then)
 {
     WindowScene scene;
-    scene.answers = { { "access", kAccess }, { "report", report() }, { "search", std::move(searchAnswer) } };
+    scene.answers = { { "access", kAccessGranted },
+                      { "report", searchReport() },
+                      { "search", std::move(searchAnswer) } };
     scene.prepare = [then = std::move(then)](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.navigation().setSelection(SidebarItem::search);
         then(model);
     };
-    scene.settled = answered;
+    scene.settled = searchAnswered;
     return scene;
-}
-
-void add(RenderList &list, const QString &state, WindowScene scene)
-{
-    list.add(
-        kView, state, [scene](RenderContext &context) { return new WindowShot(context, scene); },
-        [](QWidget *shot) { return static_cast<WindowShot *>(shot)->capture(); });
 }
 
 SearchQuery query(std::string text, auto change)
@@ -156,39 +156,41 @@ void addStart(RenderList &list)
         model.search().addRecent(SearchQuery::withText("node_modules"));
     });
     start.settled = ready;
-    add(list, QStringLiteral("start"), start);
+    WindowScenes::add(list, kSearchView, QStringLiteral("start"), start);
 
     WindowScene presetsOnly = start;
     presetsOnly.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.navigation().setSelection(SidebarItem::search);
     };
-    add(list, QStringLiteral("start-no-recents"), presetsOnly);
+    WindowScenes::add(list, kSearchView, QStringLiteral("start-no-recents"), presetsOnly);
 }
 
 void addAnswers(RenderList &list)
 {
-    add(list, QStringLiteral("results"),
-        searching(hits(), [](AppModel &model) { model.search().setQuery(SearchQuery::withText("receipt")); }));
+    WindowScenes::add(list, kSearchView, QStringLiteral("results"), searching(hits(), [](AppModel &model) {
+                          model.search().setQuery(SearchQuery::withText("receipt"));
+                      }));
 
-    add(list, QStringLiteral("results-sorted"), searching(hits(), [](AppModel &model) {
-            model.search().setQuery(query("receipt", [](SearchQuery &q) { q.sort = SearchQuery::Sort::size; }));
-        }));
+    WindowScenes::add(list, kSearchView, QStringLiteral("results-sorted"), searching(hits(), [](AppModel &model) {
+                          model.search().setQuery(
+                              query("receipt", [](SearchQuery &q) { q.sort = SearchQuery::Sort::size; }));
+                      }));
 
-    add(list, QStringLiteral("no-matches"), searching(noHits(), [](AppModel &model) {
-            model.search().setQuery(query("quarterly report", [](SearchQuery &q) {
-                q.size = SearchQuery::Size::over100MB;
-                q.location = SearchQuery::Location::at("/srv/media");
-            }));
-        }));
+    WindowScenes::add(list, kSearchView, QStringLiteral("no-matches"), searching(noHits(), [](AppModel &model) {
+                          model.search().setQuery(query("quarterly report", [](SearchQuery &q) {
+                              q.size = SearchQuery::Size::over100MB;
+                              q.location = SearchQuery::Location::at("/srv/media");
+                          }));
+                      }));
 
     const std::string notScanned =
         R"({"schema_version":5,"exit_code":1,"command":"search","status":"not_found","warnings":[],)"
         R"("errors":[{"code":"path_not_scanned","message":"/srv/media is not a folder of the saved scan."}]})";
-    add(list, QStringLiteral("failed"), searching(notScanned, [](AppModel &model) {
-            model.search().setQuery(
-                query("holiday", [](SearchQuery &q) { q.location = SearchQuery::Location::at("/srv/media"); }));
-        }));
+    WindowScenes::add(list, kSearchView, QStringLiteral("failed"), searching(notScanned, [](AppModel &model) {
+                          model.search().setQuery(query(
+                              "holiday", [](SearchQuery &q) { q.location = SearchQuery::Location::at("/srv/media"); }));
+                      }));
 
     // The search is sent and not answered yet.
     WindowScene waiting =
@@ -197,7 +199,7 @@ void addAnswers(RenderList &list)
     waiting.settled = [](AppModel &model) {
         return ready(model) && model.search().isSearching();
     };
-    add(list, QStringLiteral("searching"), waiting);
+    WindowScenes::add(list, kSearchView, QStringLiteral("searching"), waiting);
 
     // Results stay usable while a new scan runs; the scan starts once the saved report is in.
     WindowScene rescan = searching(hits(), [](AppModel &) {});
@@ -215,9 +217,9 @@ void addAnswers(RenderList &list)
         });
     };
     rescan.settled = [](AppModel &model) {
-        return answered(model) && model.scan().job().is(ScanJob::Kind::scanning);
+        return searchAnswered(model) && model.scan().job().is(ScanJob::Kind::scanning);
     };
-    add(list, QStringLiteral("rescanning"), rescan);
+    WindowScenes::add(list, kSearchView, QStringLiteral("rescanning"), rescan);
 
     WindowScene filters = searching(hits(), [](AppModel &model) {
         model.search().setQuery(
@@ -227,7 +229,7 @@ void addAnswers(RenderList &list)
         auto *view = window.findChild<SearchView *>();
         return view ? view->filters()->kindMenu() : nullptr;
     };
-    add(list, QStringLiteral("filters-open"), filters);
+    WindowScenes::add(list, kSearchView, QStringLiteral("filters-open"), filters);
 }
 
 // Ticks three hits and deletes them, once; true when the deletion of search hits is under way.
@@ -249,7 +251,7 @@ void addDeletion(RenderList &list)
     };
     WindowScene ticked = searching(hits(), tick);
     ticked.settled = [](AppModel &model) {
-        if (!answered(model))
+        if (!searchAnswered(model))
             return false;
         if (model.search().checked().empty()) {
             const auto &items = model.search().results()->items;
@@ -259,14 +261,14 @@ void addDeletion(RenderList &list)
         }
         return true;
     };
-    add(list, QStringLiteral("ticks"), ticked);
+    WindowScenes::add(list, kSearchView, QStringLiteral("ticks"), ticked);
 
     WindowScene deleting = ticked;
     // The progress line redraws at most every 100 ms: the picture waits a quarter of a second after
     // the count arrives, for each window on its own.
     auto countedAt = std::make_shared<std::map<const AppModel *, steady_clock::time_point>>();
     deleting.settled = [countedAt](AppModel &model) {
-        if (!answered(model))
+        if (!searchAnswered(model))
             return false;
         if (!deletionStarted(model))
             return false;
@@ -283,35 +285,35 @@ void addDeletion(RenderList &list)
         (*countedAt)[&model] = steady_clock::now();
         return false;
     };
-    add(list, QStringLiteral("deleting"), deleting);
+    WindowScenes::add(list, kSearchView, QStringLiteral("deleting"), deleting);
 
     WindowScene done = deleting;
     done.answers["apply"] =
-        answer("apply",
-               R"("results":{"freed_bytes":21954560,"used_before_bytes":348000000000,)"
-               R"("used_after_bytes":347978000000,"items":[)"
-               R"({"path":{"display":"/r/receipt-2024.pdf","lossy":false},)"
-               R"("outcome":{"result":"skipped","reason":{"kind":"in_use","detail":"Document Viewer"}}},)"
-               R"({"path":{"display":"/r/Receipts 2023.zip","lossy":false},)"
-               R"("outcome":{"result":"deleted","bytes":18350080}},)"
-               R"({"path":{"display":"/r/receipt-scan-001.jpg","lossy":false},)"
-               R"("outcome":{"result":"deleted","bytes":3604480}}]})");
+        searchAnswer("apply",
+                     R"("results":{"freed_bytes":21954560,"used_before_bytes":348000000000,)"
+                     R"("used_after_bytes":347978000000,"items":[)"
+                     R"({"path":{"display":"/r/receipt-2024.pdf","lossy":false},)"
+                     R"("outcome":{"result":"skipped","reason":{"kind":"in_use","detail":"Document Viewer"}}},)"
+                     R"({"path":{"display":"/r/Receipts 2023.zip","lossy":false},)"
+                     R"("outcome":{"result":"deleted","bytes":18350080}},)"
+                     R"({"path":{"display":"/r/receipt-scan-001.jpg","lossy":false},)"
+                     R"("outcome":{"result":"deleted","bytes":3604480}}]})");
     done.settled = [](AppModel &model) {
-        if (!answered(model))
+        if (!searchAnswered(model))
             return false;
         if (!deletionStarted(model))
             return false;
         return model.cleanup().state().is == CleanupState::Case::finished ||
             model.cleanup().state().is == CleanupState::Case::failed;
     };
-    add(list, QStringLiteral("deleted"), done);
+    WindowScenes::add(list, kSearchView, QStringLiteral("deleted"), done);
 }
 
 void addWithoutScan(RenderList &list)
 {
     WindowScene none;
-    none.answers = { { "access", kAccess },
-                     { "report", "{" + kHead + R"(,"command":"report","status":"not_found"})" } };
+    none.answers = { { "access", kAccessGranted },
+                     { "report", "{" + kSearchHead + R"(,"command":"report","status":"not_found"})" } };
     none.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.navigation().setSelection(SidebarItem::search);
@@ -319,7 +321,7 @@ void addWithoutScan(RenderList &list)
     none.settled = [](AppModel &model) {
         return model.engine().state().kind == EngineStore::State::Kind::Ready && model.scan().hasLoaded();
     };
-    add(list, QStringLiteral("no-scan"), none);
+    WindowScenes::add(list, kSearchView, QStringLiteral("no-scan"), none);
 
     WindowScene first = none;
     first.prepare = [](AppModel &model, MainWindow &) {
@@ -329,7 +331,7 @@ void addWithoutScan(RenderList &list)
     first.settled = [](AppModel &model) {
         return model.scan().job().is(ScanJob::Kind::scanning);
     };
-    add(list, QStringLiteral("scanning"), first);
+    WindowScenes::add(list, kSearchView, QStringLiteral("scanning"), first);
 
     WindowScene failed = first;
     failed.answers["scan"] = R"({"schema_version":5,"command":"scan","status":"failed","exit_code":1,)"
@@ -338,14 +340,14 @@ void addWithoutScan(RenderList &list)
     failed.settled = [](AppModel &model) {
         return model.scan().job().is(ScanJob::Kind::failed);
     };
-    add(list, QStringLiteral("scan-failed"), failed);
+    WindowScenes::add(list, kSearchView, QStringLiteral("scan-failed"), failed);
 
     WindowScene stopped = none;
     stopped.startFailure = VerifiedTransport::damagedMessage();
     stopped.settled = [](AppModel &model) {
         return model.engine().state().kind == EngineStore::State::Kind::Stopped && model.scan().hasLoaded();
     };
-    add(list, QStringLiteral("engine-stopped"), stopped);
+    WindowScenes::add(list, kSearchView, QStringLiteral("engine-stopped"), stopped);
 }
 
 } // namespace

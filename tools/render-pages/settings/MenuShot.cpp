@@ -16,7 +16,7 @@ namespace {
 constexpr int kBarWidth = 640;
 constexpr int kBelowMenu = 24;
 
-std::string driveReport()
+std::string menuDriveReport()
 {
     const auto started = std::chrono::duration_cast<std::chrono::milliseconds>(
                              (std::chrono::system_clock::now() - std::chrono::minutes(5)).time_since_epoch())
@@ -33,7 +33,7 @@ std::string driveReport()
 struct MenuShot::Rig
 {
     explicit Rig(RenderContext &context)
-        : app(context, { { "report", driveReport() } })
+        : app(context, { { "report", menuDriveReport() } })
     {
         bar.setAttribute(Qt::WA_DontShowOnScreen);
         bar.resize(kBarWidth, bar.sizeHint().height());

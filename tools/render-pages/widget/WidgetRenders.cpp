@@ -8,6 +8,7 @@
 #include "SorvikWidgetViews/sample/WidgetSample.h"
 #include "shared/files/SharedFilesReader.h"
 #include "tools/render-pages/Backdrop.h"
+#include "tools/render-pages/EngineLines.h"
 #include "tools/render-pages/RenderList.h"
 
 #include <QDateTime>
@@ -28,9 +29,7 @@ public:
 };
 
 const FixedClock kClock;
-constexpr std::uint64_t kGB = 1'000'000'000;
-
-struct Fixture
+struct WidgetFixture
 {
     QString state;
     std::optional<VolumeCapacity> capacity;
@@ -40,7 +39,7 @@ struct Fixture
 };
 
 // Writes the fixture's files into its own container and returns the source that reads them.
-LiveEntrySource containerSource(const RenderContext &context, const Fixture &fixture)
+LiveEntrySource containerSource(const RenderContext &context, const WidgetFixture &fixture)
 {
     const std::string folder = (context.fixtures + QStringLiteral("/widget-") + fixture.state).toStdString();
     const SystemTime now = kClock.now();
@@ -72,7 +71,7 @@ LiveEntrySource containerSource(const RenderContext &context, const Fixture &fix
     return source;
 }
 
-std::vector<Fixture> fixtures()
+std::vector<WidgetFixture> fixtures()
 {
     const VolumeCapacity disk { "Computer", 512 * kGB, 201'400'000'000, std::nullopt };
     const VolumeCapacity low { "Computer", 512 * kGB, 31'700'000'000, std::nullopt };
@@ -99,7 +98,7 @@ void widgetRenders(RenderList &list)
         list.add(view, QStringLiteral("sample"), [size](RenderContext &context) -> QWidget * {
             return onDesktop(WidgetSample::entry(kClock.now()), size, context.look);
         });
-        for (const Fixture &fixture : fixtures()) {
+        for (const WidgetFixture &fixture : fixtures()) {
             list.add(view, fixture.state, [size, fixture](RenderContext &context) -> QWidget * {
                 const ConfigurableProvider provider(kClock, containerSource(context, fixture));
                 const Timeline timeline = provider.timeline(ChangeIntent {}, TimelineContext {});

@@ -19,7 +19,7 @@
 namespace sorvik::render {
 namespace {
 
-const QString kView = QStringLiteral("window");
+const QString kWindowView = QStringLiteral("window");
 
 // A saved scan of the drive that started five minutes ago.
 std::string recentReport()
@@ -36,34 +36,24 @@ std::string recentReport()
 
 using Scenes = WindowScenes;
 
-bool engineReady(AppModel &model)
-{
-    return Scenes::engineReady(model);
-}
-
 WindowScene withoutReport()
 {
     return Scenes::withoutReport();
 }
 
-WindowScene scanned()
+WindowScene scannedScene()
 {
     WindowScene scene = withoutReport();
     scene.answers["report"] = recentReport();
     scene.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().report().has_value();
+        return Scenes::engineReady(model) && model.scan().report().has_value();
     };
     return scene;
 }
 
-void add(RenderList &list, const QString &state, WindowScene scene)
+void addWindowStates(RenderList &list)
 {
-    Scenes::add(list, kView, state, std::move(scene));
-}
-
-void addStates(RenderList &list)
-{
-    add(list, QStringLiteral("empty"), withoutReport());
+    WindowScenes::add(list, kWindowView, QStringLiteral("empty"), withoutReport());
 
     WindowScene scanning = withoutReport();
     scanning.prepare = [](AppModel &model, MainWindow &) {
@@ -71,89 +61,89 @@ void addStates(RenderList &list)
         model.scan().scan();
     };
     scanning.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().job().is(ScanJob::Kind::scanning);
+        return Scenes::engineReady(model) && model.scan().job().is(ScanJob::Kind::scanning);
     };
-    add(list, QStringLiteral("scanning"), scanning);
+    WindowScenes::add(list, kWindowView, QStringLiteral("scanning"), scanning);
 
-    add(list, QStringLiteral("scanned"), scanned());
+    WindowScenes::add(list, kWindowView, QStringLiteral("scanned"), scannedScene());
 
-    WindowScene inactive = scanned();
+    WindowScene inactive = scannedScene();
     inactive.activeWindow = false;
-    add(list, QStringLiteral("inactive"), inactive);
+    WindowScenes::add(list, kWindowView, QStringLiteral("inactive"), inactive);
 
     WindowScene stopped = withoutReport();
     stopped.startFailure = VerifiedTransport::damagedMessage();
     stopped.settled = [](AppModel &model) {
         return model.engine().state().kind == EngineStore::State::Kind::Stopped && model.scan().hasLoaded();
     };
-    add(list, QStringLiteral("engine-stopped"), stopped);
+    WindowScenes::add(list, kWindowView, QStringLiteral("engine-stopped"), stopped);
 
-    WindowScene smallest = scanned();
+    WindowScene smallest = scannedScene();
     smallest.size = { MainWindow::kMinimumWidth, MainWindow::kMinimumHeight };
-    add(list, QStringLiteral("minimum"), smallest);
+    WindowScenes::add(list, kWindowView, QStringLiteral("minimum"), smallest);
 }
 
 void addSidebar(RenderList &list)
 {
-    WindowScene settings = scanned();
+    WindowScene settings = scannedScene();
     settings.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.navigation().setSelection(SidebarItem::settings);
     };
-    add(list, QStringLiteral("selection-settings"), settings);
+    WindowScenes::add(list, kWindowView, QStringLiteral("selection-settings"), settings);
 
-    WindowScene nothing = scanned();
+    WindowScene nothing = scannedScene();
     nothing.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.navigation().setSelection(std::nullopt);
     };
-    add(list, QStringLiteral("selection-none"), nothing);
+    WindowScenes::add(list, kWindowView, QStringLiteral("selection-none"), nothing);
 
-    WindowScene badge = scanned();
+    WindowScene badge = scannedScene();
     badge.prepare = [](AppModel &model, MainWindow &window) {
         model.scan().loadSaved();
         window.sidebar()->setWorthFixingCount(3);
     };
-    add(list, QStringLiteral("sidebar-badge"), badge);
+    WindowScenes::add(list, kWindowView, QStringLiteral("sidebar-badge"), badge);
 }
 
 void addToolbar(RenderList &list)
 {
-    WindowScene scopeMenu = scanned();
+    WindowScene scopeMenu = scannedScene();
     scopeMenu.openMenu = [](MainWindow &window) -> QToolButton * {
         return window.toolbar()->scopeMenu();
     };
-    add(list, QStringLiteral("scope-menu"), scopeMenu);
+    WindowScenes::add(list, kWindowView, QStringLiteral("scope-menu"), scopeMenu);
 
     WindowScene home = withoutReport();
     home.prepare = [](AppModel &model, MainWindow &) {
         model.scan().select(ScanScope::home(), false);
     };
     home.settled = [](AppModel &model) {
-        return engineReady(model) && model.scan().hasLoaded() && model.scan().scope() == ScanScope::home();
+        return Scenes::engineReady(model) && model.scan().hasLoaded() && model.scan().scope() == ScanScope::home();
     };
-    add(list, QStringLiteral("scope-home"), home);
+    WindowScenes::add(list, kWindowView, QStringLiteral("scope-home"), home);
 
-    WindowScene editing = scanned();
+    WindowScene editing = scannedScene();
     editing.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.overviewLayout().update([](const OverviewLayout &layout) { return layout.hide(OverviewCard::change); });
         model.overviewLayout().beginEditing(false);
     };
-    add(list, QStringLiteral("editing"), editing);
+    WindowScenes::add(list, kWindowView, QStringLiteral("editing"), editing);
 
     WindowScene addCard = editing;
     addCard.openMenu = [](MainWindow &window) -> QToolButton * {
         return window.toolbar()->primaryActions()->editActions()->addCard();
     };
-    add(list, QStringLiteral("add-card-menu"), addCard);
+    WindowScenes::add(list, kWindowView, QStringLiteral("add-card-menu"), addCard);
 }
 
 } // namespace
 
 void windowRenders(RenderList &list)
 {
-    addStates(list);
+    addWindowStates(list);
     addSidebar(list);
     addToolbar(list);
 }

@@ -1,6 +1,7 @@
 #include "tools/render-pages/window/WindowScenes.h"
 
 #include "Disk_Sorvik/app/AppModel.h"
+#include "tools/render-pages/EngineLines.h"
 #include "tools/render-pages/window/WindowShot.h"
 
 namespace sorvik::render {
@@ -8,8 +9,6 @@ namespace {
 
 const std::string kAccess = R"({"schema_version":5,"command":"access","status":"ok","exit_code":0,"errors":[],)"
                             R"("warnings":[],"results":{"status":"granted"}})";
-const std::string kNoReport = R"({"schema_version":5,"command":"report","status":"not_found","exit_code":1,)"
-                              R"("errors":[],"warnings":[]})";
 
 } // namespace
 

@@ -1,0 +1,19 @@
+#pragma once
+// Pieces of the engine's answers that the fixtures of several areas are written from.
+
+#include <cstdint>
+#include <string>
+
+namespace sorvik::render {
+
+constexpr std::uint64_t kMB = 1'000'000;
+constexpr std::uint64_t kGB = 1'000'000'000;
+
+// The fields every successful answer carries, without its braces and command.
+inline const std::string kHead = R"("schema_version":5,"status":"ok","exit_code":0,"errors":[],"warnings":[])";
+
+// The answer to `report` when no scan is saved.
+inline const std::string kNoReport = R"({"schema_version":5,"command":"report","status":"not_found","exit_code":1,)"
+                                     R"("errors":[],"warnings":[]})";
+
+} // namespace sorvik::render
