@@ -42,7 +42,8 @@ void PortalAppearance::start()
     }
     if (!m_connection.connect(m_service, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                               SLOT(settingChanged(QDBusMessage))))
-        appearanceLog().error("cannot follow the desktop portal's settings: " + m_connection.lastError().message().toStdString());
+        appearanceLog().error("cannot follow the desktop portal's settings: " +
+                              m_connection.lastError().message().toStdString());
     read(QString::fromLatin1(kNamespace), QStringLiteral("color-scheme"));
     read(QString::fromLatin1(kNamespace), QStringLiteral("contrast"));
     read(QString::fromLatin1(kInterfaceNamespace), QStringLiteral("enable-animations"));
@@ -64,7 +65,8 @@ void PortalAppearance::read(const QString &group, const QString &key)
         done->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *done;
         if (reply.isError())
-            appearanceLog().info("desktop portal has no " + key.toStdString() + ": " + reply.error().message().toStdString());
+            appearanceLog().info("desktop portal has no " + key.toStdString() + ": " +
+                                 reply.error().message().toStdString());
         else
             adopt(group, key, reply.argumentAt(0));
         if (key == QLatin1String("color-scheme"))

@@ -116,7 +116,8 @@ public:
         while (m_fd >= 0 && (result = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) { }
         m_held = result == 0;
         if (!m_held)
-            settingsLog().error("Cannot lock the preferences " + Log::redact({ lockFile }) + ": " + std::strerror(errno));
+            settingsLog().error("Cannot lock the preferences " + Log::redact({ lockFile }) + ": " +
+                                std::strerror(errno));
     }
     bool held() const { return m_held; }
     ~DomainLock()
@@ -163,8 +164,9 @@ FileState loadLocked(const std::filesystem::path &file, Json &document)
         aside += ".damaged";
         std::error_code error;
         std::filesystem::rename(file, aside, error);
-        settingsLog().error("The preferences file " + Log::redact({ file.string() }) + " does not decode; moved aside to " +
-                    Log::redact({ aside.string() }) + " and starting empty");
+        settingsLog().error("The preferences file " + Log::redact({ file.string() }) +
+                            " does not decode; moved aside to " + Log::redact({ aside.string() }) +
+                            " and starting empty");
         break;
     }
     case FileState::Unreadable:
@@ -269,7 +271,7 @@ bool FileSettingsStore::set(std::string_view key, std::optional<PropertyValue> v
     }
     if (!writeAtomically(m_file, contents)) {
         settingsLog().error("Cannot write the preferences file " + Log::redact({ m_file.string() }) + ": " +
-                    std::strerror(errno));
+                            std::strerror(errno));
         m_values = valuesOf(stored);
         return false;
     }

@@ -85,7 +85,9 @@ TEST_F(OverviewPageTest, LowBelowATenthFree)
         }
         const QImage shot = bar->grab().toImage();
         const QColor fill = shot.pixelColor(1, 2);
-        const QColor expected = c.total == 0 ? kLightPalette.canvasLine : c.low ? kLightPalette.orange : kLightPalette.blue;
+        const QColor expected = c.total == 0 ? kLightPalette.canvasLine
+            : c.low                          ? kLightPalette.orange
+                                             : kLightPalette.blue;
         EXPECT_EQ(fill.rgb(), expected.rgb()) << "an empty bar shows only its track";
     }
 }

@@ -2,8 +2,8 @@
 // The panel's views are tested in one QApplication (offscreen, as ctest sets it), with texts in US
 // English and days in Berlin's calendar, whatever the machine running the tests says.
 
-#include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
+#include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "SorvikWidgetViews/panel/RunsLabel.h"
 #include "shared/core/Clock.h"
 #include "tests/support/QtApplication.h"

@@ -86,8 +86,8 @@ TEST(WidgetRing, APartTooThinForItsGapsGetsNoArc)
     EXPECT_NEAR(g.mask->to, 0.3 + thin + 0.2 - kHalf, 1e-9);
 
     // The first part needs only one gap's half.
-    const auto first =
-        WidgetRing::geometry({ { Kind::category(0), kHalfGap }, { Kind::category(1), 0.4 } }, kLightPalette, widgetRing());
+    const auto first = WidgetRing::geometry({ { Kind::category(0), kHalfGap }, { Kind::category(1), 0.4 } },
+                                            kLightPalette, widgetRing());
     ASSERT_EQ(first.arcs.size(), 1u);
     EXPECT_EQ(first.arcs[0].id, "category-1");
 }
@@ -113,7 +113,8 @@ TEST(WidgetRing, AccentedIsOneArcInThePrimaryColour)
 {
     auto options = widgetRing();
     options.accented = true;
-    const auto g = WidgetRing::geometry({ { Kind::category(0), 0.3 }, { Kind::hidden(), 0.2 } }, kLightPalette, options);
+    const auto g =
+        WidgetRing::geometry({ { Kind::category(0), 0.3 }, { Kind::hidden(), 0.2 } }, kLightPalette, options);
     ASSERT_EQ(g.arcs.size(), 1u);
     EXPECT_EQ(g.arcs[0].id, "used");
     EXPECT_DOUBLE_EQ(g.arcs[0].from, 0);

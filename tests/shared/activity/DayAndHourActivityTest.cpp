@@ -48,7 +48,9 @@ TEST(DailyActivity, CountsEachDayOnlyAcrossSafeReadings)
         Days days;
     };
     const Case cases[] = {
-        { "first reading makes an empty day", { { berlinTime(2025, 3, 5, 9, 15), 500, 500 } }, { { "2025-03-05", 0, 0 } } },
+        { "first reading makes an empty day",
+          { { berlinTime(2025, 3, 5, 9, 15), 500, 500 } },
+          { { "2025-03-05", 0, 0 } } },
         { "a long pause inside one day is bridged",
           { { berlinTime(2025, 3, 5, 9, 15), 500, 500 }, { berlinTime(2025, 3, 5, 17, 40), 600, 550 } },
           { { "2025-03-05", 100, 50 } } },
@@ -75,7 +77,9 @@ TEST(DailyActivity, CountsEachDayOnlyAcrossSafeReadings)
           { { berlinTime(2025, 3, 5, 9), 100, 100 }, { berlinTime(2025, 3, 5, 9), 150, 150 } },
           { { "2025-03-05", 0, 0 } } },
         { "clock set back: the earlier day goes in front, newer days stay",
-          { { berlinTime(2025, 3, 5, 9), 0, 0 }, { berlinTime(2025, 3, 5, 10), 5, 5 }, { berlinTime(2025, 3, 3, 10), 9, 9 } },
+          { { berlinTime(2025, 3, 5, 9), 0, 0 },
+            { berlinTime(2025, 3, 5, 10), 5, 5 },
+            { berlinTime(2025, 3, 3, 10), 9, 9 } },
           { { "2025-03-03", 0, 0 }, { "2025-03-05", 5, 5 } } },
     };
     for (const auto &c : cases) {
@@ -167,7 +171,9 @@ TEST(HourlyActivity, CountsEachHourOnlyAcrossSafeReadings)
         Hours hours;
     };
     const Case cases[] = {
-        { "first reading makes an empty hour", { { berlinTime(2025, 3, 5, 9, 15), 5, 5 } }, { { "2025-03-05T09", 0, 0 } } },
+        { "first reading makes an empty hour",
+          { { berlinTime(2025, 3, 5, 9, 15), 5, 5 } },
+          { { "2025-03-05T09", 0, 0 } } },
         { "a 40-minute gap inside an hour is bridged",
           { { berlinTime(2025, 3, 5, 9, 15), 5, 5 }, { berlinTime(2025, 3, 5, 9, 55), 105, 55 } },
           { { "2025-03-05T09", 100, 50 } } },
@@ -264,7 +270,8 @@ TEST(DayAndHourActivity, JsonForms)
     EXPECT_THROW(json::decodeText<DailyActivity>(R"({"schema":1})"), json::DecodeError);
     EXPECT_THROW(json::decodeText<HourlyActivity>(R"({"schema":1})"), json::DecodeError);
 
-    const auto daily = recordAll<DailyActivity>({ { berlinTime(2025, 3, 5, 9), 1, 2 }, { berlinTime(2025, 3, 5, 9, 1), 5, 9 } });
+    const auto daily =
+        recordAll<DailyActivity>({ { berlinTime(2025, 3, 5, 9), 1, 2 }, { berlinTime(2025, 3, 5, 9, 1), 5, 9 } });
     EXPECT_EQ(json::decodeText<DailyActivity>(toJson(daily).dump()), daily);
     const auto hourly =
         recordAll<HourlyActivity>({ { berlinTime(2025, 3, 5, 9), 1, 2 }, { berlinTime(2025, 3, 5, 9, 1), 5, 9 } });

@@ -35,7 +35,8 @@ TEST(LiveRates, RatesFromConsecutiveReadings)
     };
     LiveRates rates;
     for (const auto &s : steps) {
-        rates.record({ kRatesT0 + duration_cast<system_clock::duration>(duration<double>(s.second)), s.read, s.written });
+        rates.record(
+            { kRatesT0 + duration_cast<system_clock::duration>(duration<double>(s.second)), s.read, s.written });
         EXPECT_EQ(rates.rates.size(), s.ratesAfter) << s.second;
         EXPECT_EQ(rates.current(), s.current) << s.second;
     }

@@ -105,7 +105,8 @@ namespace {
 
 const std::string kUserService = "/user.slice/user-1000.slice/user@1000.service";
 const std::string kTab = kUserService + "/app.slice/app-org.gnome.Terminal.slice/vte-spawn-1a2b.scope";
-const std::string kTerminalService = kUserService + "/app.slice/app-org.gnome.Terminal.slice/gnome-terminal-server.service";
+const std::string kTerminalService =
+    kUserService + "/app.slice/app-org.gnome.Terminal.slice/gnome-terminal-server.service";
 const std::string kCodeScope = kUserService + "/app.slice/app-gnome-code-4000.scope";
 
 ProcessSample ancestor(std::int32_t pid, std::int32_t parent, std::string path, std::string cgroup,
@@ -174,7 +175,8 @@ TEST(RequesterTest, NamesTheAskerFromItsAncestry)
             terminal, user },
           { "GIMP", std::nullopt, "org.gimp.GIMP.desktop" } },
         { "a Snap app has no desktop entry",
-          { ancestor(3000, 900, "/snap/foot/80/usr/bin/foot", kUserService + "/app.slice/snap.foot.foot-4f1e.scope"), user },
+          { ancestor(3000, 900, "/snap/foot/80/usr/bin/foot", kUserService + "/app.slice/snap.foot.foot-4f1e.scope"),
+            user },
           { "foot", std::nullopt, std::nullopt } },
         { "the walk stopped before the parent", { shell }, { "Terminal", std::nullopt, "org.gnome.Terminal.desktop" } },
         { "no scope at all",

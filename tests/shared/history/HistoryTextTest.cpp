@@ -204,7 +204,8 @@ TEST(HistoryLineTest, DatesAtTheEdgesOfTheRange)
     EXPECT_EQ(HistoryLine::text(&ancient, ChangePeriod::day, 50 * kGB, false, kNow, kEnglishToday), std::nullopt);
 
     for (const std::uint64_t since : { std::uint64_t { 0 }, std::uint64_t { 9'300'000'000'000'000 }, UINT64_MAX }) {
-        const auto headline = HistoryLine::headline(50 * kGB, 40 * kGB, false, since, ChangePeriod::week, kNow, kEnglishToday);
+        const auto headline =
+            HistoryLine::headline(50 * kGB, 40 * kGB, false, since, ChangePeriod::week, kNow, kEnglishToday);
         EXPECT_TRUE(headline.detail.starts_with("since ")) << since << ": " << headline.detail;
     }
 }
