@@ -175,6 +175,9 @@ function(sorvik_tests name)
     endif()
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
     sorvik_test_flags(${name})
+    # A test program is one unit: its files repeat the same test, Qt and fixture headers and templates, and
+    # nothing else waits for it, so the build has parallel work enough without splitting it.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 0)
     # For a handful of files the standard lists cost more than they save; a target's own list still counts.
     list(LENGTH sources count)
     if(count GREATER 4 OR ARG_PCH)

@@ -6,6 +6,7 @@
 #include "SorvikKit/records/MaintenanceList.h"
 #include "SorvikKit/records/UninstallResult.h"
 #include "engine/core/CommandTable.h"
+#include "tests/engine/AnswerResults.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
@@ -40,10 +41,10 @@ protected:
         CommandContext ctx;
         ctx.args = std::move(args);
         ctx.fromApp = true; // the app's requests over serve
-        ctx.environment = {{"HOME", home.string()},
-                           {"XDG_DATA_DIRS", (dir / "none").string()},
-                           {"SORVIK_DATA_DIR", (dir / "data").string()},
-                           {"SORVIK_TEST_SYSTEM_FLATPAK_DIR", (dir / "flatpak").string()}};
+        ctx.environment = { { "HOME", home.string() },
+                            { "XDG_DATA_DIRS", (dir / "none").string() },
+                            { "SORVIK_DATA_DIR", (dir / "data").string() },
+                            { "SORVIK_TEST_SYSTEM_FLATPAK_DIR", (dir / "flatpak").string() } };
         const Answer a = runCommand(ctx, command);
         return json::parse(finalLine(a, command, 7).dump());
     }
@@ -52,38 +53,33 @@ protected:
     fs::path home, app;
 };
 
-template<typename T>
-T results(const json::Json &line)
-{
-    EXPECT_EQ(line.at("schema_version"), 5);
-    return json::required<T>(line, "results");
-}
+using test::answerResults;
 
 } // namespace
 
 TEST_F(AppAnswersDecode, AppsAppLeftoversAndUninstall)
 {
-    const auto apps = results<std::vector<InstalledApp>>(answer("apps", {"--limit", "0"}));
+    const auto apps = answerResults<std::vector<InstalledApp>>(answer("apps", { "--limit", "0" }));
     ASSERT_EQ(apps.size(), 1u);
     EXPECT_EQ(apps[0].name, "Paint");
     EXPECT_EQ(apps[0].engineTarget(), app.string());
 
-    const auto details = results<AppDetails>(answer("app", {"--", apps[0].engineTarget()}));
+    const auto details = answerResults<AppDetails>(answer("app", { "--", apps[0].engineTarget() }));
     ASSERT_EQ(details.leftovers.size(), 2u); // the menu entry and ~/.config/paint
     const UninstallChoice choice(details);
 
-    const auto gone = results<DeletedAppLeftovers>(answer("leftovers", {"--limit", "0"}));
+    const auto gone = answerResults<DeletedAppLeftovers>(answer("leftovers", { "--limit", "0" }));
     ASSERT_EQ(gone.groups.size(), 1u);
     EXPECT_EQ(gone.groups[0].bundleId, "org.gone.Thing");
     EXPECT_EQ(gone.groups[0].offeredItems().size(), 1u);
 
-    std::vector<std::string> args = {"--yes", "--progress", "--"};
+    std::vector<std::string> args = { "--yes", "--progress", "--" };
     args.push_back(apps[0].engineTarget());
     for (const auto &p : choice.paths())
         args.push_back(p);
     const json::Json line = answer("uninstall", args);
     EXPECT_EQ(line["status"], "ok") << line.dump();
-    const auto removed = results<UninstallResult>(line);
+    const auto removed = answerResults<UninstallResult>(line);
     EXPECT_EQ(removed.app.name, "Paint");
     EXPECT_TRUE(removed.kept.empty());
     EXPECT_EQ(removed.items.size(), choice.paths().size());
@@ -94,14 +90,14 @@ TEST_F(AppAnswersDecode, AppsAppLeftoversAndUninstall)
 // must be ones the engine accepts, with and without a leftover ticked.
 TEST_F(AppAnswersDecode, AppWithALossyPathUninstallsWithTheKitsArguments)
 {
-    for (const bool tickLeftover : {true, false}) {
+    for (const bool tickLeftover : { true, false }) {
         SCOPED_TRACE(tickLeftover ? "a leftover ticked" : "no leftover ticked");
         const fs::path lossy = dir.write("home/Applications/Draw\xff.AppImage", std::string(6000, 'd'));
         dir.write("home/.local/share/applications/draw.desktop",
                   "[Desktop Entry]\nType=Application\nName=Draw\nExec=" + lossy.string() + "\n");
         const fs::path settings = dir.write("home/.config/draw/prefs", "x");
 
-        const auto details = results<AppDetails>(answer("app", {"--", "draw"}));
+        const auto details = answerResults<AppDetails>(answer("app", { "--", "draw" }));
         ASSERT_TRUE(details.app.path.lossy);
         UninstallChoice choice(details); // ~/.config/draw and the menu entry start ticked
         for (const auto &leftover : details.leftovers) {
@@ -124,14 +120,14 @@ TEST_F(AppAnswersDecode, AppWithALossyPathUninstallsWithTheKitsArguments)
 
 TEST_F(AppAnswersDecode, MaintenanceCheckupAndFixes)
 {
-    const auto list = results<MaintenanceList>(answer("maintain", {}));
+    const auto list = answerResults<MaintenanceList>(answer("maintain", {}));
     EXPECT_EQ(list.tasks.size(), 4u);
 
-    const auto checkup = results<Checkup>(answer("optimize", {"--check"}));
+    const auto checkup = answerResults<Checkup>(answer("optimize", { "--check" }));
     EXPECT_FALSE(checkup.items(Checkup::Item::Group::fine).empty());
 
-    const json::Json run = answer("optimize", {"thumbnails", "fonts", "dns", "--progress"});
-    const auto result = results<OptimizeResult>(run);
+    const json::Json run = answer("optimize", { "thumbnails", "fonts", "dns", "--progress" });
+    const auto result = answerResults<OptimizeResult>(run);
     ASSERT_TRUE(result.fixes);
     EXPECT_EQ(result.fixes->at(0).id, "thumbnails");
     ASSERT_EQ(result.tasks.size(), 2u);
@@ -144,11 +140,12 @@ TEST(OneShotAnswers, InstallAndMaintainOutputDecodeWhole)
 {
     test::TempDir dir;
     auto run = [&](const std::string &args) {
-        const std::string command = "env -i HOME=" + (dir / "home").string() + " PATH=/usr/bin:/bin SHELL=/bin/bash SORVIK_DATA_DIR="
-                                    + (dir / "data").string() + " " + test::TestPaths::engine().string() + " " + args + " </dev/null";
+        const std::string command = "env -i HOME=" + (dir / "home").string() +
+            " PATH=/usr/bin:/bin SHELL=/bin/bash SORVIK_DATA_DIR=" + (dir / "data").string() + " " +
+            test::TestPaths::engine().string() + " " + args + " </dev/null";
         std::string output;
         FILE *pipe = ::popen(command.c_str(), "r");
-        std::array<char, 4096> buffer{};
+        std::array<char, 4096> buffer {};
         while (pipe && std::fgets(buffer.data(), buffer.size(), pipe))
             output += buffer.data();
         if (pipe)

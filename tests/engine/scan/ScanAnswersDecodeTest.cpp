@@ -9,6 +9,7 @@
 #include "SorvikKit/records/SearchResults.h"
 #include "SorvikKit/records/TrashListing.h"
 #include "shared/history/UsageHistory.h"
+#include "tests/engine/AnswerResults.h"
 #include "tests/engine/FixtureScan.h"
 #include "tests/support/TempDir.h"
 
@@ -19,12 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template<typename T>
-T results(const json::Json &line)
-{
-    EXPECT_EQ(line.at("schema_version"), 5);
-    return json::required<T>(line, "results");
-}
+using test::answerResults;
 
 } // namespace
 
@@ -43,50 +39,52 @@ TEST(ScanAnswersDecode, EveryAnswerOfAScannedHomeDecodes)
               "[Trash Info]\nPath=/x/old.txt\nDeletionDate=2024-01-01T00:00:00\n");
 
     test::EngineEnv env;
-    env.vars = {{"HOME", home.string()},
-                {"SORVIK_DATA_DIR", (dir / "data").string()},
-                {"SORVIK_MOUNTINFO", "/dev/null"}};
-    const std::vector<std::string> scope = {"--path", home.string()};
+    env.vars = { { "HOME", home.string() },
+                 { "SORVIK_DATA_DIR", (dir / "data").string() },
+                 { "SORVIK_MOUNTINFO", "/dev/null" } };
+    const std::vector<std::string> scope = { "--path", home.string() };
     // Scope arguments go before any "--", as the app's argument builders put them.
     auto with = [&](std::vector<std::string> args) {
         args.insert(args.begin() + 1, scope.begin(), scope.end());
         return env.run(std::move(args));
     };
 
-    const json::Json scanned = with({"scan", "--progress"});
+    const json::Json scanned = with({ "scan", "--progress" });
     const auto report = json::decode<ScanReport>(scanned);
     EXPECT_GT(report.metrics.allocatedBytes, 600'000u);
-    EXPECT_EQ(json::decode<ScanReport>(with({"report"})), report);
+    EXPECT_EQ(json::decode<ScanReport>(with({ "report" })), report);
 
-    const auto listing = results<Listing>(with({"ls", home.string(), "--limit", "200"}));
+    const auto listing = answerResults<Listing>(with({ "ls", home.string(), "--limit", "200" }));
     EXPECT_FALSE(listing.entries.empty());
-    EXPECT_FALSE(results<Breakdown>(with({"breakdown"})).buckets.empty());
+    EXPECT_FALSE(answerResults<Breakdown>(with({ "breakdown" })).buckets.empty());
 
-    const auto large = results<LargeItems>(with({"large", "--min-size", "100000", "--limit", "10"}));
+    const auto large = answerResults<LargeItems>(with({ "large", "--min-size", "100000", "--limit", "10" }));
     EXPECT_EQ(large.items.size(), 2u);
-    const auto found = results<SearchResults>(with({"search", "trip", "--limit", "10"}));
+    const auto found = answerResults<SearchResults>(with({ "search", "trip", "--limit", "10" }));
     EXPECT_EQ(found.items.size(), 2u);
-    const auto dupes = results<DuplicatesResult>(with({"duplicates", "--min-size", "1", "--limit", "0", "--progress"}));
+    const auto dupes =
+        answerResults<DuplicatesResult>(with({ "duplicates", "--min-size", "1", "--limit", "0", "--progress" }));
     ASSERT_EQ(dupes.groups.size(), 1u);
 
-    const auto findings = results<FindingsResult>(with({"findings", "--limit", "100"}));
+    const auto findings = answerResults<FindingsResult>(with({ "findings", "--limit", "100" }));
     EXPECT_FALSE(findings.findings.empty());
-    const auto trash = results<TrashListing>(env.run({"empty-trash"}));
+    const auto trash = answerResults<TrashListing>(env.run({ "empty-trash" }));
     ASSERT_FALSE(trash.trashes.empty());
 
     // The cleaning answers, as the app sends them.
-    const json::Json cleanLine = with({"clean", "--safe", "--progress", "--", (home / ".cache/pip").string()});
-    const auto cleaned = results<CleanupResult>(cleanLine);
+    const json::Json cleanLine = with({ "clean", "--safe", "--progress", "--", (home / ".cache/pip").string() });
+    const auto cleaned = answerResults<CleanupResult>(cleanLine);
     EXPECT_EQ(cleaned.items.size(), 1u) << cleanLine.dump();
     EXPECT_GT(cleaned.freedBytes, 0u);
-    const auto emptied = results<CleanupResult>(env.run({"empty-trash", "--yes", "--progress"}));
+    const auto emptied = answerResults<CleanupResult>(env.run({ "empty-trash", "--yes", "--progress" }));
     EXPECT_FALSE(emptied.items.empty());
 
     // The history answer is what the monitor stores.
-    env.run({"history", "--record"});
-    const json::Json history = env.run({"history"});
-    EXPECT_TRUE(UsageHistory::isStorableAnswer(history.dump(), 0));
-    const UsageHistory decoded = UsageHistory::fromEngineOutput(history.dump(), std::chrono::system_clock::now());
+    env.run({ "history", "--record" });
+    const json::Json history = env.run({ "history" });
+    EXPECT_TRUE(sorvik::UsageHistory::isStorableAnswer(history.dump(), 0));
+    const sorvik::UsageHistory decoded =
+        sorvik::UsageHistory::fromEngineOutput(history.dump(), std::chrono::system_clock::now());
     ASSERT_TRUE(decoded.points);
     EXPECT_FALSE(decoded.points->empty());
     EXPECT_GT(decoded.volume.totalBytes, 0u);

@@ -23,7 +23,7 @@ Answer run(const fs::path &data, const fs::path &home, std::vector<std::string> 
     CommandContext ctx;
     const std::string name = args.front();
     ctx.args.assign(args.begin() + 1, args.end());
-    ctx.environment = {{"SORVIK_DATA_DIR", data.string()}, {"HOME", home.string()}};
+    ctx.environment = { { "SORVIK_DATA_DIR", data.string() }, { "HOME", home.string() } };
     return runCommand(ctx, name);
 }
 
@@ -45,7 +45,9 @@ const Json *bucket(const Json &results, const std::string &id)
 TEST(BreakdownCommand, HomeFoldersLandInTheirBucketsAndAddUp)
 {
     test::TempDir home, data;
-    const auto file = [&](const std::string &rel, std::size_t size) { writeFile(home.path() / rel, size); };
+    const auto file = [&](const std::string &rel, std::size_t size) {
+        writeFile(home.path() / rel, size);
+    };
     file("Documents/report.txt", 40000);
     file("Documents/site/node_modules/lib/index.js", 90000); // developer data inside documents
     file("Downloads/setup.iso", 120000);
@@ -54,16 +56,16 @@ TEST(BreakdownCommand, HomeFoldersLandInTheirBucketsAndAddUp)
     file(".cache/fontconfig/cache", 9000);
     file(".claude/projects/log.jsonl", 30000);
     file(".someapp/state", 5000); // an unknown dot-folder is app data
-    file("notes.txt", 7000);       // loose files in the home are other
+    file("notes.txt", 7000); // loose files in the home are other
     file("Dokumente/brief.odt", 3000); // a translated documents folder, named in user-dirs.dirs
     fs::create_directories(home / ".config");
     std::ofstream(home / ".config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
-                                                    << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
-                                                    << "XDG_MUSIC_DIR=\"$HOME/\"\n";
+                                                   << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                                   << "XDG_MUSIC_DIR=\"$HOME/\"\n";
 
     const std::string root = home.path().string();
-    ASSERT_NE(run(data.path(), home.path(), {"scan", "--path", root}).status, "failed");
-    const Answer a = run(data.path(), home.path(), {"breakdown", "--path", root});
+    ASSERT_NE(run(data.path(), home.path(), { "scan", "--path", root }).status, "failed");
+    const Answer a = run(data.path(), home.path(), { "breakdown", "--path", root });
     ASSERT_EQ(a.status, "ok");
     const Json &r = a.payload.at("results");
 
@@ -75,12 +77,15 @@ TEST(BreakdownCommand, HomeFoldersLandInTheirBucketsAndAddUp)
         files += b.at("files").get<std::uint64_t>();
         EXPECT_TRUE(b.at("label").is_string());
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"applications", "app_data", "developer", "ai_agents", "documents", "media",
-                                               "downloads", "system", "other"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string> { "applications", "app_data", "developer", "ai_agents", "documents", "media",
+                                          "downloads", "system", "other" }));
     EXPECT_EQ(sum, r.at("total_allocated_bytes").get<std::uint64_t>()) << "every byte is in exactly one bucket";
     EXPECT_EQ(files, 11u);
 
-    const auto filesIn = [&](const char *id) { return bucket(r, id)->at("files").get<std::uint64_t>(); };
+    const auto filesIn = [&](const char *id) {
+        return bucket(r, id)->at("files").get<std::uint64_t>();
+    };
     EXPECT_EQ(filesIn("documents"), 2u);
     EXPECT_EQ(filesIn("developer"), 2u);
     EXPECT_EQ(filesIn("downloads"), 1u);
@@ -95,11 +100,11 @@ TEST(BreakdownCommand, HomeFoldersLandInTheirBucketsAndAddUp)
         unlisted.push_back(u.at("path").at("display"));
     std::sort(unlisted.begin(), unlisted.end());
     // The pip cache is listed on the page as a finding; node_modules without its package.json is not.
-    EXPECT_EQ(unlisted, (std::vector<std::string>{root + "/Documents/site/node_modules"}));
+    EXPECT_EQ(unlisted, (std::vector<std::string> { root + "/Documents/site/node_modules" }));
     ASSERT_TRUE(bucket(r, "ai_agents")->contains("unlisted"));
     EXPECT_FALSE(bucket(r, "media")->contains("unlisted"));
 
-    EXPECT_EQ(run(data.path(), home.path(), {"breakdown", "--path", root + "/Documents"}).status, "not_found");
+    EXPECT_EQ(run(data.path(), home.path(), { "breakdown", "--path", root + "/Documents" }).status, "not_found");
 }
 
 // The developer and AI-agent pages head their lists with their bucket's size: whatever a page lists
@@ -108,7 +113,9 @@ TEST(BreakdownCommand, HomeFoldersLandInTheirBucketsAndAddUp)
 TEST(BreakdownCommand, WhatTheAreaPagesListLiesInTheirBuckets)
 {
     test::TempDir home, data;
-    const auto file = [&](const std::string &rel, std::size_t size) { writeFile(home.path() / rel, size); };
+    const auto file = [&](const std::string &rel, std::size_t size) {
+        writeFile(home.path() / rel, size);
+    };
     file("Documents/shop/Cargo.toml", 100);
     file("Documents/shop/target/debug/shop", 400000);
     file(".cache/pipenv/http/blob", 90000);
@@ -117,14 +124,14 @@ TEST(BreakdownCommand, WhatTheAreaPagesListLiesInTheirBuckets)
     file("Documents/letter.odt", 20000);
     const std::string root = home.path().string();
     test::EngineEnv env;
-    env.vars = {{"SORVIK_DATA_DIR", data.path().string()}, {"HOME", root}};
-    ASSERT_NE(env.run({"scan", "--path", root})["status"], "failed");
-    const Json breakdown = env.run({"breakdown", "--path", root});
+    env.vars = { { "SORVIK_DATA_DIR", data.path().string() }, { "HOME", root } };
+    ASSERT_NE(env.run({ "scan", "--path", root })["status"], "failed");
+    const Json breakdown = env.run({ "breakdown", "--path", root });
     ASSERT_EQ(breakdown["status"], "ok") << breakdown.dump();
-    const Json findings = env.run({"findings", "--path", root});
+    const Json findings = env.run({ "findings", "--path", root });
     ASSERT_EQ(findings["status"], "ok") << findings.dump();
 
-    for (const char *area : {"developer", "ai_agents"}) {
+    for (const char *area : { "developer", "ai_agents" }) {
         SCOPED_TRACE(area);
         std::uint64_t listed = 0;
         std::set<std::string> paths;
@@ -146,11 +153,11 @@ TEST(BreakdownCommand, WhatTheAreaPagesListLiesInTheirBuckets)
 
 UsageHistory::Sample sample(std::uint64_t atMs, std::uint64_t used)
 {
-    return {atMs, used, 1000000, 1000000 - used};
+    return { atMs, used, 1000000, 1000000 - used };
 }
 
 constexpr std::uint64_t kHour = 3600ULL * 1000;
-constexpr std::uint64_t kDay = 24 * kHour;
+constexpr std::uint64_t kOneDay = 24 * kHour;
 constexpr std::uint64_t kNow = 1800000000000ULL;
 
 TEST(UsageHistoryChanges, ReferencePointPerPeriod)
@@ -162,30 +169,30 @@ TEST(UsageHistoryChanges, ReferencePointPerPeriod)
         // period -> expected since, exact, used then; periods not listed are absent
         std::vector<std::tuple<std::string, std::uint64_t, bool, std::uint64_t>> expected;
     } cases[] = {
-        {"no earlier samples", {}, {}},
-        {"hourly samples for two days",
-         [] {
-             std::vector<UsageHistory::Sample> s;
-             for (std::uint64_t h = 48; h >= 1; --h)
-                 s.push_back(sample(kNow - h * kHour, 1000 * h));
-             return s;
-         }(),
-         {{"hour", kNow - kHour, true, 1000},
-          {"day", kNow - kDay, true, 24000},
-          {"week", kNow - 48 * kHour, false, 48000},
-          {"month", kNow - 48 * kHour, false, 48000}}},
-        {"a sample just past the hour's tolerance",
-         {sample(kNow - kHour - 2101 * 1000, 500), sample(kNow - 10 * 60 * 1000, 700)},
-         {{"hour", kNow - 10 * 60 * 1000, false, 700},
-          {"day", kNow - kHour - 2101 * 1000, false, 500},
-          {"week", kNow - kHour - 2101 * 1000, false, 500},
-          {"month", kNow - kHour - 2101 * 1000, false, 500}}},
-        {"only an old sample far beyond the month",
-         {sample(kNow - 90 * kDay, 100)},
-         {{"hour", kNow - 90 * kDay, false, 100},
-          {"day", kNow - 90 * kDay, false, 100},
-          {"week", kNow - 90 * kDay, false, 100},
-          {"month", kNow - 90 * kDay, false, 100}}},
+        { "no earlier samples", {}, {} },
+        { "hourly samples for two days",
+          [] {
+              std::vector<UsageHistory::Sample> s;
+              for (std::uint64_t h = 48; h >= 1; --h)
+                  s.push_back(sample(kNow - h * kHour, 1000 * h));
+              return s;
+          }(),
+          { { "hour", kNow - kHour, true, 1000 },
+            { "day", kNow - kOneDay, true, 24000 },
+            { "week", kNow - 48 * kHour, false, 48000 },
+            { "month", kNow - 48 * kHour, false, 48000 } } },
+        { "a sample just past the hour's tolerance",
+          { sample(kNow - kHour - 2101 * 1000, 500), sample(kNow - 10 * 60 * 1000, 700) },
+          { { "hour", kNow - 10 * 60 * 1000, false, 700 },
+            { "day", kNow - kHour - 2101 * 1000, false, 500 },
+            { "week", kNow - kHour - 2101 * 1000, false, 500 },
+            { "month", kNow - kHour - 2101 * 1000, false, 500 } } },
+        { "only an old sample far beyond the month",
+          { sample(kNow - 90 * kOneDay, 100) },
+          { { "hour", kNow - 90 * kOneDay, false, 100 },
+            { "day", kNow - 90 * kOneDay, false, 100 },
+            { "week", kNow - 90 * kOneDay, false, 100 },
+            { "month", kNow - 90 * kOneDay, false, 100 } } },
     };
     for (const auto &c : cases) {
         const Json changes = UsageHistory::changes(c.samples, sample(kNow, 900), {});
@@ -204,15 +211,20 @@ TEST(UsageHistoryChanges, ReferencePointPerPeriod)
 
 TEST(UsageHistoryChanges, CategoriesFromLastTwoBreakdownsInsideThePeriod)
 {
-    UsageHistory::Snapshot before{kNow - 3 * kHour, "a", {{"developer", 5000}, {"media", 100}}, {{"developer", "Developer"}}};
-    UsageHistory::Snapshot after{kNow - 2 * kHour, "b", {{"developer", 2000}, {"media", 100}, {"downloads", 700}},
-                                 {{"developer", "Developer"}, {"downloads", "Downloads"}}};
-    const std::vector<UsageHistory::Sample> samples{sample(kNow - kDay, 100), sample(kNow - kHour, 200)};
-    const Json changes = UsageHistory::changes(samples, sample(kNow, 900), {before, after});
+    UsageHistory::Snapshot before {
+        kNow - 3 * kHour, "a", { { "developer", 5000 }, { "media", 100 } }, { { "developer", "Developer" } }
+    };
+    UsageHistory::Snapshot after { kNow - 2 * kHour,
+                                   "b",
+                                   { { "developer", 2000 }, { "media", 100 }, { "downloads", 700 } },
+                                   { { "developer", "Developer" }, { "downloads", "Downloads" } } };
+    const std::vector<UsageHistory::Sample> samples { sample(kNow - kOneDay, 100), sample(kNow - kHour, 200) };
+    const Json changes = UsageHistory::changes(samples, sample(kNow, 900), { before, after });
     ASSERT_EQ(changes.size(), 4u);
     EXPECT_FALSE(changes[0].contains("categories")) << "the breakdowns lie before the hour's reference";
-    const Json expected = Json::array({{{"bucket", "developer"}, {"label", "Developer"}, {"change_bytes", -3000}},
-                                       {{"bucket", "downloads"}, {"label", "Downloads"}, {"change_bytes", 700}}});
+    const Json expected =
+        Json::array({ { { "bucket", "developer" }, { "label", "Developer" }, { "change_bytes", -3000 } },
+                      { { "bucket", "downloads" }, { "label", "Downloads" }, { "change_bytes", 700 } } });
     EXPECT_EQ(changes[1].at("categories"), expected);
 }
 
@@ -221,9 +233,10 @@ TEST(HistoryCommand, RecordKeepsSamplesAndAnswersTheVolume)
     test::TempDir data;
     // A damaged line among the samples is skipped, not fatal.
     fs::create_directories(data / "history");
-    std::ofstream(data / "history/samples.jsonl") << "{not json\n"
-                                                   << Json{{"at_unix_ms", 1000}, {"used_bytes", 5}, {"total_bytes", 10}, {"free_bytes", 5}}.dump()
-                                                   << "\n";
+    std::ofstream(data / "history/samples.jsonl")
+        << "{not json\n"
+        << Json { { "at_unix_ms", 1000 }, { "used_bytes", 5 }, { "total_bytes", 10 }, { "free_bytes", 5 } }.dump()
+        << "\n";
     const std::string engine = test::TestPaths::engine().string();
     const std::string cmd = "SORVIK_DATA_DIR='" + data.path().string() + "' " + engine + " history --record --json";
     std::string out;
@@ -231,7 +244,7 @@ TEST(HistoryCommand, RecordKeepsSamplesAndAnswersTheVolume)
         out.clear();
         FILE *p = ::popen(cmd.c_str(), "r");
         ASSERT_TRUE(p);
-        std::array<char, 4096> buf{};
+        std::array<char, 4096> buf {};
         std::size_t n = 0;
         while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
             out.append(buf.data(), n);
@@ -241,7 +254,7 @@ TEST(HistoryCommand, RecordKeepsSamplesAndAnswersTheVolume)
     EXPECT_EQ(line.at("status"), "ok");
     const Json &r = line.at("results");
     const Json &v = r.at("volume");
-    for (const char *k : {"total_bytes", "used_bytes", "free_bytes"})
+    for (const char *k : { "total_bytes", "used_bytes", "free_bytes" })
         EXPECT_TRUE(v.at(k).is_number_unsigned()) << k;
     EXPECT_TRUE(v.at("name").is_string());
     EXPECT_FALSE(v.at("uuid").get<std::string>().empty());

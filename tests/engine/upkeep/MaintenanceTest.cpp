@@ -54,7 +54,7 @@ TEST(MaintenanceTasks, OutcomeFollowsWhatTheToolsDid)
         std::size_t call = 0;
         MaintenanceTasks tasks({ dir / "runs.json" },
                                [&](const std::vector<std::string> &) { return c.results.at(call++); });
-        const TaskOutcome outcome = tasks.run(*task, 1'700'000'000'000);
+        const engine::TaskOutcome outcome = tasks.run(*task, 1'700'000'000'000);
         EXPECT_EQ(outcome.result, c.result);
         if (c.detailStart)
             EXPECT_EQ(outcome.detail.value_or("").rfind(c.detailStart, 0), 0u) << outcome.detail.value_or("");
