@@ -1,6 +1,7 @@
 #pragma once
 // Pieces of the engine's answers that the fixtures of several areas are written from.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -8,6 +9,14 @@ namespace sorvik::render {
 
 constexpr std::uint64_t kMB = 1'000'000;
 constexpr std::uint64_t kGB = 1'000'000'000;
+
+// A moment `ago` before now, in the milliseconds since 1970 the answers' times are given in.
+inline std::int64_t unixMsAgo(std::chrono::milliseconds ago = {})
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               (std::chrono::system_clock::now() - ago).time_since_epoch())
+        .count();
+}
 
 // The fields every successful answer carries, without its braces and command.
 inline const std::string kHead = R"("schema_version":5,"status":"ok","exit_code":0,"errors":[],"warnings":[])";

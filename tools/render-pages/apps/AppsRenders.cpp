@@ -29,11 +29,6 @@ using json::Json;
 
 const QString kAppsView = QStringLiteral("apps");
 
-std::uint64_t unixMs(std::chrono::system_clock::time_point at)
-{
-    return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
-}
-
 std::string appsAnswer(const std::string &command, Json results, const std::string &status = "ok",
                        Json errors = Json::array())
 {
@@ -149,7 +144,7 @@ Json group(const std::string &id, std::uint64_t bytes, Json items, std::optional
 {
     Json g = { { "bundle_id", id }, { "allocated_bytes", bytes }, { "offered", !held }, { "items", std::move(items) } };
     if (age)
-        g["last_changed_unix_ms"] = unixMs(std::chrono::system_clock::now() - *age);
+        g["last_changed_unix_ms"] = unixMsAgo(*age);
     if (held)
         g["held"] = { { "kind", "recently_used" }, { "detail", held } };
     return g;
@@ -200,7 +195,7 @@ std::string appsReport()
                   { "errors", Json::array() },
                   { "warnings", Json::array() },
                   { "scan_id", "4f1c2a9e-0b7d-4d6e-9a51-2c8e7f3b1d06" },
-                  { "started_at_unix_ms", unixMs(std::chrono::system_clock::now() - std::chrono::minutes(5)) },
+                  { "started_at_unix_ms", unixMsAgo(std::chrono::minutes(5)) },
                   { "elapsed_ms", 2318 },
                   { "scope", { { "kind", "drive" }, { "root", pathJson("/") } } },
                   { "metrics", { { "files_seen", 96412 }, { "allocated_bytes", 7516192768ull } } } })

@@ -21,16 +21,10 @@
 namespace sorvik::render {
 namespace {
 
-std::string unixMsText(int minutesAgo = 0)
-{
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                              (std::chrono::system_clock::now() - std::chrono::minutes(minutesAgo)).time_since_epoch())
-                              .count());
-}
-
 std::string homeReport()
 {
-    return "{" + kHead + R"(,"command":"report","scan_id":"5d0e11aa","started_at_unix_ms":)" + unixMsText(10) +
+    return "{" + kHead + R"(,"command":"report","scan_id":"5d0e11aa","started_at_unix_ms":)" +
+        std::to_string(unixMsAgo(std::chrono::minutes(10))) +
         R"(,"elapsed_ms":3120,"scope":{"kind":"path","root":{"display":"/home/ana","lossy":false}},)"
         R"("metrics":{"files_seen":412093,"allocated_bytes":96636764160},"read_errors":{"actionable_total":0}})";
 }
@@ -55,7 +49,8 @@ std::string totals(std::uint64_t safe, std::uint64_t excluded, const std::string
 std::string trashItem(const std::string &path, const char *kind, std::uint64_t bytes, int daysAgo)
 {
     return R"({"path":{"display":")" + path + R"(","lossy":false},"kind":")" + kind + R"(","allocated_bytes":)" +
-        std::to_string(bytes) + R"(,"trashed_unix_ms":)" + unixMsText(daysAgo * 24 * 60) + "}";
+        std::to_string(bytes) + R"(,"trashed_unix_ms":)" +
+        std::to_string(unixMsAgo(std::chrono::minutes(daysAgo * 24 * 60))) + "}";
 }
 
 std::string trashListing()

@@ -5,6 +5,7 @@
 #include "Disk_Sorvik/shell/MainWindow.h"
 #include "SorvikKit/records/ScanScope.h"
 #include "shared/core/JsonDecode.h"
+#include "tools/render-pages/EngineLines.h"
 #include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/window/WindowScenes.h"
 
@@ -24,12 +25,6 @@ using Step = std::function<bool(AppModel &)>; // true once done
 std::string homeFolder()
 {
     return ScanScope::homeDirectory();
-}
-
-std::int64_t unixMsNow()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 constexpr std::int64_t kDayMs = 86'400'000;
@@ -52,7 +47,7 @@ std::string reportAnswer()
 {
     Json line = filesHead("report");
     line["scan_id"] = "b82e04d1-95a3-4c7f-8e2b-61d9f0a3c5e7";
-    line["started_at_unix_ms"] = unixMsNow() - 5 * 60'000;
+    line["started_at_unix_ms"] = unixMsAgo() - 5 * 60'000;
     line["elapsed_ms"] = 2318;
     line["scope"] = { { "kind", "drive" }, { "root", { { "display", "/" }, { "lossy", false } } } };
     line["metrics"] = { { "files_seen", 96412 }, { "allocated_bytes", 7516192768 } };
@@ -79,7 +74,7 @@ Json set(const char *sha, std::uint64_t size, std::vector<Copy> copies)
     for (const auto &c : copies)
         members.push_back({ { "path", homePath(c.path, c.lossy) },
                             { "allocated_bytes", size },
-                            { "modified_unix", (unixMsNow() - c.daysAgo * kDayMs) / 1000 },
+                            { "modified_unix", (unixMsAgo() - c.daysAgo * kDayMs) / 1000 },
                             { "clone", c.clone },
                             { "other_names", c.otherNames } });
     return { { "sha256", sha },
@@ -192,10 +187,10 @@ std::string largeAnswer(bool folders = false, bool empty = false)
         Json entry = { { "path", homePath(item.path, item.lossy) },
                        { "kind", item.folder ? "folder" : "file" },
                        { "allocated_bytes", item.bytes },
-                       { "modified_unix_ms", unixMsNow() - item.modifiedDaysAgo * kDayMs },
+                       { "modified_unix_ms", unixMsAgo() - item.modifiedDaysAgo * kDayMs },
                        { "selectable", item.selectable } };
         if (item.openedDaysAgo)
-            entry["opened_unix_ms"] = unixMsNow() - *item.openedDaysAgo * kDayMs;
+            entry["opened_unix_ms"] = unixMsAgo() - *item.openedDaysAgo * kDayMs;
         if (!item.rule.is_null())
             entry["rule"] = item.rule;
         list.push_back(entry);

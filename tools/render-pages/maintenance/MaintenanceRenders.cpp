@@ -17,6 +17,7 @@
 #include "shared/core/Clock.h"
 #include "shared/core/JsonDecode.h"
 #include "shared/settings/MemorySettingsStore.h"
+#include "tools/render-pages/EngineLines.h"
 #include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/window/RefusingEngine.h"
 
@@ -42,13 +43,6 @@ std::string failed(const std::string &command, const std::string &message)
 {
     return R"({"schema_version":5,"command":")" + command + R"(","status":"failed","exit_code":1,"errors":[)" +
         R"({"code":"io","message":")" + message + R"("}],"warnings":[]})";
-}
-
-std::int64_t unixMsAgo(std::chrono::hours ago = std::chrono::hours(0))
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               (std::chrono::system_clock::now() - ago).time_since_epoch())
-        .count();
 }
 
 // The engine's tasks on Linux; the font cache was rebuilt two days ago, and the resolver's tool is not

@@ -24,15 +24,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string unixMsTextAgo(std::chrono::seconds ago)
-{
-    const auto at = std::chrono::system_clock::now() - ago;
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
-}
-
 std::string cardsDriveReport()
 {
-    return "{" + kHead + R"(,"command":"report","scan_id":"3f1c9a52","started_at_unix_ms":)" + unixMsTextAgo(3600s) +
+    return "{" + kHead + R"(,"command":"report","scan_id":"3f1c9a52","started_at_unix_ms":)" +
+        std::to_string(unixMsAgo(3600s)) +
         R"(,"elapsed_ms":48210,"scope":{"kind":"drive","root":{"display":"/","lossy":false}},)"
         R"("metrics":{"files_seen":1843297,"allocated_bytes":214748364800},)"
         R"("coverage_details":{"capacity":{"volume_name":"debian-root","total_bytes":510770802688,)"
@@ -63,14 +58,14 @@ std::string weekHistory()
     for (int day = 0; day < 7; ++day) {
         if (day > 0)
             points += ",";
-        points += R"({"at_unix_ms":)" + unixMsTextAgo(std::chrono::hours(24 * (7 - day) - 2)) + R"(,"used_bytes":)" +
-            std::to_string(then + steps[day]) + "}";
+        points += R"({"at_unix_ms":)" + std::to_string(unixMsAgo(std::chrono::hours(24 * (7 - day) - 2))) +
+            R"(,"used_bytes":)" + std::to_string(then + steps[day]) + "}";
     }
     return "{" + kHead +
         R"(,"command":"history","results":{"volume":{"name":"debian-root","uuid":"0b5c",)"
         R"("total_bytes":510770802688,"used_bytes":229312061440,"free_bytes":281458741248},)"
         R"("changes":[{"period":"week","since_unix_ms":)" +
-        unixMsTextAgo(7 * 86400s) + R"(,"exact":true,"used_bytes_then":)" + std::to_string(then) +
+        std::to_string(unixMsAgo(7 * 86400s)) + R"(,"exact":true,"used_bytes_then":)" + std::to_string(then) +
         R"(,"change_bytes":6412061440,"change_ratio":0.0288,"categories":[)"
         R"({"bucket":"developer","label":"Developer","change_bytes":4100000000},)"
         R"({"bucket":"media","label":"Photos, music and videos","change_bytes":2900000000},)"

@@ -9,6 +9,7 @@
 #include "Disk_Sorvik/shell/MainWindow.h"
 #include "SorvikKit/shell/VerifiedTransport.h"
 #include "SorvikUI/controls/PullDownButton.h"
+#include "tools/render-pages/EngineLines.h"
 #include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/window/WindowScenes.h"
 
@@ -19,12 +20,10 @@
 namespace sorvik::render {
 namespace {
 
-using std::chrono::duration_cast;
 using std::chrono::hours;
 using std::chrono::milliseconds;
 using std::chrono::minutes;
 using std::chrono::steady_clock;
-using std::chrono::system_clock;
 
 const QString kSearchView = QStringLiteral("search");
 
@@ -35,15 +34,10 @@ std::string searchAnswer(const std::string &command, const std::string &rest)
     return "{" + kSearchHead + R"(,"command":")" + command + R"(","status":"ok",)" + rest + "}";
 }
 
-std::int64_t unixMsMinutesAgo(minutes ago)
-{
-    return duration_cast<milliseconds>((system_clock::now() - ago).time_since_epoch()).count();
-}
-
 std::string searchReport()
 {
     return searchAnswer("report",
-                        R"("scan_id":"b82e04d1","started_at_unix_ms":)" + std::to_string(unixMsMinutesAgo(minutes(5))) +
+                        R"("scan_id":"b82e04d1","started_at_unix_ms":)" + std::to_string(unixMsAgo(minutes(5))) +
                             R"(,"elapsed_ms":2318,"scope":{"kind":"drive","root":{"display":"/","lossy":false}},)"
                             R"("metrics":{"files_seen":1482113,"allocated_bytes":7516192768})");
 }
@@ -68,8 +62,8 @@ std::string hitJson(const Hit &hit)
     const std::string lossy = hit.lossy ? "true" : "false";
     std::string item = R"({"path":{"display":")" + path + R"(","lossy":)" + lossy + R"(},"name":{"display":")" +
         hit.name + R"(","lossy":)" + lossy + R"(},"type":")" + hit.type + R"(","allocated_bytes":)" +
-        std::to_string(hit.bytes) + R"(,"modified_unix_ms":)" + std::to_string(unixMsMinutesAgo(hit.age)) +
-        R"(,"match":)" + hit.match + R"(,"shared":)" + (hit.shared ? "true" : "false") + R"(,"selectable":)" +
+        std::to_string(hit.bytes) + R"(,"modified_unix_ms":)" + std::to_string(unixMsAgo(hit.age)) + R"(,"match":)" +
+        hit.match + R"(,"shared":)" + (hit.shared ? "true" : "false") + R"(,"selectable":)" +
         (hit.selectable ? "true" : "false");
     if (!hit.kind.empty())
         item += R"(,"kind":")" + hit.kind + R"(")";
