@@ -47,22 +47,49 @@ def class_like(name, ours):
     return name in ours or re.fullmatch(r"Q[A-Z]\w+", name) is not None
 
 
+# A name that carries a measurement: it changes with every sample of a live page ("Write, 2.4 MB/s", "Read, —").
+FIGURE = re.compile(r"[0-9—]")
+# A row of the Activity page's list of apps using the disk ("ccache, 24 processes, read —, written 2.4 MB/s").
+LIVE_ROW = re.compile(r", read [^,]+, written [^,]+$")
+
+
+def outline(app, parent, index, depth):
+    """(role, name, showing, parts) of a node and what is below it; None for a node gone meanwhile."""
+    try:
+        node = parent.getChildAtIndex(index) if index is not None else parent
+        role, name = node.getRoleName(), node.name or ""
+        showing = node.getState().contains(app.pyatspi.STATE_SHOWING)
+        count = node.childCount if depth < 60 else 0
+    except Exception:
+        return None
+    parts = (outline(app, node, i, depth + 1) for i in range(count))
+    return role, name, showing, [part for part in parts if part is not None]
+
+
+def steady(part):
+    """What of the outline must keep still once a page is built. Measurements keep changing on a live page,
+    at every sample on a busy machine: figures in names, and the list of apps using the disk, whose rows
+    come and go as processes start and end. The list is kept as one node: whether it shows still counts."""
+    role, name, showing, parts = part
+    if role == "frame" or FIGURE.search(name):  # the window's title follows the scan's age
+        name = None
+    if any(LIVE_ROW.search(below[1]) for child in parts for below in (child, *child[3])):
+        return role, name, showing
+    return role, name, showing, tuple(steady(child) for child in parts)
+
+
 class Quiet:
-    """True once what the app shows has not changed for QUIET seconds."""
+    """True once what the app shows has not changed for QUIET seconds, measurements aside."""
 
     def __init__(self, app):
         self.app, self.last, self.since = app, None, time.monotonic()
 
     def __call__(self):
-        seen = []
-        for node in self.app.nodes():
-            try:
-                role = node.getRoleName()
-                # The window's title follows the scan's age, second by second in its first minute.
-                seen.append((role, None if role == "frame" else node.name,
-                             node.getState().contains(self.app.pyatspi.STATE_SHOWING)))
-            except Exception:
-                continue
+        root = self.app.root()
+        if root is not None:
+            root.clearCache()
+        tree = outline(self.app, root, None, 0) if root is not None else None
+        seen = steady(tree) if tree is not None else None
         if seen != self.last:
             self.last, self.since = seen, time.monotonic()
         return time.monotonic() - self.since >= QUIET
