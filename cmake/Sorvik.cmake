@@ -219,3 +219,24 @@ endfunction()
 
 # The group whose shared container the app, the monitor and the widget host use.
 set(SORVIK_APP_GROUP "QT7XM2KP4N.com.qetra.DiskSorvik")
+
+# sorvik_moc_units_without_pch(<dir>)
+# Sources include the moc output of their own header (#include "moc_<name>.cpp"), compiled with the rest of
+# their unit; what remains for a target's mocs_compilation.cpp is a header without a source of its own, or
+# nothing. Loading a precompiled header took that unit seconds even when it was empty, in every target with
+# moc, so it goes without. Call once all folders have joined the build.
+function(sorvik_moc_units_without_pch dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(moc ${target} AUTOMOC)
+        if(moc)
+            get_target_property(binary ${target} BINARY_DIR)
+            set_source_files_properties(${binary}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir ${subdirs})
+        sorvik_moc_units_without_pch(${subdir})
+    endforeach()
+endfunction()

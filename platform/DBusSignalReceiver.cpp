@@ -60,3 +60,5 @@ void DBusSignalReceiver::receive(const QDBusMessage &message)
 }
 
 } // namespace sorvik::platform
+
+#include "moc_DBusSignalReceiver.cpp"

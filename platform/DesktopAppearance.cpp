@@ -31,3 +31,5 @@ void DesktopAppearance::setReducedMotion(bool reduced)
 }
 
 } // namespace sorvik::platform
+
+#include "moc_DesktopAppearance.cpp"

@@ -102,3 +102,5 @@ void PortalAppearance::adopt(const QString &group, const QString &key, const QVa
 }
 
 } // namespace sorvik::platform
+
+#include "moc_PortalAppearance.cpp"

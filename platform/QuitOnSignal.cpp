@@ -71,3 +71,5 @@ void QuitOnSignal::handle(int /*signal*/)
 }
 
 } // namespace sorvik::platform
+
+#include "moc_QuitOnSignal.cpp"

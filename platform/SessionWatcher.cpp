@@ -102,3 +102,5 @@ void SessionWatcher::screenSaverChanged(bool active)
 }
 
 } // namespace sorvik::platform
+
+#include "moc_SessionWatcher.cpp"

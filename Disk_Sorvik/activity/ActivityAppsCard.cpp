@@ -180,3 +180,5 @@ void ActivityAppsCard::changeEvent(QEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_ActivityAppsCard.cpp"

@@ -336,3 +336,5 @@ void ActivityChartCard::changeEvent(QEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_ActivityChartCard.cpp"

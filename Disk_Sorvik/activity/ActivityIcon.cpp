@@ -127,3 +127,5 @@ void ActivityIcon::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_ActivityIcon.cpp"

@@ -29,3 +29,5 @@ void ActivityTile::finish()
 }
 
 } // namespace sorvik
+
+#include "moc_ActivityTile.cpp"

@@ -13,3 +13,5 @@ ActivityTileTitle::ActivityTileTitle(const QString &title, QWidget *parent)
 }
 
 } // namespace sorvik
+
+#include "moc_ActivityTileTitle.cpp"

@@ -161,3 +161,5 @@ void ActivityView::changeEvent(QEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_ActivityView.cpp"

@@ -79,3 +79,5 @@ void AppColumns::setGeometry(const QRect &rect)
 }
 
 } // namespace sorvik
+
+#include "moc_AppColumns.cpp"

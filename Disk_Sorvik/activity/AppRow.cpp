@@ -258,3 +258,5 @@ QString AppRow::memberLabel(const AppDiskUse::Member &member)
 }
 
 } // namespace sorvik
+
+#include "moc_AppRow.cpp"

@@ -185,3 +185,5 @@ std::vector<std::pair<QString, QString>> DriveCard::cells(const DriveHealth &hea
 }
 
 } // namespace sorvik
+
+#include "moc_DriveCard.cpp"

@@ -165,3 +165,5 @@ void HealthTile::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_HealthTile.cpp"

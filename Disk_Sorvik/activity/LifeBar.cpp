@@ -48,3 +48,5 @@ void LifeBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_LifeBar.cpp"

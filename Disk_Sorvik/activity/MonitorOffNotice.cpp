@@ -51,3 +51,5 @@ void MonitorOffNotice::recolor()
 }
 
 } // namespace sorvik
+
+#include "moc_MonitorOffNotice.cpp"

@@ -71,3 +71,5 @@ void RemainderInfo::toggle()
 }
 
 } // namespace sorvik
+
+#include "moc_RemainderInfo.cpp"

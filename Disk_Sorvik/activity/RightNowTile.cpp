@@ -98,3 +98,5 @@ QString RightNowTile::valueText(const std::vector<LiveRates::Rate> &rates, bool 
 }
 
 } // namespace sorvik
+
+#include "moc_RightNowTile.cpp"

@@ -107,3 +107,5 @@ void TileGrid::setGeometry(const QRect &rect)
 }
 
 } // namespace sorvik
+
+#include "moc_TileGrid.cpp"

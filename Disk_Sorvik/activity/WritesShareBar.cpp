@@ -43,3 +43,5 @@ void WritesShareBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_WritesShareBar.cpp"

@@ -82,3 +82,5 @@ QString WrittenTodayTile::comparison(std::uint64_t today, const std::vector<Dail
 }
 
 } // namespace sorvik
+
+#include "moc_WrittenTodayTile.cpp"

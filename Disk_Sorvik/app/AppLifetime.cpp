@@ -45,3 +45,5 @@ void AppLifetime::reconsider()
 }
 
 } // namespace sorvik
+
+#include "moc_AppLifetime.cpp"

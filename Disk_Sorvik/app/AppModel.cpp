@@ -547,3 +547,5 @@ void AppModel::select(SidebarItem page)
 }
 
 } // namespace sorvik
+
+#include "moc_AppModel.cpp"

@@ -36,3 +36,5 @@ void BackgroundRun::check()
 }
 
 } // namespace sorvik
+
+#include "moc_BackgroundRun.cpp"

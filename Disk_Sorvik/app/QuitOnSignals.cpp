@@ -66,3 +66,5 @@ void QuitOnSignals::received()
 }
 
 } // namespace sorvik
+
+#include "moc_QuitOnSignals.cpp"

@@ -294,3 +294,5 @@ void WidgetSync::historyAnswered(const SharedFiles &files, EngineResult<Envelope
 }
 
 } // namespace sorvik
+
+#include "moc_WidgetSync.cpp"

@@ -250,3 +250,5 @@ void AppDetailPane::revealPath() const
 }
 
 } // namespace sorvik
+
+#include "moc_AppDetailPane.cpp"

@@ -106,3 +106,5 @@ void AppsTable::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_AppsTable.cpp"

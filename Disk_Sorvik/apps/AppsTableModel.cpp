@@ -186,3 +186,5 @@ QVariant AppsTableModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 } // namespace sorvik
+
+#include "moc_AppsTableModel.cpp"

@@ -510,3 +510,5 @@ void AppsView::presentSheet()
 }
 
 } // namespace sorvik
+
+#include "moc_AppsView.cpp"

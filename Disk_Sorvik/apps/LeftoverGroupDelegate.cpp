@@ -195,3 +195,5 @@ bool LeftoverGroupDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view
 }
 
 } // namespace sorvik
+
+#include "moc_LeftoverGroupDelegate.cpp"

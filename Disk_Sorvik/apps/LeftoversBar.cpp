@@ -147,3 +147,5 @@ void LeftoversBar::reveal() const
 }
 
 } // namespace sorvik
+
+#include "moc_LeftoversBar.cpp"

@@ -93,3 +93,5 @@ Qt::ItemFlags LeftoversModel::flags(const QModelIndex &index) const
 }
 
 } // namespace sorvik
+
+#include "moc_LeftoversModel.cpp"

@@ -154,3 +154,5 @@ void LeftoversView::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_LeftoversView.cpp"

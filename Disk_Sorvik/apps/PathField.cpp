@@ -81,3 +81,5 @@ void PathField::contextMenuEvent(QContextMenuEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_PathField.cpp"

@@ -157,3 +157,5 @@ QStringList UninstallBar::failureLines() const
 }
 
 } // namespace sorvik
+
+#include "moc_UninstallBar.cpp"

@@ -379,3 +379,5 @@ void UninstallSheet::hideEvent(QHideEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_UninstallSheet.cpp"

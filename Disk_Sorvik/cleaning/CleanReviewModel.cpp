@@ -176,3 +176,5 @@ void CleanReviewModel::press(int row, TickRow::Part part)
 }
 
 } // namespace sorvik
+
+#include "moc_CleanReviewModel.cpp"

@@ -290,3 +290,5 @@ QString CleanReviewSheet::message() const
 }
 
 } // namespace sorvik
+
+#include "moc_CleanReviewSheet.cpp"

@@ -177,3 +177,5 @@ void ConfirmListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 }
 
 } // namespace sorvik
+
+#include "moc_ConfirmListDelegate.cpp"

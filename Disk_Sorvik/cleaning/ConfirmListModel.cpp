@@ -218,3 +218,5 @@ QAccessible::State ConfirmListModel::accessibleState(int row) const
 }
 
 } // namespace sorvik
+
+#include "moc_ConfirmListModel.cpp"

@@ -152,3 +152,5 @@ void ConfirmListView::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_ConfirmListView.cpp"

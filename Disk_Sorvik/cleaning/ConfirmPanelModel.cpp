@@ -139,3 +139,5 @@ void ConfirmPanelModel::setPhase(Phase phase)
 }
 
 } // namespace sorvik
+
+#include "moc_ConfirmPanelModel.cpp"

@@ -261,3 +261,5 @@ void ConfirmPanelView::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_ConfirmPanelView.cpp"

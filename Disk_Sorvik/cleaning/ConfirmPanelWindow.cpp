@@ -72,3 +72,5 @@ void ConfirmPanelWindow::present()
 }
 
 } // namespace sorvik
+
+#include "moc_ConfirmPanelWindow.cpp"

@@ -232,3 +232,5 @@ void ConfirmPanels::close(const Connection &connection)
 }
 
 } // namespace sorvik
+
+#include "moc_ConfirmPanels.cpp"

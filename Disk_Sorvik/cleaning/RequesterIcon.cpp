@@ -55,3 +55,5 @@ void RequesterIcon::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_RequesterIcon.cpp"

@@ -189,3 +189,5 @@ void TickListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 }
 
 } // namespace sorvik
+
+#include "moc_TickListDelegate.cpp"

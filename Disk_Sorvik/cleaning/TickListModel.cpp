@@ -52,3 +52,5 @@ void TickListModel::linesChanged()
 }
 
 } // namespace sorvik
+
+#include "moc_TickListModel.cpp"

@@ -216,3 +216,5 @@ bool TickListView::key(int row, int key)
 }
 
 } // namespace sorvik
+
+#include "moc_TickListView.cpp"

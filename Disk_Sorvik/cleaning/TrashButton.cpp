@@ -280,3 +280,5 @@ void TrashButton::openSheet()
 }
 
 } // namespace sorvik
+
+#include "moc_TrashButton.cpp"

@@ -264,3 +264,5 @@ QWidget *TrashReview::problem(const std::string &message, bool reading)
 }
 
 } // namespace sorvik
+
+#include "moc_TrashReview.cpp"

@@ -154,3 +154,5 @@ void TrashReviewModel::press(int row, TickRow::Part part)
 }
 
 } // namespace sorvik
+
+#include "moc_TrashReviewModel.cpp"

@@ -187,3 +187,5 @@ void TrashReviewSheet::confirmed(const std::vector<std::string> &frozen)
 }
 
 } // namespace sorvik
+
+#include "moc_TrashReviewSheet.cpp"

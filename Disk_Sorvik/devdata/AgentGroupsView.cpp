@@ -101,3 +101,5 @@ void AgentGroupsView::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_AgentGroupsView.cpp"

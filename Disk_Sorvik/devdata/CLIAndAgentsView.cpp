@@ -512,3 +512,5 @@ void CLIAndAgentsView::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_CLIAndAgentsView.cpp"

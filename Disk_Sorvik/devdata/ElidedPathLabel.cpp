@@ -42,3 +42,5 @@ void ElidedPathLabel::elide()
 }
 
 } // namespace sorvik
+
+#include "moc_ElidedPathLabel.cpp"

@@ -82,3 +82,5 @@ void FactLine::showMenu(const QPoint &at)
 }
 
 } // namespace sorvik
+
+#include "moc_FactLine.cpp"

@@ -113,3 +113,5 @@ bool FindingRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
 }
 
 } // namespace sorvik
+
+#include "moc_FindingRowDelegate.cpp"

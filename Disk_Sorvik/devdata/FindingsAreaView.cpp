@@ -308,3 +308,5 @@ void FindingsAreaView::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_FindingsAreaView.cpp"

@@ -122,3 +122,5 @@ void FindingsCleanBar::start(const FindingsAreaStore::Snapshot &snapshot)
 }
 
 } // namespace sorvik
+
+#include "moc_FindingsCleanBar.cpp"

@@ -152,3 +152,5 @@ void FindingsList::showMenu(const QPoint &at)
 }
 
 } // namespace sorvik
+
+#include "moc_FindingsList.cpp"

@@ -113,3 +113,5 @@ void FlowLayout::setGeometry(const QRect &rect)
 }
 
 } // namespace sorvik
+
+#include "moc_FlowLayout.cpp"

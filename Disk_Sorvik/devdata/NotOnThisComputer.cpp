@@ -40,3 +40,5 @@ NotOnThisComputer::NotOnThisComputer(const std::vector<AgentRow> &agents, QWidge
 }
 
 } // namespace sorvik
+
+#include "moc_NotOnThisComputer.cpp"

@@ -12,3 +12,5 @@ PanelStyle::PanelStyle(int inset, QWidget *parent)
 }
 
 } // namespace sorvik
+
+#include "moc_PanelStyle.cpp"

@@ -59,3 +59,5 @@ PasteNote::PasteNote(const QString &agent, const QString &text, QWidget *parent)
 }
 
 } // namespace sorvik
+
+#include "moc_PasteNote.cpp"

@@ -47,3 +47,5 @@ void Remark::paintSymbol()
 }
 
 } // namespace sorvik
+
+#include "moc_Remark.cpp"

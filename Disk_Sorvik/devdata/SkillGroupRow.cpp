@@ -147,3 +147,5 @@ void SkillGroupRow::addRemarks(QVBoxLayout *column)
 }
 
 } // namespace sorvik
+
+#include "moc_SkillGroupRow.cpp"

@@ -54,3 +54,5 @@ void UnlistedRow::show(const UnlistedSpace &unlisted)
 }
 
 } // namespace sorvik
+
+#include "moc_UnlistedRow.cpp"

@@ -127,3 +127,5 @@ bool CopiesModel::setData(const QModelIndex &index, const QVariant &, int role)
 }
 
 } // namespace sorvik
+
+#include "moc_CopiesModel.cpp"

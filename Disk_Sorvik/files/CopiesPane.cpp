@@ -199,3 +199,5 @@ QMenu *CopiesPane::menuFor(int row)
 }
 
 } // namespace sorvik
+
+#include "moc_CopiesPane.cpp"

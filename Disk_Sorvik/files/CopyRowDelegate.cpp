@@ -149,3 +149,5 @@ bool CopyRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, cons
 }
 
 } // namespace sorvik
+
+#include "moc_CopyRowDelegate.cpp"

@@ -134,3 +134,5 @@ void DeleteBar::deleteConfirmed()
 }
 
 } // namespace sorvik
+
+#include "moc_DeleteBar.cpp"

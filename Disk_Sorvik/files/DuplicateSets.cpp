@@ -114,3 +114,5 @@ void DuplicateSets::refreshPicked()
 }
 
 } // namespace sorvik
+
+#include "moc_DuplicateSets.cpp"

@@ -68,3 +68,5 @@ QVariant DuplicateSetsModel::data(const QModelIndex &index, int role) const
 }
 
 } // namespace sorvik
+
+#include "moc_DuplicateSetsModel.cpp"

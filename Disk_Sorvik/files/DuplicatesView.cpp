@@ -349,3 +349,5 @@ void DuplicatesView::refreshControls()
 }
 
 } // namespace sorvik
+
+#include "moc_DuplicatesView.cpp"

@@ -130,3 +130,5 @@ void LargeFilesBar::deleteConfirmed()
 }
 
 } // namespace sorvik
+
+#include "moc_LargeFilesBar.cpp"

@@ -134,3 +134,5 @@ bool LargeFilesDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
 }
 
 } // namespace sorvik
+
+#include "moc_LargeFilesDelegate.cpp"

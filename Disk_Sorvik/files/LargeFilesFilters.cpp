@@ -175,3 +175,5 @@ void LargeFilesFilters::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_LargeFilesFilters.cpp"

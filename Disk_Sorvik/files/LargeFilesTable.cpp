@@ -240,3 +240,5 @@ void LargeFilesTable::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_LargeFilesTable.cpp"

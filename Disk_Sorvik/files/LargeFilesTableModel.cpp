@@ -294,3 +294,5 @@ void LargeFilesTableModel::sort(int column, Qt::SortOrder order)
 }
 
 } // namespace sorvik
+
+#include "moc_LargeFilesTableModel.cpp"

@@ -313,3 +313,5 @@ void LargeFilesView::refreshControls()
 }
 
 } // namespace sorvik
+
+#include "moc_LargeFilesView.cpp"

@@ -20,3 +20,5 @@ ProgressFollower::ProgressFollower(ScanProgress &progress, std::function<void()>
 }
 
 } // namespace sorvik
+
+#include "moc_ProgressFollower.cpp"

@@ -103,3 +103,5 @@ QWidget *SearchBar::confirmDelete()
 }
 
 } // namespace sorvik
+
+#include "moc_SearchBar.cpp"

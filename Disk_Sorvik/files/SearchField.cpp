@@ -155,3 +155,5 @@ void SearchField::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_SearchField.cpp"

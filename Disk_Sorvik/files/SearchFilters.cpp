@@ -192,3 +192,5 @@ void SearchFilters::changeEvent(QEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_SearchFilters.cpp"

@@ -46,3 +46,5 @@ SearchProgressLine::SearchProgressLine(ScanProgress &progress, std::function<voi
 }
 
 } // namespace sorvik
+
+#include "moc_SearchProgressLine.cpp"

@@ -233,3 +233,5 @@ QVariant SearchResultsModel::headerData(int section, Qt::Orientation orientation
 }
 
 } // namespace sorvik
+
+#include "moc_SearchResultsModel.cpp"

@@ -196,3 +196,5 @@ void SearchStart::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_SearchStart.cpp"

@@ -62,3 +62,5 @@ void SearchSummary::setAnswer(const SearchResults &found, const ScanReport &repo
 }
 
 } // namespace sorvik
+
+#include "moc_SearchSummary.cpp"

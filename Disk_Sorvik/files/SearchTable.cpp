@@ -311,3 +311,5 @@ void SearchTable::confirmDelete(const std::string &path)
 }
 
 } // namespace sorvik
+
+#include "moc_SearchTable.cpp"

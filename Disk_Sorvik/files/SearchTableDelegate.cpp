@@ -135,3 +135,5 @@ void SearchTableDelegate::paintName(QPainter *painter, const QStyleOptionViewIte
 }
 
 } // namespace sorvik
+
+#include "moc_SearchTableDelegate.cpp"

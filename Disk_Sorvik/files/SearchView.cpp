@@ -332,3 +332,5 @@ void SearchView::focusWhenShown()
 }
 
 } // namespace sorvik
+
+#include "moc_SearchView.cpp"

@@ -73,3 +73,5 @@ void SearchingView::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_SearchingView.cpp"

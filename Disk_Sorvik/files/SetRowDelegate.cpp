@@ -66,3 +66,5 @@ void SetRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
 }
 
 } // namespace sorvik
+
+#include "moc_SetRowDelegate.cpp"

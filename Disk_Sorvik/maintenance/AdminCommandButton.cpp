@@ -45,3 +45,5 @@ void AdminCommandButton::refreshTitle()
 }
 
 } // namespace sorvik
+
+#include "moc_AdminCommandButton.cpp"

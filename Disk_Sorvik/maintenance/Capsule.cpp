@@ -84,3 +84,5 @@ void Capsule::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_Capsule.cpp"

@@ -81,3 +81,5 @@ void CheckGroupCard::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_CheckGroupCard.cpp"

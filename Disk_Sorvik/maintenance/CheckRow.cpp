@@ -245,3 +245,5 @@ void CheckRow::rebuildAction()
 }
 
 } // namespace sorvik
+
+#include "moc_CheckRow.cpp"

@@ -252,3 +252,5 @@ void CheckupSummaryCard::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_CheckupSummaryCard.cpp"

@@ -78,3 +78,5 @@ QStringList FineCard::cellTexts() const
 }
 
 } // namespace sorvik
+
+#include "moc_FineCard.cpp"

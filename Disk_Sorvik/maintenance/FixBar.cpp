@@ -196,3 +196,5 @@ void FixBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_FixBar.cpp"

@@ -97,3 +97,5 @@ void FreeSpaceCard::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_FreeSpaceCard.cpp"

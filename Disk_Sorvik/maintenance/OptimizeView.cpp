@@ -296,3 +296,5 @@ void OptimizeView::cancelRefresh()
 }
 
 } // namespace sorvik
+
+#include "moc_OptimizeView.cpp"

@@ -177,3 +177,5 @@ void ReceiptView::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_ReceiptView.cpp"

@@ -75,3 +75,5 @@ bool StateSymbol::isBouncing() const
 }
 
 } // namespace sorvik
+
+#include "moc_StateSymbol.cpp"

@@ -24,3 +24,5 @@ void SymbolMark::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_SymbolMark.cpp"

@@ -110,3 +110,5 @@ ToolChip::Status ToolChip::statusOf(const MaintenanceTask &task, const Maintenan
 }
 
 } // namespace sorvik
+
+#include "moc_ToolChip.cpp"

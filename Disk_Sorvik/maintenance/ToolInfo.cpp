@@ -62,3 +62,5 @@ void ToolInfo::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_ToolInfo.cpp"

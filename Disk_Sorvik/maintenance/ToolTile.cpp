@@ -217,3 +217,5 @@ void ToolTile::leaveEvent(QEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_ToolTile.cpp"

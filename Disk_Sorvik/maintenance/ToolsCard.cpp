@@ -137,3 +137,5 @@ void ToolsCard::toggleAll()
 }
 
 } // namespace sorvik
+
+#include "moc_ToolsCard.cpp"

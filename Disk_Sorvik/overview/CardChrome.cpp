@@ -206,3 +206,5 @@ void CardChrome::performAccessibleAction(const QString &name)
 }
 
 } // namespace sorvik
+
+#include "moc_CardChrome.cpp"

@@ -151,3 +151,5 @@ void CategoriesView::setSegments(std::vector<UsageSegment> segments)
 }
 
 } // namespace sorvik
+
+#include "moc_CategoriesView.cpp"

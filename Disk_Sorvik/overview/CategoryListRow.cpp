@@ -230,3 +230,5 @@ void CategoryListRow::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_CategoryListRow.cpp"

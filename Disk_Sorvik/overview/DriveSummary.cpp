@@ -48,3 +48,5 @@ void DriveSummary::setData(const ScanReport::Capacity &capacity, std::vector<Usa
 }
 
 } // namespace sorvik
+
+#include "moc_DriveSummary.cpp"

@@ -239,3 +239,5 @@ void EditOverlay::dropEvent(QDropEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_EditOverlay.cpp"

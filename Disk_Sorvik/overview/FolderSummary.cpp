@@ -30,3 +30,5 @@ void FolderSummary::setData(const QString &title, const QString &size)
 }
 
 } // namespace sorvik
+
+#include "moc_FolderSummary.cpp"

@@ -39,3 +39,5 @@ void HideBadge::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_HideBadge.cpp"

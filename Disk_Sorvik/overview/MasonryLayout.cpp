@@ -187,3 +187,5 @@ void MasonryLayout::place(QLayoutItem *item, const QRect &target, QParallelAnima
 }
 
 } // namespace sorvik
+
+#include "moc_MasonryLayout.cpp"

@@ -60,3 +60,5 @@ void MonitorNotice::paintSymbol()
 }
 
 } // namespace sorvik
+
+#include "moc_MonitorNotice.cpp"

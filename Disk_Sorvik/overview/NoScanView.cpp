@@ -65,3 +65,5 @@ void NoScanView::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_NoScanView.cpp"

@@ -353,3 +353,5 @@ void OverviewCards::mouseReleaseEvent(QMouseEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_OverviewCards.cpp"

@@ -145,3 +145,5 @@ void OverviewView::runRefresh()
 }
 
 } // namespace sorvik
+
+#include "moc_OverviewView.cpp"

@@ -287,3 +287,5 @@ void ReportView::keepCapacityFresh()
 }
 
 } // namespace sorvik
+
+#include "moc_ReportView.cpp"

@@ -64,3 +64,5 @@ void SegmentBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_SegmentBar.cpp"

@@ -48,3 +48,5 @@ void ShareBar::draw(QPainter &painter, const QRectF &rect, double fraction, cons
 }
 
 } // namespace sorvik
+
+#include "moc_ShareBar.cpp"

@@ -25,3 +25,5 @@ void ShownReport::set(ScanReport report, std::optional<Breakdown> breakdown)
 }
 
 } // namespace sorvik
+
+#include "moc_ShownReport.cpp"

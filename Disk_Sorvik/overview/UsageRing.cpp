@@ -334,3 +334,5 @@ void UsageRing::paintCentre(QPainter &painter) const
 }
 
 } // namespace sorvik
+
+#include "moc_UsageRing.cpp"

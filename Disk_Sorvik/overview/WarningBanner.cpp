@@ -69,3 +69,5 @@ void WarningBanner::paintSymbol()
 }
 
 } // namespace sorvik
+
+#include "moc_WarningBanner.cpp"

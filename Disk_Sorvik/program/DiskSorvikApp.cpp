@@ -221,3 +221,5 @@ void DiskSorvikApp::reopen()
 }
 
 } // namespace sorvik
+
+#include "moc_DiskSorvikApp.cpp"

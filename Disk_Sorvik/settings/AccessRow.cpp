@@ -61,3 +61,5 @@ void AccessRow::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_AccessRow.cpp"

@@ -203,3 +203,5 @@ void AcknowledgementsWindow::hideEvent(QHideEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_AcknowledgementsWindow.cpp"

@@ -64,3 +64,5 @@ void AdministratorTaskRows::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_AdministratorTaskRows.cpp"

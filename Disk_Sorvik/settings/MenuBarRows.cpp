@@ -58,3 +58,5 @@ void MenuBarRows::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_MenuBarRows.cpp"

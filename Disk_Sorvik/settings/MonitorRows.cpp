@@ -52,3 +52,5 @@ void MonitorRows::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_MonitorRows.cpp"

@@ -38,3 +38,5 @@ void RowStack::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_RowStack.cpp"

@@ -79,3 +79,5 @@ void SettingRow::setTrailing(QWidget *trailing)
 }
 
 } // namespace sorvik
+
+#include "moc_SettingRow.cpp"

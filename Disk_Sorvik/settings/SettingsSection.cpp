@@ -39,3 +39,5 @@ SettingsSection::SettingsSection(const QString &title, QWidget *content, const Q
 }
 
 } // namespace sorvik
+
+#include "moc_SettingsSection.cpp"

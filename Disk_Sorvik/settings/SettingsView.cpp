@@ -148,3 +148,5 @@ void SettingsView::becameActive()
 }
 
 } // namespace sorvik
+
+#include "moc_SettingsView.cpp"

@@ -42,3 +42,5 @@ void StatusLabel::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_StatusLabel.cpp"

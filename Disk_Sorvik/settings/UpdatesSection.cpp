@@ -160,3 +160,5 @@ void UpdatesSection::act()
 }
 
 } // namespace sorvik
+
+#include "moc_UpdatesSection.cpp"

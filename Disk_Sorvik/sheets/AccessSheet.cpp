@@ -156,3 +156,5 @@ void AccessSheet::relaunch()
 }
 
 } // namespace sorvik
+
+#include "moc_AccessSheet.cpp"

@@ -273,3 +273,5 @@ void FeedbackSheet::changeEvent(QEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_FeedbackSheet.cpp"

@@ -217,3 +217,5 @@ void AppCommands::goUp()
 }
 
 } // namespace sorvik
+
+#include "moc_AppCommands.cpp"

@@ -83,3 +83,5 @@ void EditOverviewActions::confirmReset()
 }
 
 } // namespace sorvik
+
+#include "moc_EditOverviewActions.cpp"

@@ -43,3 +43,5 @@ void MainToolbar::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_MainToolbar.cpp"

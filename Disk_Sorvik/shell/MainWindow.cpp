@@ -158,3 +158,5 @@ void MainWindow::closeEvent(QCloseEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_MainWindow.cpp"

@@ -64,3 +64,5 @@ void PageHost::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_PageHost.cpp"

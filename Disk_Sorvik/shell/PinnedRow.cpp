@@ -82,3 +82,5 @@ void PinnedRow::changeEvent(QEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_PinnedRow.cpp"

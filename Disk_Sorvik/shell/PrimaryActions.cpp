@@ -37,3 +37,5 @@ void PrimaryActions::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_PrimaryActions.cpp"

@@ -54,3 +54,5 @@ void ScanButton::act()
 }
 
 } // namespace sorvik
+
+#include "moc_ScanButton.cpp"

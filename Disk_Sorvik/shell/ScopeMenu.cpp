@@ -90,3 +90,5 @@ QFileDialog *ScopeMenu::chooseFolder(ScanStore &scan)
 }
 
 } // namespace sorvik
+
+#include "moc_ScopeMenu.cpp"

@@ -40,3 +40,5 @@ void SheetPresenter::closed()
 }
 
 } // namespace sorvik
+
+#include "moc_SheetPresenter.cpp"

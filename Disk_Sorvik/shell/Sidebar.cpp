@@ -167,3 +167,5 @@ void Sidebar::changeEvent(QEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_Sidebar.cpp"

@@ -48,3 +48,5 @@ QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex 
 }
 
 } // namespace sorvik
+
+#include "moc_SidebarDelegate.cpp"

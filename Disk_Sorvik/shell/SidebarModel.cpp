@@ -104,3 +104,5 @@ void SidebarModel::selectionChanged()
 }
 
 } // namespace sorvik
+
+#include "moc_SidebarModel.cpp"

@@ -40,3 +40,5 @@ QSplitterHandle *SplitView::createHandle()
 }
 
 } // namespace sorvik
+
+#include "moc_SplitView.cpp"

@@ -38,3 +38,5 @@ void WindowActivation::activate()
 }
 
 } // namespace sorvik
+
+#include "moc_WindowActivation.cpp"

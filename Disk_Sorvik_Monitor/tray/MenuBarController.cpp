@@ -701,3 +701,5 @@ void MenuBarController::sessionDidBecomeActive()
 }
 
 } // namespace sorvik
+
+#include "moc_MenuBarController.cpp"

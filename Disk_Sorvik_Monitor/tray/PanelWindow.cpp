@@ -99,3 +99,5 @@ void PanelWindow::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_PanelWindow.cpp"

@@ -47,3 +47,5 @@ QString DiskWidgetEntryView::sizeTitle(WidgetSize size)
 }
 
 } // namespace sorvik
+
+#include "moc_DiskWidgetEntryView.cpp"

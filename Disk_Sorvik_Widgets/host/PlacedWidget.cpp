@@ -150,3 +150,5 @@ void PlacedWidget::moveEvent(QMoveEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_PlacedWidget.cpp"

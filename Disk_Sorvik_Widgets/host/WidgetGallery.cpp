@@ -110,3 +110,5 @@ void WidgetGallery::closeEvent(QCloseEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_WidgetGallery.cpp"

@@ -270,3 +270,5 @@ QPoint WidgetHost::onScreen(QPoint topLeft, WidgetSize size) const
 }
 
 } // namespace sorvik
+
+#include "moc_WidgetHost.cpp"

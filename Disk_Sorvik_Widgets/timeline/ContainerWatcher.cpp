@@ -109,3 +109,5 @@ bool ContainerWatcher::handle(int watch, std::uint32_t mask, const std::string &
 }
 
 } // namespace sorvik
+
+#include "moc_ContainerWatcher.cpp"

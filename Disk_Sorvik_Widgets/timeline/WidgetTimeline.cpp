@@ -48,3 +48,5 @@ void WidgetTimeline::schedule()
 }
 
 } // namespace sorvik
+
+#include "moc_WidgetTimeline.cpp"

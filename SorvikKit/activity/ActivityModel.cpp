@@ -239,3 +239,5 @@ void ActivityModel::setRange(ActivityRange range)
 }
 
 } // namespace sorvik
+
+#include "moc_ActivityModel.cpp"

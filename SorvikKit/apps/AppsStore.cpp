@@ -458,3 +458,5 @@ bool AppsStore::deleteLeftovers(const std::vector<Group> &groups)
 }
 
 } // namespace sorvik
+
+#include "moc_AppsStore.cpp"

@@ -113,3 +113,5 @@ void EngineStore::handleStop(const std::optional<EngineError> &error)
 }
 
 } // namespace sorvik
+
+#include "moc_EngineStore.cpp"

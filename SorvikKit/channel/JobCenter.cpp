@@ -24,3 +24,5 @@ void JobCenter::finish(Job job)
 }
 
 } // namespace sorvik
+
+#include "moc_JobCenter.cpp"

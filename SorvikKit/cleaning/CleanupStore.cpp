@@ -511,3 +511,5 @@ void CleanupStore::setKind(Kind kind)
 }
 
 } // namespace sorvik
+
+#include "moc_CleanupStore.cpp"

@@ -230,3 +230,5 @@ void TrashStore::folderChanged()
 }
 
 } // namespace sorvik
+
+#include "moc_TrashStore.cpp"

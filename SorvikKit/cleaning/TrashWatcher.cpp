@@ -50,3 +50,5 @@ void TrashWatcher::stop()
 }
 
 } // namespace sorvik
+
+#include "moc_TrashWatcher.cpp"

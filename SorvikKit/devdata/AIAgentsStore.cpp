@@ -11,3 +11,5 @@ AIAgentsStore::AIAgentsStore(EngineClient &client, ScanStore &scan, CleanupStore
 { }
 
 } // namespace sorvik
+
+#include "moc_AIAgentsStore.cpp"

@@ -208,3 +208,5 @@ void CLIAndAgentsModel::setSkill(const SkillGroup &group, bool on)
 }
 
 } // namespace sorvik
+
+#include "moc_CLIAndAgentsModel.cpp"

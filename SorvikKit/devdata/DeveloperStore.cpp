@@ -12,3 +12,5 @@ DeveloperStore::DeveloperStore(EngineClient &client, ScanStore &scan, CleanupSto
 { }
 
 } // namespace sorvik
+
+#include "moc_DeveloperStore.cpp"

@@ -183,3 +183,5 @@ bool FindingsAreaStore::clean(const Snapshot &snapshot)
 }
 
 } // namespace sorvik
+
+#include "moc_FindingsAreaStore.cpp"

@@ -236,3 +236,5 @@ bool DuplicatesStore::deleteChecked()
 }
 
 } // namespace sorvik
+
+#include "moc_DuplicatesStore.cpp"

@@ -320,3 +320,5 @@ bool LargeFilesStore::deleteChecked()
 }
 
 } // namespace sorvik
+
+#include "moc_LargeFilesStore.cpp"

@@ -478,3 +478,5 @@ void SearchStore::handOver(std::vector<std::string> paths, const SearchQuery &qu
 }
 
 } // namespace sorvik
+
+#include "moc_SearchStore.cpp"

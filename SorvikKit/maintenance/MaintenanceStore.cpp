@@ -538,3 +538,5 @@ std::optional<std::string> MaintenanceStore::terminalCommand(const std::string &
 }
 
 } // namespace sorvik
+
+#include "moc_MaintenanceStore.cpp"

@@ -69,3 +69,5 @@ void MenuBarStore::publish(const MenuBarSettings &settings)
 }
 
 } // namespace sorvik
+
+#include "moc_MenuBarStore.cpp"

@@ -152,3 +152,5 @@ void MonitorStore::setFailure(std::optional<std::string> failure)
 }
 
 } // namespace sorvik
+
+#include "moc_MonitorStore.cpp"

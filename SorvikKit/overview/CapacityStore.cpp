@@ -94,3 +94,5 @@ void CapacityStore::sleep(LoopId loop)
 }
 
 } // namespace sorvik
+
+#include "moc_CapacityStore.cpp"

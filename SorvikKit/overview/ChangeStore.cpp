@@ -68,3 +68,5 @@ void ChangeStore::refreshMinutes(SystemTime now)
 }
 
 } // namespace sorvik
+
+#include "moc_ChangeStore.cpp"

@@ -64,3 +64,5 @@ void OverviewLayoutStore::publish(OverviewLayout layout)
 }
 
 } // namespace sorvik
+
+#include "moc_OverviewLayoutStore.cpp"

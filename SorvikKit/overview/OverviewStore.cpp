@@ -273,3 +273,5 @@ void OverviewStore::loadSafeCategories(Done done)
 }
 
 } // namespace sorvik
+
+#include "moc_OverviewStore.cpp"

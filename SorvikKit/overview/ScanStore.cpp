@@ -261,3 +261,5 @@ void ScanStore::setHasLoaded(bool loaded)
 }
 
 } // namespace sorvik
+
+#include "moc_ScanStore.cpp"

@@ -122,3 +122,5 @@ void AccessStore::afterGrant(const GrantAction &onGrant, Done done)
 }
 
 } // namespace sorvik
+
+#include "moc_AccessStore.cpp"

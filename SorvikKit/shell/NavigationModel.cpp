@@ -44,3 +44,5 @@ void NavigationModel::setSearchFocus(int value)
 }
 
 } // namespace sorvik
+
+#include "moc_NavigationModel.cpp"

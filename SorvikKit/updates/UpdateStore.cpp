@@ -328,3 +328,5 @@ void UpdateStore::setInstallBlocked(std::optional<std::string> reason)
 }
 
 } // namespace sorvik
+
+#include "moc_UpdateStore.cpp"

@@ -58,3 +58,5 @@ void Announcer::announce(const QString &text)
 }
 
 } // namespace sorvik
+
+#include "moc_Announcer.cpp"

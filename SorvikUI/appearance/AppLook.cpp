@@ -77,3 +77,5 @@ void AppLook::update()
 }
 
 } // namespace sorvik
+
+#include "moc_AppLook.cpp"

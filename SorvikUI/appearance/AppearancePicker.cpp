@@ -46,3 +46,5 @@ AppearanceTile *AppearancePicker::tile(AppAppearance::Choice option) const
 }
 
 } // namespace sorvik
+
+#include "moc_AppearancePicker.cpp"

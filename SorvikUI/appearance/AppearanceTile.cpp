@@ -120,3 +120,5 @@ void AppearanceTile::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_AppearanceTile.cpp"

@@ -119,3 +119,5 @@ void MiniWindow::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_MiniWindow.cpp"

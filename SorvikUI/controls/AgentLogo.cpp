@@ -144,3 +144,5 @@ void AgentLogo::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_AgentLogo.cpp"

@@ -23,3 +23,5 @@ QSize BorderedButton::sizeHint() const
 }
 
 } // namespace sorvik
+
+#include "moc_BorderedButton.cpp"

@@ -25,3 +25,5 @@ void ChoiceGroup::select(int id)
 }
 
 } // namespace sorvik
+
+#include "moc_ChoiceGroup.cpp"

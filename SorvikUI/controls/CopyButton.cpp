@@ -72,3 +72,5 @@ void CopyButton::refreshIcon()
 }
 
 } // namespace sorvik
+
+#include "moc_CopyButton.cpp"

@@ -33,3 +33,5 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_ElidedLabel.cpp"

@@ -16,3 +16,5 @@ PageScroll::PageScroll(const QString &name, QWidget *parent)
 }
 
 } // namespace sorvik
+
+#include "moc_PageScroll.cpp"

@@ -120,3 +120,5 @@ void Popover::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_Popover.cpp"

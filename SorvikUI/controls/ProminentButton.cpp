@@ -93,3 +93,5 @@ void ProminentButton::leaveEvent(QEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_ProminentButton.cpp"

@@ -147,3 +147,5 @@ void PullDownButton::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_PullDownButton.cpp"

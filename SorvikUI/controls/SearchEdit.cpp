@@ -36,3 +36,5 @@ QAction *SearchEdit::clearAction() const
 }
 
 } // namespace sorvik
+
+#include "moc_SearchEdit.cpp"

@@ -64,3 +64,5 @@ void SegmentButton::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_SegmentButton.cpp"

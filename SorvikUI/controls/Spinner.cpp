@@ -74,3 +74,5 @@ void Spinner::timerEvent(QTimerEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_Spinner.cpp"

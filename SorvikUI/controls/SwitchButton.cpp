@@ -102,3 +102,5 @@ void SwitchButton::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_SwitchButton.cpp"

@@ -37,3 +37,5 @@ TextLabel *TextLabel::semibold()
 }
 
 } // namespace sorvik
+
+#include "moc_TextLabel.cpp"

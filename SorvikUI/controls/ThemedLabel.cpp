@@ -71,3 +71,5 @@ void ThemedLabel::applyColor()
 }
 
 } // namespace sorvik
+
+#include "moc_ThemedLabel.cpp"

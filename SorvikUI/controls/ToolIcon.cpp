@@ -87,3 +87,5 @@ void ToolIcon::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_ToolIcon.cpp"

@@ -60,3 +60,5 @@ QIcon AppIcons::icon(const QString &appPath, const QString &bundleId)
 }
 
 } // namespace sorvik
+
+#include "moc_AppIcons.cpp"

@@ -162,3 +162,5 @@ void PreviewWindow::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_PreviewWindow.cpp"

@@ -53,3 +53,5 @@ void QuickLookPanel::toggle(const QString &path)
 }
 
 } // namespace sorvik
+
+#include "moc_QuickLookPanel.cpp"

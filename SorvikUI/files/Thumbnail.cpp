@@ -58,3 +58,5 @@ void Thumbnail::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_Thumbnail.cpp"

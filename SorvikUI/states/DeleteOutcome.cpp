@@ -54,3 +54,5 @@ void DeleteOutcome::addLine(QWidget *line)
 }
 
 } // namespace sorvik
+
+#include "moc_DeleteOutcome.cpp"

@@ -87,3 +87,5 @@ void DeletingProgress::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_DeletingProgress.cpp"

@@ -80,3 +80,5 @@ DeletionBar::Outcome DeletionBar::outcomeOf(const CleanupState &state) const
 }
 
 } // namespace sorvik
+
+#include "moc_DeletionBar.cpp"

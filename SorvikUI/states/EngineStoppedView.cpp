@@ -30,3 +30,5 @@ void EngineStoppedView::setMessage(const QString &message)
 }
 
 } // namespace sorvik
+
+#include "moc_EngineStoppedView.cpp"

@@ -27,3 +27,5 @@ void FailedView::setMessage(const QString &message)
 }
 
 } // namespace sorvik
+
+#include "moc_FailedView.cpp"

@@ -88,3 +88,5 @@ void MessageView::setMessage(const QString &message)
 }
 
 } // namespace sorvik
+
+#include "moc_MessageView.cpp"

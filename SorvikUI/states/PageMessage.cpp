@@ -60,3 +60,5 @@ bool PageMessage::isBusy() const
 }
 
 } // namespace sorvik
+
+#include "moc_PageMessage.cpp"

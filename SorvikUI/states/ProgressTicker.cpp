@@ -48,3 +48,5 @@ void ProgressTicker::fire()
 }
 
 } // namespace sorvik
+
+#include "moc_ProgressTicker.cpp"

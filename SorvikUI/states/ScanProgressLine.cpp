@@ -49,3 +49,5 @@ void ScanProgressLine::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_ScanProgressLine.cpp"

@@ -52,3 +52,5 @@ void ScanningView::refresh()
 }
 
 } // namespace sorvik
+
+#include "moc_ScanningView.cpp"

@@ -35,3 +35,5 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
 }
 
 } // namespace sorvik
+
+#include "moc_AppStyle.cpp"

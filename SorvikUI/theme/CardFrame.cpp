@@ -23,3 +23,5 @@ void CardFrame::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_CardFrame.cpp"

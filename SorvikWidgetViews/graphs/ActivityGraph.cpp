@@ -80,3 +80,5 @@ void ActivityGraph::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_ActivityGraph.cpp"

@@ -111,3 +111,5 @@ std::vector<std::optional<double>> DayBars::barHeights(const std::vector<DailyAc
 }
 
 } // namespace sorvik
+
+#include "moc_DayBars.cpp"

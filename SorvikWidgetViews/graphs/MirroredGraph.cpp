@@ -148,3 +148,5 @@ void MirroredGraph::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_MirroredGraph.cpp"

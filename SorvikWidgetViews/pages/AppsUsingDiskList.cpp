@@ -138,3 +138,5 @@ QString AppsUsingDiskList::accessibleText(const AppDiskUse::Row &row)
 }
 
 } // namespace sorvik
+
+#include "moc_AppsUsingDiskList.cpp"

@@ -219,3 +219,5 @@ QWidget *MenuBarActivityPage::daysSection(const MenuBarPanelState &state, const 
 }
 
 } // namespace sorvik
+
+#include "moc_MenuBarActivityPage.cpp"

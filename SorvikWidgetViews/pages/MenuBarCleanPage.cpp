@@ -225,3 +225,5 @@ QWidget *MenuBarCleanPage::tile(const std::string &symbol, const QString &title,
 }
 
 } // namespace sorvik
+
+#include "moc_MenuBarCleanPage.cpp"

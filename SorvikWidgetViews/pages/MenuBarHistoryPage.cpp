@@ -176,3 +176,5 @@ void MenuBarHistoryPage::addForecast(const MenuBarPanelState &state)
 }
 
 } // namespace sorvik
+
+#include "moc_MenuBarHistoryPage.cpp"

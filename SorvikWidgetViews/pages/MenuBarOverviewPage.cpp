@@ -338,3 +338,5 @@ QWidget *MenuBarOverviewPage::ejectPlaceholder(QWidget *parent)
 }
 
 } // namespace sorvik
+
+#include "moc_MenuBarOverviewPage.cpp"

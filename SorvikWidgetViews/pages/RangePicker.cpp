@@ -32,3 +32,5 @@ RangePicker::RangePicker(MenuBarActivityRange selected, const WidgetPalette &pal
 }
 
 } // namespace sorvik
+
+#include "moc_RangePicker.cpp"

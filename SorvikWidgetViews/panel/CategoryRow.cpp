@@ -27,3 +27,5 @@ CategoryRow::CategoryRow(const QColor &dot, const QString &label, const QString 
 }
 
 } // namespace sorvik
+
+#include "moc_CategoryRow.cpp"

@@ -233,3 +233,5 @@ void MenuBarPanel::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_MenuBarPanel.cpp"

@@ -10,3 +10,5 @@ MenuBarTabBar::MenuBarTabBar(const QStringList &titles, int selected, const Widg
 }
 
 } // namespace sorvik
+
+#include "moc_MenuBarTabBar.cpp"

@@ -85,3 +85,5 @@ void PanelButton::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_PanelButton.cpp"

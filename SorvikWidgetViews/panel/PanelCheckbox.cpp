@@ -67,3 +67,5 @@ void PanelCheckbox::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_PanelCheckbox.cpp"

@@ -29,3 +29,5 @@ PanelHeading::PanelHeading(const QString &text, const WidgetPalette &palette, QW
 }
 
 } // namespace sorvik
+
+#include "moc_PanelHeading.cpp"

@@ -72,3 +72,5 @@ void PanelLabel::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_PanelLabel.cpp"

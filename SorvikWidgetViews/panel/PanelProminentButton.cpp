@@ -58,3 +58,5 @@ void PanelProminentButton::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_PanelProminentButton.cpp"

@@ -20,3 +20,5 @@ void PanelRule::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_PanelRule.cpp"

@@ -36,3 +36,5 @@ void PanelSwatch::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_PanelSwatch.cpp"

@@ -25,3 +25,5 @@ void PanelSymbol::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_PanelSymbol.cpp"

@@ -66,3 +66,5 @@ void RunsLabel::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_RunsLabel.cpp"

@@ -99,3 +99,5 @@ void SegmentedControl::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_SegmentedControl.cpp"

@@ -160,3 +160,5 @@ void WidgetRing::paintCentre(QPainter &painter) const
 }
 
 } // namespace sorvik
+
+#include "moc_WidgetRing.cpp"

@@ -38,3 +38,5 @@ void DiskWidgetView::mouseReleaseEvent(QMouseEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_DiskWidgetView.cpp"

@@ -27,3 +27,5 @@ void WidgetBackground::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_WidgetBackground.cpp"

@@ -451,3 +451,5 @@ WidgetLink *WidgetContent::link(WidgetLink *control)
 }
 
 } // namespace sorvik
+
+#include "moc_WidgetContent.cpp"

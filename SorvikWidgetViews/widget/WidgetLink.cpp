@@ -88,3 +88,5 @@ void WidgetLink::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_WidgetLink.cpp"

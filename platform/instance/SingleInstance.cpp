@@ -162,3 +162,5 @@ void SingleInstance::drop(QLocalSocket *socket)
 }
 
 } // namespace sorvik::platform
+
+#include "moc_SingleInstance.cpp"

@@ -113,3 +113,5 @@ void FreedesktopNotifier::actionInvoked(uint id, const QString & /*action*/)
 }
 
 } // namespace sorvik::platform
+
+#include "moc_FreedesktopNotifier.cpp"

@@ -27,3 +27,5 @@ MountWatcher::~MountWatcher()
 }
 
 } // namespace sorvik::platform
+
+#include "moc_MountWatcher.cpp"

@@ -173,3 +173,5 @@ QWidget *folderBrowser(FolderBrowserInputs &inputs)
 }
 
 } // namespace sorvik
+
+#include "moc_FolderBrowser.cpp"

@@ -90,3 +90,5 @@ void FolderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 }
 
 } // namespace sorvik
+
+#include "moc_FolderRowDelegate.cpp"

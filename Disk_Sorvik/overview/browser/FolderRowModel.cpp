@@ -84,3 +84,5 @@ QVariant FolderRowModel::data(const QModelIndex &index, int role) const
 }
 
 } // namespace sorvik
+
+#include "moc_FolderRowModel.cpp"

@@ -109,3 +109,5 @@ void PathBar::setCrumbs(std::vector<Crumb> crumbs)
 }
 
 } // namespace sorvik
+
+#include "moc_PathBar.cpp"

@@ -190,3 +190,5 @@ QWidget *activityCard(CardContext &context)
 }
 
 } // namespace sorvik
+
+#include "moc_ActivityCard.cpp"

@@ -19,3 +19,5 @@ void CardDivider::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_CardDivider.cpp"

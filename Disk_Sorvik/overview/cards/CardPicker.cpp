@@ -42,3 +42,5 @@ void CardPicker::changeEvent(QEvent *event)
 }
 
 } // namespace sorvik
+
+#include "moc_CardPicker.cpp"

@@ -337,3 +337,5 @@ QWidget *changeCard(CardContext &context)
 }
 
 } // namespace sorvik
+
+#include "moc_ChangeCard.cpp"

@@ -440,3 +440,5 @@ void ChangeGraph::leaveEvent(QEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_ChangeGraph.cpp"

@@ -284,3 +284,5 @@ QWidget *cleanCard(CardContext &context)
 }
 
 } // namespace sorvik
+
+#include "moc_CleanCard.cpp"

@@ -130,3 +130,5 @@ QWidget *largestCard(CardContext &context)
 }
 
 } // namespace sorvik
+
+#include "moc_LargestCard.cpp"

@@ -89,3 +89,5 @@ void LargestRow::paintEvent(QPaintEvent *)
 }
 
 } // namespace sorvik
+
+#include "moc_LargestRow.cpp"

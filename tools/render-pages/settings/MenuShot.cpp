@@ -98,3 +98,5 @@ bool MenuShot::capture()
 }
 
 } // namespace sorvik::render
+
+#include "moc_MenuShot.cpp"

@@ -52,3 +52,5 @@ bool PreviewFrame::ready()
 }
 
 } // namespace sorvik::render
+
+#include "moc_PreviewFrame.cpp"

@@ -101,3 +101,5 @@ QPixmap WindowShot::compose(const QPixmap &content, const QPixmap &menu, QPoint 
 }
 
 } // namespace sorvik::render
+
+#include "moc_WindowShot.cpp"
