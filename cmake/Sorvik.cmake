@@ -31,14 +31,14 @@ function(sorvik_reuse_precompiled target owner)
     sorvik_precompiled_warnings(${target})
 endfunction()
 
-# Every target compiles its sources eight to a unit (CMAKE_UNITY_BUILD, set before the folders join the
+# Every target compiles its sources sixteen to a unit (CMAKE_UNITY_BUILD, set before the folders join the
 # build). Most of a source's compile is the Qt, standard and test headers and the templates every source of
 # its target repeats, so a cold build takes far less time this way. Names in a source's anonymous namespace
 # must then differ from those of the other sources of its target. A class of a header whose private part
 # holds a type of the source's anonymous namespace is fine in a source of its own and only looks shared
 # once sources are joined, so that warning is off.
 set(CMAKE_UNITY_BUILD ON)
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 
 # sorvik_test_precompile(<target> <headers...>)

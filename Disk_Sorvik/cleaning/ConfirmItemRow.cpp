@@ -14,7 +14,7 @@ namespace {
 using Style = ConfirmRowStyle;
 
 // Where the text column starts and how wide it is, after the box and the icon, before the size.
-QRect textColumn(const QRect &rect, const QWidget *widget)
+QRect itemTextColumn(const QRect &rect, const QWidget *widget)
 {
     const int left = rect.left() + Style::kSide + CleanReviewCheckbox::size(widget).width() + Style::kSpacing +
         ConfirmItemRow::kIconBox.width() + Style::kSpacing;
@@ -48,7 +48,7 @@ QStringList ConfirmItemRow::details() const
 
 int ConfirmItemRow::height(int width, const QWidget *widget) const
 {
-    const int column = textColumn(QRect(0, 0, width, 0), widget).width();
+    const int column = itemTextColumn(QRect(0, 0, width, 0), widget).width();
     int used = Style::lineHeight(TextStyle::body) + Style::kLineSpacing + Style::lineHeight(TextStyle::callout);
     for (const QString &line : details())
         used += Style::kLineSpacing + Style::wrappedHeight(TextStyle::callout, line, column);
@@ -75,7 +75,7 @@ void ConfirmItemRow::paint(QPainter &painter, const QRect &rect, const QWidget *
         icon.paint(&painter,
                    QRect(QPoint(), iconSize).translated(iconBox.center() - QRect(QPoint(), iconSize).center()));
 
-    const QRect column = textColumn(rect, widget);
+    const QRect column = itemTextColumn(rect, widget);
     const QColor secondary = Style::secondary(widget);
     int y = column.top();
     y += Style::drawLine(painter, QRect(column.left(), y, column.width(), 0), TextStyle::body, Style::primary(widget),

@@ -11,7 +11,7 @@ namespace {
 
 using Style = ConfirmRowStyle;
 
-QRect textColumn(const QRect &rect, const QWidget *widget)
+QRect taskTextColumn(const QRect &rect, const QWidget *widget)
 {
     const int left = rect.left() + Style::kSide + CleanReviewCheckbox::size(widget).width() + Style::kSpacing;
     const int right = rect.right() + 1 - Style::kSide;
@@ -36,7 +36,7 @@ QString ConfirmTaskRow::detail() const
 
 int ConfirmTaskRow::height(int width, const QWidget *widget) const
 {
-    const int column = textColumn(QRect(0, 0, width, 0), widget).width();
+    const int column = taskTextColumn(QRect(0, 0, width, 0), widget).width();
     int used = Style::lineHeight(TextStyle::body) + Style::kLineSpacing +
         Style::wrappedHeight(TextStyle::callout, QString::fromStdString(task.fixes), column);
     if (const QString more = detail(); !more.isEmpty())
@@ -55,7 +55,7 @@ void ConfirmTaskRow::paint(QPainter &painter, const QRect &rect, const QWidget *
 {
     CleanReviewCheckbox { CleanReviewCheckbox::of(isOn), {}, {} }.paint(painter, boxRect(rect, widget), widget,
                                                                         enabled);
-    const QRect column = textColumn(rect, widget);
+    const QRect column = taskTextColumn(rect, widget);
     const QColor secondary = Style::secondary(widget);
     int y = column.top();
     y += Style::drawLine(painter, QRect(column.left(), y, column.width(), 0), TextStyle::body, Style::primary(widget),

@@ -13,7 +13,7 @@
 namespace sorvik {
 namespace {
 
-constexpr int kPadding = 8;
+constexpr int kCopyRowPadding = 8;
 constexpr int kLineSpacing = 1;
 
 QStyle *styleOf(const QStyleOptionViewItem &option)
@@ -57,7 +57,7 @@ CopyRowDelegate::Layout CopyRowDelegate::layout(const QStyleOptionViewItem &opti
     Layout at;
     // Where the style puts the check box is where the delegate takes its clicks.
     at.check = styleOf(option)->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, option.widget);
-    const QRect area = option.rect.adjusted(kPadding, 0, -kPadding, 0);
+    const QRect area = option.rect.adjusted(kCopyRowPadding, 0, -kCopyRowPadding, 0);
     at.icon = QRect(at.check.right() + 1 + kSpacing, area.center().y() - kIconSide / 2, kIconSide, kIconSide);
 
     const QFontMetrics body(Typography::font(TextStyle::body));

@@ -19,7 +19,7 @@ namespace sorvik {
 namespace {
 
 constexpr int kHeight = 38;
-constexpr int kPadding = 12;
+constexpr int kFieldPadding = 12;
 constexpr int kSymbol = 15;
 constexpr qreal kRadius = 10;
 
@@ -43,7 +43,7 @@ SearchField::SearchField(SearchStore &search, QWidget *parent)
     setObjectName(QStringLiteral("search.fieldFrame"));
     setFixedHeight(kHeight);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadding + kSymbol + 8, 0, kPadding, 0);
+    row->setContentsMargins(kFieldPadding + kSymbol + 8, 0, kFieldPadding, 0);
     row->setSpacing(8);
 
     m_edit->setObjectName(QStringLiteral("search.field"));
@@ -151,7 +151,7 @@ void SearchField::paintEvent(QPaintEvent *)
     const QSize symbol(kSymbol, kSymbol);
     const QPixmap magnifier =
         Icons::tinted("magnifyingglass", symbol, Theme::inkSecondary.resolve(this), devicePixelRatioF());
-    painter.drawPixmap(QPoint(kPadding, (height() - kSymbol) / 2), magnifier);
+    painter.drawPixmap(QPoint(kFieldPadding, (height() - kSymbol) / 2), magnifier);
 }
 
 } // namespace sorvik

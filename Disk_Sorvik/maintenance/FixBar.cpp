@@ -21,7 +21,7 @@
 namespace sorvik {
 namespace {
 
-constexpr int kShadow = 12; // room below and around the bar for its shadow
+constexpr int kBarShadow = 12; // room below and around the bar for its shadow
 
 QHBoxLayout *rowLayout(QWidget *row)
 {
@@ -40,7 +40,7 @@ FixBar::FixBar(MaintenanceStore &store, QWidget *parent)
     setObjectName(QStringLiteral("optimize.bar"));
     setAccessibleName(QStringLiteral("Fixes"));
     auto *stack = new QHBoxLayout(this);
-    stack->setContentsMargins(kShadow + 18, kShadow + 8 - 4, kShadow + 8, kShadow + 8 + 4);
+    stack->setContentsMargins(kBarShadow + 18, kBarShadow + 8 - 4, kBarShadow + 8, kBarShadow + 8 + 4);
     stack->setSpacing(0);
 
     m_selectionRow = new QWidget;
@@ -74,7 +74,7 @@ FixBar::FixBar(MaintenanceStore &store, QWidget *parent)
     run->addWidget(m_stop);
     stack->addWidget(m_runRow);
 
-    setMinimumHeight(kMinimumHeight + 2 * kShadow);
+    setMinimumHeight(kMinimumHeight + 2 * kBarShadow);
     refresh();
 }
 
@@ -191,8 +191,8 @@ void FixBar::fixSelected()
 void FixBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRectF bar = QRectF(rect()).adjusted(kShadow, kShadow - 4, -kShadow, -kShadow - 4);
-    RaisedSurface { bar.height() / 2, 0.12, kShadow }.paint(painter, bar, this);
+    const QRectF bar = QRectF(rect()).adjusted(kBarShadow, kBarShadow - 4, -kBarShadow, -kBarShadow - 4);
+    RaisedSurface { bar.height() / 2, 0.12, kBarShadow }.paint(painter, bar, this);
 }
 
 } // namespace sorvik

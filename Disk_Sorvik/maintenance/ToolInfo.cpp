@@ -13,7 +13,7 @@
 namespace sorvik {
 namespace {
 
-constexpr int kShadow = 14; // room for the shadow around the box
+constexpr int kBoxShadow = 14; // room for the shadow around the box
 constexpr double kRadius = 8;
 
 } // namespace
@@ -43,21 +43,21 @@ ToolInfo::ToolInfo(const MaintenanceTask &task, bool helperUsable, const FormatC
     setObjectName(QStringLiteral("optimize.toolInfo"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kShadow + 12, kShadow + 10, kShadow + 12, kShadow + 10);
+    column->setContentsMargins(kBoxShadow + 12, kBoxShadow + 10, kBoxShadow + 12, kBoxShadow + 10);
     column->setSpacing(4);
     column->addWidget(&(new ThemedLabel(QString::fromStdString(task.title), TextStyle::callout, Theme::ink))
                            ->weight(QFont::DemiBold)
                            .wrapping());
     for (const QString &line : lines(task, helperUsable, format))
         column->addWidget(&(new ThemedLabel(line, TextStyle::callout, Theme::inkSecondary))->wrapping());
-    setFixedWidth(kWidth + 2 * kShadow);
+    setFixedWidth(kWidth + 2 * kBoxShadow);
     setFixedHeight(heightForWidth(width()));
 }
 
 void ToolInfo::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRectF box = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
+    const QRectF box = QRectF(rect()).adjusted(kBoxShadow, kBoxShadow, -kBoxShadow, -kBoxShadow);
     RaisedSurface { kRadius, 0.14, 10 }.paint(painter, box, this);
 }
 

@@ -8,9 +8,9 @@
 namespace sorvik {
 namespace {
 
-constexpr int kSpacing = 16;
+constexpr int kSettingSpacing = 16;
 constexpr int kTextSpacing = 3;
-constexpr int kPadding = 2;
+constexpr int kSettingPadding = 2;
 
 } // namespace
 
@@ -24,7 +24,7 @@ SettingRow::SettingRow(const QString &title, const QString &subtitle, QWidget *t
     m_title->setObjectName(QStringLiteral("title"));
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, kPadding, 0, kPadding);
+    layout->setContentsMargins(0, kSettingPadding, 0, kSettingPadding);
     layout->setSpacing(0);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(kTextSpacing);
@@ -35,7 +35,7 @@ SettingRow::SettingRow(const QString &title, const QString &subtitle, QWidget *t
     texts->addStretch(1);
     layout->addLayout(texts, 1);
     // The texts take the room there is; the control keeps its own size, never closer than this.
-    layout->addSpacing(kSpacing);
+    layout->addSpacing(kSettingSpacing);
     auto *holder = new QHBoxLayout(m_holder);
     holder->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_holder, 0, Qt::AlignVCenter);

@@ -11,7 +11,7 @@
 namespace sorvik {
 namespace {
 
-const Log &log()
+const Log &autostartLog()
 {
     static const Log log("com.qetra.DiskSorvik.Widgets", "host");
     return log;
@@ -45,7 +45,7 @@ bool WidgetAutostart::sync(bool anyPlaced) const
     if (!anyPlaced) {
         std::filesystem::remove(filePath(), ec);
         if (ec)
-            log().error("The widgets' login entry could not be removed: " + ec.message());
+            autostartLog().error("The widgets' login entry could not be removed: " + ec.message());
         return !ec;
     }
     if (exists() && !isOlderEntryOfOurs())
@@ -57,7 +57,7 @@ bool WidgetAutostart::sync(bool anyPlaced) const
         if (file.commit())
             return true;
     }
-    log().error("The widgets' login entry could not be written to " + filePath().string());
+    autostartLog().error("The widgets' login entry could not be written to " + filePath().string());
     return false;
 }
 

@@ -16,7 +16,7 @@ constexpr std::uint32_t kFolderEvents =
     IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr std::uint32_t kParentEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
 
-const Log &log()
+const Log &timelineLog()
 {
     static const Log log("com.qetra.DiskSorvik.Widgets", "timeline");
     return log;
@@ -34,7 +34,7 @@ ContainerWatcher::ContainerWatcher(std::filesystem::path folder, std::set<std::s
     connect(&m_quiet, &QTimer::timeout, this, &ContainerWatcher::changed);
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd < 0) {
-        log().error(std::string("inotify is not available; widgets update on their timer only: ") +
+        timelineLog().error(std::string("inotify is not available; widgets update on their timer only: ") +
                     std::strerror(errno));
         return;
     }

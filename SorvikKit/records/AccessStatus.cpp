@@ -4,7 +4,7 @@ namespace sorvik {
 
 namespace {
 
-constexpr std::array<json::EnumName<AccessStatus>, 3> kNames { {
+constexpr std::array<json::EnumName<AccessStatus>, 3> kAccessStatusNames { {
     { "granted", AccessStatus::granted },
     { "not_granted", AccessStatus::notGranted },
     { "unknown", AccessStatus::unknown },
@@ -14,17 +14,17 @@ constexpr std::array<json::EnumName<AccessStatus>, 3> kNames { {
 
 std::optional<AccessStatus> accessStatusFromRaw(std::string_view raw)
 {
-    return json::enumFromRaw(raw, kNames);
+    return json::enumFromRaw(raw, kAccessStatusNames);
 }
 
 std::string_view rawValue(AccessStatus status)
 {
-    return json::enumRaw(status, kNames);
+    return json::enumRaw(status, kAccessStatusNames);
 }
 
 void fromJson(const json::Json &j, AccessStatus &out)
 {
-    out = json::lenientEnum(j, kNames, AccessStatus::unknown);
+    out = json::lenientEnum(j, kAccessStatusNames, AccessStatus::unknown);
 }
 
 void fromJson(const json::Json &j, AccessEnvelope::Results &out)

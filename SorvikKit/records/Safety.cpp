@@ -4,7 +4,7 @@ namespace sorvik {
 
 namespace {
 
-constexpr std::array<json::EnumName<Safety>, 3> kNames { {
+constexpr std::array<json::EnumName<Safety>, 3> kSafetyNames { {
     { "safe", Safety::safe },
     { "review", Safety::review },
     { "keep", Safety::keep },
@@ -14,17 +14,17 @@ constexpr std::array<json::EnumName<Safety>, 3> kNames { {
 
 std::optional<Safety> safetyFromRaw(std::string_view raw)
 {
-    return json::enumFromRaw(raw, kNames);
+    return json::enumFromRaw(raw, kSafetyNames);
 }
 
 std::string_view rawValue(Safety safety)
 {
-    return json::enumRaw(safety, kNames);
+    return json::enumRaw(safety, kSafetyNames);
 }
 
 void fromJson(const json::Json &j, Safety &out)
 {
-    out = json::strictEnum(j, kNames);
+    out = json::strictEnum(j, kSafetyNames);
 }
 
 } // namespace sorvik

@@ -10,7 +10,7 @@
 namespace sorvik {
 namespace {
 
-constexpr int kHeight = 28;
+constexpr int kProminentHeight = 28;
 constexpr int kPadding = 12;
 constexpr int kIconSize = 14;
 constexpr int kGap = 6;
@@ -38,7 +38,7 @@ QSize ProminentButton::sizeHint() const
     int width = QFontMetrics(bold).horizontalAdvance(text()) + 2 * kPadding;
     if (!m_symbol.empty())
         width += kIconSize + kGap;
-    return { width, kHeight };
+    return { width, kProminentHeight };
 }
 
 void ProminentButton::paintEvent(QPaintEvent *)

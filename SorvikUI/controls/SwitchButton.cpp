@@ -13,7 +13,7 @@ namespace sorvik {
 namespace {
 
 constexpr int kWidth = 36;
-constexpr int kHeight = 20;
+constexpr int kSwitchHeight = 20;
 constexpr qreal kKnobInset = 2;
 
 // Owners hear the user through clicked(), never through toggled() (which their own refresh sets off),
@@ -70,7 +70,7 @@ SwitchButton::SwitchButton(const QString &name, QWidget *parent)
 
 QSize SwitchButton::sizeHint() const
 {
-    return { kWidth + 4, kHeight + 4 };
+    return { kWidth + 4, kSwitchHeight + 4 };
 }
 
 void SwitchButton::paintEvent(QPaintEvent *)
@@ -80,9 +80,9 @@ void SwitchButton::paintEvent(QPaintEvent *)
     const Look look = lookOf(this);
     if (!isEnabled())
         painter.setOpacity(0.45);
-    const QRectF track(2, 2, kWidth, kHeight);
+    const QRectF track(2, 2, kWidth, kSwitchHeight);
     QPainterPath shape;
-    shape.addRoundedRect(track, kHeight / 2.0, kHeight / 2.0);
+    shape.addRoundedRect(track, kSwitchHeight / 2.0, kSwitchHeight / 2.0);
     QColor fill = isChecked() ? Theme::accent.resolve(look) : Theme::muted.resolve(look, 0.45);
     if (isDown())
         fill = fill.darker(112);
@@ -91,7 +91,7 @@ void SwitchButton::paintEvent(QPaintEvent *)
         painter.setPen(QPen(Theme::accent.resolve(look, 0.5), 2));
         painter.drawPath(shape);
     }
-    const qreal knob = kHeight - 2 * kKnobInset;
+    const qreal knob = kSwitchHeight - 2 * kKnobInset;
     const qreal x = isChecked() ? track.right() - kKnobInset - knob : track.left() + kKnobInset;
     const QRectF circle(x, track.top() + kKnobInset, knob, knob);
     painter.setPen(Qt::NoPen);

@@ -14,7 +14,7 @@ namespace sorvik {
 namespace {
 
 constexpr int kRateWidth = 68;
-constexpr int kRowHeight = 24;
+constexpr int kAppRowHeight = 24;
 constexpr int kNameKeeps = 150;
 
 PanelLabel *columnTitle(const QString &text, const WidgetPalette &palette, QWidget *parent)
@@ -58,7 +58,7 @@ QWidget *appRow(const AppDiskUse::Row &app, const WidgetPalette &palette, QWidge
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("apps.row"));
     row->setAccessibleName(AppsUsingDiskList::accessibleText(app));
-    row->setFixedHeight(kRowHeight);
+    row->setFixedHeight(kAppRowHeight);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -89,7 +89,7 @@ PanelLabel *quietLine(const QString &text, const QString &name, const WidgetPale
 {
     auto *line = new PanelLabel(text, panelFont(12), palette.secondaryText(), parent);
     line->setObjectName(name);
-    line->setFixedHeight(kRowHeight);
+    line->setFixedHeight(kAppRowHeight);
     line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return line;
 }

@@ -17,7 +17,7 @@
 namespace sorvik {
 namespace {
 
-QVBoxLayout *pageColumn(QWidget *page)
+QVBoxLayout *cleanColumn(QWidget *page)
 {
     return static_cast<QVBoxLayout *>(page->layout());
 }
@@ -68,7 +68,7 @@ QString MenuBarCleanPage::detailLine(const WidgetSummary::CleanCategory &categor
 
 void MenuBarCleanPage::addSummary(const MenuBarPanelState &state)
 {
-    QVBoxLayout *column = pageColumn(this);
+    QVBoxLayout *column = cleanColumn(this);
     column->addSpacing(16);
     if (!state.summary) {
         auto *hint =
@@ -91,7 +91,7 @@ void MenuBarCleanPage::addSummary(const MenuBarPanelState &state)
 
 void MenuBarCleanPage::addCategories(const MenuBarPanelState &state)
 {
-    QVBoxLayout *column = pageColumn(this);
+    QVBoxLayout *column = cleanColumn(this);
     const WidgetSummary &summary = *state.summary;
     const std::vector<WidgetSummary::CleanCategory> categories =
         summary.cleanCategories.value_or(std::vector<WidgetSummary::CleanCategory> {});

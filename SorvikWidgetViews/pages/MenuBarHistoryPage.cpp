@@ -16,7 +16,7 @@
 namespace sorvik {
 namespace {
 
-constexpr int kRowHeight = 26;
+constexpr int kHistoryRowHeight = 26;
 const QChar kMinus(0x2212);
 
 QColor directionColor(ChangeHeadline::Direction direction, const WidgetPalette &palette)
@@ -32,7 +32,7 @@ QColor directionColor(ChangeHeadline::Direction direction, const WidgetPalette &
     return palette.primaryText();
 }
 
-QVBoxLayout *pageColumn(QWidget *page)
+QVBoxLayout *historyColumn(QWidget *page)
 {
     return static_cast<QVBoxLayout *>(page->layout());
 }
@@ -87,7 +87,7 @@ QString MenuBarHistoryPage::periodName(ChangePeriod period)
 
 void MenuBarHistoryPage::addPeriods(const MenuBarPanelState &state)
 {
-    QVBoxLayout *column = pageColumn(this);
+    QVBoxLayout *column = historyColumn(this);
     column->addSpacing(16);
     column->addWidget(new PanelHeading(tr("Used space"), m_palette, this));
     column->addSpacing(4);
@@ -95,7 +95,7 @@ void MenuBarHistoryPage::addPeriods(const MenuBarPanelState &state)
     for (const UsageTimeline::Period &period : periods) {
         auto *row = new QWidget(this);
         row->setObjectName(QStringLiteral("history.period"));
-        row->setFixedHeight(kRowHeight);
+        row->setFixedHeight(kHistoryRowHeight);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
@@ -133,7 +133,7 @@ void MenuBarHistoryPage::addWeekCategories(const MenuBarPanelState &state)
                                                           state.summary ? &*state.summary : nullptr, state.now);
     if (!categories)
         return;
-    QVBoxLayout *column = pageColumn(this);
+    QVBoxLayout *column = historyColumn(this);
     column->addWidget(new PanelRule(m_palette, this));
     column->addSpacing(12);
     column->addWidget(new PanelHeading(tr("This week by category"), m_palette, this));
@@ -142,7 +142,7 @@ void MenuBarHistoryPage::addWeekCategories(const MenuBarPanelState &state)
         auto *none = new PanelLabel(tr("No category changed by 100 MB or more."), panelFont(12),
                                     m_palette.secondaryText(), this);
         none->setObjectName(QStringLiteral("history.categories.none"));
-        none->setFixedHeight(kRowHeight);
+        none->setFixedHeight(kHistoryRowHeight);
         column->addWidget(none);
     }
     for (const UsageTimeline::Category &category : *categories) {
@@ -166,7 +166,7 @@ void MenuBarHistoryPage::addForecast(const MenuBarPanelState &state)
         FillForecast::text(state.history ? &*state.history : nullptr, state.shownCapacity(), state.now);
     if (!forecast)
         return;
-    QVBoxLayout *column = pageColumn(this);
+    QVBoxLayout *column = historyColumn(this);
     column->addWidget(new PanelRule(m_palette, this));
     column->addSpacing(12);
     QLabel *sentence = PanelLabel::wrappedNote(qtText(*forecast), m_palette.secondaryText(), this);

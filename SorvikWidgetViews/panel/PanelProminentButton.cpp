@@ -12,7 +12,7 @@
 namespace sorvik {
 namespace {
 
-constexpr int kInset = 12;
+constexpr int kButtonInset = 12;
 
 } // namespace
 
@@ -30,12 +30,12 @@ PanelProminentButton::PanelProminentButton(const QString &text, const QColor &co
 
 QSize PanelProminentButton::sizeHint() const
 {
-    return { int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 2 * kInset + 1, m_height };
+    return { int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 2 * kButtonInset + 1, m_height };
 }
 
 QSize PanelProminentButton::minimumSizeHint() const
 {
-    return { 2 * kInset, m_height };
+    return { 2 * kButtonInset, m_height };
 }
 
 void PanelProminentButton::paintEvent(QPaintEvent *)
@@ -52,7 +52,7 @@ void PanelProminentButton::paintEvent(QPaintEvent *)
     if (isDown())
         painter.fillPath(shape, QColor(0, 0, 0, 38));
     painter.setPen(Qt::white);
-    const QRect label = rect().adjusted(kInset, 0, -kInset, 0);
+    const QRect label = rect().adjusted(kButtonInset, 0, -kButtonInset, 0);
     painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine,
                      fontMetrics().elidedText(text(), Qt::ElideRight, label.width()));
 }

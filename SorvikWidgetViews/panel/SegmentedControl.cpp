@@ -10,7 +10,7 @@
 namespace sorvik {
 namespace {
 
-constexpr int kInset = 2;
+constexpr int kSegmentInset = 2;
 
 // One segment: checkable so assistive technologies read the selected one as selected, but a click
 // never changes that itself; the owner answers with a new selection.
@@ -74,7 +74,7 @@ SegmentedControl::SegmentedControl(const QStringList &titles, int selected, cons
     , m_selected(selected)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kInset, kInset, kInset, kInset);
+    row->setContentsMargins(kSegmentInset, kSegmentInset, kSegmentInset, kSegmentInset);
     row->setSpacing(2);
     for (int position = 0; position < titles.size(); ++position) {
         auto *segment = new Segment(titles[position], position == selected, palette, style, this);
@@ -85,7 +85,7 @@ SegmentedControl::SegmentedControl(const QStringList &titles, int selected, cons
         row->addWidget(segment);
         m_segments.append(segment);
     }
-    setFixedHeight(style.height + 2 * kInset);
+    setFixedHeight(style.height + 2 * kSegmentInset);
     setSizePolicy(style.segmentWidth ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

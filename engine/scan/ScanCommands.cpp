@@ -8,6 +8,7 @@
 #include "engine/scan/ScanIndex.h"
 #include "engine/scan/ScanWalker.h"
 #include "engine/scan/Volumes.h"
+#include "shared/core/Clock.h"
 #include "shared/core/Trace.h"
 
 #include <xxhash.h>
@@ -25,12 +26,6 @@ Answer breakdownCommand(CommandContext &ctx);
 Answer historyCommand(CommandContext &ctx);
 
 namespace {
-
-std::uint64_t nowUnixMs()
-{
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-}
 
 std::string countText(std::uint64_t n, const char *one, const char *many)
 {

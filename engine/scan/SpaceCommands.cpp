@@ -10,8 +10,8 @@
 #include "engine/scan/SpaceBreakdown.h"
 #include "engine/scan/UsageHistory.h"
 #include "engine/scan/Volumes.h"
+#include "shared/core/Clock.h"
 
-#include <chrono>
 #include <set>
 #include <string_view>
 
@@ -20,12 +20,6 @@ namespace sorvik::engine {
 namespace {
 
 constexpr std::size_t kUnlistedFolders = 25;
-
-std::uint64_t nowUnixMs()
-{
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-}
 
 } // namespace
 

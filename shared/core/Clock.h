@@ -2,6 +2,7 @@
 // Wall-clock time, passed in so tests can fix "now".
 
 #include <chrono>
+#include <cstdint>
 
 namespace sorvik {
 
@@ -13,6 +14,13 @@ inline double secondsBetween(SystemTime from, SystemTime to)
 {
     using Seconds = std::chrono::duration<double>;
     return Seconds(to.time_since_epoch()).count() - Seconds(from.time_since_epoch()).count();
+}
+
+// Milliseconds since the Unix epoch by the system clock: how saved scans and the engine's answers date things.
+inline std::uint64_t nowUnixMs()
+{
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
 class Clock

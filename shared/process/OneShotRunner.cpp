@@ -20,7 +20,7 @@
 
 namespace sorvik {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 using Result = OneShotRunner::Result;
 
 struct OneShotRunner::Run
@@ -113,7 +113,7 @@ bool hasExited(pid_t pid)
     return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
-int pollTimeout(Clock::time_point now, Clock::time_point next, bool canWaitForExit)
+int pollTimeout(SteadyClock::time_point now, SteadyClock::time_point next, bool canWaitForExit)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
     // Without a pidfd the exit is only noticed by looking again.
@@ -127,16 +127,16 @@ std::optional<Result> superviseChild(const Child &child, const OneShotRunner::Li
     OwnedFd out(child.out), err(child.err);
     OwnedFd exitFd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0)));
     Result result;
-    const auto deadline = Clock::now() + limits.timeout;
-    std::optional<Clock::time_point> killAt;
-    std::optional<Clock::time_point> readUntil; // set when the engine has ended
+    const auto deadline = SteadyClock::now() + limits.timeout;
+    std::optional<SteadyClock::time_point> killAt;
+    std::optional<SteadyClock::time_point> readUntil; // set when the engine has ended
     bool killed = false, timedOut = false, cancelled = false;
     for (;;) {
         if (!readUntil && hasExited(child.pid)) {
-            readUntil = Clock::now() + limits.readerGrace;
+            readUntil = SteadyClock::now() + limits.readerGrace;
             ::kill(-child.pid, SIGKILL); // whatever it left behind in its group
         }
-        const auto now = Clock::now();
+        const auto now = SteadyClock::now();
         const bool exited = readUntil.has_value();
         if (cancelled || (exited && out.get() < 0 && err.get() < 0) || (exited && now >= *readUntil))
             break;

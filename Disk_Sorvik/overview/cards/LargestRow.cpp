@@ -16,8 +16,8 @@
 namespace sorvik {
 namespace {
 
-constexpr int kPadding = 5;
-constexpr int kSpacing = 10;
+constexpr int kRowPadding = 5;
+constexpr int kRowSpacing = 10;
 constexpr int kLineGap = 1;
 
 QString lastComponent(const std::string &path)
@@ -46,7 +46,7 @@ QSize LargestRow::sizeHint() const
 {
     const QFontMetrics body(Typography::font(TextStyle::body));
     const QFontMetrics callout(Typography::font(TextStyle::callout));
-    return { 240, kPadding * 2 + body.height() + kLineGap + callout.height() };
+    return { 240, kRowPadding * 2 + body.height() + kLineGap + callout.height() };
 }
 
 QSize LargestRow::minimumSizeHint() const
@@ -57,7 +57,7 @@ QSize LargestRow::minimumSizeHint() const
 void LargestRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRect area = rect().adjusted(0, kPadding, 0, -kPadding);
+    const QRect area = rect().adjusted(0, kRowPadding, 0, -kRowPadding);
     const QFont bodyFont = Typography::font(TextStyle::body);
     const QFont calloutFont = Typography::font(TextStyle::callout);
     const QFontMetrics body(bodyFont);
@@ -72,7 +72,7 @@ void LargestRow::paintEvent(QPaintEvent *)
     painter.setPen(Theme::ink.resolve(this));
     painter.drawText(size, Qt::AlignVCenter | Qt::AlignRight, m_size);
 
-    const int textLeft = icon.right() + 1 + kSpacing;
+    const int textLeft = icon.right() + 1 + kRowSpacing;
     const int textWidth = std::max(0, size.left() - 8 - textLeft);
     const int textTop = area.center().y() - (body.height() + kLineGap + callout.height()) / 2;
     painter.drawText(QRect(textLeft, textTop, textWidth, body.height()), Qt::AlignLeft | Qt::AlignVCenter,
