@@ -35,7 +35,7 @@ ContainerWatcher::ContainerWatcher(std::filesystem::path folder, std::set<std::s
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd < 0) {
         timelineLog().error(std::string("inotify is not available; widgets update on their timer only: ") +
-                    std::strerror(errno));
+                            std::strerror(errno));
         return;
     }
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);

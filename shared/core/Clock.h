@@ -20,7 +20,8 @@ inline double secondsBetween(SystemTime from, SystemTime to)
 inline std::uint64_t nowUnixMs()
 {
     return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
 class Clock
