@@ -7,6 +7,7 @@
 #include "engine/scan/Volumes.h"
 #include "engine/upkeep/MaintenanceTasks.h"
 #include "engine/upkeep/SystemCheckup.h"
+#include "shared/core/Clock.h"
 #include "shared/helper/PrivilegedHelper.h"
 
 #include <map>
@@ -15,13 +16,6 @@
 namespace sorvik::engine {
 
 namespace {
-
-std::uint64_t nowMs()
-{
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
-}
 
 MaintenanceTasks makeTasks(const CommandContext &ctx)
 {
@@ -113,7 +107,7 @@ Answer maintain(CommandContext &ctx)
                 "This task needs administrator rights: run it from Disk Sorvik, or with: sudo sorvik maintain " + id;
         } else {
             ctx.progress("maintaining", { { "task", id } });
-            outcome = tasks.run(*task, nowMs());
+            outcome = tasks.run(*task, nowUnixMs());
         }
         anyFailed = anyFailed || outcome.result == "failed" || outcome.result == "skipped";
         outcomes.push_back(outcome.toJson());
@@ -131,7 +125,7 @@ Answer optimize(CommandContext &ctx)
 {
     const SystemCheckup checkup = makeCheckup(ctx);
     if (ctx.hasFlag("--check")) {
-        Answer a = Answer::ok(checkup.check(nowMs()));
+        Answer a = Answer::ok(checkup.check(nowUnixMs()));
         a.humanText = checkupText(a.payload["results"], ctx.terminalWidth);
         return a;
     }
@@ -159,7 +153,7 @@ Answer optimize(CommandContext &ctx)
             anyFailed = anyFailed || (*fix)["result"] == "failed";
             fixes.push_back(std::move(*fix));
         } else if (const auto *task = MaintenanceTasks::find(id); task && !task->admin) {
-            const TaskOutcome outcome = tasks.run(*task, nowMs());
+            const TaskOutcome outcome = tasks.run(*task, nowUnixMs());
             anyFailed = anyFailed || outcome.result == "failed";
             outcomes.push_back(outcome.toJson());
         } else {

@@ -1,6 +1,8 @@
 #pragma once
 // Pieces of the engine's answers that the fixtures of several areas are written from.
 
+#include "shared/core/Clock.h"
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -13,9 +15,7 @@ constexpr std::uint64_t kGB = 1'000'000'000;
 // A moment `ago` before now, in the milliseconds since 1970 the answers' times are given in.
 inline std::int64_t unixMsAgo(std::chrono::milliseconds ago = {})
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               (std::chrono::system_clock::now() - ago).time_since_epoch())
-        .count();
+    return static_cast<std::int64_t>(nowUnixMs()) - ago.count();
 }
 
 // The fields every successful answer carries, without its braces and command.

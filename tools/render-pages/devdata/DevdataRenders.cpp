@@ -32,9 +32,7 @@ std::string devdataHead(const std::string &command, const std::string &status = 
 
 std::string devdataReport()
 {
-    const auto started = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             (std::chrono::system_clock::now() - std::chrono::minutes(5)).time_since_epoch())
-                             .count();
+    const auto started = unixMsAgo(std::chrono::minutes(5));
     return devdataHead("report") + R"(,"scan_id":"b82e04d1-95a3-4c7f-8e2b-61d9f0a3c5e7","started_at_unix_ms":)" +
         std::to_string(started) +
         R"(,"elapsed_ms":2318,"scope":{"kind":"drive","root":{"display":"/","lossy":false}},)"

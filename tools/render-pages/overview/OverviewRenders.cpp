@@ -40,9 +40,7 @@ const std::string kStoppedScan = R"({"schema_version":5,"command":"scan","status
 
 std::string startedMinutesAgo(int minutes)
 {
-    const auto started = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             (std::chrono::system_clock::now() - std::chrono::minutes(minutes)).time_since_epoch())
-                             .count();
+    const auto started = unixMsAgo(std::chrono::minutes(minutes));
     return std::to_string(started);
 }
 

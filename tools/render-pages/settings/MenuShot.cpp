@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/shell/AppCommands.h"
 #include "SorvikUI/theme/Theme.h"
+#include "tools/render-pages/EngineLines.h"
 #include "tools/render-pages/window/FixtureApp.h"
 
 #include <QMenu>
@@ -18,9 +19,7 @@ constexpr int kBelowMenu = 24;
 
 std::string menuDriveReport()
 {
-    const auto started = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             (std::chrono::system_clock::now() - std::chrono::minutes(5)).time_since_epoch())
-                             .count();
+    const auto started = unixMsAgo(std::chrono::minutes(5));
     return R"({"schema_version":5,"command":"report","status":"ok","exit_code":0,"errors":[],"warnings":[],)"
            R"("scan_id":"b82e04d1","started_at_unix_ms":)" +
         std::to_string(started) +

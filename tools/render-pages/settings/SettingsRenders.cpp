@@ -11,6 +11,7 @@
 #include "Disk_Sorvik/settings/UpdatesSection.h"
 #include "Disk_Sorvik/sheets/AccessSheet.h"
 #include "Disk_Sorvik/sheets/FeedbackSheet.h"
+#include "tools/render-pages/EngineLines.h"
 #include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/settings/MenuShot.h"
 #include "tools/render-pages/settings/PreviewFrame.h"
@@ -40,9 +41,7 @@ std::string settingsHead(const std::string &command, const std::string &status)
 
 std::string checkAnswer(bool available)
 {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         (std::chrono::system_clock::now() - std::chrono::hours(3)).time_since_epoch())
-                         .count();
+    const auto now = unixMsAgo(std::chrono::hours(3));
     return settingsHead("update", "ok") + R"("errors":[],"results":{"current":"0.1.0","latest":"0.2.0","available":)" +
         (available ? "true" : "false") +
         R"(,"notes":["Scans of large home folders finish in half the time.","The Duplicates page keeps the )"

@@ -9,6 +9,7 @@
 #include "Disk_Sorvik/shell/ScopeMenu.h"
 #include "Disk_Sorvik/shell/Sidebar.h"
 #include "SorvikKit/shell/VerifiedTransport.h"
+#include "tools/render-pages/EngineLines.h"
 #include "tools/render-pages/RenderList.h"
 #include "tools/render-pages/window/WindowScenes.h"
 
@@ -24,9 +25,7 @@ const QString kWindowView = QStringLiteral("window");
 // A saved scan of the drive that started five minutes ago.
 std::string recentReport()
 {
-    const auto started = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             (std::chrono::system_clock::now() - std::chrono::minutes(5)).time_since_epoch())
-                             .count();
+    const auto started = unixMsAgo(std::chrono::minutes(5));
     return R"({"schema_version":5,"command":"report","status":"ok","exit_code":0,"errors":[],"warnings":[],)"
            R"("scan_id":"b82e04d1-95a3-4c7f-8e2b-61d9f0a3c5e7","started_at_unix_ms":)" +
         std::to_string(started) +
