@@ -77,7 +77,7 @@ format:
 
 # Fuzzing: libFuzzer harnesses under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang in
 # build/fuzz (fuzz/CMakeLists.txt). `make fuzz` runs each harness for FUZZ_SECONDS, FUZZ_JOBS at a time.
-FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_PACKAGES := clang libclang-rt-14-dev lld
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 2
 
