@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace sorvik;
@@ -57,9 +60,80 @@ std::string lock()
     return "flock " + quoted(test::TestPaths::build() / "package-test.lock") + " ";
 }
 
-// A package made from this build in a folder of its own beside the build tree: outside it, so the
-// engine unpacked there must belong to root like an installed one, and not under a folder everyone
-// may write to.
+// Holds an exclusive lock on a file for as long as it lives.
+class FileLock
+{
+public:
+    explicit FileLock(const fs::path &path)
+        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// What the package is made from, as lines: every file, link and folder an install of this build writes
+// (its path, mode, and content or target), CPack's configuration with every file it names, the system's
+// list of installed packages (dpkg-shlibdeps reads it for Depends), and the CPack that packs.
+std::string packageInputs(const fs::path &installed)
+{
+    std::vector<std::string> lines;
+    for (const auto &item : fs::recursive_directory_iterator(installed)) {
+        const auto status = item.symlink_status();
+        std::string line = fs::relative(item.path(), installed).string() + "\t" +
+            std::to_string(static_cast<unsigned>(status.permissions())) + "\t";
+        if (fs::is_symlink(status))
+            line += "-> " + fs::read_symlink(item.path()).string();
+        else if (fs::is_regular_file(status))
+            line += sha256(item.path()).value_or("unreadable");
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    const fs::path config = test::TestPaths::build() / "CPackConfig.cmake";
+    const auto configText = capture("cat " + quoted(config)).output;
+    lines.push_back("config\t" + configText);
+    // Its paths stand in double quotes, several to a value separated by ";".
+    std::set<std::string> named;
+    for (std::size_t open = configText.find('"'); open != std::string::npos;) {
+        const std::size_t close = configText.find('"', open + 1);
+        if (close == std::string::npos)
+            break;
+        std::istringstream values(configText.substr(open + 1, close - open - 1));
+        for (std::string value; std::getline(values, value, ';');) {
+            std::error_code error;
+            if (value.starts_with('/') && fs::is_regular_file(value, error))
+                named.insert(value);
+        }
+        open = configText.find('"', close + 1);
+    }
+    for (const auto &file : named)
+        lines.push_back(file + "\t" + sha256(file).value_or("unreadable"));
+    std::error_code error;
+    const fs::path packages = "/var/lib/dpkg/status";
+    lines.push_back("packages\t" + std::to_string(fs::file_size(packages, error)) + "\t" +
+                    std::to_string(fs::last_write_time(packages, error).time_since_epoch().count()));
+    lines.push_back(std::string("cpack\t") + SORVIK_CPACK);
+    std::string out;
+    for (const auto &line : lines)
+        out += line + "\n";
+    return out;
+}
+
+// A folder of its own beside the build tree for each test: outside it, so the engine unpacked there must
+// belong to root like an installed one, and not under a folder everyone may write to.
 class PackageTest : public ::testing::Test
 {
 protected:
@@ -68,19 +142,58 @@ protected:
         std::string pattern = test::TestPaths::build().parent_path() / "package-test-XXXXXX";
         ASSERT_TRUE(::mkdtemp(pattern.data()));
         m_folder = pattern;
-        const auto made = capture(lock() + std::string(SORVIK_CPACK) + " -G DEB --config " +
-                                  quoted(test::TestPaths::build() / "CPackConfig.cmake") + " -B " + quoted(m_folder));
-        ASSERT_EQ(made.status, 0) << made.output;
-        for (const auto &entry : fs::directory_iterator(m_folder)) {
-            if (entry.path().extension() == ".deb")
-                m_package = entry.path();
-        }
-        ASSERT_FALSE(m_package.empty()) << made.output;
     }
     void TearDown() override
     {
         std::error_code error;
         fs::remove_all(m_folder, error);
+    }
+
+    // m_package: a copy of the package made from this build. Packing takes most of a test's time, and
+    // dpkg-shlibdeps most of that: the tests share the package made last while what it is made from
+    // (packageInputs) stays the same, and make a new one when any of it changes.
+    void makePackage()
+    {
+        const FileLock lock(test::TestPaths::build() / "package-test.lock");
+        ASSERT_TRUE(lock.held());
+        const fs::path installed = m_folder / "installed";
+        const auto install = capture("DESTDIR=" + quoted(installed) + " cmake --install " +
+                                     quoted(test::TestPaths::build()) + " --prefix /usr");
+        ASSERT_EQ(install.status, 0) << install.output;
+        const fs::path inputs = m_folder / "package-inputs.txt";
+        {
+            std::ofstream out(inputs, std::ios::binary);
+            out << packageInputs(installed);
+            ASSERT_TRUE(out.flush());
+        }
+        const auto key = sha256(inputs);
+        ASSERT_TRUE(key);
+        fs::remove_all(installed);
+
+        const fs::path shared = test::TestPaths::build() / "package-test-cache";
+        const fs::path made = shared / *key;
+        if (!fs::is_directory(made)) {
+            const fs::path packed = m_folder / "packed";
+            const auto packing =
+                capture(std::string(SORVIK_CPACK) + " -G DEB --config " +
+                        quoted(test::TestPaths::build() / "CPackConfig.cmake") + " -B " + quoted(packed));
+            ASSERT_EQ(packing.status, 0) << packing.output;
+            std::error_code error;
+            fs::remove_all(shared, error);
+            fs::create_directories(shared);
+            const fs::path writing = shared / (*key + ".part");
+            fs::create_directory(writing);
+            for (const auto &entry : fs::directory_iterator(packed)) {
+                if (entry.path().extension() == ".deb")
+                    fs::copy_file(entry.path(), writing / entry.path().filename());
+            }
+            fs::rename(writing, made);
+        }
+        for (const auto &entry : fs::directory_iterator(made)) {
+            m_package = m_folder / entry.path().filename();
+            fs::copy_file(entry.path(), m_package);
+        }
+        ASSERT_FALSE(m_package.empty()) << "no package in " << made;
     }
 
     fs::path m_folder;
@@ -114,6 +227,7 @@ std::vector<std::string> programs()
 
 TEST_F(PackageTest, HoldsTheInstalledLayoutOwnedByRoot)
 {
+    ASSERT_NO_FATAL_FAILURE(makePackage());
     std::map<std::string, std::string> expected;
     for (const auto &program : programs())
         expected["./usr/" + program] = "-rwxr-xr-x root/root";
@@ -207,6 +321,7 @@ TEST_F(PackageTest, LintianFindsOnlyWhatWeKeep)
 {
     if (capture("command -v lintian").status != 0)
         GTEST_SKIP() << "lintian is not installed (make deps installs it)";
+    ASSERT_NO_FATAL_FAILURE(makePackage());
     const std::set<std::string> kept {
         // The helper starts through its socket only, which an init script cannot offer.
         "package-supports-alternative-init-but-no-init.d-script",
@@ -236,6 +351,7 @@ TEST_F(PackageTest, UnpackedAppStartsTheUnpackedEngine)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "an unpacked package belongs to root only when root unpacks it";
+    ASSERT_NO_FATAL_FAILURE(makePackage());
     const fs::path root = m_folder / "root";
     const auto unpacked = capture("dpkg-deb -x " + quoted(m_package) + " " + quoted(root));
     ASSERT_EQ(unpacked.status, 0) << unpacked.output;
