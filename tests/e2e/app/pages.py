@@ -18,15 +18,30 @@ def row(app, title):
     return app.find(title, "check box" if title in PINNED else "list item")
 
 
+def page_content(app, name, node):
+    """Whether node, called name, is a page's content on screen: a view named by the page's title that is no
+    sidebar row."""
+    return name in PAGES and node.getRoleName() not in SIDEBAR_ROLES \
+        and node.getState().contains(app.pyatspi.STATE_SHOWING)
+
+
 def on_screen(app, title):
-    """The page's content, when it shows: a view named by the page's title that is no sidebar row."""
-    return app.find_where(lambda name, node: name == title and node.getRoleName() not in SIDEBAR_ROLES
-                          and node.getState().contains(app.pyatspi.STATE_SHOWING))
+    """The page's content, when it shows."""
+    return app.find_where(lambda name, node: name == title and page_content(app, name, node))
 
 
 def shown(app):
-    """The titles of the pages on screen (exactly one, when all is well)."""
-    return [title for title in PAGES if on_screen(app, title)]
+    """The titles of the pages on screen (exactly one, when all is well), from one reading of the tree: each
+    reading asks the app for every node anew."""
+    found = set()
+    for node in app.nodes():
+        try:
+            name = node.name or ""
+            if page_content(app, name, node):
+                found.add(name)
+        except Exception:
+            continue
+    return [title for title in PAGES if title in found]
 
 
 # Caches the engine knows for safe to delete: the Safe to Clean card's and the approval panel's rows.
