@@ -18,16 +18,14 @@ def row(app, title):
     return app.find(title, "check box" if title in PINNED else "list item")
 
 
-def page_content(app, name, node):
-    """Whether node, called name, is a page's content on screen: a view named by the page's title that is no
-    sidebar row."""
-    return name in PAGES and node.getRoleName() not in SIDEBAR_ROLES \
-        and node.getState().contains(app.pyatspi.STATE_SHOWING)
+def page_content(app, node):
+    """Whether node, named by a page's title, is that page's content on screen: no sidebar row, and showing."""
+    return node.getRoleName() not in SIDEBAR_ROLES and node.getState().contains(app.pyatspi.STATE_SHOWING)
 
 
 def on_screen(app, title):
     """The page's content, when it shows."""
-    return app.find_where(lambda name, node: name == title and page_content(app, name, node))
+    return app.find_where(lambda name, node: name == title and page_content(app, node))
 
 
 def shown(app):
@@ -37,7 +35,7 @@ def shown(app):
     for node in app.nodes():
         try:
             name = node.name or ""
-            if page_content(app, name, node):
+            if name in PAGES and page_content(app, node):
                 found.add(name)
         except Exception:
             continue

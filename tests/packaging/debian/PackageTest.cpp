@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -55,9 +56,14 @@ std::optional<std::string> sha256(const fs::path &path)
 }
 
 // Every install into the build tree, CPack's too, rewrites its install_manifest.txt: one at a time.
+fs::path lockFile()
+{
+    return test::TestPaths::build() / "package-test.lock";
+}
+
 std::string lock()
 {
-    return "flock " + quoted(test::TestPaths::build() / "package-test.lock") + " ";
+    return "flock " + quoted(lockFile()) + " ";
 }
 
 // Holds an exclusive lock on a file for as long as it lives.
@@ -68,8 +74,11 @@ public:
         : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
     {
         if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            m_error = errno;
             ::close(m_fd);
             m_fd = -1;
+        } else if (m_fd < 0) {
+            m_error = errno;
         }
     }
     ~FileLock()
@@ -80,56 +89,85 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
     bool held() const { return m_fd >= 0; }
+    const char *error() const { return std::strerror(m_error); }
 
 private:
     int m_fd;
+    int m_error = 0;
 };
 
-// What the package is made from, as lines: every file, link and folder an install of this build writes
-// (its path, mode, and content or target), CPack's configuration with every file it names, the system's
-// list of installed packages (dpkg-shlibdeps reads it for Depends), and the CPack that packs.
-std::string packageInputs(const fs::path &installed)
+// What the package is made from, as text: every file, link and folder an install of this build writes (its
+// path, mode, and content or target); CPack's configuration, with every file it names by its full path (the
+// control scripts, the templates, the properties file, the tools it runs); the system's list of installed
+// packages, which dpkg-shlibdeps reads for Depends; and CPack's version. Scripts that CPack would run or
+// include on its own (CPACK_PROJECT_CONFIG_FILE, CPACK_INSTALL_SCRIPTS) are not followed: this build names
+// none. The locale is left out: nothing in the package depends on it, so the pass under German looks at the
+// package made under English.
+std::optional<std::string> packageInputs()
 {
+    const fs::path installed = fs::path(test::TestPaths::build().parent_path()) / "package-inputs-XXXXXX";
+    std::string folder = installed.string();
+    if (!::mkdtemp(folder.data()))
+        return std::nullopt;
+    const auto install = capture("DESTDIR=" + quoted(fs::path(folder)) + " " + SORVIK_CMAKE + " --install " +
+                                 quoted(test::TestPaths::build()) + " --prefix /usr");
     std::vector<std::string> lines;
-    for (const auto &item : fs::recursive_directory_iterator(installed)) {
-        const auto status = item.symlink_status();
-        std::string line = fs::relative(item.path(), installed).string() + "\t" +
-            std::to_string(static_cast<unsigned>(status.permissions())) + "\t";
-        if (fs::is_symlink(status))
-            line += "-> " + fs::read_symlink(item.path()).string();
-        else if (fs::is_regular_file(status))
-            line += sha256(item.path()).value_or("unreadable");
-        lines.push_back(line);
+    if (install.status == 0) {
+        for (const auto &item : fs::recursive_directory_iterator(folder)) {
+            const auto status = item.symlink_status();
+            std::string line = fs::relative(item.path(), folder).string() + "\t" +
+                std::to_string(static_cast<unsigned>(status.permissions())) + "\t";
+            if (fs::is_symlink(status))
+                line += "-> " + fs::read_symlink(item.path()).string();
+            else if (fs::is_regular_file(status))
+                line += sha256(item.path()).value_or("unreadable");
+            lines.push_back(line);
+        }
     }
+    std::error_code error;
+    fs::remove_all(folder, error);
+    if (install.status != 0)
+        return std::nullopt;
     std::sort(lines.begin(), lines.end());
-    const fs::path config = test::TestPaths::build() / "CPackConfig.cmake";
-    const auto configText = capture("cat " + quoted(config)).output;
-    lines.push_back("config\t" + configText);
-    // Its paths stand in double quotes, several to a value separated by ";".
+
+    const auto config = capture("cat " + quoted(test::TestPaths::build() / "CPackConfig.cmake"));
+    if (config.status != 0)
+        return std::nullopt;
+    lines.push_back("config\t" + config.output);
+    // Its paths stand in double quotes, several to a value separated by ";": every piece between two quotes
+    // is tried, so that a quote escaped inside a value cannot hide the ones after it.
     std::set<std::string> named;
-    for (std::size_t open = configText.find('"'); open != std::string::npos;) {
-        const std::size_t close = configText.find('"', open + 1);
-        if (close == std::string::npos)
-            break;
-        std::istringstream values(configText.substr(open + 1, close - open - 1));
+    std::istringstream pieces(config.output);
+    for (std::string piece; std::getline(pieces, piece, '"');) {
+        std::istringstream values(piece);
         for (std::string value; std::getline(values, value, ';');) {
-            std::error_code error;
             if (value.starts_with('/') && fs::is_regular_file(value, error))
                 named.insert(value);
         }
-        open = configText.find('"', close + 1);
     }
     for (const auto &file : named)
         lines.push_back(file + "\t" + sha256(file).value_or("unreadable"));
-    std::error_code error;
+
     const fs::path packages = "/var/lib/dpkg/status";
     lines.push_back("packages\t" + std::to_string(fs::file_size(packages, error)) + "\t" +
                     std::to_string(fs::last_write_time(packages, error).time_since_epoch().count()));
-    lines.push_back(std::string("cpack\t") + SORVIK_CPACK);
+    lines.push_back("cpack\t" + capture(std::string(SORVIK_CPACK) + " --version").output);
     std::string out;
     for (const auto &line : lines)
         out += line + "\n";
     return out;
+}
+
+// The packages in a folder.
+std::vector<fs::path> packagesIn(const fs::path &folder)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".deb")
+            found.push_back(entry.path());
+    }
+    return found;
 }
 
 // A folder of its own beside the build tree for each test: outside it, so the engine unpacked there must
@@ -150,50 +188,49 @@ protected:
     }
 
     // m_package: a copy of the package made from this build. Packing takes most of a test's time, and
-    // dpkg-shlibdeps most of that: the tests share the package made last while what it is made from
-    // (packageInputs) stays the same, and make a new one when any of it changes.
+    // dpkg-shlibdeps most of that, so the tests share the package made last, kept under the digest of what
+    // it was made from (packageInputs), and pack again when any of that has changed.
     void makePackage()
     {
-        const FileLock lock(test::TestPaths::build() / "package-test.lock");
-        ASSERT_TRUE(lock.held());
-        const fs::path installed = m_folder / "installed";
-        const auto install = capture("DESTDIR=" + quoted(installed) + " cmake --install " +
-                                     quoted(test::TestPaths::build()) + " --prefix /usr");
-        ASSERT_EQ(install.status, 0) << install.output;
-        const fs::path inputs = m_folder / "package-inputs.txt";
+        const FileLock lock(lockFile());
+        ASSERT_TRUE(lock.held()) << lockFile() << ": " << lock.error();
+        const auto inputs = packageInputs();
+        ASSERT_TRUE(inputs) << "installing the build to read what the package is made from failed";
+        const fs::path inputsFile = m_folder / "package-inputs.txt";
         {
-            std::ofstream out(inputs, std::ios::binary);
-            out << packageInputs(installed);
-            ASSERT_TRUE(out.flush());
+            std::ofstream out(inputsFile, std::ios::binary);
+            out << *inputs;
+            ASSERT_TRUE(out.flush()) << inputsFile;
         }
-        const auto key = sha256(inputs);
-        ASSERT_TRUE(key);
-        fs::remove_all(installed);
-
+        const auto key = sha256(inputsFile);
+        ASSERT_TRUE(key) << inputsFile;
         const fs::path shared = test::TestPaths::build() / "package-test-cache";
         const fs::path made = shared / *key;
-        if (!fs::is_directory(made)) {
+        if (packagesIn(made).size() != 1) {
             const fs::path packed = m_folder / "packed";
             const auto packing =
                 capture(std::string(SORVIK_CPACK) + " -G DEB --config " +
                         quoted(test::TestPaths::build() / "CPackConfig.cmake") + " -B " + quoted(packed));
             ASSERT_EQ(packing.status, 0) << packing.output;
-            std::error_code error;
-            fs::remove_all(shared, error);
-            fs::create_directories(shared);
-            const fs::path writing = shared / (*key + ".part");
-            fs::create_directory(writing);
-            for (const auto &entry : fs::directory_iterator(packed)) {
-                if (entry.path().extension() == ".deb")
-                    fs::copy_file(entry.path(), writing / entry.path().filename());
+            const auto packages = packagesIn(packed);
+            ASSERT_EQ(packages.size(), 1u) << packing.output;
+            // Kept only when nothing changed while CPack ran (a build, or apt installing beside it).
+            if (packageInputs() == inputs) {
+                std::error_code error;
+                fs::remove_all(shared, error);
+                fs::create_directories(shared);
+                const fs::path writing = shared / (*key + ".writing");
+                fs::create_directory(writing);
+                fs::copy_file(packages.front(), writing / packages.front().filename());
+                fs::rename(writing, made);
             }
-            fs::rename(writing, made);
+            m_package = m_folder / packages.front().filename();
+            fs::rename(packages.front(), m_package);
+            return;
         }
-        for (const auto &entry : fs::directory_iterator(made)) {
-            m_package = m_folder / entry.path().filename();
-            fs::copy_file(entry.path(), m_package);
-        }
-        ASSERT_FALSE(m_package.empty()) << "no package in " << made;
+        const fs::path kept = packagesIn(made).front();
+        m_package = m_folder / kept.filename();
+        fs::copy_file(kept, m_package);
     }
 
     fs::path m_folder;
