@@ -42,9 +42,13 @@ Command capture(const std::string &command)
     return result;
 }
 
+// A path as one word of the shell, whatever it holds.
 std::string quoted(const fs::path &path)
 {
-    return "'" + path.string() + "'";
+    std::string out = "'";
+    for (const char c : path.string())
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
 std::optional<std::string> sha256(const fs::path &path)
@@ -109,24 +113,37 @@ std::optional<std::string> packageInputs()
     std::string folder = installed.string();
     if (!::mkdtemp(folder.data()))
         return std::nullopt;
-    const auto install = capture("DESTDIR=" + quoted(fs::path(folder)) + " " + SORVIK_CMAKE + " --install " +
-                                 quoted(test::TestPaths::build()) + " --prefix /usr");
-    std::vector<std::string> lines;
-    if (install.status == 0) {
-        for (const auto &item : fs::recursive_directory_iterator(folder)) {
-            const auto status = item.symlink_status();
-            std::string line = fs::relative(item.path(), folder).string() + "\t" +
-                std::to_string(static_cast<unsigned>(status.permissions())) + "\t";
-            if (fs::is_symlink(status))
-                line += "-> " + fs::read_symlink(item.path()).string();
-            else if (fs::is_regular_file(status))
-                line += sha256(item.path()).value_or("unreadable");
-            lines.push_back(line);
+    struct RemovedAtEnd
+    {
+        fs::path path;
+        ~RemovedAtEnd()
+        {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
         }
-    }
-    std::error_code error;
-    fs::remove_all(folder, error);
+    } const staging { folder };
+    const auto install = capture("DESTDIR=" + quoted(staging.path) + " " + quoted(SORVIK_CMAKE) + " --install " +
+                                 quoted(test::TestPaths::build()) + " --prefix /usr");
     if (install.status != 0)
+        return std::nullopt;
+    std::error_code error;
+    std::vector<std::string> lines;
+    for (fs::recursive_directory_iterator item(staging.path, error), end; !error && item != end;
+         item.increment(error)) {
+        const auto status = item->symlink_status(error);
+        if (error)
+            return std::nullopt;
+        std::string line = item->path().lexically_relative(staging.path).string() + "\t" +
+            std::to_string(static_cast<unsigned>(status.permissions())) + "\t";
+        if (fs::is_symlink(status))
+            line += "-> " + fs::read_symlink(item->path(), error).string();
+        else if (fs::is_regular_file(status))
+            line += sha256(item->path()).value_or("unreadable");
+        if (error)
+            return std::nullopt;
+        lines.push_back(line);
+    }
+    if (error)
         return std::nullopt;
     std::sort(lines.begin(), lines.end());
 
@@ -151,7 +168,7 @@ std::optional<std::string> packageInputs()
     const fs::path packages = "/var/lib/dpkg/status";
     lines.push_back("packages\t" + std::to_string(fs::file_size(packages, error)) + "\t" +
                     std::to_string(fs::last_write_time(packages, error).time_since_epoch().count()));
-    lines.push_back("cpack\t" + capture(std::string(SORVIK_CPACK) + " --version").output);
+    lines.push_back("cpack\t" + capture(quoted(SORVIK_CPACK) + " --version").output);
     std::string out;
     for (const auto &line : lines)
         out += line + "\n";
@@ -168,6 +185,37 @@ std::vector<fs::path> packagesIn(const fs::path &folder)
             found.push_back(entry.path());
     }
     return found;
+}
+
+// A package kept for later tests: a folder holding it and its digest, named after what it was made from. A
+// folder that lost either, or whose package no longer matches its digest (cut short by a crash), holds none.
+std::optional<fs::path> keptPackage(const fs::path &entry)
+{
+    const auto packages = packagesIn(entry);
+    if (packages.size() != 1)
+        return std::nullopt;
+    std::ifstream in(entry / "digest");
+    std::string digest;
+    if (!(in >> digest) || sha256(packages.front()) != digest)
+        return std::nullopt;
+    return packages.front();
+}
+
+// Keeps a package for later tests, replacing whatever was kept before. Keeping is worth the while only:
+// where it cannot be done (a full disk), the next test packs again.
+void keepPackage(const fs::path &package, const fs::path &entry)
+{
+    const fs::path shared = entry.parent_path();
+    const fs::path writing = shared / (entry.filename().string() + ".writing");
+    std::error_code error;
+    fs::remove_all(shared, error);
+    const auto digest = sha256(package);
+    if (digest && fs::create_directories(writing, error) &&
+        fs::copy_file(package, writing / package.filename(), error)) {
+        std::ofstream(writing / "digest") << *digest << "\n";
+        fs::rename(writing, entry, error);
+    }
+    fs::remove_all(writing, error);
 }
 
 // A folder of its own beside the build tree for each test: outside it, so the engine unpacked there must
@@ -204,33 +252,25 @@ protected:
         }
         const auto key = sha256(inputsFile);
         ASSERT_TRUE(key) << inputsFile;
-        const fs::path shared = test::TestPaths::build() / "package-test-cache";
-        const fs::path made = shared / *key;
-        if (packagesIn(made).size() != 1) {
+        const fs::path made = test::TestPaths::build() / "package-test-cache" / *key;
+        const auto kept = keptPackage(made);
+        if (!kept) {
             const fs::path packed = m_folder / "packed";
             const auto packing =
-                capture(std::string(SORVIK_CPACK) + " -G DEB --config " +
+                capture(quoted(SORVIK_CPACK) + " -G DEB --config " +
                         quoted(test::TestPaths::build() / "CPackConfig.cmake") + " -B " + quoted(packed));
             ASSERT_EQ(packing.status, 0) << packing.output;
             const auto packages = packagesIn(packed);
             ASSERT_EQ(packages.size(), 1u) << packing.output;
             // Kept only when nothing changed while CPack ran (a build, or apt installing beside it).
-            if (packageInputs() == inputs) {
-                std::error_code error;
-                fs::remove_all(shared, error);
-                fs::create_directories(shared);
-                const fs::path writing = shared / (*key + ".writing");
-                fs::create_directory(writing);
-                fs::copy_file(packages.front(), writing / packages.front().filename());
-                fs::rename(writing, made);
-            }
+            if (packageInputs() == inputs)
+                keepPackage(packages.front(), made);
             m_package = m_folder / packages.front().filename();
             fs::rename(packages.front(), m_package);
             return;
         }
-        const fs::path kept = packagesIn(made).front();
-        m_package = m_folder / kept.filename();
-        fs::copy_file(kept, m_package);
+        m_package = m_folder / kept->filename();
+        fs::copy_file(*kept, m_package);
     }
 
     fs::path m_folder;
