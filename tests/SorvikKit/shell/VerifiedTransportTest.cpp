@@ -62,6 +62,13 @@ struct Lines
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, 20s, [&] { return !lines.empty() || ended; }) && !lines.empty();
     }
+    // The transport calls back until the engine's stream has ended, stopped or not: whoever owns the
+    // handlers waits for that before they go.
+    bool waitForEnd()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 20s, [&] { return ended; });
+    }
 };
 
 } // namespace
@@ -142,6 +149,7 @@ TEST(VerifiedTransport, StartsTheUntouchedEngine)
     EXPECT_EQ(answer.at("status"), "ok");
     EXPECT_TRUE(answer.at("results").at("version").is_string());
     transport.stop();
+    EXPECT_TRUE(lines.waitForEnd());
 }
 
 TEST(VerifiedTransport, OnlyTheBuildTreeMayHoldAnEngineNotOwnedByRoot)
