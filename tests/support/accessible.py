@@ -63,15 +63,21 @@ class AccessibleApp:
                 continue
         return None
 
-    def find_where(self, test):
-        """The first node for which test(name, node) holds."""
+    def matching(self, test):
+        """(name, node) of every node for which test(name, node) holds, from one reading of the tree; a node
+        that goes away while it is looked at is passed over."""
         for node in self.nodes():
             try:
-                if test(node.name or "", node):
-                    return node
+                name = node.name or ""
+                hit = test(name, node)
             except Exception:
                 continue
-        return None
+            if hit:
+                yield name, node
+
+    def find_where(self, test):
+        """The first node for which test(name, node) holds."""
+        return next((node for _, node in self.matching(test)), None)
 
     def describe(self):
         """What the program shows, one node a line, for a failure's report."""

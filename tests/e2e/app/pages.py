@@ -31,14 +31,7 @@ def on_screen(app, title):
 def shown(app):
     """The titles of the pages on screen (exactly one, when all is well), from one reading of the tree: each
     reading asks the app for every node anew."""
-    found = set()
-    for node in app.nodes():
-        try:
-            name = node.name or ""
-            if name in PAGES and page_content(app, node):
-                found.add(name)
-        except Exception:
-            continue
+    found = {name for name, _ in app.matching(lambda name, node: name in PAGES and page_content(app, node))}
     return [title for title in PAGES if title in found]
 
 

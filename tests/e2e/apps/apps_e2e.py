@@ -68,13 +68,8 @@ def files_under(home):
 
 def sheet_button(app):
     """The sheet's own Uninstall button: its name carries the size it frees."""
-    for node in app.nodes():
-        try:
-            if node.getRoleName() == "push button" and node.name.startswith("Uninstall Notely ("):
-                return node
-        except Exception:
-            continue
-    return None
+    return app.find_where(lambda name, node: node.getRoleName() == "push button"
+                          and name.startswith("Uninstall Notely ("))
 
 
 def select_notely(app):
