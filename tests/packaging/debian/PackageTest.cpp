@@ -77,7 +77,9 @@ public:
     explicit FileLock(const fs::path &path)
         : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
     {
-        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+        int locked = -1;
+        while (m_fd >= 0 && (locked = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) { }
+        if (m_fd >= 0 && locked != 0) {
             m_error = errno;
             ::close(m_fd);
             m_fd = -1;
@@ -106,34 +108,21 @@ private:
 // packages, which dpkg-shlibdeps reads for Depends; and CPack's version. Scripts that CPack would run or
 // include on its own (CPACK_PROJECT_CONFIG_FILE, CPACK_INSTALL_SCRIPTS) are not followed: this build names
 // none. The locale is left out: nothing in the package depends on it, so the pass under German looks at the
-// package made under English.
-std::optional<std::string> packageInputs()
+// package made under English. The build is installed into staging, emptied first.
+std::optional<std::string> packageInputs(const fs::path &staging)
 {
-    const fs::path installed = fs::path(test::TestPaths::build().parent_path()) / "package-inputs-XXXXXX";
-    std::string folder = installed.string();
-    if (!::mkdtemp(folder.data()))
-        return std::nullopt;
-    struct RemovedAtEnd
-    {
-        fs::path path;
-        ~RemovedAtEnd()
-        {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } const staging { folder };
-    const auto install = capture("DESTDIR=" + quoted(staging.path) + " " + quoted(SORVIK_CMAKE) + " --install " +
+    std::error_code error;
+    fs::remove_all(staging, error);
+    const auto install = capture("DESTDIR=" + quoted(staging) + " " + quoted(SORVIK_CMAKE) + " --install " +
                                  quoted(test::TestPaths::build()) + " --prefix /usr");
     if (install.status != 0)
         return std::nullopt;
-    std::error_code error;
     std::vector<std::string> lines;
-    for (fs::recursive_directory_iterator item(staging.path, error), end; !error && item != end;
-         item.increment(error)) {
+    for (fs::recursive_directory_iterator item(staging, error), end; !error && item != end; item.increment(error)) {
         const auto status = item->symlink_status(error);
         if (error)
             return std::nullopt;
-        std::string line = item->path().lexically_relative(staging.path).string() + "\t" +
+        std::string line = item->path().lexically_relative(staging).string() + "\t" +
             std::to_string(static_cast<unsigned>(status.permissions())) + "\t";
         if (fs::is_symlink(status))
             line += "-> " + fs::read_symlink(item->path(), error).string();
@@ -242,7 +231,9 @@ protected:
     {
         const FileLock lock(lockFile());
         ASSERT_TRUE(lock.held()) << lockFile() << ": " << lock.error();
-        const auto inputs = packageInputs();
+        // Installed into the test's own folder, which goes with the test.
+        const fs::path staging = m_folder / "installed";
+        const auto inputs = packageInputs(staging);
         ASSERT_TRUE(inputs) << "installing the build to read what the package is made from failed";
         const fs::path inputsFile = m_folder / "package-inputs.txt";
         {
@@ -263,7 +254,7 @@ protected:
             const auto packages = packagesIn(packed);
             ASSERT_EQ(packages.size(), 1u) << packing.output;
             // Kept only when nothing changed while CPack ran (a build, or apt installing beside it).
-            if (packageInputs() == inputs)
+            if (packageInputs(staging) == inputs)
                 keepPackage(packages.front(), made);
             m_package = m_folder / packages.front().filename();
             fs::rename(packages.front(), m_package);
