@@ -1,6 +1,7 @@
 // A saved scan as the engine opens it, and the accessors its queries use on whatever open accepts.
 // The checksums are sealed over the input first, as a deliberate edit of the file would, so the
-// fuzzer reaches the checks of the tree, the names and the report behind them.
+// fuzzer reaches the checks of the tree, the names and the report behind them. A header claiming more
+// than the input makes a sparse file of that length, sealed over what the input holds.
 #include "engine/scan/IndexChecksum.h"
 #include "engine/scan/ScanIndex.h"
 #include "engine/scan/SpaceBreakdown.h"
@@ -16,17 +17,24 @@ using namespace sorvik::engine;
 
 namespace {
 
-void seal(std::string &bytes)
+// A header may claim more than the input holds, up to this: the file is then made that long, the rest a
+// hole, as a sparse file passing for a larger scan would be.
+constexpr std::uint64_t kMaxClaim = std::uint64_t(4) << 30;
+
+// The file's length.
+std::uint64_t seal(std::string &bytes)
 {
     ScanIndex::Header h;
     if (bytes.size() < sizeof h)
-        return;
+        return bytes.size();
     std::memcpy(&h, bytes.data(), sizeof h);
-    h.totalSize = bytes.size();
+    if (h.totalSize <= bytes.size() || h.totalSize > kMaxClaim)
+        h.totalSize = bytes.size();
     h.bodyChecksum = IndexChecksum::of(bytes.data() + sizeof h, bytes.size() - sizeof h, 1);
     h.headerChecksum = 0;
     h.headerChecksum = XXH3_64bits(&h, sizeof h);
     std::memcpy(bytes.data(), &h, sizeof h);
+    return h.totalSize;
 }
 
 void walk(const ScanIndex &index)
@@ -58,9 +66,11 @@ void walk(const ScanIndex &index)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     std::string bytes(reinterpret_cast<const char *>(data), size);
-    seal(bytes);
+    const std::uint64_t length = seal(bytes);
     const auto file = sorvik::fuzz::scratchFolder() / "scans" / "drive.idx";
     sorvik::fuzz::writeFile(file, reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
+    if (length > bytes.size())
+        std::filesystem::resize_file(file, length);
     (void)ScanIndex::peekRoot(file);
     if (const auto index = ScanIndex::open(file))
         walk(*index);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace sorvik {
@@ -44,6 +45,24 @@ std::optional<FileID> fileID(const std::filesystem::path &path)
     if (::stat(path.c_str(), &st) != 0)
         return std::nullopt;
     return FileID { st.st_dev, st.st_ino };
+}
+
+// The variable of an environment block (NUL-separated "NAME=value" strings) that loads code of its
+// own into a program at start, or none.
+std::optional<std::string_view> codeLoader(std::string_view environment)
+{
+    while (!environment.empty()) {
+        const auto end = environment.find('\0');
+        const std::string_view entry = environment.substr(0, end);
+        for (const std::string_view name : { std::string_view("LD_PRELOAD="), std::string_view("LD_AUDIT=") }) {
+            if (entry.size() > name.size() && entry.starts_with(name))
+                return name.substr(0, name.size() - 1);
+        }
+        if (end == std::string_view::npos)
+            break;
+        environment.remove_prefix(end + 1);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -109,6 +128,13 @@ std::optional<std::string> CallerCheck::refusal(const ProcDirectory &proc, Peer 
     // The same file as at accept: a process that execs the app after connecting is still what connected.
     if (admitted && (program->device != admitted->programDevice || program->inode != admitted->programInode))
         return "the caller runs another program than when it connected";
+    // Code loaded into the app at start runs as the app; the password question stays the gate, and
+    // such a caller is not let as far as it.
+    const auto environment = proc.readAll(std::to_string(peer.pid) + "/environ");
+    if (!environment)
+        return "the caller's environment cannot be read";
+    if (const auto loader = codeLoader(*environment))
+        return "the caller's environment sets " + std::string(*loader);
     peer.programDevice = program->device;
     peer.programInode = program->inode;
     return std::nullopt;

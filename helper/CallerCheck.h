@@ -5,7 +5,8 @@
 // The caller is taken as it was when the helper accepted the connection, and every later request is
 // held to that: a process that connects and then execs the app is refused. Every process that holds
 // the caller's end of the connection must run the app too, so a socket handed on to a child before the
-// helper accepted it (socket activation accepts late) cannot pass for the app.
+// helper accepted it (socket activation accepts late) cannot pass for the app. A caller started with code
+// of its own loaded into it (LD_PRELOAD, LD_AUDIT in its environment) is refused.
 
 #include "shared/helper/HelperRequests.h"
 #include "shared/ipc/UnixSocket.h"

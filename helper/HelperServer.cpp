@@ -16,7 +16,8 @@ namespace {
 
 using Clock = Activity::Clock;
 
-// Places of all users together, so many accounts cannot start threads without end.
+// Places of all users together, so many accounts cannot start threads without end. A user who holds no
+// place yet gets one all the same: other accounts filling every place never lock a user's app out.
 constexpr std::size_t kMaxConnectionsOverall = 4 * PrivilegedHelper::maxConnections;
 
 // How long the loop sleeps: until the idle exit, or a while when something counts.
@@ -94,14 +95,15 @@ void HelperServer::accept()
 
 bool HelperServer::hasPlaceFor(uid_t uid)
 {
-    if (m_connections.size() >= kMaxConnectionsOverall)
-        return false;
     std::size_t taken = 0;
     m_connections.forEach([&](const Connection &connection) {
         if (!connection.finished && connection.peer.uid == uid)
             ++taken;
     });
-    return taken < static_cast<std::size_t>(PrivilegedHelper::maxConnections);
+    if (taken == 0)
+        return true;
+    return m_connections.size() < kMaxConnectionsOverall &&
+        taken < static_cast<std::size_t>(PrivilegedHelper::maxConnections);
 }
 
 void HelperServer::serveConnection(Connection &connection)

@@ -21,8 +21,11 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace sorvik::engine {
 
@@ -110,6 +113,25 @@ Answer findings(CommandContext &ctx)
     return a;
 }
 
+// Paths join or leave the list a batch at a time, each batch under the list's lock alone: findings and
+// deletions waiting on the list get their turn between batches, and a cancel is seen there.
+constexpr std::size_t kExcludeBatch = 8192;
+
+void excludeBatch(std::vector<std::string> &list, std::span<const std::string> batch, bool remove)
+{
+    if (remove) {
+        const std::unordered_set<std::string_view> gone(batch.begin(), batch.end());
+        std::erase_if(list, [&](const std::string &e) { return gone.count(e) > 0; });
+        return;
+    }
+    list.reserve(list.size() + batch.size()); // the views below stay valid while the list grows
+    std::unordered_set<std::string_view> present(list.begin(), list.end());
+    for (const auto &p : batch) {
+        if (present.insert(p).second)
+            list.push_back(p);
+    }
+}
+
 Answer exclude(CommandContext &ctx)
 {
     const auto given = ctx.operands();
@@ -123,27 +145,23 @@ Answer exclude(CommandContext &ctx)
         paths.push_back(p);
     }
     const bool remove = ctx.hasFlag("--remove");
-    std::string error;
-    const auto list = Exclusions(ctx.dataDir())
-                          .update(
-                              [&](std::vector<std::string> &list) {
-                                  if (remove) {
-                                      std::erase_if(list, [&](const std::string &e) {
-                                          return std::find(paths.begin(), paths.end(), e) != paths.end();
-                                      });
-                                      return;
-                                  }
-                                  for (const auto &p : paths) {
-                                      if (std::find(list.begin(), list.end(), p) == list.end())
-                                          list.push_back(p);
-                                  }
-                              },
-                              &error);
-    if (!list)
-        return Answer::failed("write_failed", error);
+    const Exclusions exclusions(ctx.dataDir());
+    std::optional<Exclusions::List> list;
+    std::vector<std::string> warnings;
+    for (std::size_t from = 0; from < paths.size(); from += kExcludeBatch) {
+        if (ctx.cancelled())
+            return Answer::cancelled();
+        const std::span<const std::string> batch(paths.data() + from, std::min(kExcludeBatch, paths.size() - from));
+        std::string error;
+        list =
+            exclusions.update([&](std::vector<std::string> &current) { excludeBatch(current, batch, remove); }, &error);
+        if (!list)
+            return Answer::failed("write_failed", error);
+        if (!list->warning.empty())
+            warnings.push_back(list->warning);
+    }
     Answer a = Answer::ok({ { "excluded", list->paths } });
-    if (!list->warning.empty())
-        a.warnings.push_back(list->warning);
+    a.warnings = std::move(warnings);
     return a;
 }
 

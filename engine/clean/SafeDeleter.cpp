@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -15,37 +16,45 @@ namespace sorvik::engine {
 
 namespace {
 
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Descriptors kept open on the way down; a deeper walk reopens the folders above as it comes back up.
+constexpr std::size_t kOpenLevels = 32;
+
+// Write and search access for a read-only folder of ours; the mode to give back, or none when nothing
+// was lent.
+std::optional<mode_t> lendWriteAccess(int dirFd)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(dirFd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0 &&
+        ::fchmod(dirFd, (st.st_mode & 07777) | S_IWUSR | S_IXUSR) == 0)
+        return st.st_mode & 07777;
+    return std::nullopt;
+}
+
 // Gives a read-only folder of ours write access for as long as its entries are removed, then its own mode
 // back: a folder that stays is left as it was.
 class LentWriteAccess
 {
 public:
     explicit LentWriteAccess(int dirFd)
-    {
-        struct stat st
-        {
-        };
-        if (::fstat(dirFd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0 &&
-            ::fchmod(dirFd, (st.st_mode & 07777) | S_IWUSR | S_IXUSR) == 0) {
-            m_fd = dirFd;
-            m_mode = st.st_mode & 07777;
-        }
-    }
+        : m_fd(dirFd)
+        , m_mode(lendWriteAccess(dirFd))
+    { }
     ~LentWriteAccess()
     {
-        if (m_fd >= 0)
-            ::fchmod(m_fd, m_mode);
+        if (m_mode)
+            ::fchmod(m_fd, *m_mode);
     }
     LentWriteAccess(const LentWriteAccess &) = delete;
     LentWriteAccess &operator=(const LentWriteAccess &) = delete;
-    bool lent() const { return m_fd >= 0; }
+    bool lent() const { return m_mode.has_value(); }
 
 private:
-    int m_fd = -1;
-    mode_t m_mode = 0;
+    int m_fd;
+    std::optional<mode_t> m_mode;
 };
-
-constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::uint64_t allocated(const struct stat &st)
 {
@@ -102,86 +111,187 @@ bool SafeDeleter::unlinkEntry(int dirFd, const char *name, int flags, Tally &tal
     return false;
 }
 
+// One folder on the way down.
+struct SafeDeleter::Level
+{
+    OwnedFd fd; // closed while the walk is deeper than kOpenLevels below it
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name; // in its parent; empty for the folder the deletion started in
+    std::uint64_t bytes = 0; // its own blocks, freed when it goes
+    std::uint64_t token = 0;
+    std::vector<std::string> names;
+    std::size_t next = 0;
+    std::optional<mode_t> lentMode; // the mode to give back once its entries are gone
+    bool leftBefore = false; // the parent's leftSomething when this level was entered
+};
+
+// Names first, then removal: the listing is not disturbed by our own unlinks. A folder we may list but
+// not change (ours, made read-only) gets write access while it is emptied.
+bool SafeDeleter::listLevel(Level &level, Tally &tally)
+{
+    const int listFd = ::fcntl(level.fd.get(), F_DUPFD_CLOEXEC, 0);
+    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        tally.firstErrno = tally.firstErrno ? tally.firstErrno : errno;
+        tally.leftSomething = true;
+        return false;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view n = entry->d_name;
+        if (n != "." && n != "..")
+            level.names.emplace_back(n);
+    }
+    ::closedir(dir);
+    level.lentMode = lendWriteAccess(level.fd.get());
+    return true;
+}
+
 void SafeDeleter::removeContents(int dirFd, const std::string &dirPath, dev_t device, std::uint64_t mount,
                                  std::uint64_t token, const Check &check, Tally &tally)
 {
-    // Names first, then removal: the listing is not disturbed by our own unlinks.
-    std::vector<std::string> names;
+    std::vector<Level> levels(1);
+    Level &top = levels.front();
+    top.fd = OwnedFd(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    struct stat st
     {
-        const int listFd = ::dup(dirFd);
-        DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-        if (!dir) {
-            if (listFd >= 0)
-                ::close(listFd);
-            tally.firstErrno = tally.firstErrno ? tally.firstErrno : errno;
-            tally.leftSomething = true;
-            return;
-        }
-        while (const dirent *entry = ::readdir(dir)) {
-            const std::string_view n = entry->d_name;
-            if (n != "." && n != "..")
-                names.emplace_back(n);
-        }
-        ::closedir(dir);
+    };
+    if (!top.fd.isValid() || ::fstat(top.fd.get(), &st) != 0) {
+        tally.firstErrno = tally.firstErrno ? tally.firstErrno : errno;
+        tally.leftSomething = true;
+        return;
     }
-    // A folder we may list but not change (ours, made read-only) gets write access while it is emptied.
-    const LentWriteAccess access(dirFd);
-
-    for (const auto &name : names) {
+    top.device = st.st_dev;
+    top.inode = st.st_ino;
+    top.token = token;
+    if (!listLevel(top, tally))
+        return;
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.next == level.names.size()) {
+            if (!leaveLevel(levels, tally))
+                break;
+            continue;
+        }
         if (cancelled && cancelled()) {
             tally.stopped = true;
             tally.leftSomething = true;
+            break;
+        }
+        removeEntry(levels, dirPath, device, mount, check, tally);
+    }
+    // Stopped part-way: every folder still on the way gets its own mode back.
+    while (!levels.empty() && leaveLevel(levels, tally)) { }
+    for (Level &level : levels) {
+        if (level.lentMode && level.fd.isValid())
+            ::fchmod(level.fd.get(), *level.lentMode);
+    }
+}
+
+// The next entry of the deepest level: removed when it is not a folder, entered as a new level when it is.
+void SafeDeleter::removeEntry(std::vector<Level> &levels, const std::string &dirPath, dev_t device, std::uint64_t mount,
+                              const Check &check, Tally &tally)
+{
+    Level &level = levels.back();
+    const std::string name = std::move(level.names[level.next++]);
+    const int dirFd = level.fd.get();
+    EntryStat entry;
+    if (!EntryStat::at(dirFd, name.c_str(), entry))
+        return; // gone meanwhile
+    const struct stat &st = entry.st;
+    // Asked as each entry is reached, not in a pass before: what appears in a folder already
+    // checked is found here all the same.
+    std::uint64_t childToken = 0;
+    if (check.entry) {
+        const Known known = check.entry(level.token, name, st, childToken);
+        if (known != Known::same) {
+            (known == Known::unknown ? tally.appeared : tally.changed) = true;
+            tally.leftSomething = true;
             return;
         }
-        EntryStat entry;
-        if (!EntryStat::at(dirFd, name.c_str(), entry))
-            continue; // gone meanwhile
-        const struct stat &st = entry.st;
-        // Asked as each entry is reached, not in a pass before: what appears in a folder already
-        // checked is found here all the same.
-        std::uint64_t childToken = 0;
-        if (check.entry) {
-            const Known known = check.entry(token, name, st, childToken);
-            if (known != Known::same) {
-                (known == Known::unknown ? tally.appeared : tally.changed) = true;
-                tally.leftSomething = true;
-                continue;
-            }
-        }
-        if (!S_ISDIR(st.st_mode)) {
-            // unlinkat removes the name itself; a symbolic link is never followed.
-            if (unlinkEntry(dirFd, name.c_str(), 0, tally))
-                removed(st.st_nlink <= 1 ? allocated(st) : 0, tally);
-            continue;
-        }
-        if (entry.startsMount(device, mount)) {
-            tally.leftSomething = true; // a mount point: what is mounted there stays as it is
-            continue;
-        }
-        if (beforeOpen)
-            beforeOpen(dirPath, name);
-        OwnedFd child(::openat(dirFd, name.c_str(), kDirFlags));
-        struct stat opened
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        // unlinkat removes the name itself; a symbolic link is never followed.
+        if (unlinkEntry(dirFd, name.c_str(), 0, tally))
+            removed(st.st_nlink <= 1 ? allocated(st) : 0, tally);
+        return;
+    }
+    if (entry.startsMount(device, mount)) {
+        tally.leftSomething = true; // a mount point: what is mounted there stays as it is
+        return;
+    }
+    if (beforeOpen) {
+        std::string path = dirPath;
+        for (std::size_t i = 1; i < levels.size(); ++i)
+            path = join(path, levels[i].name);
+        beforeOpen(path, name);
+    }
+    Level child;
+    child.fd = OwnedFd(::openat(dirFd, name.c_str(), kDirFlags));
+    struct stat opened
+    {
+    };
+    if (!child.fd.isValid() || ::fstat(child.fd.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
+        opened.st_dev != st.st_dev) {
+        // Replaced by a link or another folder since we looked: leave it.
+        if (tally.firstErrno == 0)
+            tally.firstErrno = child.fd.isValid() ? ESTALE : errno;
+        tally.leftSomething = true;
+        return;
+    }
+    child.device = opened.st_dev;
+    child.inode = opened.st_ino;
+    child.name = name;
+    child.bytes = allocated(opened);
+    child.token = childToken;
+    child.leftBefore = tally.leftSomething;
+    tally.leftSomething = false;
+    listLevel(child, tally);
+    levels.push_back(std::move(child));
+    if (levels.size() > kOpenLevels + 1)
+        levels[levels.size() - kOpenLevels - 1].fd.reset();
+}
+
+// Ends the deepest level: gives its mode back, then, when nothing stayed inside, removes it from its
+// parent. A parent whose descriptor was closed is opened again as the folder's "..", and only when it
+// is still the very folder entered on the way down: a folder moved elsewhere meanwhile is never emptied
+// from where it now lies. False when the walk cannot go on.
+bool SafeDeleter::leaveLevel(std::vector<Level> &levels, Tally &tally)
+{
+    Level &level = levels.back();
+    if (level.lentMode)
+        ::fchmod(level.fd.get(), *level.lentMode);
+    level.lentMode.reset();
+    if (levels.size() == 1) {
+        levels.pop_back();
+        return true;
+    }
+    Level &parent = levels[levels.size() - 2];
+    if (!parent.fd.isValid()) {
+        OwnedFd up(::openat(level.fd.get(), "..", kDirFlags));
+        struct stat st
         {
         };
-        if (!child.isValid() || ::fstat(child.get(), &opened) != 0 || opened.st_ino != st.st_ino ||
-            opened.st_dev != st.st_dev) {
-            // Replaced by a link or another folder since we looked: leave it.
+        if (!up.isValid() || ::fstat(up.get(), &st) != 0 || st.st_dev != parent.device || st.st_ino != parent.inode) {
             if (tally.firstErrno == 0)
-                tally.firstErrno = child.isValid() ? ESTALE : errno;
+                tally.firstErrno = up.isValid() ? ESTALE : errno;
             tally.leftSomething = true;
-            continue;
+            levels.pop_back();
+            return false;
         }
-        const bool leftBefore = tally.leftSomething;
-        tally.leftSomething = false;
-        removeContents(child.get(), join(dirPath, name), device, mount, childToken, check, tally);
-        const bool leftInside = tally.leftSomething;
-        tally.leftSomething = leftBefore || leftInside;
-        if (tally.stopped)
-            return;
-        if (!leftInside && unlinkEntry(dirFd, name.c_str(), AT_REMOVEDIR, tally))
-            removed(allocated(opened), tally);
+        parent.fd = std::move(up);
     }
+    const bool leftInside = tally.leftSomething;
+    const bool leftBefore = level.leftBefore;
+    const std::string name = std::move(level.name);
+    const std::uint64_t bytes = level.bytes;
+    levels.pop_back();
+    tally.leftSomething = leftBefore || leftInside;
+    if (!leftInside && !tally.stopped && unlinkEntry(parent.fd.get(), name.c_str(), AT_REMOVEDIR, tally))
+        removed(bytes, tally);
+    return true;
 }
 
 CleanupOutcome SafeDeleter::remove(const std::string &path, bool contentsOnly)

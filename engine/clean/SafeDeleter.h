@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <vector>
 
 namespace sorvik::engine {
 
@@ -61,8 +62,15 @@ private:
         bool changed = false; // an entry that changed since the listing stayed
     };
 
+    struct Level;
+    // Empties the folder without recursion: one level per folder on the way down, of which only the
+    // deepest few keep a descriptor open, so no depth of folders runs out of stack or descriptors.
     void removeContents(int dirFd, const std::string &dirPath, dev_t device, std::uint64_t mount, std::uint64_t token,
                         const Check &check, Tally &tally);
+    void removeEntry(std::vector<Level> &levels, const std::string &dirPath, dev_t device, std::uint64_t mount,
+                     const Check &check, Tally &tally);
+    static bool listLevel(Level &level, Tally &tally);
+    bool leaveLevel(std::vector<Level> &levels, Tally &tally);
     static CleanupOutcome outcomeOf(const Tally &tally);
     bool unlinkEntry(int dirFd, const char *name, int flags, Tally &tally);
     void removed(std::uint64_t bytes, Tally &tally);

@@ -37,6 +37,7 @@ struct Job
     std::vector<std::string> args;
     std::shared_ptr<std::atomic<bool>> cancelFlag;
     bool longJob = false;
+    std::size_t bytes = 0; // what its arguments hold while it waits
 };
 
 class Server
@@ -76,6 +77,7 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_finished; // a request left m_active
     std::deque<Job> m_queue;
+    std::size_t m_queuedBytes = 0;
     struct Active
     {
         std::shared_ptr<std::atomic<bool>> cancelFlag;
@@ -225,6 +227,8 @@ void Server::handleRequest(Json id, std::vector<std::string> args)
     const CommandSpec *entry = findCommand(command);
     const std::vector<std::string> rest(job.args.begin() + (job.args.empty() ? 0 : 1), job.args.end());
     job.longJob = entry && isLongJob(*entry, rest);
+    for (const auto &arg : job.args)
+        job.bytes += arg.size() + sizeof arg;
     {
         std::unique_lock lock(m_mutex);
         // The id names the running request until its final line; taking it over would leave that
@@ -232,6 +236,13 @@ void Server::handleRequest(Json id, std::vector<std::string> args)
         if (m_active.count(*unsignedId(job.id))) {
             lock.unlock();
             answer(job.id, Answer::failed("bad_request", "A request with this id has not finished yet.", 2), command);
+            return;
+        }
+        if (m_queue.size() >= m_options.maxWaiting ||
+            (!m_queue.empty() && m_queuedBytes + job.bytes > m_options.maxWaitingBytes)) {
+            lock.unlock();
+            answer(job.id, Answer::failed("busy", "Too many requests are waiting; try again when some have finished."),
+                   command);
             return;
         }
         if (job.longJob && m_longJobRunning) {
@@ -243,6 +254,7 @@ void Server::handleRequest(Json id, std::vector<std::string> args)
         if (job.longJob)
             m_longJobRunning = true;
         m_active[*unsignedId(job.id)] = { job.cancelFlag, job.longJob };
+        m_queuedBytes += job.bytes;
         m_queue.push_back(std::move(job));
     }
     m_wake.notify_one();
@@ -259,6 +271,7 @@ void Server::work()
                 return;
             job = std::move(m_queue.front());
             m_queue.pop_front();
+            m_queuedBytes -= job.bytes;
         }
         const std::string command = job.args.empty() ? std::string() : job.args.front();
         if (Trace::enabled())

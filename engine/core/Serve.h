@@ -20,6 +20,10 @@ struct ServeOptions
     // The environment commands see (HOME, XDG_*, SORVIK_DATA_DIR, ...).
     std::map<std::string, std::string> environment;
     TestFaults faults;
+    // Requests read and waiting for a worker: past either bound a request is answered `busy` at once, so
+    // a flood of lines costs bounded memory while cancel lines still get through.
+    std::size_t maxWaiting = 256;
+    std::size_t maxWaitingBytes = std::size_t(64) << 20;
     // How long requests already read may still run once the input has ended, before they are cancelled.
     std::chrono::milliseconds endOfInputGrace { 2000 };
 };

@@ -86,6 +86,30 @@ bool headerSealed(ScanIndex::Header h)
     return XXH3_64bits(&h, sizeof h) == stored;
 }
 
+// Whether the file's data covers at least half its length. Our scans are written whole, so a file that
+// is mostly holes claims what it does not hold (a few KiB on disk passing for GiBs), and reading it
+// would allocate the claim. st_blocks answers for nearly every file; a file system that stores data
+// compressed reports fewer blocks, and then the holes themselves are measured. A small file costs little
+// whatever it claims.
+bool holdsItsLength(int fd, const struct stat &st)
+{
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size <= (std::uint64_t(1) << 20) || static_cast<std::uint64_t>(st.st_blocks) * 512 >= size / 2)
+        return true;
+    std::uint64_t data = 0;
+    for (off_t at = 0; static_cast<std::uint64_t>(at) < size && data < size / 2;) {
+        const off_t start = ::lseek(fd, at, SEEK_DATA);
+        if (start < 0)
+            return errno != ENXIO; // ENXIO: no data after `at`; any other failure tells nothing
+        const off_t end = ::lseek(fd, start, SEEK_HOLE);
+        if (end <= start)
+            return true;
+        data += static_cast<std::uint64_t>(end - start);
+        at = end;
+    }
+    return data >= size / 2;
+}
+
 bool unsignedKeys(const Json &object, std::initializer_list<const char *> keys)
 {
     for (const char *key : keys) {
@@ -213,8 +237,8 @@ std::unique_ptr<ScanIndex> ScanIndex::open(const std::filesystem::path &file, st
 // another program writes into the file later (cp over it, rsync --inplace, a restore) past the checks
 // made here, and a file cut short under a mapping turns the next read of it into SIGBUS. The copy is
 // checked once and then stays as checked. Our own writes replace the file by rename; the next open
-// sees them. Every size the header claims is checked against the file's size before anything is
-// allocated for it.
+// sees them. Every size the header claims is checked against the file's size, and the size against
+// the data the file really holds, before anything is allocated for it.
 ScanIndex::Failure ScanIndex::readCopy(int fd, std::string &why)
 {
     struct stat st
@@ -239,7 +263,7 @@ ScanIndex::Failure ScanIndex::readCopy(int fd, std::string &why)
     }
     const auto l = layout(h, size);
     if (got != sizeof h || h.headerSize != sizeof h || !headerSealed(h) || !l || l->total != size ||
-        h.totalSize != size)
+        h.totalSize != size || !holdsItsLength(fd, st))
         return Failure::Damaged;
 
     void *map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -1,11 +1,16 @@
 #include "engine/clean/SafeDeleter.h"
+#include "shared/core/OwnedFd.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace sorvik::engine {
 namespace {
@@ -14,6 +19,94 @@ namespace fs = std::filesystem;
 std::string real(const fs::path &p)
 {
     return fs::canonical(p).string();
+}
+
+// A chain of folders, `depth` deep, each named "d", with a file at the bottom; names is what the first
+// folder below the top holds besides the chain.
+void makeChain(const fs::path &top, int depth, const std::vector<std::string> &names = {})
+{
+    fs::create_directories(top);
+    OwnedFd fd(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int level = 1; level <= depth && fd.isValid(); ++level) {
+        ASSERT_EQ(::mkdirat(fd.get(), "d", 0755), 0);
+        fd = OwnedFd(::openat(fd.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        for (const auto &name : level == 1 ? names : std::vector<std::string>())
+            ::close(::openat(fd.get(), name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    }
+    ASSERT_TRUE(fd.isValid());
+    ::close(::openat(fd.get(), "bottom", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+}
+
+std::size_t openDescriptors()
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto &entry : fs::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+// Runs work on a thread whose stack holds a few hundred KiB, far less than a walk that recursed per
+// folder would need for the chains below.
+void onSmallStack(const std::function<void()> &work)
+{
+    pthread_attr_t attr;
+    ASSERT_EQ(::pthread_attr_init(&attr), 0);
+    ASSERT_EQ(::pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void *arg) -> void * {
+        (*static_cast<const std::function<void()> *>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(::pthread_create(&thread, &attr, run, const_cast<std::function<void()> *>(&work)), 0);
+    ::pthread_join(thread, nullptr);
+    ::pthread_attr_destroy(&attr);
+}
+
+TEST(SafeDeleter, AChainDeeperThanTheStackGoesWholeWithFewDescriptorsOpen)
+{
+    constexpr int kDepth = 4000;
+    test::TempDir dir;
+    dir.write("kept/file", "x");
+    makeChain(dir / "chain", kDepth);
+    const std::size_t before = openDescriptors();
+    std::size_t removed = 0, openAtBottom = 0;
+    SafeDeleter deleter;
+    deleter.onRemoved = [&](std::uint64_t) {
+        if (removed++ == 0)
+            openAtBottom = openDescriptors(); // the file at the bottom goes first
+    };
+    CleanupOutcome outcome;
+    onSmallStack([&] { outcome = deleter.remove(real(dir / "chain"), false); });
+    EXPECT_EQ(outcome.result, "deleted") << outcome.error;
+    EXPECT_EQ(removed, kDepth + 2u); // every folder, the top and the file
+    EXPECT_FALSE(fs::exists(dir / "chain"));
+    EXPECT_TRUE(fs::exists(dir / "kept/file"));
+    EXPECT_LT(openAtBottom, before + 64);
+}
+
+// Folders above the deepest ones are opened again on the way back up, and only when they are still the
+// folders entered on the way down: a folder moved out from under the walk takes the walk no further, so
+// the folder it now lies in is never emptied.
+TEST(SafeDeleter, AFolderMovedAwayDuringADeepWalkLeavesItsNewSurroundingsAlone)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 50; ++i)
+        names.push_back("f" + std::to_string(i));
+    test::TempDir dir;
+    makeChain(dir / "chain", 100, names);
+    for (const auto &name : names)
+        dir.write("outside/" + name, "precious");
+    SafeDeleter deleter;
+    int opened = 0;
+    deleter.beforeOpen = [&](const std::string &, const std::string &) {
+        if (++opened == 90)
+            fs::rename(dir / "chain/d/d", dir / "outside/d");
+    };
+    const auto outcome = deleter.remove(real(dir / "chain"), false);
+    EXPECT_NE(outcome.result, "deleted");
+    for (const auto &name : names)
+        EXPECT_TRUE(fs::exists(dir / "outside" / name)) << name;
+    EXPECT_TRUE(fs::exists(dir / "chain/d"));
 }
 
 TEST(SafeDeleter, DeletesAFolderTreeAndCountsEachInodeOnce)

@@ -135,6 +135,36 @@ TEST(Serve, SecondLongJobIsBusy)
     EXPECT_EQ(serve.finalFor(5)["status"], "ok");
 }
 
+// Requests read while every worker is taken wait in a bounded queue: one past the bound is answered busy
+// at once, while the long request still runs and a cancel line still reaches it; those that waited are
+// then answered in turn.
+TEST(Serve, RequestsPastTheWaitingBoundAreBusyAndCancelLinesStillGetThrough)
+{
+    ServeSession serve({}, 1);
+    serve.send(R"({"id":1,"args":["test-long","--count","30000","--interval-ms","1","--progress"]})");
+    ASSERT_TRUE(serve.next()); // running on the only worker
+    const std::size_t waiting = ServeOptions().maxWaiting;
+    constexpr std::size_t kPast = 10;
+    for (std::size_t i = 0; i < waiting + kPast; ++i)
+        serve.send(R"({"id":)" + std::to_string(100 + i) + R"(,"args":["version"]})");
+    std::set<std::uint64_t> busy, expected;
+    for (std::size_t i = waiting; i < waiting + kPast; ++i)
+        expected.insert(100 + i);
+    while (busy.size() < kPast) {
+        const auto line = serve.next();
+        ASSERT_TRUE(line);
+        if (line->contains("event"))
+            continue;
+        ASSERT_EQ((*line)["errors"].at(0)["code"], "busy") << line->dump();
+        busy.insert((*line)["id"].get<std::uint64_t>());
+    }
+    EXPECT_EQ(busy, expected);
+    serve.send(R"({"id":2,"cancel":1})");
+    EXPECT_EQ(serve.finalFor(1)["status"], "cancelled");
+    for (std::size_t i = 0; i < waiting; ++i)
+        ASSERT_EQ(serve.finalFor(100 + i)["status"], "ok") << i;
+}
+
 TEST(Serve, EndOfInputCancelsWhatRunsAndExitsZero)
 {
     ServeSession serve;

@@ -7,6 +7,7 @@ import argparse
 import ctypes
 import json
 import os
+import resource
 import shutil
 import struct
 import subprocess
@@ -167,12 +168,54 @@ def file_written_while_deleting():
     return road.done()
 
 
+def deep_chain():
+    road = Road("a chain of folders 10,000 deep, scanned and then deleted on a small stack")
+    depth = 10_000
+    kept = os.path.join(road.root, "kept.txt")
+    write(kept, b"kept")
+    chain = os.path.join(road.root, "chain")
+    os.makedirs(chain)
+    fd = os.open(chain, os.O_RDONLY | os.O_DIRECTORY)
+    for _ in range(depth):
+        os.mkdir("d", dir_fd=fd)
+        below = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        os.close(fd)
+        fd = below
+    os.close(fd)
+
+    def small_stack():
+        # Every thread of the engine gets a stack this size; a walk that took stack per level ran out of it
+        # after about a thousand levels.
+        resource.setrlimit(resource.RLIMIT_STACK, (512 << 10, resource.getrlimit(resource.RLIMIT_STACK)[1]))
+
+    env = dict(os.environ, HOME=road.home, SORVIK_DATA_DIR=os.path.join(road.home, ".sorvik-data"), COLUMNS="200")
+    env.pop("XDG_RUNTIME_DIR", None)
+    said = ""
+    for args in (["scan", "--path", road.root], ["apply", selection(road.home, [chain]), "--path", road.root, "--yes"]):
+        done = subprocess.run([ENGINE, *args], env=env, capture_output=True, text=True, timeout=240,
+                              stdin=subprocess.DEVNULL, preexec_fn=small_stack)
+        said += done.stdout[-300:] + done.stderr[-300:]
+        road.expect(done.returncode == 0, f"sorvik {args[0]} exited {done.returncode}: {said!r}")
+    road.expect(not os.path.exists(chain), f"the chain is still there: {said!r}")
+    road.expect(os.path.exists(kept), "what lay beside the chain was deleted")
+    # What is left goes without recursion: the folder below the first is lifted into its place, level by level.
+    top, lifted = os.path.join(chain, "d"), os.path.join(chain, "lifted")
+    while os.path.isdir(top):
+        if os.path.isdir(os.path.join(top, "d")):
+            os.rename(os.path.join(top, "d"), lifted)
+        os.rmdir(top)
+        if os.path.isdir(lifted):
+            os.rename(lifted, top)
+    return road.done()
+
+
 def main():
     global ENGINE
     parser = argparse.ArgumentParser()
     parser.add_argument("--engine", required=True)
     ENGINE = parser.parse_args().engine
-    roads = [folder_turned_into_a_link, copy_edited_in_place, later_searches_elsewhere, file_written_while_deleting]
+    roads = [folder_turned_into_a_link, copy_edited_in_place, later_searches_elsewhere, file_written_while_deleting,
+             deep_chain]
     results = [road() for road in roads]
     print(f"{sum(results)} passed, {len(results) - sum(results)} failed")
     return 0 if all(results) else 1

@@ -622,6 +622,43 @@ TEST_F(DamagedIndex, AHeaderClaimingAHugeSectionIsRefusedWithoutReadingIt)
     }
 }
 
+// A header whose every count agrees with a length of 2 GiB (entries enough for that many bytes of
+// names), sealed, in a sparse file that long holding the header alone: the claim rests on holes, so the
+// file is refused before anything is allocated or read for it.
+TEST(ScanIndex, ASparseFileWhoseCountsAgreeWithItsLengthIsRefusedWithoutReadingIt)
+{
+    test::TempDir dir;
+    const auto file = dir / "scans/sparse.idx";
+    std::filesystem::create_directories(file.parent_path());
+    ScanIndex::Header h {};
+    std::memcpy(h.magic, "SRVKIDX", 8);
+    h.version = ScanIndex::kVersion;
+    h.headerSize = sizeof h;
+    h.nodeCount = 600000;
+    h.folderCount = 1;
+    h.deviceCount = 1;
+    h.namesSize = std::uint64_t(2) << 30;
+    h.rootSize = 5;
+    h.reportSize = 2;
+    const auto layout = ScanIndex::layout(h, ~std::uint64_t(0));
+    ASSERT_TRUE(layout);
+    h.totalSize = layout->total;
+    std::string bytes(reinterpret_cast<const char *>(&h), sizeof h);
+    test::sealIndex(bytes, false);
+    std::ofstream(file, std::ios::binary) << bytes;
+    std::filesystem::resize_file(file, h.totalSize);
+
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::string error;
+    ScanIndex::Failure failure = ScanIndex::Failure::None;
+    EXPECT_FALSE(ScanIndex::open(file, &error, &failure));
+    EXPECT_EQ(failure, ScanIndex::Failure::Damaged) << error;
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB of peak growth";
+}
+
 } // namespace
 } // namespace sorvik::engine
 

@@ -1,3 +1,4 @@
+#include "shared/core/Environment.h"
 #include "shared/core/ProductVersion.h"
 #include "shared/helper/HelperWire.h"
 #include "shared/ipc/LineReader.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -340,37 +342,86 @@ TEST_F(HelperDaemonTest, CallersThatAreNotTheAppHoldNoPlace)
     EXPECT_TRUE(daemon->waitForLog("refused a caller: the caller is not " + test::thisProgram()));
 }
 
-TEST_F(HelperDaemonTest, OneUsersCallersLeaveTheOtherUsersPlaces)
+// Four other users run the app too and each keeps eight connections open, as many as all users together
+// may hold: the user's own app still gets a place.
+TEST_F(HelperDaemonTest, OtherUsersCallersLeaveEachUserAPlace)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "connecting as another user needs root";
+        GTEST_SKIP() << "connecting as other users needs root";
     auto daemon = start();
     std::filesystem::permissions(sandbox.folder.path(), std::filesystem::perms(0755));
-    // Another user runs the app too and keeps eight connections open.
-    int ready[2];
-    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
-        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
-            ::_exit(2);
-        std::vector<UnixSocket> held;
-        for (int i = 0; i < 8; ++i) {
-            held.push_back(UnixSocket::connectTo(daemon->socketPath()));
-            if (!held.back().isValid())
+    std::vector<pid_t> others;
+    for (const uid_t uid : { 65534, 65533, 65532, 65531 }) {
+        int ready[2];
+        ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+        const pid_t other = ::fork();
+        if (other == 0) {
+            if (::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0)
                 ::_exit(2);
+            std::vector<UnixSocket> held;
+            for (int i = 0; i < 8; ++i) {
+                held.push_back(UnixSocket::connectTo(daemon->socketPath()));
+                if (!held.back().isValid())
+                    ::_exit(2);
+            }
+            if (::write(ready[1], "x", 1) != 1)
+                ::_exit(2);
+            for (;;)
+                ::pause();
         }
-        if (::write(ready[1], "x", 1) != 1)
-            ::_exit(2);
-        for (;;)
-            ::pause();
+        others.push_back(other);
+        ::close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
     }
-    ::close(ready[1]);
-    char byte = 0;
-    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
     EXPECT_TRUE(Connection(daemon->socketPath()).ask(HelperWire::versionRequest())) << daemon->log();
-    ::kill(other, SIGKILL);
-    ::waitpid(other, nullptr, 0);
+    for (const pid_t other : others) {
+        ::kill(other, SIGKILL);
+        ::waitpid(other, nullptr, 0);
+    }
+}
+
+// The app started with code of another loaded into it (its environment names a library to preload or
+// an audit library) is refused before it is asked anything; the same app started plainly is answered.
+TEST(HelperDaemonCallerTest, AnAppStartedWithCodeLoadedIntoItIsRefused)
+{
+    const std::string app = test::TestPaths::helperStranger().string();
+    test::HelperSandbox sandbox(test::TestPaths::helperTestBuild().string());
+    const auto daemon = sandbox.start({ "--app-exe", app });
+    ASSERT_TRUE(daemon->isListening());
+    const struct
+    {
+        const char *variable;
+        const char *value;
+        const char *expected;
+    } cases[] = {
+        { "SORVIK_TEST_PLAIN", "LD_PRELOAD=/nonexistent/libpreload.so", "answered" },
+        { "LD_PRELOAD", "/nonexistent/libpreload.so", "closed" },
+        { "LD_AUDIT", "/nonexistent/libaudit.so", "closed" },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.variable);
+        const std::string result = sandbox.folder.path() / ("result-" + std::to_string(n++));
+        Environment environment = currentEnvironment();
+        environment.erase("LD_PRELOAD");
+        environment.erase("LD_AUDIT");
+        environment[c.variable] = c.value;
+        const ChildLaunch launch { "sorvik_helper_stranger",
+                                   { "ask", daemon->socketPath(), result },
+                                   environment,
+                                   STDIN_FILENO,
+                                   STDOUT_FILENO,
+                                   STDERR_FILENO };
+        const auto pid = launch.spawn(app);
+        ASSERT_TRUE(pid);
+        int status = 0;
+        ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
+        EXPECT_EQ(test::readFile(result).substr(0, std::string_view(c.expected).size()), c.expected);
+    }
+    EXPECT_TRUE(daemon->waitForLog("refused a caller: the caller's environment sets LD_PRELOAD"));
+    EXPECT_TRUE(daemon->waitForLog("refused a caller: the caller's environment sets LD_AUDIT"));
 }
 
 // The program that connects execs the app, and a child of it keeps the connection and asks: the helper

@@ -1,10 +1,13 @@
 // Usage: sorvik_helper_stranger hold SOCKET COUNT READY
 //        sorvik_helper_stranger fork-exec SOCKET APP RESULT
+//        sorvik_helper_stranger ask SOCKET RESULT
 // hold: makes COUNT connections to the helper at SOCKET, writes the file READY, and keeps them silent
 // until it is ended.
 // fork-exec: connects, then forks; the process that connected execs APP with the argument "60" while
 // the child keeps the connection, waits until its parent runs APP, asks to run "dns", writes the file
 // RESULT.asked, and writes into RESULT "answered" or "closed" as the helper did.
+// ask: connects, asks for the helper's version and writes into RESULT "answered" or "closed" (a helper
+// that takes this program for the app answers).
 
 #include "shared/helper/HelperWire.h"
 #include "shared/ipc/UnixSocket.h"
@@ -43,6 +46,15 @@ int hold(const std::string &socket, int count, const std::string &ready)
         ::pause();
 }
 
+void writeReply(const UnixSocket &connection, bool sent, const std::string &result)
+{
+    std::string reply;
+    char byte = 0;
+    while (sent && ::read(connection.fd(), &byte, 1) == 1 && byte != '\n')
+        reply += byte;
+    std::ofstream(result) << (reply.empty() ? "closed" : "answered " + reply) << "\n";
+}
+
 int askAsChild(const UnixSocket &connection, const std::string &app, const std::string &result)
 {
     const std::string parentProgram = "/proc/" + std::to_string(::getppid()) + "/exe";
@@ -50,11 +62,14 @@ int askAsChild(const UnixSocket &connection, const std::string &app, const std::
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const bool sent = connection.sendAll(HelperWire::runRequest("dns"));
     std::ofstream(result + ".asked") << "asked\n";
-    std::string reply;
-    char byte = 0;
-    while (sent && ::read(connection.fd(), &byte, 1) == 1 && byte != '\n')
-        reply += byte;
-    std::ofstream(result) << (reply.empty() ? "closed" : "answered " + reply) << "\n";
+    writeReply(connection, sent, result);
+    return 0;
+}
+
+int ask(const std::string &socket, const std::string &result)
+{
+    const UnixSocket connection = UnixSocket::connectTo(socket);
+    writeReply(connection, connection.isValid() && connection.sendAll(HelperWire::versionRequest()), result);
     return 0;
 }
 
@@ -81,6 +96,10 @@ int main(int argc, char **argv)
         return hold(args[1], std::stoi(args[2]), args[3]);
     if (args.size() == 4 && args[0] == "fork-exec")
         return forkExec(args[1], args[2], args[3]);
-    std::fputs("usage: sorvik_helper_stranger hold SOCKET COUNT READY | fork-exec SOCKET APP RESULT\n", stderr);
+    if (args.size() == 3 && args[0] == "ask")
+        return ask(args[1], args[2]);
+    std::fputs(
+        "usage: sorvik_helper_stranger hold SOCKET COUNT READY | fork-exec SOCKET APP RESULT | ask SOCKET RESULT\n",
+        stderr);
     return 2;
 }
