@@ -1,13 +1,14 @@
 // `apps`, `app`, `leftovers` and `uninstall`: installed apps, their data, and removing what the user picked.
 #include "engine/approval/ApprovalGate.h"
-#include "engine/core/CommandTable.h"
-#include "engine/scan/Volumes.h"
 #include "engine/apps/InstalledApps.h"
+#include "engine/clean/DeletionPolicy.h"
+#include "engine/clean/SafeDeleter.h"
+#include "engine/core/CommandTable.h"
 #include "engine/core/PathText.h"
 #include "engine/core/TerminalText.h"
+#include "engine/scan/Volumes.h"
 #include "engine/upkeep/SystemCheckup.h"
 #include "engine/upkeep/ToolRunner.h"
-#include "engine/clean/SafeDeleter.h"
 
 #include <sstream>
 
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> kValueOptions = {"--scope", "--path", "--limit"};
+const std::vector<std::string> kValueOptions = { "--scope", "--path", "--limit" };
 
 InstalledApps makeApps(const CommandContext &ctx)
 {
@@ -99,11 +100,16 @@ std::optional<Answer> refusal(const InstalledApps::App &app)
     const std::string id = app.bundleId.value_or(app.name);
     switch (app.kind) {
     case Kind::Package:
-        return Answer::failed("system_app", app.name + " came with the system's package manager. Remove it there, "
-                                                       "for example with: sudo apt remove <package>");
+        return Answer::failed("system_app",
+                              app.name +
+                                  " came with the system's package manager. Remove it there, "
+                                  "for example with: sudo apt remove <package>");
     case Kind::SystemFlatpak:
-        return Answer::failed("needs_admin", app.name + " is installed for all users. Remove it with: "
-                                                        "flatpak uninstall --system " + id);
+        return Answer::failed("needs_admin",
+                              app.name +
+                                  " is installed for all users. Remove it with: "
+                                  "flatpak uninstall --system " +
+                                  id);
     case Kind::Snap:
         return Answer::failed("needs_admin", app.name + " is a snap. Remove it with: sudo snap remove " + id);
     default:
@@ -112,19 +118,29 @@ std::optional<Answer> refusal(const InstalledApps::App &app)
 }
 
 // Deletes one path of an uninstall without following links, as every deletion of the engine does. The
-// path is always one the engine listed itself, so a name that is not UTF-8 is still exact.
-Json removeItem(const fs::path &path, const char *rule, const CommandContext &ctx)
+// path is always one the engine listed itself, so a name that is not UTF-8 is still exact. What the
+// engine never deletes stays here too, whatever a menu entry made the app's path or data.
+Json removeItem(const fs::path &path, const char *rule, const CommandContext &ctx, const DeletionPolicy &policy)
 {
+    if (const std::string normal = PathText::normalizedAbsolute(path.lexically_normal().string());
+        normal.empty() || policy.isProtected(normal)) {
+        return { { "path", PathText::json(path.string()) },
+                 { "rule", rule },
+                 { "outcome", CleanupOutcome::refused("protected").toJson() } };
+    }
     SafeDeleter deleter;
     deleter.exactBytes = true;
-    deleter.cancelled = [&ctx] { return ctx.cancelled(); };
+    deleter.cancelled = [&ctx] {
+        return ctx.cancelled();
+    };
     const CleanupOutcome outcome = deleter.remove(path.string(), false);
-    return {{"path", PathText::json(path.string())}, {"rule", rule}, {"outcome", outcome.toJson()}};
+    return { { "path", PathText::json(path.string()) }, { "rule", rule }, { "outcome", outcome.toJson() } };
 }
 
 Json refusedItem(const std::string &display, const char *reason)
 {
-    return {{"path", {{"display", display}, {"lossy", false}}}, {"outcome", {{"result", "refused"}, {"reason", reason}}}};
+    return { { "path", { { "display", display }, { "lossy", false } } },
+             { "outcome", { { "result", "refused" }, { "reason", reason } } } };
 }
 
 // The display paths among wanted that name one of the app's own leftovers (never a lossy one).
@@ -149,40 +165,42 @@ Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, cons
     if (ctx.cancelled())
         return Answer::cancelled();
     const auto usedBefore = usedBytes();
+    const DeletionPolicy policy(ctx);
     Json items = Json::array(), kept = Json::array();
     std::uint64_t freed = 0, done = 0;
     const std::uint64_t total = plan.leftovers.size() + 1;
     bool appRemoved = false, anyFailed = false;
 
-    ctx.progress("deleting", {{"items_done", done}, {"items_total", total}, {"bytes_freed", freed}});
+    ctx.progress("deleting", { { "items_done", done }, { "items_total", total }, { "bytes_freed", freed } });
     if (!plan.removeApp) {
         items.push_back(refusedItem(PathText::display(app.path.string()), "not_approved"));
     } else if (app.kind == InstalledApps::Kind::UserFlatpak) {
-        const ToolResult r = runTool({"flatpak", "uninstall", "--user", "--noninteractive", "-y", *app.bundleId},
+        const ToolResult r = runTool({ "flatpak", "uninstall", "--user", "--noninteractive", "-y", *app.bundleId },
                                      std::chrono::minutes(10));
-        Json outcome = r.succeeded() ? Json{{"result", "deleted"}, {"bytes", app.allocatedBytes}}
-                                     : Json{{"result", "failed"},
-                                            {"error", r.found ? "flatpak: " + r.lastLine() : "flatpak is not installed."}};
+        Json outcome = r.succeeded()
+            ? Json { { "result", "deleted" }, { "bytes", app.allocatedBytes } }
+            : Json { { "result", "failed" },
+                     { "error", r.found ? "flatpak: " + r.lastLine() : "flatpak is not installed." } };
         appRemoved = r.succeeded();
-        items.push_back({{"path", PathText::json(app.path.string())}, {"rule", "app"}, {"outcome", outcome}});
+        items.push_back({ { "path", PathText::json(app.path.string()) }, { "rule", "app" }, { "outcome", outcome } });
     } else {
-        items.push_back(removeItem(app.path, "app", ctx));
+        items.push_back(removeItem(app.path, "app", ctx, policy));
         appRemoved = items.back()["outcome"]["result"] == "deleted";
     }
     if (appRemoved)
-        freed += items.back()["outcome"].value("bytes", std::uint64_t{0});
+        freed += items.back()["outcome"].value("bytes", std::uint64_t { 0 });
     anyFailed = !appRemoved;
     ++done;
 
     for (const auto &display : plan.leftovers) {
         if (ctx.cancelled())
             break;
-        ctx.progress("deleting", {{"items_done", done}, {"items_total", total}, {"bytes_freed", freed}});
+        ctx.progress("deleting", { { "items_done", done }, { "items_total", total }, { "bytes_freed", freed } });
         // Only what the engine itself lists as this app's data may go, never a path from outside.
         if (const auto *leftover = leftoverNamed(app, display)) {
-            items.push_back(removeItem(leftover->path, "leftover", ctx));
+            items.push_back(removeItem(leftover->path, "leftover", ctx, policy));
             const Json &outcome = items.back()["outcome"];
-            freed += outcome.value("bytes", std::uint64_t{0});
+            freed += outcome.value("bytes", std::uint64_t { 0 });
             anyFailed = anyFailed || outcome["result"] != "deleted";
         } else {
             items.push_back(refusedItem(display, "not_a_leftover"));
@@ -195,14 +213,19 @@ Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, cons
         const std::string display = PathText::display(l.path.string());
         if (std::find(plan.leftovers.begin(), plan.leftovers.end(), display) != plan.leftovers.end())
             continue;
-        kept.push_back({{"path", PathText::json(l.path.string())}, {"location", l.location}, {"confidence", l.confidence},
-                        {"allocated_bytes", l.allocatedBytes},
-                        {"reason", isLossy ? "Its name can't be shown exactly, so it was left alone."
-                                           : "You chose to keep it."}});
+        kept.push_back(
+            { { "path", PathText::json(l.path.string()) },
+              { "location", l.location },
+              { "confidence", l.confidence },
+              { "allocated_bytes", l.allocatedBytes },
+              { "reason",
+                isLossy ? "Its name can't be shown exactly, so it was left alone." : "You chose to keep it." } });
     }
 
-    Json results = {{"app", {{"name", app.name}, {"path", PathText::json(app.path.string())}}},
-                    {"freed_bytes", freed}, {"items", items}, {"kept", kept}};
+    Json results = { { "app", { { "name", app.name }, { "path", PathText::json(app.path.string()) } } },
+                     { "freed_bytes", freed },
+                     { "items", items },
+                     { "kept", kept } };
     if (app.bundleId)
         results["app"]["bundle_id"] = *app.bundleId;
     if (usedBefore)
@@ -216,12 +239,13 @@ Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, cons
     } else if (!appRemoved && freed == 0) {
         a.status = "failed";
         a.exitCode = 1;
-        a.errors.push_back({"uninstall_failed", "Couldn't remove " + app.name + "."});
+        a.errors.push_back({ "uninstall_failed", "Couldn't remove " + app.name + "." });
     } else if (anyFailed) {
         a.status = "partial";
         a.exitCode = 1;
     }
-    a.humanText = appRemoved ? "Removed " + app.name + ", freed " + byteText(freed) + "." : "Couldn't remove " + app.name + ".";
+    a.humanText =
+        appRemoved ? "Removed " + app.name + ", freed " + byteText(freed) + "." : "Couldn't remove " + app.name + ".";
     return a;
 }
 
@@ -251,7 +275,8 @@ Answer uninstallWithApproval(CommandContext &ctx, const InstalledApps::App &app,
             request.rows.push_back(row);
             rowPaths.push_back(display);
         } else {
-            request.stays.push_back({display, fs::path(display).filename().string(), "Not one of this app's files.", 0});
+            request.stays.push_back(
+                { display, fs::path(display).filename().string(), "Not one of this app's files.", 0 });
         }
     }
 
@@ -260,7 +285,7 @@ Answer uninstallWithApproval(CommandContext &ctx, const InstalledApps::App &app,
     if (!gate)
         return unavailable;
     if (!gate->approved() || !gate->rowApproved(0)) {
-        gate->finish({0, 0, 0, true});
+        gate->finish({ 0, 0, 0, true });
         return ApprovalGate::declinedAnswer();
     }
     UninstallPlan plan;
@@ -302,7 +327,7 @@ Answer uninstall(CommandContext &ctx)
         return Answer::failed("confirmation_required", "The app confirms an uninstall with --yes.", 2);
     if (!ctx.hasFlag("--yes"))
         return uninstallWithApproval(ctx, *app, wanted);
-    return performUninstall(ctx, *app, {true, wanted});
+    return performUninstall(ctx, *app, { true, wanted });
 }
 
 } // namespace

@@ -96,25 +96,25 @@ std::vector<AppIcons::Icon> AppIcons::of(const DesktopEntry &entry) const
 std::vector<AppIcons::Icon> AppIcons::named(const std::string &name) const
 {
     std::vector<Icon> found;
-    auto look = [&](const fs::path &folder, const std::string &location) {
+    auto look = [&](const fs::path &in, const Folder &folder) {
         for (const char *extension : kExtensions) {
-            const fs::path file = folder / (name + extension);
+            const fs::path file = in / (name + extension);
             if (isFileOrLink(file))
-                found.push_back({ file, location });
+                found.push_back({ file, folder.location, folder.path });
         }
     };
     for (const auto &folder : m_folders) {
         // Only real folders: a link could lead the deletion out of the user's icons.
         if (!isRealDirectory(folder.path))
             continue;
-        look(folder.path, folder.location);
+        look(folder.path, folder);
         // hicolor/<size>/<context>/<name>.<extension>
         const fs::path theme = folder.path / kAppTheme;
         if (!isRealDirectory(theme))
             continue;
         for (const auto &size : realSubfolders(theme)) {
             for (const auto &context : realSubfolders(size))
-                look(context, folder.location);
+                look(context, folder);
         }
     }
     return found;
@@ -133,7 +133,7 @@ std::vector<AppIcons::Icon> AppIcons::atPath(const fs::path &path) const
         const bool inTheme = parent.parent_path().parent_path() == theme && isRealDirectory(theme) &&
             isRealDirectory(parent.parent_path());
         if ((inFolder || inTheme) && isRealDirectory(folder.path) && isRealDirectory(parent) && isFileOrLink(file))
-            return { { file, folder.location } };
+            return { { file, folder.location, folder.path } };
     }
     return {};
 }

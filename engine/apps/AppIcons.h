@@ -25,6 +25,7 @@ public:
     {
         std::filesystem::path path;
         std::string location;
+        std::filesystem::path folder; // the icon folder it lies in
     };
 
     // Reads the icon every entry below the applications folders names (entries of every type count).

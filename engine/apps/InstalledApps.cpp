@@ -27,6 +27,17 @@ std::string lower(std::string text)
     return text;
 }
 
+// An app id as Flatpak and Snap name apps (org.example.Notes, firefox_esr): words of letters, digits,
+// '_' and '-' joined by single dots. Anything else (a path, "..", an empty word) names no app, and a
+// folder built from it could be any folder at all.
+bool isAppId(const std::string &id)
+{
+    if (id.empty() || id.size() > 255 || id.front() == '.' || id.back() == '.' || id.find("..") != std::string::npos)
+        return false;
+    return std::all_of(id.begin(), id.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-' || c == '.'; });
+}
+
 bool endsWithNoCase(const std::string &text, const std::string &suffix)
 {
     return text.size() >= suffix.size() && lower(text.substr(text.size() - suffix.size())) == lower(suffix);
@@ -136,14 +147,14 @@ std::vector<InstalledApps::App> InstalledApps::discover() const
             app.desktopFile = file;
             app.hidden = entry->flag("NoDisplay");
             app.bundleId = id;
-            if (const std::string flatpak = entry->value("X-Flatpak"); !flatpak.empty()) {
+            if (const std::string flatpak = entry->value("X-Flatpak"); isAppId(flatpak)) {
                 app.bundleId = flatpak;
                 const bool user = isUnder(file, m_roots.dataHome / "flatpak");
                 app.kind = user ? Kind::UserFlatpak : Kind::SystemFlatpak;
                 app.path = (user ? m_roots.dataHome / "flatpak" : m_roots.systemFlatpak) / "app" / flatpak;
             } else if (const std::string snap = entry->value("X-SnapInstanceName");
-                       !snap.empty() || isUnder(file, "/var/lib/snapd")) {
-                const std::string name = !snap.empty() ? snap : id.substr(0, id.find('_'));
+                       isAppId(snap) || isUnder(file, "/var/lib/snapd")) {
+                const std::string name = isAppId(snap) ? snap : id.substr(0, id.find('_'));
                 app.bundleId = name;
                 app.kind = Kind::Snap;
                 app.path = m_roots.snapRoot / name;
@@ -178,22 +189,27 @@ std::vector<InstalledApps::Leftover> InstalledApps::leftoversOf(const App &app, 
 {
     std::vector<Leftover> found;
     std::set<std::string> seen;
-    auto add = [&](const fs::path &path, std::string location, std::string confidence, std::string evidence) {
+    // Every leftover lies inside the folder its location names, whatever the names it was built from.
+    auto add = [&](const fs::path &path, std::string location, std::string confidence, std::string evidence,
+                   const fs::path &place) {
         std::error_code ec;
-        if (!fs::exists(fs::symlink_status(path, ec)) || !seen.insert(path.string()).second)
+        if (!isUnder(path, place) || !fs::exists(fs::symlink_status(path, ec)) || !seen.insert(path.string()).second)
             return;
         found.push_back(
             { path, std::move(location), std::move(confidence), std::move(evidence), allocatedBytesOf(path) });
     };
 
     const std::string id = app.bundleId.value_or("");
-    if (app.kind == Kind::UserFlatpak || app.kind == Kind::SystemFlatpak)
+    const bool plainId = isAppId(id);
+    if ((app.kind == Kind::UserFlatpak || app.kind == Kind::SystemFlatpak) && plainId)
         add(m_roots.home / ".var/app" / id, "Flatpak data (~/.var/app)", "high",
-            "The Flatpak keeps this app's data here.");
-    if (app.kind == Kind::Snap)
-        add(m_roots.home / "snap" / id, "Snap data (~/snap)", "high", "Snap keeps this app's data here.");
+            "The Flatpak keeps this app's data here.", m_roots.home / ".var/app");
+    if (app.kind == Kind::Snap && plainId)
+        add(m_roots.home / "snap" / id, "Snap data (~/snap)", "high", "Snap keeps this app's data here.",
+            m_roots.home / "snap");
     if ((app.kind == Kind::AppImage || app.kind == Kind::UserApp) && app.path != app.desktopFile)
-        add(app.desktopFile, "Menu entry (~/.local/share/applications)", "high", "The menu entry that starts the app.");
+        add(app.desktopFile, "Menu entry (~/.local/share/applications)", "high", "The menu entry that starts the app.",
+            m_roots.dataHome / "applications");
 
     // Folders named after the app: by its id (surest), its program, then its name.
     struct Key
@@ -212,7 +228,7 @@ std::vector<InstalledApps::Leftover> InstalledApps::leftoversOf(const App &app, 
     // An app the user installed put its icons beside the user's; a packaged app's icons are the system's.
     if (entry && (app.kind == Kind::AppImage || app.kind == Kind::UserApp)) {
         for (const auto &icon : icons.of(*entry))
-            add(icon.path, icon.location, "high", "The icon the app's menu entry names.");
+            add(icon.path, icon.location, "high", "The icon the app's menu entry names.", icon.folder);
     }
     if (entry) {
         std::string program = fs::path(entry->program()).filename().string();
@@ -233,7 +249,7 @@ std::vector<InstalledApps::Leftover> InstalledApps::leftoversOf(const App &app, 
             kSharedFolders.count(key.name))
             continue;
         for (const auto &[folder, location] : places)
-            add(folder / key.name, location, key.confidence, key.evidence);
+            add(folder / key.name, location, key.confidence, key.evidence, folder);
     }
     return found;
 }

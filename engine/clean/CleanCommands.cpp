@@ -254,7 +254,7 @@ std::uint64_t measuredForStays(const std::string &path, const CleanupOutcome &wh
 // Runs the targets after the user approved them, when the run needs approval; the rows the answer
 // leaves out stay, and the outcome goes back to whoever approved.
 Answer runApproved(CommandContext &ctx, const std::string &command, std::vector<CleanupTarget> targets,
-                   const std::vector<bool> &tickedByDefault)
+                   const std::vector<bool> &tickedByDefault, CleanupRun::Around around = {})
 {
     ApprovalRequest request;
     request.command = command;
@@ -309,6 +309,7 @@ Answer runApproved(CommandContext &ctx, const std::string &command, std::vector<
     }
     CleanupRun run(ctx);
     run.keptByChoice = static_cast<std::uint64_t>(unticked);
+    run.around = std::move(around);
     Answer answer = run.run(approved);
     ApprovalOutcome outcome = ApprovalGate::outcomeOf(answer);
     outcome.notDeleted += unticked;
@@ -461,14 +462,18 @@ Answer apply(CommandContext &ctx)
         }
         targets.push_back(std::move(t));
     }
-    if (const std::string warning = DuplicatesStateFile(ctx.dataDir()).keepLastCopies(targets); !warning.empty())
+    // Checked now for the question, and again as each item goes: the other copies may go meanwhile.
+    const DuplicatesStateFile copies(ctx.dataDir());
+    if (const std::string warning = copies.keepLastCopies(targets); !warning.empty())
         warnings.push_back(warning);
     if (needsApproval(ctx)) {
         // Sized before the targets move: the order in which arguments are built is not fixed.
         std::vector<bool> ticked(targets.size(), true);
-        return withWarnings(runApproved(ctx, "apply", std::move(targets), ticked), warnings);
+        return withWarnings(runApproved(ctx, "apply", std::move(targets), ticked, copies.deletionGuard()), warnings);
     }
-    return withWarnings(CleanupRun(ctx).run(targets), warnings);
+    CleanupRun run(ctx);
+    run.around = copies.deletionGuard();
+    return withWarnings(run.run(targets), warnings);
 }
 
 } // namespace

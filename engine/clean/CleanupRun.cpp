@@ -128,6 +128,8 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
             outcome = *t.decided;
         else if (const std::string holder = open.holderOf(t.path); !holder.empty())
             outcome = CleanupOutcome::skipped("in_use", "in use by " + holder);
+        else if (around)
+            outcome = around(t, [&] { return deleter.remove(t.path, t.contentsOnly, t.check); });
         else
             outcome = deleter.remove(t.path, t.contentsOnly, t.check);
         if (outcome.result == "deleted" && t.afterDeleted)

@@ -31,6 +31,12 @@ public:
     // Test hook handed to the deleter.
     std::function<void(const std::string &, const std::string &)> beforeOpen;
 
+    // When set, each deletion goes through it: it may hold what must stay true while the item goes (a
+    // lock, a check made at that moment) and run remove, or answer why the item stays instead.
+    using Around =
+        std::function<CleanupOutcome(const CleanupTarget &target, const std::function<CleanupOutcome()> &remove)>;
+    Around around;
+
     // Items the user left out when asked (they are not among the targets); the terminal's sentence
     // counts them with what was asked for.
     std::uint64_t keptByChoice = 0;

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 std::optional<std::string> readWholeFile(const fs::path &path)
 {
-    auto file = WholeFile::read(path);
+    // Menu entries and shell profiles are often links (Flatpak's exports, dotfiles kept elsewhere).
+    auto file = WholeFile::read(path, { .followLinks = true });
     if (!file)
         return std::nullopt;
     return std::move(file->bytes);
@@ -25,14 +26,18 @@ bool writeFileAtomically(const fs::path &requested, std::string_view contents, m
 {
     // A linked file (dotfiles kept in a repository) is replaced at its real place, so the link survives.
     fs::path path = requested;
-    struct stat linkStat{};
+    struct stat linkStat
+    {
+    };
     if (::lstat(requested.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
         std::error_code ec;
         path = fs::canonical(requested, ec);
         if (ec)
             return false;
     }
-    struct stat old{};
+    struct stat old
+    {
+    };
     const bool hadFile = ::stat(path.c_str(), &old) == 0;
     const mode_t mode = hadFile ? (old.st_mode & 07777) : newFileMode;
 

@@ -1,17 +1,11 @@
 #pragma once
-// JSON text read from files and arguments the engine does not control. Parsing itself never recurses,
-// but comparing, copying and printing a value do: a value nested deeper than any file of ours is taken
-// as not JSON at all, so nothing later can run out of stack on it.
+// The engine reads outside JSON text with the programs' one depth guard, under its own names too.
 
-#include "engine/core/Answer.h"
-
-#include <string_view>
+#include "shared/core/JsonText.h"
 
 namespace sorvik::engine {
 
-inline constexpr int kMaxJsonDepth = 64;
-
-// The value of text, or a discarded value when it is not JSON, not valid UTF-8 or nested too deeply.
-Json parseJsonText(std::string_view text, int maxDepth = kMaxJsonDepth);
+using sorvik::kMaxJsonDepth;
+using sorvik::parseJsonText;
 
 } // namespace sorvik::engine

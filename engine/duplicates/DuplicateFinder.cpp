@@ -166,9 +166,14 @@ void DuplicateFinder::fullHashes(std::vector<Alike> &candidates)
         [&](std::size_t i) {
             Alike &c = candidates[i];
             c.ok = false;
-            const int fd = openQuietly(m_index.path(c.id));
+            struct stat st
+            {
+            };
+            const int fd = openQuietly(m_index.path(c.id), &st);
             if (fd < 0)
                 return;
+            // Taken before the first byte is read: any later change to the file moves it.
+            c.changed = st.st_ctim;
             std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
             // One buffer per thread, sized to the file: most files that get this far are small.
             thread_local std::vector<char> buf;
@@ -244,6 +249,7 @@ DuplicateGroup DuplicateFinder::group(const Alike *first, const Alike *last) con
     for (const Alike *c = first; c != last; ++c) {
         DuplicateMember m;
         m.id = c->id;
+        m.changed = c->changed;
         std::string path = m_index.path(c->id);
         struct stat st
         {
@@ -293,7 +299,7 @@ std::vector<DuplicateGroup> DuplicateFinder::find(std::uint64_t minSize)
                sized[j].ok == sized[i].ok)
             ++j;
         for (std::size_t k = i; sized[i].ok && j - i > 1 && k < j; ++k)
-            alike.push_back({ sized[k].size, {}, sized[k].id, false });
+            alike.push_back({ sized[k].size, {}, sized[k].id, false, {} });
         i = j;
     }
     std::vector<Sized>().swap(sized);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace sorvik::engine {
@@ -20,6 +21,7 @@ struct DuplicateMember
     NodeId id = 0;
     bool clone = false; // shares its extents with other data (reflink copy)
     bool otherNames = false; // has other hard links
+    struct timespec changed = {}; // the inode's change time as its content was read
 };
 
 struct DuplicateGroup
@@ -59,6 +61,7 @@ private:
         std::array<unsigned char, 32> sha256 {};
         NodeId id = 0;
         bool ok = false;
+        struct timespec changed = {};
     };
 
     std::vector<Sized> sameSizes(std::uint64_t minSize) const;

@@ -87,9 +87,9 @@ Answer duplicates(CommandContext &ctx)
     const bool saved = DuplicatesStateFile(ctx.dataDir()).save(search, groups.size(), [&](std::size_t i) {
         DuplicatesStateFile::Group state { groups[i].sha256, groups[i].sizeBytes, {}, {} };
         for (const auto &m : groups[i].members)
-            state.members.emplace_back(
-                index.path(m.id),
-                DuplicatesStateFile::Identity { index.device(m.id), index.inode(m.id), index.modifiedMs(m.id) });
+            state.members.emplace_back(index.path(m.id),
+                                       DuplicatesStateFile::Identity { index.device(m.id), index.inode(m.id),
+                                                                       index.modifiedMs(m.id), m.changed });
         return state;
     });
     if (!saved)

@@ -5,9 +5,11 @@
 #include "shared/core/OwnedFd.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace sorvik::engine {
@@ -18,10 +20,13 @@ DuplicatesStateFile::DuplicatesStateFile(std::filesystem::path dataDir)
 
 namespace {
 
+// The change time is missing from sets saved before it was kept; such a copy loads, unverifiable.
 bool validIdentity(const Json &i)
 {
+    const bool changed = !i.contains("changed_sec") ||
+        (i["changed_sec"].is_number_integer() && i.contains("changed_nsec") && i["changed_nsec"].is_number_integer());
     return i.is_object() && i.contains("device") && i["device"].is_number_unsigned() && i.contains("inode") &&
-        i["inode"].is_number_unsigned() && i.contains("modified_ms") && i["modified_ms"].is_number_integer();
+        i["inode"].is_number_unsigned() && i.contains("modified_ms") && i["modified_ms"].is_number_integer() && changed;
 }
 
 // Sets saved before searches and copies were recorded have members only; they still load.
@@ -49,10 +54,16 @@ Json groupJson(const DuplicatesStateFile::Group &g)
     bool known = true;
     for (const auto &c : g.members) {
         members.push_back(c.path);
-        if (c.identity)
-            identities.push_back({ { "device", c.identity->device },
-                                   { "inode", c.identity->inode },
-                                   { "modified_ms", c.identity->modifiedMs } });
+        if (c.identity) {
+            Json identity { { "device", c.identity->device },
+                            { "inode", c.identity->inode },
+                            { "modified_ms", c.identity->modifiedMs } };
+            if (c.identity->changed) {
+                identity["changed_sec"] = static_cast<std::int64_t>(c.identity->changed->tv_sec);
+                identity["changed_nsec"] = static_cast<std::int64_t>(c.identity->changed->tv_nsec);
+            }
+            identities.push_back(std::move(identity));
+        }
         known = known && c.identity.has_value();
     }
     Json j { { "sha256", g.sha256 }, { "size_bytes", g.sizeBytes }, { "members", std::move(members) } };
@@ -74,10 +85,20 @@ DuplicatesStateFile::Group groupOf(const Json &g)
     const Json *ids = g.contains("identities") ? &g["identities"] : nullptr;
     for (std::size_t i = 0; i < members.size(); ++i) {
         DuplicatesStateFile::Copy copy(members[i].get<std::string>());
-        if (ids)
-            copy.identity = DuplicatesStateFile::Identity { (*ids)[i]["device"].get<std::uint64_t>(),
-                                                            (*ids)[i]["inode"].get<std::uint64_t>(),
-                                                            (*ids)[i]["modified_ms"].get<std::int64_t>() };
+        if (ids) {
+            const Json &id = (*ids)[i];
+            copy.identity =
+                DuplicatesStateFile::Identity { id["device"].get<std::uint64_t>(), id["inode"].get<std::uint64_t>(),
+                                                id["modified_ms"].get<std::int64_t>(), std::nullopt };
+            if (id.contains("changed_sec")) {
+                struct timespec changed
+                {
+                };
+                changed.tv_sec = static_cast<time_t>(id["changed_sec"].get<std::int64_t>());
+                changed.tv_nsec = static_cast<long>(id["changed_nsec"].get<std::int64_t>());
+                copy.identity->changed = changed;
+            }
+        }
         group.members.push_back(std::move(copy));
     }
     if (g.contains("root")) {
@@ -117,13 +138,58 @@ CopyState copyState(const DuplicatesStateFile::Copy &copy, std::uint64_t sizeByt
     };
     if (!statWithoutLinks(copy.path, st) || !S_ISREG(st.st_mode))
         return CopyState::gone;
-    if (!copy.identity)
+    if (!copy.identity || !copy.identity->changed)
         return CopyState::changed;
-    const std::int64_t mtimeMs = unixMillis(st.st_mtim);
-    const bool same = copy.identity->device == st.st_dev && copy.identity->inode == st.st_ino &&
-        copy.identity->modifiedMs == mtimeMs && static_cast<std::uint64_t>(st.st_size) == sizeBytes;
+    const DuplicatesStateFile::Identity &seen = *copy.identity;
+    const bool same = seen.device == st.st_dev && seen.inode == st.st_ino &&
+        seen.modifiedMs == unixMillis(st.st_mtim) && seen.changed->tv_sec == st.st_ctim.tv_sec &&
+        seen.changed->tv_nsec == st.st_ctim.tv_nsec && static_cast<std::uint64_t>(st.st_size) == sizeBytes;
     return same ? CopyState::same : CopyState::changed;
 }
+
+// None when the set keeps a copy, as the search saw it, among those that do not go; otherwise why the
+// copy asked for stays.
+std::optional<CleanupOutcome> lastCopyOutcome(const DuplicatesStateFile::Group &g,
+                                              const std::function<bool(const std::string &member)> &goes)
+{
+    bool changed = false;
+    for (const auto &m : g.members) {
+        if (goes(m.path))
+            continue;
+        const CopyState state = copyState(m, g.sizeBytes);
+        if (state == CopyState::same)
+            return std::nullopt;
+        changed = changed || state == CopyState::changed;
+    }
+    return changed ? CleanupOutcome::refused("copies_changed") : CleanupOutcome::skipped("no_other_copy");
+}
+
+bool isWithin(const std::string &path, const std::string &folder)
+{
+    return path == folder ||
+        (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         (folder == "/" || path[folder.size()] == '/'));
+}
+
+// Held while one target's copies are checked and deleted. Any process deleting copies takes it, so
+// the copy one counts as staying is never the one another is deleting.
+class CopiesLock
+{
+public:
+    explicit CopiesLock(const std::filesystem::path &file)
+        : m_fd(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+    {
+        int result = -1;
+        while (m_fd.isValid() && (result = ::flock(m_fd.get(), LOCK_EX)) != 0 && errno == EINTR) { }
+        m_error = result == 0 ? 0 : errno;
+    }
+    // 0 when held.
+    int error() const { return m_error; }
+
+private:
+    OwnedFd m_fd;
+    int m_error = 0;
+};
 
 constexpr std::uint64_t kMaxBytes = std::uint64_t(2) << 30;
 
@@ -218,27 +284,67 @@ std::string DuplicatesStateFile::keepLastCopies(std::vector<CleanupTarget> &targ
     };
     for (const auto &g : groups) {
         std::vector<std::size_t> keep; // the targets to leave so that one copy stays
-        std::size_t survivors = 0;
-        bool changed = false;
         for (const auto &m : g.members) {
-            if (auto covering = takenBy(m.path); !covering.empty()) {
-                if (keep.empty() || covering.size() <= keep.size())
-                    keep = std::move(covering);
-                continue;
-            }
-            const CopyState state = copyState(m, g.sizeBytes);
-            survivors += state == CopyState::same;
-            changed = changed || state == CopyState::changed;
+            if (auto covering = takenBy(m.path); !covering.empty() && (keep.empty() || covering.size() <= keep.size()))
+                keep = std::move(covering);
         }
-        if (keep.empty() || survivors > 0)
+        if (keep.empty())
+            continue;
+        const auto stays = lastCopyOutcome(g, [&](const std::string &member) { return !takenBy(member).empty(); });
+        if (!stays)
             continue;
         for (const std::size_t i : keep) {
-            targets[i].decided =
-                changed ? CleanupOutcome::refused("copies_changed") : CleanupOutcome::skipped("no_other_copy");
+            targets[i].decided = *stays;
             pending.erase(targets[i].path);
         }
     }
     return sets.warning;
+}
+
+DuplicatesStateFile::Guard DuplicatesStateFile::deletionGuard() const
+{
+    struct Loaded
+    {
+        Sets sets;
+        std::vector<std::pair<std::string, std::size_t>> byPath; // each copy's path and set, by path
+    };
+    // Read at the first deletion, after any question was answered: a search that ran meanwhile counts.
+    auto loaded = std::make_shared<std::optional<Loaded>>();
+    return [self = *this, loaded](const CleanupTarget &target, const Remove &remove) {
+        if (!*loaded) {
+            Loaded fresh { self.load(), {} };
+            for (std::size_t i = 0; i < fresh.sets.groups.size(); ++i) {
+                for (const auto &m : fresh.sets.groups[i].members)
+                    fresh.byPath.emplace_back(m.path, i);
+            }
+            std::sort(fresh.byPath.begin(), fresh.byPath.end());
+            *loaded = std::move(fresh);
+        }
+        const Loaded &l = **loaded;
+        if (l.sets.lost)
+            return CleanupOutcome::refused("duplicates_damaged");
+        // The sets with a copy at the target or inside it.
+        const std::string &path = target.path;
+        std::set<std::size_t> touched;
+        for (auto it = std::lower_bound(l.byPath.begin(), l.byPath.end(), std::make_pair(path, std::size_t(0)));
+             it != l.byPath.end() && it->first.starts_with(path); ++it) {
+            if (isWithin(it->first, path))
+                touched.insert(it->second);
+        }
+        if (touched.empty())
+            return remove();
+        const CopiesLock lock(self.m_dataDir / "duplicates-deletions.lock");
+        if (lock.error() != 0)
+            return CleanupOutcome::failedWith(lock.error());
+        const auto goes = [&](const std::string &member) {
+            return isWithin(member, path);
+        };
+        for (const std::size_t g : touched) {
+            if (auto stays = lastCopyOutcome(l.sets.groups[g], goes))
+                return *stays;
+        }
+        return remove();
+    };
 }
 
 } // namespace sorvik::engine

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace sorvik::engine {
@@ -24,6 +25,10 @@ public:
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
         std::int64_t modifiedMs = 0;
+        // The inode's change time when the search read the copy. Nobody can set it back, so a copy
+        // edited in place with its modification time put back still shows as changed. Sets saved
+        // before it was kept have none, and such a copy is never taken to stay.
+        std::optional<struct timespec> changed;
     };
 
     struct Copy
@@ -82,6 +87,14 @@ public:
     // When the sets are lost, nothing is deleted until duplicates has run again (refused:
     // duplicates_damaged). Returns a warning for the answer, or "".
     std::string keepLastCopies(std::vector<CleanupTarget> &targets) const;
+
+    // The same rule again at the moment each target is deleted, after any question was answered: run
+    // around the deletion of one target, it takes the lock every such deletion takes, then deletes only
+    // while each set the target takes copies of keeps a copy outside it as the search saw it. So two
+    // deletions at once never each count the other's copy as the one that stays.
+    using Remove = std::function<CleanupOutcome()>;
+    using Guard = std::function<CleanupOutcome(const CleanupTarget &target, const Remove &remove)>;
+    Guard deletionGuard() const;
 
     std::filesystem::path file() const { return m_dataDir / "duplicates.json"; }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorvik {
@@ -46,7 +47,13 @@ Probe probe(const SharedFiles &files)
 {
     const auto path = files.directory / MonitorLock::fileName;
     Probe result;
-    result.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Never waits on a pipe put in the lock's place, and looks at nothing but a regular file.
+    result.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st = {};
+    if (result.fd >= 0 && (::fstat(result.fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(result.fd);
+        result.fd = -1;
+    }
     if (result.fd < 0)
         return result;
     auto region = wholeFile(F_WRLCK);

@@ -1,5 +1,6 @@
 #include "shared/files/SharedFiles.h"
 
+#include "shared/core/JsonText.h"
 #include "shared/core/Log.h"
 #include "shared/core/WholeFile.h"
 
@@ -109,14 +110,14 @@ std::optional<SharedFiles> SharedFiles::current(const std::optional<std::string>
 
 std::optional<SharedFiles::Loaded> SharedFiles::loadCurrentSchema(std::string_view name) const
 {
-    auto file = WholeFile::read(directory / name, /*keepOpen=*/true);
+    auto file = WholeFile::read(directory / name, { .keepOpen = true });
     if (!file)
         return std::nullopt;
     Loaded loaded;
     loaded.device = static_cast<std::uint64_t>(file->info.st_dev);
     loaded.inode = static_cast<std::uint64_t>(file->info.st_ino);
     loaded.held = std::move(file->held);
-    loaded.value = json::Json::parse(file->bytes, nullptr, /*allow_exceptions=*/false);
+    loaded.value = parseJsonText(file->bytes);
     if (loaded.value.is_discarded()) {
         moveAside(name, loaded, "not valid JSON");
         return std::nullopt;
@@ -188,7 +189,7 @@ SharedFiles::WriteResult SharedFiles::writePlain(std::string_view name, const nl
 SharedFiles::WriteResult SharedFiles::writeGuarded(std::string_view name, const nlohmann::ordered_json &record) const
 {
     if (auto file = WholeFile::read(directory / name)) {
-        const auto existing = json::Json::parse(file->bytes, nullptr, /*allow_exceptions=*/false);
+        const auto existing = parseJsonText(file->bytes);
         if (!existing.is_discarded()) {
             if (const auto schema = probeSchema(existing); schema && *schema > currentSchema)
                 return NewerFileError { std::string(name), *schema };

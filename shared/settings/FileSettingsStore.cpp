@@ -1,6 +1,8 @@
 #include "shared/settings/FileSettingsStore.h"
 
+#include "shared/core/JsonText.h"
 #include "shared/core/Log.h"
+#include "shared/core/WholeFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,8 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,18 +135,29 @@ private:
 
 enum class FileState { Missing, Read, Damaged, Unreadable };
 
+// Preferences are a few short values; a file this large is no file of ours.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t(16) << 20;
+
+// Read as the engine reads its state files: a regular file, never a link, a pipe or a device, within a
+// size, its nesting bounded (a value nested deeply enough would overflow the stack when copied or written).
 FileState readDocument(const std::filesystem::path &file, Json &document)
 {
     document = Json::object();
-    std::error_code error;
-    if (!std::filesystem::exists(file, error))
-        return error ? FileState::Unreadable : FileState::Missing;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    WholeFile::Failure failure = WholeFile::Failure::missing;
+    const auto read = WholeFile::read(file, { .maxBytes = kMaxFileBytes }, &failure);
+    if (!read) {
+        switch (failure) {
+        case WholeFile::Failure::missing:
+            return FileState::Missing;
+        case WholeFile::Failure::notRegular:
+        case WholeFile::Failure::tooLarge:
+            return FileState::Damaged;
+        case WholeFile::Failure::unreadable:
+            break;
+        }
         return FileState::Unreadable;
-    std::stringstream contents;
-    contents << in.rdbuf();
-    Json parsed = Json::parse(contents.str(), nullptr, false);
+    }
+    Json parsed = parseJsonText(read->bytes);
     if (parsed.is_discarded() || !parsed.is_object())
         return FileState::Damaged;
     document = std::move(parsed);
@@ -165,8 +176,8 @@ FileState loadLocked(const std::filesystem::path &file, Json &document)
         std::error_code error;
         std::filesystem::rename(file, aside, error);
         settingsLog().error("The preferences file " + Log::redact({ file.string() }) +
-                            " does not decode; moved aside to " + Log::redact({ aside.string() }) +
-                            " and starting empty");
+                            " is damaged (not JSON, not a regular file, or too large); moved aside to " +
+                            Log::redact({ aside.string() }) + " and starting empty");
         break;
     }
     case FileState::Unreadable:

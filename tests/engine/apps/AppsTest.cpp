@@ -203,6 +203,53 @@ TEST_F(AppsTest, LeftoversOfAppsThatAreGone)
     EXPECT_EQ(ids, (std::vector<std::string> { "org.gone.Game", "oldsnap" }));
 }
 
+// Any program of the user can write a menu entry, so its Flatpak id is only taken when it is an id:
+// a path or a climb out of ~/.var/app never becomes the app's data, and an uninstall that ticks such
+// folders anyway leaves them and every other app's data alone.
+TEST_F(AppsTest, AMenuEntryCannotMakeAnyFolderTheAppsData)
+{
+    const fs::path thesis = dir.write("home/Documents/thesis.tex", "precious");
+    const fs::path notes = home / ".var/app/org.example.Notes/config/notes.conf";
+    const fs::path var = home / ".var/app";
+    for (const std::string &value :
+         { thesis.parent_path().string(), std::string("../../Documents"), std::string(".."), std::string("."),
+           std::string("org.example/../../../Documents"), std::string("org..example") }) {
+        SCOPED_TRACE(value);
+        dir.write("home/.local/share/flatpak/exports/share/applications/crafted.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Crafted\nExec=crafted\nX-Flatpak=" + value + "\n");
+        const Answer details = run("app", { "--", "Crafted" });
+        ASSERT_EQ(details.status, "ok");
+        const Json &results = details.payload["results"];
+        std::vector<std::string> args = { "--yes", "--", "Crafted", results["app"]["path"]["display"] };
+        for (const auto &l : results["leftovers"]) {
+            const std::string path = l["path"]["display"];
+            EXPECT_NE(path.rfind(var.string() + "/", 0) == 0, l["location"] != "Flatpak data (~/.var/app)") << path;
+            args.push_back(path);
+        }
+        for (const fs::path &victim : { thesis.parent_path(), var, home / ".var" })
+            args.push_back(victim.string());
+        run("uninstall", args);
+        EXPECT_EQ(test::readFile(thesis), "precious");
+        EXPECT_EQ(test::readFile(notes), "n");
+    }
+}
+
+// A folder the engine never deletes (here the user's music folder, kept where an app's data would be)
+// stays when it is listed as an app's data and ticked.
+TEST_F(AppsTest, UninstallLeavesProtectedFoldersThatLookLikeTheAppsData)
+{
+    dir.write("home/.config/user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/.local/share/My Tool\"\n");
+    const fs::path song = dir.write("home/.local/share/My Tool/song.ogg", "la");
+    const Answer a = run("uninstall", { "--yes", "--", "My Tool", appImage.string(), song.parent_path().string() });
+    EXPECT_FALSE(fs::exists(appImage));
+    EXPECT_EQ(test::readFile(song), "la");
+    bool refused = false;
+    for (const auto &item : a.payload["results"]["items"])
+        refused = refused ||
+            (item["path"]["display"] == song.parent_path().string() && item["outcome"]["reason"] == "protected");
+    EXPECT_TRUE(refused) << a.payload.dump();
+}
+
 // Run from a terminal, app prints the app and the data it keeps rather than a bare "done".
 TEST_F(AppsTest, DetailsForTheTerminalNameTheAppAndItsData)
 {

@@ -23,6 +23,22 @@ namespace sorvik::engine {
 namespace {
 namespace fs = std::filesystem;
 
+// Change times come from a coarse clock: returns once a change made now gets a later one than file's,
+// so that a change the test makes next shows.
+void waitForTheChangeClock(const fs::path &file)
+{
+    struct stat seen
+    {
+    }, now {};
+    ASSERT_EQ(::stat(file.c_str(), &seen), 0);
+    const fs::path probe = file.parent_path() / ".clock-probe";
+    do {
+        std::ofstream(probe) << "x";
+        ASSERT_EQ(::stat(probe.c_str(), &now), 0);
+    } while (now.st_ctim.tv_sec == seen.st_ctim.tv_sec && now.st_ctim.tv_nsec == seen.st_ctim.tv_nsec);
+    fs::remove(probe);
+}
+
 // A scanned folder of documents, with the engine's data and the home elsewhere.
 class ApplyFixture : public ::testing::Test
 {
@@ -228,7 +244,28 @@ TEST_F(ApplyFixture, AnotherCopyCountsOnlyWhileItIsTheFileTheSearchSaw)
               fs::last_write_time(copy, when + std::chrono::seconds(2));
           },
           "refused:copies_changed" },
+        { "edited in place, its time put back",
+          [](const fs::path &set) {
+              const fs::path copy = set / "backup/img.jpg";
+              const auto when = fs::last_write_time(copy);
+              waitForTheChangeClock(copy);
+              std::fstream(copy, std::ios::in | std::ios::out | std::ios::binary) << "EDITED";
+              fs::last_write_time(copy, when);
+          },
+          "refused:copies_changed" },
         { "gone", [](const fs::path &set) { fs::remove(set / "backup/img.jpg"); }, "skipped:no_other_copy" },
+        { "saved before change times were kept",
+          [&](const fs::path &) {
+              const fs::path file = fs::path(data) / "duplicates.json";
+              Json sets = Json::parse(test::readFile(file));
+              for (auto &set : sets)
+                  for (auto &identity : set["identities"]) {
+                      identity.erase("changed_sec");
+                      identity.erase("changed_nsec");
+                  }
+              std::ofstream(file) << sets.dump();
+          },
+          "refused:copies_changed" },
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -247,6 +284,28 @@ TEST_F(ApplyFixture, AnotherCopyCountsOnlyWhileItIsTheFileTheSearchSaw)
         EXPECT_EQ(got.begin()->second, cases[i].outcome);
         EXPECT_EQ(fs::exists(photo), std::string(cases[i].outcome) != "deleted");
     }
+}
+
+// The last-copy rule holds at the moment of deletion, not only when the question was put: while the
+// user is asked about one copy, another run deletes the other, and the yes that follows deletes nothing.
+TEST_F(ApplyFixture, TheOtherCopyGoingWhileTheUserIsAskedKeepsTheLastCopy)
+{
+    ASSERT_EQ(env.run({ "duplicates", "--min-size", "1", "--path", root })["status"], "ok");
+    const fs::path runtime = dir.mkdir("run");
+    ::chmod(runtime.c_str(), 0700);
+    CommandContext ctx;
+    ctx.environment = env.vars;
+    ctx.environment["XDG_RUNTIME_DIR"] = runtime.string();
+    ctx.args = { selection({ root + "/copies/one.bin" }), "--path", root };
+    Json other;
+    ctx.confirm = [&](const std::string &) {
+        other = env.run({ "apply", selection({ root + "/copies/two.bin" }), "--path", root });
+        return std::optional<bool>(true);
+    };
+    const Json line = finalLine(runCommand(ctx, "apply"), "apply");
+    EXPECT_EQ(outcomes(other), (std::map<std::string, std::string> { { "copies/two.bin", "deleted" } }));
+    EXPECT_EQ(outcomes(line), (std::map<std::string, std::string> { { "copies/one.bin", "skipped:no_other_copy" } }));
+    EXPECT_TRUE(fs::exists(dir / "tree/copies/one.bin"));
 }
 
 // A damaged file of duplicate sets never lets the last copy go: the sets saved before stand in, and

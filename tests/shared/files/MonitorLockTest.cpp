@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,4 +48,15 @@ TEST(MonitorLock, UnusableContainerFailsWithTheReason)
     MonitorLock lock(SharedFiles { dir / "state" });
     EXPECT_EQ(lock.claim(), MonitorLock::Claim::Failed);
     EXPECT_FALSE(lock.problem().empty());
+}
+
+// A pipe in the lock's place holds no monitor: looking finds no holder at once, rather than waiting for
+// a writer that never comes.
+TEST(MonitorLock, APipeInTheLocksPlaceIsNoHolder)
+{
+    test::TempDir dir;
+    const SharedFiles container { dir.path() };
+    ASSERT_EQ(::mkfifo((dir / std::string(MonitorLock::fileName)).c_str(), 0600), 0);
+    EXPECT_FALSE(MonitorLock::isHeld(container));
+    EXPECT_EQ(MonitorLock::holder(container), std::nullopt);
 }

@@ -154,6 +154,21 @@ TEST(SharedFiles, ReadersGiveOnlyCurrentSchemaRecords)
     }
 }
 
+// What another program put in place of a shared file holds neither the monitor nor the app: a pipe or a
+// link to a device is no record, and reading it returns at once.
+TEST(SharedFiles, APipeOrALinkInAFilesPlaceIsNoRecord)
+{
+    test::TempDir dir;
+    const SharedFiles files { dir.path() };
+    const auto activity = dir.path() / std::string(SharedFiles::activityName);
+    ASSERT_EQ(::mkfifo(activity.c_str(), 0600), 0);
+    EXPECT_FALSE(files.readActivity());
+    std::filesystem::remove(activity);
+
+    std::filesystem::create_symlink("/dev/zero", activity);
+    EXPECT_FALSE(files.readActivity());
+}
+
 TEST(SharedFiles, PlainWriteCreatesPrivateFolderAndRoundTrips)
 {
     test::TempDir dir;

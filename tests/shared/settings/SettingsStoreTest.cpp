@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +136,61 @@ TEST(FileSettingsStoreTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty)
         EXPECT_FALSE(std::filesystem::exists(file));
 
         store.set("name", std::string("bo"));
+        EXPECT_EQ(FileSettingsStore(dir.path(), kDomain).string("name"), "bo");
+    }
+}
+
+// The preferences file is read as the engine reads its state files. A file nested too deeply to copy
+// safely, a pipe, a link to an endless device or a file far larger than any preferences is set aside as
+// damaged with one log line, without blocking or crashing, and the defaults stand; the next preference
+// written starts a fresh file.
+TEST(FileSettingsStoreTest, WhatIsNoPreferencesFileIsSetAsideAndTheDefaultsStand)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(const std::filesystem::path &file)> make;
+    };
+    const Case cases[] = {
+        { "nested 200,000 deep",
+          [](const std::filesystem::path &file) {
+              std::string text;
+              for (int i = 0; i < 200'000; ++i)
+                  text += "{\"name\":";
+              text += "1" + std::string(200'000, '}');
+              std::ofstream(file, std::ios::binary) << text;
+          } },
+        { "a pipe",
+          [](const std::filesystem::path &file) {
+              ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+          } },
+        { "a link to /dev/zero",
+          [](const std::filesystem::path &file) {
+              std::filesystem::create_symlink("/dev/zero", file);
+          } },
+        { "17 MiB of text",
+          [](const std::filesystem::path &file) {
+              std::ofstream(file, std::ios::binary) << "{\"other\": \"" << std::string(17u << 20, 'x') << "\"}";
+          } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const auto file = dir / (std::string(kDomain) + ".json");
+        c.make(file);
+        std::vector<std::string> lines;
+        Log::setSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
+        FileSettingsStore store(dir.path(), kDomain);
+        Log::setSink({});
+
+        EXPECT_EQ(store.string("name"), std::nullopt);
+        EXPECT_EQ(lines.size(), 1u);
+        auto aside = file;
+        aside += ".damaged";
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(aside)));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+
+        EXPECT_TRUE(store.set("name", std::string("bo")));
         EXPECT_EQ(FileSettingsStore(dir.path(), kDomain).string("name"), "bo");
     }
 }

@@ -1,9 +1,10 @@
-#include "engine/core/JsonText.h"
+#include "shared/core/JsonText.h"
 
-namespace sorvik::engine {
+namespace sorvik {
 
-Json parseJsonText(std::string_view text, int maxDepth)
+nlohmann::json parseJsonText(std::string_view text, int maxDepth)
 {
+    using Json = nlohmann::json;
     bool tooDeep = false;
     const Json::parser_callback_t guard = [&](int depth, Json::parse_event_t event, Json &) {
         if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
@@ -17,4 +18,4 @@ Json parseJsonText(std::string_view text, int maxDepth)
     return value;
 }
 
-} // namespace sorvik::engine
+} // namespace sorvik
