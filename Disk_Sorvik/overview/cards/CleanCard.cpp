@@ -86,7 +86,7 @@ CleanCard::CleanCard(Stores stores, const EditingFlag &editing, std::string home
     CleanupStore &cleanup = m_stores.cleanup;
     connect(&cleanup, &CleanupStore::stateChanged, this, &CleanCard::refresh);
     connect(&cleanup, &CleanupStore::kindChanged, this, &CleanCard::refresh);
-    connect(&cleanup.progress(), &ScanProgress::latestChanged, this, &CleanCard::refreshFreed);
+    connect(&cleanup.progress(), &ScanProgress::latestChanged, this, &CleanCard::refreshProgress);
     connect(&m_stores.overview, &OverviewStore::changed, this, &CleanCard::safeChanged);
     connect(&m_stores.jobs, &JobCenter::runningChanged, this, &CleanCard::refresh);
     connect(&m_stores.navigation, &NavigationModel::pendingCleanChanged, this, &CleanCard::followLink);
@@ -192,8 +192,7 @@ void CleanCard::refresh()
         const DeletionBar::Outcome ended = DeletionBar::endedAs(m_stores.cleanup.state(), DeletionBar::cleanWords());
         m_outcome->setOutcome(ended.title, ended.note);
     } else if (m_row == Row::cleaning) {
-        m_progress->refresh();
-        refreshFreed();
+        refreshProgress();
     }
     m_title->setText(title);
     m_detail->setText(detail);
@@ -210,8 +209,10 @@ void CleanCard::refresh()
     followLink();
 }
 
-void CleanCard::refreshFreed()
+// The card follows every event at once, not at the bars' pace.
+void CleanCard::refreshProgress()
 {
+    m_progress->refresh();
     const auto &latest = m_stores.cleanup.progress().latest();
     m_freed->setText(qtText(Format::bytes(latest ? latest->bytesFreed.value_or(0) : 0) + " freed"));
 }

@@ -68,7 +68,7 @@ private:
     void refresh();
     void chooseRow();
     void showRow();
-    void refreshFreed();
+    void refreshProgress();
     void fillCleanOnly();
     void safeChanged();
     void present(std::set<std::string> skipping, std::optional<std::string> onlyCategory,
