@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -98,7 +97,9 @@ SearchView::SearchView(Stores stores, std::string home, SearchTable::Desktop des
     m_noScan->setObjectName(QStringLiteral("search.noScan"));
     m_loading = centredSpinner();
     m_start = new SearchStart(stores.search);
-    for (QWidget *page : { m_noScan, m_loading, static_cast<QWidget *>(m_start), buildResults(), buildMessages() })
+    buildMessages();
+    for (QWidget *page :
+         { m_noScan, m_loading, static_cast<QWidget *>(m_start), buildResults(), m_failure, m_noMatches })
         m_content->keep(page);
     column->addWidget(m_content, 1);
 
@@ -130,7 +131,7 @@ QWidget *SearchView::buildResults()
     return m_results;
 }
 
-QWidget *SearchView::buildMessages()
+void SearchView::buildMessages()
 {
     m_searchEverywhere = bordered(QStringLiteral("Search Everywhere"), QStringLiteral("search.everywhere"));
     connect(m_searchEverywhere, &QPushButton::clicked, this, [this] {
@@ -152,11 +153,6 @@ QWidget *SearchView::buildMessages()
     });
     m_noMatches = search::messageView({}, {}, { m_clearFilters, m_showPackages });
     m_noMatches->setObjectName(QStringLiteral("search.noMatches"));
-
-    auto *both = new QStackedWidget;
-    both->addWidget(m_failure);
-    both->addWidget(m_noMatches);
-    return both;
 }
 
 QString SearchView::noMatchesTitle(const SearchQuery &answered)
@@ -207,8 +203,9 @@ void SearchView::refresh()
         case Area::start:
             return m_start;
         case Area::failure:
+            return m_failure;
         case Area::noMatches:
-            return m_failure->parentWidget();
+            return m_noMatches;
         case Area::results:
             return m_results;
         case Area::answering:
@@ -216,9 +213,6 @@ void SearchView::refresh()
         }
         return m_loading;
     });
-    if (m_state.is(Area::failure) || m_state.is(Area::noMatches))
-        static_cast<QStackedWidget *>(m_failure->parentWidget())
-            ->setCurrentWidget(m_state.is(Area::failure) ? m_failure : m_noMatches);
     if (m_state.is(Area::results))
         m_summary->setAnswer(*m_stores.search.results(), *m_stores.scan.report());
     const bool bar = showsBar();

@@ -78,7 +78,7 @@ protected:
 
 private:
     QWidget *buildResults();
-    QWidget *buildMessages();
+    void buildMessages();
     void prepare();
     void refresh();
     State decide() const;
