@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/activity/ActivityPicker.h"
 
+#include "SorvikUI/controls/SlotContent.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
 #include "SorvikWidgetViews/panel/PanelFont.h"
 
@@ -20,22 +21,17 @@ void ActivityPicker::show(const QStringList &titles, int selected, Look look, st
 {
     if (m_control && m_shows == std::pair { selected, look })
         return;
-    if (m_control) {
-        m_row->removeWidget(m_control);
-        m_control->hide();
-        m_control->deleteLater();
-    }
     // Every segment as wide as the widest title needs.
     const QFontMetrics metrics(panelFont(12, QFont::DemiBold));
     int widest = 0;
     for (const QString &title : titles)
         widest = std::max(widest, metrics.horizontalAdvance(title));
     const SegmentedControl::Style style { 12, 22, widest + 20 };
-    m_control = new SegmentedControl(titles, selected, WidgetPalette(look), std::move(pick), style, parent);
-    m_control->setObjectName(m_objectName);
-    m_control->setAccessibleName(m_accessibleName);
-    m_row->addWidget(m_control);
-    m_control->show();
+    auto *control = new SegmentedControl(titles, selected, WidgetPalette(look), std::move(pick), style, parent);
+    control->setObjectName(m_objectName);
+    control->setAccessibleName(m_accessibleName);
+    replaceSlotContent(m_row, m_control, control);
+    control->show();
     m_shows = std::pair { selected, look };
 }
 

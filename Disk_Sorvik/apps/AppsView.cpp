@@ -7,6 +7,9 @@
 #include "Disk_Sorvik/apps/LeftoversView.h"
 #include "Disk_Sorvik/apps/UninstallBar.h"
 #include "Disk_Sorvik/apps/UninstallSheet.h"
+#include "Disk_Sorvik/frame/DeletionBar.h"
+#include "Disk_Sorvik/frame/PageStack.h"
+#include "Disk_Sorvik/frame/ScanProgressLine.h"
 #include "SorvikKit/apps/AppsStore.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -18,8 +21,6 @@
 #include "SorvikUI/controls/SearchEdit.h"
 #include "SorvikUI/files/AppIcons.h"
 #include "SorvikUI/states/PageMessage.h"
-#include "SorvikUI/states/ScanProgressLine.h"
-#include "SorvikUI/states/ScanStateSlot.h"
 #include "SorvikUI/theme/Theme.h"
 
 #include <QCheckBox>
@@ -28,7 +29,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -105,11 +105,10 @@ AppsView::AppsView(Stores stores, std::shared_ptr<RunningApps> running, QWidget 
     auto *scanLayout = new QHBoxLayout(scanRow);
     scanLayout->setContentsMargins(20, 10, 20, 10);
     scanLayout->addWidget(m_scanLine);
-    m_main = new QStackedWidget(this);
+    m_main = new PageStack(m_engine, m_scan, m_clock, this);
     m_message = new PageMessage(m_main);
-    m_main->addWidget(m_message);
-    m_main->addWidget(buildBrowser());
-    m_state = new ScanStateSlot(*static_cast<QStackedLayout *>(m_main->layout()), m_engine, m_scan, m_clock);
+    m_main->keep(m_message);
+    m_main->keep(buildBrowser());
     connect(m_message->action(), &QPushButton::clicked, this, [this] {
         if (m_messageAction)
             m_messageAction();
@@ -232,58 +231,50 @@ void AppsView::connectStores()
 
 // ---- what shows ---------------------------------------------------------------------------------
 
-AppsView::Shown AppsView::decide() const
+QWidget *AppsView::stateView() const
 {
-    const bool hasReport = m_scan.report().has_value();
-    if (m_engine.state().kind == EngineStore::State::Kind::Stopped)
-        return Shown::engineStopped;
-    if (m_scan.job().is(ScanJob::Kind::scanning) && !hasReport)
-        return Shown::scanning;
-    if (m_scan.job().is(ScanJob::Kind::failed) && !hasReport)
-        return Shown::scanFailed;
+    return m_main->view();
+}
+
+AppsView::State AppsView::decide() const
+{
+    PageRules<Shown> rules;
     if (m_apps.needsDriveScan())
-        return Shown::needsDriveScan;
-    if (!hasReport)
-        return m_scan.hasLoaded() ? Shown::noScan : Shown::busy;
+        rules.overNoScan = Shown::needsDriveScan;
+    Shown own = Shown::noApps;
     // An empty list says "No Apps" only once the engine answered it: a load given up because a long job
     // started leaves nothing to show yet, and the next load comes when the job ends.
     if ((m_isLoading || !m_apps.hasListed()) && m_apps.apps().empty() && !m_apps.failure())
-        return Shown::busy;
-    if (m_apps.failure())
-        return Shown::failed;
-    return m_apps.apps().empty() ? Shown::noApps : Shown::browser;
+        own = Shown::busy;
+    else if (m_apps.failure())
+        own = Shown::failed;
+    else if (!m_apps.apps().empty())
+        own = Shown::browser;
+    return State::decide(m_engine.state(), PageScan::of(m_scan), own, rules);
 }
 
 void AppsView::refresh()
 {
     m_shown = decide();
     m_scanLine->parentWidget()->setVisible(m_scan.report() && m_scan.job().is(ScanJob::Kind::scanning));
-    if (m_shown == Shown::browser) {
-        m_main->setCurrentWidget(m_browser);
-    } else if (m_shown == Shown::engineStopped) {
-        m_state->show(ScanStateSlot::State::engineStopped);
-    } else if (m_shown == Shown::scanning) {
-        m_state->show(ScanStateSlot::State::scanning);
-    } else if (m_shown == Shown::scanFailed) {
-        m_state->show(ScanStateSlot::State::scanFailed);
-    } else {
-        showMessage(m_shown);
-        m_main->setCurrentWidget(m_message);
-    }
+    if (!m_shown.is(Shown::browser))
+        showMessage();
+    m_main->show(m_shown,
+                 [this] { return m_shown.is(Shown::browser) ? m_browser : static_cast<QWidget *>(m_message); });
     refreshBrowser();
     refreshBar();
 }
 
-void AppsView::showMessage(Shown shown)
+void AppsView::showMessage()
 {
     const QString scopeTitle = qtText(m_scan.scope().shownTitle());
-    bool needsFree = true;
-    switch (shown) {
-    case Shown::engineStopped:
-    case Shown::scanning:
-    case Shown::scanFailed:
-        return;
-    case Shown::needsDriveScan:
+    m_messageAction = nullptr;
+    if (m_shown.kind == PageKind::noScan) {
+        m_message->show(tr("No Scan Yet"), tr("Scan %1 first.").arg(scopeTitle), tr("Scan"));
+        m_messageAction = [this] {
+            m_scan.scan();
+        };
+    } else if (m_shown.is(Shown::needsDriveScan)) {
         m_message->show(
             tr("Apps Needs a Scan of the Whole Drive"),
             tr("Your apps are in the app folders and your home's data folders, outside %1.").arg(scopeTitle),
@@ -292,30 +283,17 @@ void AppsView::showMessage(Shown shown)
             m_scan.select(ScanScope::drive(), false);
             m_scan.scan();
         };
-        break;
-    case Shown::noScan:
-        m_message->show(tr("No Scan Yet"), tr("Scan %1 first.").arg(scopeTitle), tr("Scan"));
-        m_messageAction = [this] {
-            m_scan.scan();
-        };
-        break;
-    case Shown::failed:
+    } else if (m_shown.is(Shown::failed)) {
         m_message->show(tr("Couldn’t Load Apps"), qtText(m_apps.failure().value_or("")), tr("Try Again"));
         m_messageAction = [this] {
             m_apps.load(m_scan.report(), m_scan.scope());
         };
-        break;
-    case Shown::noApps:
+    } else if (m_shown.is(Shown::noApps)) {
         m_message->show(tr("No Apps"), tr("No installed apps were found in %1.").arg(scopeTitle));
-        m_messageAction = nullptr;
-        break;
-    case Shown::busy:
-    case Shown::browser:
+    } else {
         m_message->showBusy();
-        m_messageAction = nullptr;
-        break;
     }
-    m_message->action()->setEnabled(!needsFree || isFree());
+    m_message->action()->setEnabled(isFree());
 }
 
 // The shared views are made fresh when the state begins; a new message of the same state only changes
@@ -342,9 +320,8 @@ void AppsView::refreshBrowser()
 
 bool AppsView::showsBar() const
 {
-    const bool uninstalling =
-        m_cleanup.kind() == CleanupStore::Kind::apps && m_cleanup.state().is != CleanupState::Case::idle;
-    return m_page == Page::installed && (!m_apps.checked().empty() || uninstalling);
+    return m_page == Page::installed &&
+        (!m_apps.checked().empty() || DeletionBar::showsDeletion(m_cleanup, CleanupStore::Kind::apps));
 }
 
 void AppsView::refreshBar()

@@ -6,9 +6,9 @@
 // is no scan, a scan runs, the engine is down or a load failed.
 
 #include "Disk_Sorvik/apps/RunningApps.h"
+#include "Disk_Sorvik/frame/PageState.h"
 #include "SorvikKit/channel/RequestHandle.h"
 #include "SorvikKit/records/ScanScope.h"
-#include "SorvikUI/states/ScanStateSlot.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,6 +29,7 @@ namespace sorvik {
 class AppDetailPane;
 class AppIcons;
 class PageMessage;
+class PageStack;
 class AppsStore;
 class AppsTable;
 class AppsTableModel;
@@ -59,15 +60,17 @@ public:
     };
 
     enum class Page { installed, leftovers };
-    // Which view stands in the main area.
-    enum class Shown { engineStopped, scanning, scanFailed, needsDriveScan, noScan, busy, failed, browser, noApps };
+    // Which of the page's own views stands in the main area: the scan does not cover the apps (this
+    // outranks the missing report), a wait, the list's failure, the browser, or no apps.
+    enum class Shown { needsDriveScan, busy, failed, browser, noApps };
+    using State = PageState<Shown>;
 
     AppsView(Stores stores, std::shared_ptr<RunningApps> running, QWidget *parent = nullptr);
     ~AppsView() override;
 
     Page page() const { return m_page; }
     void setPage(Page page);
-    Shown shown() const { return m_shown; }
+    const State &state() const { return m_shown; }
     bool isLoading() const { return m_isLoading; }
     bool showsBar() const;
 
@@ -78,7 +81,7 @@ public:
     ScanProgressLine *scanLine() const { return m_scanLine; }
     PageMessage *message() const { return m_message; }
     // The shared view of the engine-stopped, scanning or failed-scan state while one is shown.
-    QWidget *stateView() const { return m_state->view(); }
+    QWidget *stateView() const;
     AppsTable *table() const { return m_table; }
     AppsTableModel *tableModel() const { return m_model; }
     QSplitter *splitter() const { return m_splitter; }
@@ -113,8 +116,8 @@ private:
     QWidget *buildHeader(QWidget *parent);
     void connectStores();
     void refresh();
-    Shown decide() const;
-    void showMessage(Shown shown);
+    State decide() const;
+    void showMessage();
     void refreshBrowser();
     void refreshBar();
     void limitTable();
@@ -137,7 +140,7 @@ private:
     std::shared_ptr<RunningApps> m_running;
 
     Page m_page = Page::installed;
-    Shown m_shown = Shown::busy;
+    State m_shown;
     bool m_isLoading = false;
     bool m_active = false;
     bool m_splitMoved = false;
@@ -151,9 +154,8 @@ private:
     AppIcons *m_icons;
     AppsTableModel *m_model;
     ScanProgressLine *m_scanLine;
-    QStackedWidget *m_main;
+    PageStack *m_main;
     PageMessage *m_message;
-    ScanStateSlot *m_state = nullptr;
     QWidget *m_browser;
     QToolButton *m_installedButton;
     QToolButton *m_leftoversButton;

@@ -61,8 +61,7 @@ LeftoversBar::LeftoversBar(AppsStore &apps, CleanupStore &cleanup, JobCenter &jo
 
 bool LeftoversBar::isWanted(const AppsStore &apps, const CleanupStore &cleanup)
 {
-    return !apps.checkedLeftovers().empty() ||
-        (cleanup.kind() == CleanupStore::Kind::leftovers && cleanup.state().is != CleanupState::Case::idle);
+    return !apps.checkedLeftovers().empty() || showsDeletion(cleanup, CleanupStore::Kind::leftovers);
 }
 
 QWidget *LeftoversBar::offerRow()

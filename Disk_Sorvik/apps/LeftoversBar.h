@@ -3,8 +3,8 @@
 // Files and Delete…, which confirms first and then deletes exactly the groups the confirmation named;
 // while the deletion runs, "Deleting…" with Stop and a bar that does not count.
 
+#include "Disk_Sorvik/frame/DeletionBar.h"
 #include "SorvikKit/records/DeletedAppLeftovers.h"
-#include "SorvikUI/states/DeletionBar.h"
 
 #include <vector>
 

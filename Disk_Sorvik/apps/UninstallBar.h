@@ -3,7 +3,7 @@
 // their size with Uncheck All and Uninstall; while an uninstall runs, its progress with Stop; when it
 // has ended, what was freed, what was kept and which apps stayed (with the engine's reason), until Done.
 
-#include "SorvikUI/states/DeletionBar.h"
+#include "Disk_Sorvik/frame/DeletionBar.h"
 
 #include <functional>
 

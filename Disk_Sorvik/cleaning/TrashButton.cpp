@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/cleaning/TrashReview.h"
 #include "Disk_Sorvik/cleaning/TrashReviewSheet.h"
+#include "Disk_Sorvik/frame/DeletionBar.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
@@ -92,13 +93,12 @@ TrashReviewSheet *TrashButton::sheet() const
 
 bool TrashButton::isEmptying() const
 {
-    return m_stores.cleanup.kind() == CleanupStore::Kind::trash && m_stores.cleanup.isRunning();
+    return DeletionBar::stageOf(m_stores.cleanup, CleanupStore::Kind::trash) == DeletionStage::deleting;
 }
 
 bool TrashButton::outcomePending() const
 {
-    return m_stores.cleanup.kind() == CleanupStore::Kind::trash &&
-        m_stores.cleanup.state().is != CleanupState::Case::idle;
+    return DeletionBar::showsDeletion(m_stores.cleanup, CleanupStore::Kind::trash);
 }
 
 bool TrashButton::isShown() const
@@ -171,7 +171,7 @@ void TrashButton::showReview()
         return;
     TrashReview::Values values { m_stores.trash.listing(), m_stores.trash.failure(), CleanupState::idle(),
                                  m_stores.jobs.isIdle() };
-    if (m_stores.cleanup.kind() == CleanupStore::Kind::trash)
+    if (outcomePending())
         values.cleanup = m_stores.cleanup.state();
     m_review->show(std::move(values));
     if (m_popover)

@@ -5,6 +5,7 @@
 #include "SorvikUI/controls/BorderedButton.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/controls/SlotContent.h"
 #include "SorvikUI/controls/TextLabel.h"
 #include "SorvikUI/theme/Typography.h"
 #include "shared/text/CountText.h"
@@ -70,33 +71,29 @@ QString TrashReview::problemTitle(const std::string &message, bool reading)
 
 void TrashReview::rebuild()
 {
-    if (m_content) {
-        m_column->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
     const CleanupState &cleanup = m_values.cleanup;
+    QWidget *content = nullptr;
     switch (cleanup.is) {
     case CleanupState::Case::running:
-        m_content = emptying();
+        content = emptying();
         break;
     case CleanupState::Case::finished:
-        m_content = outcome(cleanup.result.value_or(CleanupResult {}));
+        content = outcome(cleanup.result.value_or(CleanupResult {}));
         break;
     case CleanupState::Case::failed:
-        m_content = problem(cleanup.message, false);
+        content = problem(cleanup.message, false);
         break;
     case CleanupState::Case::idle:
         if (m_values.failure)
-            m_content = problem(*m_values.failure, true);
+            content = problem(*m_values.failure, true);
         else if (m_values.listing && m_values.listing->count > 0)
-            m_content = contents(*m_values.listing);
+            content = contents(*m_values.listing);
         else
-            m_content = label(tr("The Trash is empty."), TextStyle::callout, TextLabel::Tone::secondary, this);
+            content = label(tr("The Trash is empty."), TextStyle::callout, TextLabel::Tone::secondary, this);
         break;
     }
-    m_content->setObjectName(QStringLiteral("trash.popover.content"));
-    m_column->addWidget(m_content);
+    content->setObjectName(QStringLiteral("trash.popover.content"));
+    replaceSlotContent(m_column, m_content, content);
     m_content->show();
     adjustSize();
 }

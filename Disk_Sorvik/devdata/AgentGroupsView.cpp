@@ -4,6 +4,7 @@
 #include "Disk_Sorvik/devdata/PanelStyle.h"
 #include "Disk_Sorvik/devdata/SkillGroupRow.h"
 #include "SorvikKit/devdata/CLIAndAgentsModel.h"
+#include "SorvikUI/controls/SlotContent.h"
 #include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/theme/Theme.h"
 
@@ -84,20 +85,15 @@ void AgentGroupsView::refresh()
         return;
     m_shown = shown;
     m_absent = absent;
-    // A switch may be in its click handler: its row goes once that has returned.
-    if (m_content) {
-        m_column->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget;
-    auto *parts = new QVBoxLayout(m_content);
+    auto *content = new QWidget;
+    auto *parts = new QVBoxLayout(content);
     parts->setContentsMargins(0, 0, 0, 0);
     parts->setSpacing(16);
     parts->addWidget(buildGroups(shown));
     if (!absent.empty())
         parts->addWidget(new NotOnThisComputer(absent));
-    m_column->addWidget(m_content);
+    // A switch may be in its click handler: its row goes once that has returned.
+    replaceSlotContent(m_column, m_content, content);
 }
 
 } // namespace sorvik

@@ -3,14 +3,15 @@
 #include "Disk_Sorvik/devdata/FindingsCleanBar.h"
 #include "Disk_Sorvik/devdata/FindingsList.h"
 #include "Disk_Sorvik/devdata/UnlistedRow.h"
+#include "Disk_Sorvik/frame/DeletionBar.h"
+#include "Disk_Sorvik/frame/PageStack.h"
+#include "Disk_Sorvik/frame/ScanProgressLine.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/states/PageMessage.h"
-#include "SorvikUI/states/ScanProgressLine.h"
-#include "SorvikUI/states/ScanStateSlot.h"
 #include "SorvikUI/theme/Theme.h"
 #include "platform/FileManager.h"
 #include "shared/text/Format.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace sorvik {
@@ -50,7 +50,7 @@ FindingsAreaView::FindingsAreaView(Stores stores, FindingsAreaCopy copy, ShowInF
     m_progressLine = buildProgressLine();
     column->addWidget(m_progressLine);
 
-    m_stack = new QStackedLayout;
+    m_stack = new PageStack(m_stores.engine, m_stores.scan, m_stores.clock);
     m_message = new PageMessage;
     connect(m_message->action(), &QPushButton::clicked, this, &FindingsAreaView::messagePressed);
     m_list = new FindingsList(std::move(showInFiles));
@@ -60,10 +60,9 @@ FindingsAreaView::FindingsAreaView(Stores stores, FindingsAreaCopy copy, ShowInF
                 return m_stores.area.toggle(finding);
     });
     m_listPage = buildList();
-    m_stack->addWidget(m_message);
-    m_stack->addWidget(m_listPage);
-    column->addLayout(m_stack, 1);
-    m_state = new ScanStateSlot(*m_stack, m_stores.engine, m_stores.scan, m_stores.clock);
+    m_stack->keep(m_message);
+    m_stack->keep(m_listPage);
+    column->addWidget(m_stack, 1);
 
     m_divider = divider();
     column->addWidget(m_divider);
@@ -198,25 +197,22 @@ void FindingsAreaView::startLoad()
     });
 }
 
-FindingsAreaView::Content FindingsAreaView::content() const
+QWidget *FindingsAreaView::stateView() const
 {
-    const EngineStore::State &engine = m_stores.engine.state();
-    const ScanJob &job = m_stores.scan.job();
-    const bool hasReport = m_stores.scan.report().has_value();
+    return m_stack->view();
+}
+
+FindingsAreaView::State FindingsAreaView::state() const
+{
     const FindingsAreaStore &area = m_stores.area;
-    if (engine.kind == EngineStore::State::Kind::Stopped)
-        return Content::engineStopped;
-    if (!hasReport && job.is(ScanJob::Kind::scanning))
-        return Content::scanning;
-    if (!hasReport && job.is(ScanJob::Kind::failed))
-        return Content::scanFailed;
-    if (!hasReport)
-        return m_stores.scan.hasLoaded() ? Content::noScan : Content::waiting;
+    Content own = Content::list;
     if (m_loading && area.sections().empty() && !area.failure())
-        return Content::loading;
-    if (area.failure())
-        return Content::failed;
-    return area.sections().empty() ? Content::none : Content::list;
+        own = Content::loading;
+    else if (area.failure())
+        own = Content::failed;
+    else if (area.sections().empty())
+        own = Content::none;
+    return State::decide(m_stores.engine.state(), PageScan::of(m_stores.scan), own);
 }
 
 bool FindingsAreaView::showsCleanBar() const
@@ -224,38 +220,25 @@ bool FindingsAreaView::showsCleanBar() const
     const FindingsAreaStore &area = m_stores.area;
     if (!area.sections().empty())
         return true;
-    const CleanupStore &cleanup = m_stores.area.cleanup();
-    return cleanup.kind() == area.kind() && cleanup.state().is != CleanupState::Case::idle;
+    return DeletionBar::showsDeletion(m_stores.area.cleanup(), area.kind());
 }
 
-void FindingsAreaView::showMessage(Content content)
+void FindingsAreaView::showMessage(const State &state)
 {
     const ScanStore &scan = m_stores.scan;
     const QString scope = qtText(scan.scope().shownTitle());
     QString identifier;
-    switch (content) {
-    case Content::engineStopped:
-    case Content::scanning:
-    case Content::scanFailed:
-        return;
-    case Content::noScan:
+    if (state.kind == PageKind::noScan) {
         m_message->show(QStringLiteral("No Scan Yet"), QStringLiteral("Scan %1 first.").arg(scope),
                         QStringLiteral("Scan"));
         identifier = m_copy.identifier + QStringLiteral(".noScan");
-        break;
-    case Content::waiting:
-    case Content::loading:
-        m_message->showBusy();
-        break;
-    case Content::failed:
+    } else if (state.is(Content::failed)) {
         m_message->show(m_copy.failureTitle, qtText(*m_stores.area.failure()), QStringLiteral("Try Again"));
-        break;
-    case Content::none:
+    } else if (state.is(Content::none)) {
         m_message->show(m_copy.noneTitle, m_copy.noneMessage(scopeText(scan.scope())));
         identifier = m_copy.identifier + QStringLiteral(".none");
-        break;
-    case Content::list:
-        break;
+    } else {
+        m_message->showBusy();
     }
     m_message->setObjectName(identifier);
     m_message->action()->setEnabled(isFree());
@@ -263,27 +246,22 @@ void FindingsAreaView::showMessage(Content content)
 
 void FindingsAreaView::messagePressed()
 {
-    switch (content()) {
-    case Content::noScan:
+    const State shown = state();
+    if (shown.kind == PageKind::noScan)
         return m_stores.scan.scan();
-    case Content::failed:
-        // Not tied to the page: it runs to its end even when the user leaves.
+    // Not tied to the page: it runs to its end even when the user leaves.
+    if (shown.is(Content::failed))
         m_stores.area.load(m_failedFor, m_stores.scan.scope());
-        return;
-    default:
-        return;
-    }
 }
 
 void FindingsAreaView::refresh()
 {
-    const Content shown = content();
+    const State shown = state();
     const FindingsAreaStore &area = m_stores.area;
     m_progressLine->setVisible(m_stores.scan.report() && m_stores.scan.job().is(ScanJob::Kind::scanning));
-    if (shown == Content::failed)
+    if (shown.is(Content::failed))
         m_failedFor = m_stores.scan.report();
-    if (shown == Content::list) {
-        m_stack->setCurrentWidget(m_listPage);
+    if (shown.is(Content::list)) {
         const bool cleaning = m_stores.jobs.running() == JobCenter::Job::Cleanup;
         m_list->show(area.sections(), area.selection(), !cleaning);
         m_bucket->showText(qtText(Format::bytes(area.bucketBytes())));
@@ -292,16 +270,12 @@ void FindingsAreaView::refresh()
         m_unlisted->setVisible(area.unlisted().has_value());
         if (area.unlisted())
             m_unlisted->show(*area.unlisted());
-    } else if (shown == Content::engineStopped) {
-        m_state->show(ScanStateSlot::State::engineStopped);
-    } else if (shown == Content::scanning) {
-        m_state->show(ScanStateSlot::State::scanning);
-    } else if (shown == Content::scanFailed) {
-        m_state->show(ScanStateSlot::State::scanFailed);
     } else {
         showMessage(shown);
-        m_stack->setCurrentWidget(m_message);
     }
+    m_stack->show(shown, [this, list = shown.is(Content::list)] {
+        return list ? m_listPage : static_cast<QWidget *>(m_message);
+    });
     const bool bar = showsCleanBar();
     m_divider->setVisible(bar);
     m_bar->setVisible(bar);

@@ -7,14 +7,12 @@
 
 #include "Disk_Sorvik/devdata/FindingsAreaCopy.h"
 #include "Disk_Sorvik/devdata/ShowInFiles.h"
+#include "Disk_Sorvik/frame/PageState.h"
 #include "SorvikKit/devdata/FindingsAreaStore.h"
-#include "SorvikUI/states/ScanStateSlot.h"
 
 #include <QWidget>
 
 #include <optional>
-
-class QStackedLayout;
 
 namespace sorvik {
 
@@ -23,6 +21,7 @@ class EngineStore;
 class FindingsCleanBar;
 class FindingsList;
 class PageMessage;
+class PageStack;
 class JobCenter;
 class ScanStore;
 class ThemedLabel;
@@ -41,12 +40,14 @@ public:
         const Clock &clock;
     };
 
-    enum class Content { engineStopped, scanning, scanFailed, noScan, waiting, loading, failed, list, none };
+    // What the page shows of its own once there is a report.
+    enum class Content { loading, failed, list, none };
+    using State = PageState<Content>;
 
     FindingsAreaView(Stores stores, FindingsAreaCopy copy, ShowInFiles showInFiles, QWidget *parent = nullptr);
     ~FindingsAreaView() override;
 
-    Content content() const;
+    State state() const;
     bool showsCleanBar() const;
     // The scope's words in the nothing-found message.
     static QString scopeText(const ScanScope &scope);
@@ -54,7 +55,7 @@ public:
     FindingsList *list() const { return m_list; }
     PageMessage *message() const { return m_message; }
     // The shared view of the engine-stopped, scanning or failed-scan state while one is shown.
-    QWidget *stateView() const { return m_state->view(); }
+    QWidget *stateView() const;
     FindingsCleanBar *cleanBar() const { return m_bar; }
     UnlistedRow *unlistedRow() const { return m_unlisted; }
     ThemedLabel *headerSize() const { return m_bucket; }
@@ -81,15 +82,14 @@ private:
     void triggerChanged();
     void startLoad();
     void refresh();
-    void showMessage(Content content);
+    void showMessage(const State &state);
     void messagePressed();
 
     Stores m_stores;
     FindingsAreaCopy m_copy;
     QWidget *m_progressLine;
-    QStackedLayout *m_stack;
+    PageStack *m_stack;
     PageMessage *m_message;
-    ScanStateSlot *m_state = nullptr;
     QWidget *m_listPage;
     ThemedLabel *m_bucket;
     ThemedLabel *m_safe;

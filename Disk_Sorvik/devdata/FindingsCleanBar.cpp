@@ -31,12 +31,7 @@ QHBoxLayout *rowLayout(QWidget *row)
 
 FindingsCleanBar::FindingsCleanBar(FindingsAreaStore &store, JobCenter &jobs, const QString &identifier,
                                    QWidget *parent)
-    : DeletionBar(store.cleanup(), jobs, store.kind(),
-                  { .progress = { .waiting = QStringLiteral("Checking what\u2019s safe\u2026"),
-                                  .counting = QStringLiteral("Cleaning\u2026 %1 of %2") },
-                    .failed = QStringLiteral("Clean Failed"),
-                    .again = "clean again" },
-                  parent)
+    : DeletionBar(store.cleanup(), jobs, store.kind(), cleanWords(), parent)
     , m_store(store)
 {
     setObjectName(identifier + QStringLiteral(".cleanBar"));

@@ -4,8 +4,8 @@
 // or why the clean failed, until Done. It shows the cleanup store's state only while the cleanup is
 // this area's own.
 
+#include "Disk_Sorvik/frame/DeletionBar.h"
 #include "SorvikKit/devdata/FindingsAreaStore.h"
-#include "SorvikUI/states/DeletionBar.h"
 
 class QMessageBox;
 class QPushButton;

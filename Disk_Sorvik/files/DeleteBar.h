@@ -4,7 +4,7 @@
 // button, which asks before it hands the ticks to the cleanup store; its row stays empty without an
 // answer. The outcome's note names the copies kept because no other copy was left.
 
-#include "SorvikUI/states/DeletionBar.h"
+#include "Disk_Sorvik/frame/DeletionBar.h"
 
 class QAction;
 class QLabel;

@@ -5,6 +5,8 @@
 #include "Disk_Sorvik/files/ScanStateViews.h"
 #include "Disk_Sorvik/files/SearchProgressLine.h"
 #include "Disk_Sorvik/files/SearchingView.h"
+#include "Disk_Sorvik/frame/DeletionBar.h"
+#include "Disk_Sorvik/frame/PageStack.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
@@ -45,14 +47,13 @@ DuplicatesView::DuplicatesView(ScanStore &scan, EngineStore &engine, JobCenter &
     , m_duplicates(duplicates)
     , m_actions(std::move(actions))
     , m_statusSlot(new QVBoxLayout)
-    , m_bodySlot(new QVBoxLayout)
+    , m_body(new PageStack(engine, scan, clock, this))
     , m_divider(new QFrame(this))
     , m_bar(new DeleteBar(duplicates, cleanup, jobs, this))
 {
     setObjectName(QStringLiteral("duplicates"));
     setAccessibleName(tr("Duplicates"));
     m_statusSlot->setContentsMargins(0, 0, 0, 0);
-    m_bodySlot->setContentsMargins(0, 0, 0, 0);
     m_divider->setFrameShape(QFrame::HLine);
     m_divider->setFrameShadow(QFrame::Plain);
     m_divider->setForegroundRole(QPalette::Mid);
@@ -61,7 +62,7 @@ DuplicatesView::DuplicatesView(ScanStore &scan, EngineStore &engine, JobCenter &
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(m_statusSlot);
-    column->addLayout(m_bodySlot, 1);
+    column->addWidget(m_body, 1);
     column->addWidget(m_divider);
     column->addWidget(m_bar);
 
@@ -133,19 +134,22 @@ void DuplicatesView::runTask()
 
 // ---- what the page shows -----------------------------------------------------------------------
 
-DuplicatesView::Body DuplicatesView::currentBody() const
+QWidget *DuplicatesView::bodyView() const
 {
-    if (m_engine.state().kind == EngineStore::State::Kind::Stopped)
-        return Body::engineStopped;
+    return m_body->view();
+}
+
+DuplicatesView::State DuplicatesView::currentState() const
+{
+    PageRules<Body> rules;
+    rules.scanningOverReport = true;
+    rules.failed = FailedScan::never;
     if (m_duplicates.result())
-        return Body::results;
-    if (m_duplicates.isSearching())
-        return Body::searching;
-    if (m_scan.job().is(ScanJob::Kind::scanning))
-        return Body::scanning;
-    if (!m_scan.report())
-        return m_scan.hasLoaded() ? Body::noScan : Body::loading;
-    return m_duplicates.failure() ? Body::failed : Body::firstRun;
+        rules.overScan = Body::results;
+    else if (m_duplicates.isSearching())
+        rules.overScan = Body::searching;
+    return State::decide(m_engine.state(), PageScan::of(m_scan), m_duplicates.failure() ? Body::failed : Body::firstRun,
+                         rules);
 }
 
 DuplicatesView::Status DuplicatesView::currentStatus() const
@@ -164,13 +168,13 @@ bool DuplicatesView::barIsDue() const
     const auto &result = m_duplicates.result();
     if (result && !result->groups.empty())
         return true;
-    return m_cleanup.kind() == CleanupStore::Kind::duplicates && m_cleanup.state().is != CleanupState::Case::idle;
+    return DeletionBar::showsDeletion(m_cleanup, CleanupStore::Kind::duplicates);
 }
 
 void DuplicatesView::refresh()
 {
     showStatus(currentStatus());
-    showBody(currentBody());
+    showBody(currentState());
     const bool due = barIsDue();
     m_divider->setVisible(due);
     m_bar->setVisible(due);
@@ -201,53 +205,46 @@ void DuplicatesView::showStatus(Status status)
     replaceSlotContent(m_statusSlot, m_statusView, line);
 }
 
-QString DuplicatesView::bodyKey(Body body) const
+QString DuplicatesView::bodyKey(const State &state) const
 {
     const QString size = QString::number(m_duplicates.minSizeBytes());
-    switch (body) {
-    case Body::engineStopped:
-        return qtText(m_engine.state().message);
+    if (state.kind == PageKind::noScan)
+        return qtText(m_scan.scope().title());
+    if (state.kind != PageKind::own)
+        return {};
+    switch (state.own) {
     case Body::results:
         return m_duplicates.result()->groups.empty() ? QStringLiteral("none ") + size + placeName(m_scan.scope())
                                                      : QStringLiteral("sets");
-    case Body::noScan:
-        return qtText(m_scan.scope().title());
     case Body::failed:
         return qtText(m_duplicates.failure().value_or(""));
     case Body::firstRun:
         return size + placeName(m_scan.scope());
-    default:
-        return {};
-    }
-}
-
-void DuplicatesView::showBody(Body body)
-{
-    const QString key = bodyKey(body);
-    if (m_bodyView && body == m_body && key == m_bodyKey)
-        return;
-    m_body = body;
-    m_bodyKey = key;
-    m_sizeMenu = nullptr;
-    m_action = nullptr;
-    m_sets = nullptr;
-    replaceSlotContent(m_bodySlot, m_bodyView, makeBody(body));
-}
-
-QWidget *DuplicatesView::makeBody(Body body)
-{
-    switch (body) {
-    case Body::engineStopped:
-        return ScanStateViews::engineStopped(m_engine, qtText(m_engine.state().message));
-    case Body::results:
-        return makeResults();
     case Body::searching:
-        return new SearchingView(m_duplicates.progress(), [this] { m_duplicates.stop(); });
-    case Body::scanning:
-        return ScanStateViews::scanning(m_scan, m_clock);
-    case Body::loading:
+        break;
+    }
+    return {};
+}
+
+void DuplicatesView::showBody(const State &state)
+{
+    const QString key = bodyKey(state);
+    if (!m_body->shows(state, key)) {
+        // Parts of the body it replaces.
+        m_sizeMenu = nullptr;
+        m_action = nullptr;
+        m_sets = nullptr;
+    }
+    m_state = state;
+    m_body->show(
+        state, [this] { return makeBody(); }, key);
+}
+
+QWidget *DuplicatesView::makeBody()
+{
+    if (m_state.kind == PageKind::loading)
         return ScanStateViews::spinner();
-    case Body::noScan: {
+    if (m_state.kind == PageKind::noScan) {
         auto *scan = new ProminentButton(tr("Scan"));
         scan->setObjectName(QStringLiteral("duplicates.scan"));
         connect(scan, &QPushButton::clicked, this, [this] { m_scan.scan(); });
@@ -255,6 +252,11 @@ QWidget *DuplicatesView::makeBody(Body body)
         return ScanStateViews::message(QStringLiteral("duplicates.noScan"), tr("No Scan Yet"),
                                        tr("Scan %1 first.").arg(qtText(m_scan.scope().shownTitle())), { scan });
     }
+    switch (m_state.own) {
+    case Body::results:
+        return makeResults();
+    case Body::searching:
+        return new SearchingView(m_duplicates.progress(), [this] { m_duplicates.stop(); });
     case Body::failed: {
         auto *again = new ProminentButton(tr("Try Again"));
         again->setObjectName(QStringLiteral("duplicates.tryAgain"));
@@ -345,7 +347,7 @@ void DuplicatesView::refreshControls()
     if (!m_action)
         return;
     // Try Again follows the job centre alone; the others also wait for the engine.
-    m_action->setEnabled(idle && (m_body == Body::failed || engineReady()));
+    m_action->setEnabled(idle && (m_state.is(Body::failed) || engineReady()));
 }
 
 } // namespace sorvik

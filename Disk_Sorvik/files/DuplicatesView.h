@@ -5,6 +5,7 @@
 // prepares the store whenever the scan, the scope, the minimum size or the engine's availability
 // changes. The delete bar sits at its bottom while there is something to delete or a deletion to show.
 
+#include "Disk_Sorvik/frame/PageState.h"
 #include "SorvikKit/records/ScanScope.h"
 #include "SorvikUI/files/FileActions.h"
 
@@ -28,14 +29,17 @@ class DuplicateSets;
 class DuplicatesStore;
 class EngineStore;
 class JobCenter;
+class PageStack;
 class ScanStore;
 
 class DuplicatesView : public QWidget
 {
     Q_OBJECT
 public:
-    // What the page's body shows, in the order the first that applies wins.
-    enum class Body { engineStopped, results, searching, scanning, noScan, loading, failed, firstRun };
+    // What the page's body shows of its own: an answer and a running first search outrank the scan's
+    // states; a failure and the first-run offer need a report.
+    enum class Body { results, searching, failed, firstRun };
+    using State = PageState<Body>;
     // The line above an answer.
     enum class Status { none, scanning, searching, failure };
 
@@ -52,9 +56,9 @@ public:
     DuplicatesView(ScanStore &scan, EngineStore &engine, JobCenter &jobs, CleanupStore &cleanup,
                    DuplicatesStore &duplicates, const Clock &clock, FileActions actions, QWidget *parent = nullptr);
 
-    Body body() const { return m_body; }
+    const State &state() const { return m_state; }
     Status status() const { return m_status; }
-    QWidget *bodyView() const { return m_bodyView; }
+    QWidget *bodyView() const;
     QWidget *statusView() const { return m_statusView; }
     DeleteBar *bar() const { return m_bar; }
     // The minimum-size menu of the current body, if it has one.
@@ -75,14 +79,14 @@ private:
     void runTask();
 
     void refresh();
-    Body currentBody() const;
+    State currentState() const;
     Status currentStatus() const;
     // What the body says besides its kind: a change rebuilds it.
-    QString bodyKey(Body body) const;
-    void showBody(Body body);
+    QString bodyKey(const State &state) const;
+    void showBody(const State &state);
     void showStatus(Status status);
     void refreshControls();
-    QWidget *makeBody(Body body);
+    QWidget *makeBody();
     QWidget *makeResults();
     // The minimum-size menu after its title, as the first search and the results show it.
     QWidget *makeSizePicker();
@@ -101,14 +105,12 @@ private:
     std::optional<Trigger> m_trigger;
     bool m_taskPosted = false;
 
-    Body m_body = Body::loading;
-    std::optional<QString> m_bodyKey;
+    State m_state;
     Status m_status = Status::none;
     QString m_statusKey;
     QVBoxLayout *m_statusSlot;
-    QVBoxLayout *m_bodySlot;
+    PageStack *m_body;
     QWidget *m_statusView = nullptr;
-    QWidget *m_bodyView = nullptr;
     // Parts of the current body; cleared whenever it is replaced.
     QComboBox *m_sizeMenu = nullptr;
     QPushButton *m_action = nullptr;

@@ -3,8 +3,8 @@
 // page being deleted it sums up the ticked rows and offers Copy Paths, Show in Files and Delete…, which
 // asks before it hands the ticked items to the cleanup store.
 
+#include "Disk_Sorvik/frame/DeletionBar.h"
 #include "SorvikUI/files/FileActions.h"
-#include "SorvikUI/states/DeletionBar.h"
 
 #include <cstdint>
 #include <vector>

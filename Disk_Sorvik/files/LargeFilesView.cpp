@@ -4,6 +4,8 @@
 #include "Disk_Sorvik/files/LargeFilesFilters.h"
 #include "Disk_Sorvik/files/LargeFilesTable.h"
 #include "Disk_Sorvik/files/ScanStateViews.h"
+#include "Disk_Sorvik/frame/DeletionBar.h"
+#include "Disk_Sorvik/frame/PageStack.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
@@ -50,14 +52,13 @@ LargeFilesView::LargeFilesView(ScanStore &scan, EngineStore &engine, JobCenter &
     , m_cleanup(cleanup)
     , m_actions(std::move(actions))
     , m_lineSlot(new QVBoxLayout)
-    , m_contentSlot(new QVBoxLayout)
+    , m_content(new PageStack(engine, scan, clock, this))
     , m_divider(new QFrame(this))
     , m_bar(new LargeFilesBar(large, cleanup, jobs, m_actions, this))
 {
     setObjectName(QStringLiteral("largeFiles"));
     setAccessibleName(tr("Large Files"));
     m_lineSlot->setContentsMargins(0, 0, 0, 0);
-    m_contentSlot->setContentsMargins(0, 0, 0, 0);
     m_divider->setFrameShape(QFrame::HLine);
     m_divider->setFrameShadow(QFrame::Plain);
     m_divider->setForegroundRole(QPalette::Mid);
@@ -66,7 +67,7 @@ LargeFilesView::LargeFilesView(ScanStore &scan, EngineStore &engine, JobCenter &
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(m_lineSlot);
-    column->addLayout(m_contentSlot, 1);
+    column->addWidget(m_content, 1);
     column->addWidget(m_divider);
     column->addWidget(m_bar);
 
@@ -113,38 +114,30 @@ void LargeFilesView::load()
 
 // ---- what the page shows -----------------------------------------------------------------------
 
-LargeFilesView::Content LargeFilesView::currentContent() const
+QWidget *LargeFilesView::contentView() const
 {
-    const bool hasReport = m_scan.report().has_value();
-    if (m_engine.state().kind == EngineStore::State::Kind::Stopped)
-        return Content::engineStopped;
-    if (!hasReport && m_scan.job().is(ScanJob::Kind::scanning))
-        return Content::scanning;
-    if (!hasReport && m_scan.job().is(ScanJob::Kind::failed))
-        return Content::scanFailed;
-    if (!hasReport)
-        return m_scan.hasLoaded() ? Content::noScan : Content::loadingScan;
-    if (m_large.isLoading() && !m_large.result() && !m_large.failure())
-        return Content::loadingList;
-    if (m_large.failure())
-        return Content::failed;
-    return m_large.result() ? Content::list : Content::nothing;
+    return m_content->view();
 }
 
-QString LargeFilesView::contentKey(Content content) const
+LargeFilesView::State LargeFilesView::currentState() const
 {
-    switch (content) {
-    case Content::engineStopped:
-        return qtText(m_engine.state().message);
-    case Content::scanFailed:
-        return qtText(m_scan.job().message);
-    case Content::noScan:
+    Content own = Content::nothing;
+    if (m_large.isLoading() && !m_large.result() && !m_large.failure())
+        own = Content::loading;
+    else if (m_large.failure())
+        own = Content::failed;
+    else if (m_large.result())
+        own = Content::list;
+    return State::decide(m_engine.state(), PageScan::of(m_scan), own);
+}
+
+QString LargeFilesView::contentKey(const State &state) const
+{
+    if (state.kind == PageKind::noScan)
         return qtText(m_scan.scope().title()) + (m_access.status() == AccessStatus::notGranted ? "!" : "");
-    case Content::failed:
+    if (state.is(Content::failed))
         return qtText(m_large.failure().value_or(""));
-    default:
-        return {};
-    }
+    return {};
 }
 
 void LargeFilesView::refresh()
@@ -153,46 +146,39 @@ void LargeFilesView::refresh()
     if (scanning != (m_progressLine != nullptr))
         replaceSlotContent(m_lineSlot, m_progressLine,
                            scanning ? ScanStateViews::progressLine(m_scan, m_clock) : nullptr);
-    showContent(currentContent());
-    const bool due = !m_large.checked().empty() ||
-        (m_cleanup.kind() == CleanupStore::Kind::large && m_cleanup.state().is != CleanupState::Case::idle);
+    showContent(currentState());
+    const bool due = !m_large.checked().empty() || DeletionBar::showsDeletion(m_cleanup, CleanupStore::Kind::large);
     m_divider->setVisible(due);
     m_bar->setVisible(due);
-    if (m_content == Content::list)
+    if (m_state.is(Content::list))
         refreshList();
     refreshControls();
 }
 
-void LargeFilesView::showContent(Content content)
+void LargeFilesView::showContent(const State &state)
 {
-    const QString key = contentKey(content);
-    if (m_contentView && content == m_content && key == m_contentKey)
-        return;
-    m_content = content;
-    m_contentKey = key;
-    m_filters = nullptr;
-    m_summary = nullptr;
-    m_table = nullptr;
-    m_banner = nullptr;
-    m_empty = nullptr;
-    m_action = nullptr;
-    replaceSlotContent(m_contentSlot, m_contentView, makeContent(content));
+    const QString key = contentKey(state);
+    if (!m_content->shows(state, key)) {
+        // Parts of the content it replaces.
+        m_filters = nullptr;
+        m_summary = nullptr;
+        m_table = nullptr;
+        m_banner = nullptr;
+        m_empty = nullptr;
+        m_action = nullptr;
+    }
+    m_state = state;
+    m_content->show(
+        state, [this] { return makeContent(); }, key);
 }
 
-QWidget *LargeFilesView::makeContent(Content content)
+QWidget *LargeFilesView::makeContent()
 {
-    switch (content) {
-    case Content::engineStopped:
-        return ScanStateViews::engineStopped(m_engine, qtText(m_engine.state().message));
-    case Content::scanning:
-        return ScanStateViews::scanning(m_scan, m_clock);
-    case Content::scanFailed:
-        return ScanStateViews::failed(m_scan, qtText(m_scan.job().message));
-    case Content::noScan:
+    if (m_state.kind == PageKind::noScan)
         return makeNoScan();
-    case Content::loadingScan:
-    case Content::loadingList:
+    if (m_state.kind != PageKind::own || m_state.own == Content::loading)
         return ScanStateViews::spinner();
+    switch (m_state.own) {
     case Content::failed: {
         auto *again = new ProminentButton(tr("Try Again"));
         again->setObjectName(QStringLiteral("largeFiles.tryAgain"));
@@ -203,6 +189,7 @@ QWidget *LargeFilesView::makeContent(Content content)
     }
     case Content::list:
         return makeList();
+    case Content::loading:
     case Content::nothing:
         break;
     }
@@ -296,7 +283,7 @@ void LargeFilesView::refreshList()
         m_action = reset;
         m_empty =
             ScanStateViews::message(QStringLiteral("largeFiles.nothing"), tr("Nothing Matches"), sentence, { reset });
-        static_cast<QVBoxLayout *>(m_contentView->layout())->addWidget(m_empty, 1);
+        static_cast<QVBoxLayout *>(contentView()->layout())->addWidget(m_empty, 1);
     }
 }
 
@@ -306,7 +293,7 @@ void LargeFilesView::refreshControls()
         return;
     const bool idle = m_jobs.isIdle();
     // Reset Filters and Try Again wait only for the running job; Scan also for the engine.
-    if (m_content == Content::noScan || m_content == Content::failed)
+    if (m_state.kind == PageKind::noScan || m_state.is(Content::failed))
         m_action->setEnabled(idle && engineReady());
     else
         m_action->setEnabled(idle);

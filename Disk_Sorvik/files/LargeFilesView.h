@@ -4,6 +4,7 @@
 // deletes what is ticked. While it is shown it loads the store's list for the scan's report, again
 // whenever the report changes; everything else it shows comes from the stores.
 
+#include "Disk_Sorvik/frame/PageState.h"
 #include "SorvikUI/files/FileActions.h"
 
 #include <QWidget>
@@ -27,20 +28,23 @@ class LargeFilesBar;
 class LargeFilesFilters;
 class LargeFilesStore;
 class LargeFilesTable;
+class PageStack;
 class ScanStore;
 
 class LargeFilesView : public QWidget
 {
     Q_OBJECT
 public:
-    // What fills the page, the first case that applies.
-    enum class Content { engineStopped, scanning, scanFailed, noScan, loadingScan, loadingList, failed, list, nothing };
+    // What fills the page once it has a report: the first list on its way, the list's failure, the list,
+    // or nothing.
+    enum class Content { loading, failed, list, nothing };
+    using State = PageState<Content>;
 
     LargeFilesView(ScanStore &scan, EngineStore &engine, JobCenter &jobs, AccessStore &access, LargeFilesStore &large,
                    CleanupStore &cleanup, const Clock &clock, FileActions actions, QWidget *parent = nullptr);
 
-    Content content() const { return m_content; }
-    QWidget *contentView() const { return m_contentView; }
+    const State &state() const { return m_state; }
+    QWidget *contentView() const;
     QWidget *progressLine() const { return m_progressLine; }
     LargeFilesBar *bar() const { return m_bar; }
     // Parts of the list layout; null while another content shows.
@@ -58,10 +62,10 @@ private:
     void load();
     void reportChanged();
     void refresh();
-    Content currentContent() const;
-    QString contentKey(Content content) const;
-    void showContent(Content content);
-    QWidget *makeContent(Content content);
+    State currentState() const;
+    QString contentKey(const State &state) const;
+    void showContent(const State &state);
+    QWidget *makeContent();
     QWidget *makeNoScan();
     QWidget *makeList();
     void refreshList();
@@ -80,12 +84,10 @@ private:
     // The report the last load asked for, so a change of report loads again.
     std::optional<std::optional<std::string>> m_loadedScan;
 
-    Content m_content = Content::nothing;
-    std::optional<QString> m_contentKey;
+    State m_state;
     QVBoxLayout *m_lineSlot;
-    QVBoxLayout *m_contentSlot;
+    PageStack *m_content;
     QWidget *m_progressLine = nullptr;
-    QWidget *m_contentView = nullptr;
     QFrame *m_divider;
     LargeFilesBar *m_bar;
     // Parts of the current content; cleared whenever it is replaced.

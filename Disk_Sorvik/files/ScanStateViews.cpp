@@ -1,12 +1,9 @@
 #include "Disk_Sorvik/files/ScanStateViews.h"
 
+#include "Disk_Sorvik/frame/ScanProgressLine.h"
 #include "SorvikUI/controls/Spinner.h"
 #include "SorvikUI/icons/Icons.h"
-#include "SorvikUI/states/EngineStoppedView.h"
-#include "SorvikUI/states/FailedView.h"
 #include "SorvikUI/states/MessageView.h"
-#include "SorvikUI/states/ScanProgressLine.h"
-#include "SorvikUI/states/ScanningView.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
 
@@ -41,21 +38,6 @@ QWidget *ScanStateViews::message(const QString &objectName, const QString &title
     auto *view = new MessageView(title, text, false, actions);
     view->setObjectName(objectName);
     return view;
-}
-
-QWidget *ScanStateViews::engineStopped(EngineStore &engine, const QString &message)
-{
-    return new EngineStoppedView(engine, message);
-}
-
-QWidget *ScanStateViews::scanning(ScanStore &scan, const Clock &clock)
-{
-    return new ScanningView(scan, clock, std::nullopt);
-}
-
-QWidget *ScanStateViews::failed(ScanStore &scan, const QString &message)
-{
-    return new FailedView(scan, message);
 }
 
 QWidget *ScanStateViews::progressLine(ScanStore &scan, const Clock &clock)

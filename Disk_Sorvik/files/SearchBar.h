@@ -3,7 +3,7 @@
 // page being deleted, the ticked hits summed up with "Deselect All" and "Delete…", which asks before it
 // deletes them.
 
-#include "SorvikUI/states/DeletionBar.h"
+#include "Disk_Sorvik/frame/DeletionBar.h"
 
 #include <QString>
 

@@ -8,6 +8,8 @@
 #include "Disk_Sorvik/files/SearchStart.h"
 #include "Disk_Sorvik/files/SearchStates.h"
 #include "Disk_Sorvik/files/SearchSummary.h"
+#include "Disk_Sorvik/frame/DeletionBar.h"
+#include "Disk_Sorvik/frame/PageStack.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
@@ -25,7 +27,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -68,7 +69,7 @@ SearchView::SearchView(Stores stores, std::string home, SearchTable::Desktop des
     , m_header(new QWidget(this))
     , m_field(new SearchField(stores.search, m_header))
     , m_filters(new SearchFilters(stores.search, m_header))
-    , m_content(new QStackedWidget(this))
+    , m_content(new PageStack(stores.engine, stores.scan, stores.clock, this))
     , m_table(new SearchTable(stores.search, stores.jobs, stores.overview, stores.navigation, stores.clock,
                               std::move(home), std::move(desktop)))
     , m_summary(new SearchSummary)
@@ -89,8 +90,6 @@ SearchView::SearchView(Stores stores, std::string home, SearchTable::Desktop des
     header->addWidget(m_filters);
     column->addWidget(m_header);
 
-    m_scanning = ScanStateViews::scanning(stores.scan, stores.clock);
-    m_scanFailed = ScanStateViews::failed(stores.scan, {});
     m_scanButton = new ProminentButton(QStringLiteral("Scan"));
     m_scanButton->setObjectName(QStringLiteral("search.scan"));
     connect(m_scanButton, &QPushButton::clicked, this, [this] { m_stores.scan.scan(); });
@@ -98,9 +97,10 @@ SearchView::SearchView(Stores stores, std::string home, SearchTable::Desktop des
     m_noScan->setObjectName(QStringLiteral("search.noScan"));
     m_loading = centredSpinner();
     m_start = new SearchStart(stores.search);
-    for (QWidget *page : { m_scanning, m_scanFailed, m_noScan, m_loading, static_cast<QWidget *>(m_start),
-                           buildResults(), buildMessages() })
-        m_content->addWidget(page);
+    buildMessages();
+    for (QWidget *page :
+         { m_noScan, m_loading, static_cast<QWidget *>(m_start), buildResults(), m_failure, m_noMatches })
+        m_content->keep(page);
     column->addWidget(m_content, 1);
 
     m_divider = new Divider(this);
@@ -131,7 +131,7 @@ QWidget *SearchView::buildResults()
     return m_results;
 }
 
-QWidget *SearchView::buildMessages()
+void SearchView::buildMessages()
 {
     m_searchEverywhere = bordered(QStringLiteral("Search Everywhere"), QStringLiteral("search.everywhere"));
     connect(m_searchEverywhere, &QPushButton::clicked, this, [this] {
@@ -153,11 +153,6 @@ QWidget *SearchView::buildMessages()
     });
     m_noMatches = search::messageView({}, {}, { m_clearFilters, m_showPackages });
     m_noMatches->setObjectName(QStringLiteral("search.noMatches"));
-
-    auto *both = new QStackedWidget;
-    both->addWidget(m_failure);
-    both->addWidget(m_noMatches);
-    return both;
 }
 
 QString SearchView::noMatchesTitle(const SearchQuery &answered)
@@ -170,32 +165,21 @@ QString SearchView::noMatchesTitle(const SearchQuery &answered)
 
 bool SearchView::showsBar() const
 {
-    const bool deleting = m_stores.cleanup.kind() == CleanupStore::Kind::search &&
-        m_stores.cleanup.state().is != CleanupState::Case::idle;
-    return !m_stores.search.checked().empty() || deleting;
+    return !m_stores.search.checked().empty() ||
+        DeletionBar::showsDeletion(m_stores.cleanup, CleanupStore::Kind::search);
 }
 
 SearchView::State SearchView::decide() const
 {
-    const auto &report = m_stores.scan.report();
-    const ScanJob &job = m_stores.scan.job();
-    if (m_stores.engine.state().kind == EngineStore::State::Kind::Stopped)
-        return State::engineStopped;
-    if (!report) {
-        if (job.is(ScanJob::Kind::scanning))
-            return State::scanning;
-        if (job.is(ScanJob::Kind::failed))
-            return State::scanFailed;
-        return m_stores.scan.hasLoaded() ? State::noScan : State::loading;
-    }
     const SearchStore &search = m_stores.search;
+    Area area = Area::answering;
     if (search.query().isEmpty())
-        return State::start;
-    if (search.failure())
-        return State::failure;
-    if (search.results() && search.resultsQuery())
-        return search.results()->items.empty() ? State::noMatches : State::results;
-    return State::loading;
+        area = Area::start;
+    else if (search.failure())
+        area = Area::failure;
+    else if (search.results() && search.resultsQuery())
+        area = search.results()->items.empty() ? Area::noMatches : Area::results;
+    return State::decide(m_stores.engine.state(), PageScan::of(m_stores.scan), area);
 }
 
 void SearchView::refresh()
@@ -206,36 +190,31 @@ void SearchView::refresh()
     m_header->setVisible(hasReport);
     m_state = decide();
     refreshMessages();
-    switch (m_state) {
-    case State::engineStopped:
-        m_content->setCurrentWidget(m_engineStopped);
-        break;
-    case State::scanning:
-        m_content->setCurrentWidget(m_scanning);
-        break;
-    case State::scanFailed:
-        m_content->setCurrentWidget(m_scanFailed);
-        break;
-    case State::noScan:
-        m_content->setCurrentWidget(m_noScan);
-        break;
-    case State::loading:
-        m_content->setCurrentWidget(m_loading);
-        break;
-    case State::start:
-        m_content->setCurrentWidget(m_start);
-        break;
-    case State::failure:
-    case State::noMatches:
-        m_content->setCurrentWidget(m_failure->parentWidget());
-        static_cast<QStackedWidget *>(m_failure->parentWidget())
-            ->setCurrentWidget(m_state == State::failure ? m_failure : m_noMatches);
-        break;
-    case State::results:
-        m_content->setCurrentWidget(m_results);
+    m_content->show(m_state, [this]() -> QWidget * {
+        switch (m_state.kind) {
+        case PageKind::noScan:
+            return m_noScan;
+        case PageKind::own:
+            break;
+        default:
+            return m_loading;
+        }
+        switch (m_state.own) {
+        case Area::start:
+            return m_start;
+        case Area::failure:
+            return m_failure;
+        case Area::noMatches:
+            return m_noMatches;
+        case Area::results:
+            return m_results;
+        case Area::answering:
+            break;
+        }
+        return m_loading;
+    });
+    if (m_state.is(Area::results))
         m_summary->setAnswer(*m_stores.search.results(), *m_stores.scan.report());
-        break;
-    }
     const bool bar = showsBar();
     m_divider->setVisible(bar);
     m_bar->setVisible(bar);
@@ -246,19 +225,6 @@ void SearchView::refresh()
 void SearchView::refreshMessages()
 {
     const auto &engine = m_stores.engine.state();
-    if (engine.kind == EngineStore::State::Kind::Stopped &&
-        (!m_engineStopped || engine.message != m_engineMessage.toStdString())) {
-        // The view is made with its message; a new stop brings a new one.
-        m_engineMessage = QString::fromStdString(engine.message);
-        QWidget *stopped = ScanStateViews::engineStopped(m_stores.engine, m_engineMessage);
-        if (m_engineStopped)
-            m_engineStopped->deleteLater();
-        m_engineStopped = stopped;
-        m_content->addWidget(m_engineStopped);
-    }
-    const QString scanFailure = QString::fromStdString(m_stores.scan.job().message);
-    search::messageText(m_scanFailed)->setText(scanFailure);
-    search::messageText(m_scanFailed)->setVisible(!scanFailure.isEmpty());
     m_scanButton->setEnabled(m_stores.jobs.isIdle() && engine.kind == EngineStore::State::Kind::Ready);
 
     const SearchStore &search = m_stores.search;
@@ -281,20 +247,22 @@ void SearchView::refreshMessages()
 
 QWidget *SearchView::message() const
 {
-    switch (m_state) {
-    case State::engineStopped:
-        return m_engineStopped;
-    case State::scanFailed:
-        return m_scanFailed;
-    case State::noScan:
+    switch (m_state.kind) {
+    case PageKind::engineStopped:
+    case PageKind::scanFailed:
+        return m_content->view();
+    case PageKind::noScan:
         return m_noScan;
-    case State::failure:
-        return m_failure;
-    case State::noMatches:
-        return m_noMatches;
+    case PageKind::own:
+        break;
     default:
         return nullptr;
     }
+    if (m_state.own == Area::failure)
+        return m_failure;
+    if (m_state.own == Area::noMatches)
+        return m_noMatches;
+    return nullptr;
 }
 
 void SearchView::prepare()

@@ -5,6 +5,7 @@
 // search state: the query, the answer and the ticks are the search store's.
 
 #include "Disk_Sorvik/files/SearchTable.h"
+#include "Disk_Sorvik/frame/PageState.h"
 #include "SorvikKit/files/SearchQuery.h"
 #include "shared/core/Clock.h"
 
@@ -14,7 +15,6 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 
 namespace sorvik {
 
@@ -23,6 +23,7 @@ class EngineStore;
 class JobCenter;
 class NavigationModel;
 class OverviewStore;
+class PageStack;
 class ScanStore;
 class SearchBar;
 class SearchField;
@@ -47,13 +48,15 @@ public:
         const Clock &clock;
     };
 
-    // What the content area shows.
-    enum class State { engineStopped, scanning, scanFailed, noScan, loading, start, failure, results, noMatches };
+    // What the content area shows of its own once there is a report; answering: a first search that has
+    // not answered yet.
+    enum class Area { start, failure, results, noMatches, answering };
+    using State = PageState<Area>;
 
     SearchView(Stores stores, std::string home, SearchTable::Desktop desktop = FileActions::desktop(),
                QWidget *parent = nullptr);
 
-    State state() const { return m_state; }
+    const State &state() const { return m_state; }
     bool showsBar() const;
     SearchField *field() const { return m_field; }
     SearchFilters *filters() const { return m_filters; }
@@ -75,7 +78,7 @@ protected:
 
 private:
     QWidget *buildResults();
-    QWidget *buildMessages();
+    void buildMessages();
     void prepare();
     void refresh();
     State decide() const;
@@ -83,7 +86,7 @@ private:
     void focusWhenShown();
 
     Stores m_stores;
-    State m_state = State::loading;
+    State m_state;
     bool m_prepared = false;
     bool m_wantsFocus = false;
 
@@ -91,11 +94,7 @@ private:
     QWidget *m_header;
     SearchField *m_field;
     SearchFilters *m_filters;
-    QStackedWidget *m_content;
-    QWidget *m_engineStopped = nullptr;
-    QString m_engineMessage;
-    QWidget *m_scanning;
-    QWidget *m_scanFailed;
+    PageStack *m_content;
     QWidget *m_noScan;
     QPushButton *m_scanButton;
     QWidget *m_loading;

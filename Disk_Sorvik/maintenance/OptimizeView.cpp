@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/maintenance/OptimizeView.h"
 
 #include "Disk_Sorvik/app/AppActivation.h"
+#include "Disk_Sorvik/frame/PageStack.h"
 #include "Disk_Sorvik/maintenance/CheckGroupCard.h"
 #include "Disk_Sorvik/maintenance/CheckupSummaryCard.h"
 #include "Disk_Sorvik/maintenance/FineCard.h"
@@ -11,16 +12,13 @@
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/controls/PageScroll.h"
-#include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/theme/Theme.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -48,11 +46,12 @@ OptimizeView::OptimizeView(Stores stores, QWidget *parent)
 {
     setObjectName(QStringLiteral("optimize"));
     setAccessibleName(QStringLiteral("Optimize"));
-    m_stack = new QStackedLayout(this);
-    m_stopped = buildStopped();
+    m_stack = new PageStack(stores.engine, this);
     m_page = buildPage();
-    m_stack->addWidget(m_stopped);
-    m_stack->addWidget(m_page);
+    m_stack->keep(m_page);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_stack);
 
     MaintenanceStore &store = m_stores.maintenance;
     connect(&store, &MaintenanceStore::changed, this, &OptimizeView::refresh);
@@ -75,23 +74,9 @@ OptimizeView::~OptimizeView()
     cancelRefresh();
 }
 
-QWidget *OptimizeView::buildStopped()
+QWidget *OptimizeView::engineStopped() const
 {
-    auto *stopped = new QWidget;
-    stopped->setObjectName(QStringLiteral("overview.engineStopped"));
-    auto *column = new QVBoxLayout(stopped);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
-    column->addStretch(1);
-    m_stoppedMessage = &(new ThemedLabel({}, TextStyle::body, Theme::inkSecondary))->wrapping();
-    m_stoppedMessage->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_stoppedMessage);
-    auto *restart = new QPushButton(QStringLiteral("Restart"));
-    PointerCursor::apply(restart);
-    connect(restart, &QPushButton::clicked, this, [this] { m_stores.engine.retry(); });
-    column->addWidget(restart, 0, Qt::AlignHCenter);
-    column->addStretch(2);
-    return stopped;
+    return m_stores.engine.state().kind == EngineStore::State::Kind::Stopped ? m_stack->view() : nullptr;
 }
 
 QWidget *OptimizeView::buildPage()
@@ -164,10 +149,9 @@ bool OptimizeView::checkupIsDue(std::optional<SystemTime> checkedAt, SystemTime 
 
 void OptimizeView::refreshEngine()
 {
-    const auto &state = m_stores.engine.state();
-    const bool stopped = state.kind == EngineStore::State::Kind::Stopped;
-    m_stoppedMessage->showText(QString::fromStdString(state.message));
-    m_stack->setCurrentWidget(stopped ? m_stopped : m_page);
+    // The page itself is the one state of its own.
+    enum class Own { page };
+    m_stack->show(PageState<Own>::decide(m_stores.engine.state(), Own::page), [this] { return m_page; });
 }
 
 void OptimizeView::refresh()

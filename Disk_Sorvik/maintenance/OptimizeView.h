@@ -12,7 +12,6 @@
 #include <optional>
 
 class QScrollArea;
-class QStackedLayout;
 class QVariantAnimation;
 
 namespace sorvik {
@@ -25,6 +24,7 @@ class FineCard;
 class FixBar;
 class FreeSpaceCard;
 class NavigationModel;
+class PageStack;
 class ScanStore;
 class ThemedLabel;
 class ToolsCard;
@@ -64,7 +64,8 @@ public:
     bool showsBar() const { return m_barWanted; }
     // The bar has finished sliding in or out.
     bool barSettled() const;
-    QWidget *engineStopped() const { return m_stopped; }
+    // The engine-stopped view while it is shown.
+    QWidget *engineStopped() const;
     QScrollArea *scrollArea() const { return m_scroll; }
 
 protected:
@@ -80,7 +81,6 @@ private:
     };
 
     QWidget *buildPage();
-    QWidget *buildStopped();
     void refresh();
     void refreshEngine();
     void refreshBar();
@@ -90,9 +90,7 @@ private:
     void cancelRefresh();
 
     Stores m_stores;
-    QStackedLayout *m_stack;
-    QWidget *m_stopped;
-    ThemedLabel *m_stoppedMessage;
+    PageStack *m_stack;
     QWidget *m_page;
     QScrollArea *m_scroll;
     CheckupSummaryCard *m_summary;

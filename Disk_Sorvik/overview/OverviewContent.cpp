@@ -4,19 +4,11 @@
 
 namespace sorvik {
 
-OverviewContent OverviewContent::choose(const EngineStore::State &engine, const ScanJob &job, bool hasReport,
-                                        bool hasLoaded)
+OverviewContent::State OverviewContent::choose(const EngineStore::State &engine, const PageScan &scan)
 {
-    if (engine.kind == EngineStore::State::Kind::Stopped)
-        return { Kind::engineStopped, engine.message, false };
-    if (job.is(ScanJob::Kind::scanning) && !hasReport)
-        return { Kind::scanning, {}, false };
-    if (job.is(ScanJob::Kind::failed))
-        return { Kind::failed, job.message, false };
-    if (!hasReport)
-        return hasLoaded ? OverviewContent { Kind::noScan, {}, job.is(ScanJob::Kind::stopped) }
-                         : OverviewContent { Kind::loading, {}, false };
-    return { Kind::report, {}, false };
+    PageRules<Own> rules;
+    rules.failed = FailedScan::always;
+    return State::decide(engine, scan, Own::report, rules);
 }
 
 std::optional<std::string> OverviewContent::stoppedNotice(const ScanJob &job, const std::optional<ScanReport> &report,

@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/overview/OverviewView.h"
 
+#include "Disk_Sorvik/frame/PageStack.h"
 #include "Disk_Sorvik/overview/NoScanView.h"
 #include "Disk_Sorvik/overview/ReportView.h"
 #include "SorvikKit/channel/EngineStore.h"
@@ -10,9 +11,6 @@
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
-#include "SorvikUI/states/EngineStoppedView.h"
-#include "SorvikUI/states/FailedView.h"
-#include "SorvikUI/states/ScanningView.h"
 
 #include <QVBoxLayout>
 
@@ -23,10 +21,12 @@ OverviewView::OverviewView(OverviewStores stores, ReportParts parts, CardLookup 
     , m_stores(stores)
     , m_parts(std::move(parts))
     , m_cards(std::move(cards))
-    , m_column(new QVBoxLayout(this))
+    , m_stack(new PageStack(stores.engine, stores.scan, stores.clock, this))
 {
     setObjectName(QStringLiteral("overview"));
-    m_column->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_stack);
     connect(&m_stores.engine, &EngineStore::stateChanged, this, &OverviewView::refresh);
     connect(&m_stores.scan, &ScanStore::jobChanged, this, &OverviewView::refresh);
     connect(&m_stores.scan, &ScanStore::statusChanged, this, &OverviewView::refresh);
@@ -38,70 +38,42 @@ OverviewView::OverviewView(OverviewStores stores, ReportParts parts, CardLookup 
     refresh();
 }
 
-void OverviewView::refresh()
+QWidget *OverviewView::shownView() const
 {
-    const ScanStore &scan = m_stores.scan;
-    const OverviewContent content =
-        OverviewContent::choose(m_stores.engine.state(), scan.job(), scan.report().has_value(), scan.hasLoaded());
-    if (!m_view || content.kind != m_content.kind) {
-        if (m_view) {
-            m_view->hide();
-            m_view->deleteLater();
-        }
-        m_view = makeView(content);
-        m_column->addWidget(m_view);
-    }
-    m_content = content;
-    apply(m_view, content);
+    return m_stack->view();
 }
 
-QWidget *OverviewView::makeView(const OverviewContent &content)
+void OverviewView::refresh()
+{
+    m_content = OverviewContent::choose(m_stores.engine.state(), PageScan::of(m_stores.scan));
+    m_stack->show(m_content, [this] { return makeView(); });
+    apply();
+}
+
+QWidget *OverviewView::makeView()
 {
     OverviewStores &s = m_stores;
-    switch (content.kind) {
-    case OverviewContent::Kind::engineStopped:
-        return new EngineStoppedView(s.engine, qtText(content.message), this);
-    case OverviewContent::Kind::scanning:
-        return new ScanningView(s.scan, s.clock, std::nullopt, this);
-    case OverviewContent::Kind::failed:
-        return new FailedView(s.scan, qtText(content.message), this);
-    case OverviewContent::Kind::noScan:
-        return new NoScanView(s.scan, s.access, s.openAccessSettings, content.stopped, this);
-    case OverviewContent::Kind::report:
-        return new ReportView(s, *s.scan.report(), std::nullopt, std::nullopt, m_parts, m_cards, this);
-    case OverviewContent::Kind::loading:
-        break;
-    }
-    auto *loading = new QWidget(this);
+    if (m_content.kind == PageKind::noScan)
+        return new NoScanView(s.scan, s.access, s.openAccessSettings, s.scan.job().is(ScanJob::Kind::stopped));
+    if (m_content.kind == PageKind::own)
+        return new ReportView(s, *s.scan.report(), std::nullopt, std::nullopt, m_parts, m_cards);
+    auto *loading = new QWidget;
     loading->setObjectName(QStringLiteral("overview.loading"));
     auto *centre = new QVBoxLayout(loading);
     centre->addWidget(new Spinner(Spinner::kSmall, loading), 0, Qt::AlignCenter);
     return loading;
 }
 
-void OverviewView::apply(QWidget *view, const OverviewContent &content)
+void OverviewView::apply()
 {
-    switch (content.kind) {
-    case OverviewContent::Kind::engineStopped:
-        static_cast<EngineStoppedView *>(view)->setMessage(qtText(content.message));
-        return;
-    case OverviewContent::Kind::failed:
-        static_cast<FailedView *>(view)->setMessage(qtText(content.message));
-        return;
-    case OverviewContent::Kind::noScan:
-        static_cast<NoScanView *>(view)->setStopped(content.stopped);
-        return;
-    case OverviewContent::Kind::report: {
-        const ScanStore &scan = m_stores.scan;
-        auto *report = static_cast<ReportView *>(view);
+    const ScanStore &scan = m_stores.scan;
+    if (m_content.kind == PageKind::noScan) {
+        static_cast<NoScanView *>(shownView())->setStopped(scan.job().is(ScanJob::Kind::stopped));
+    } else if (m_content.kind == PageKind::own) {
+        auto *report = static_cast<ReportView *>(shownView());
         report->setReport(*scan.report());
         report->setNotice(OverviewContent::stoppedNotice(scan.job(), scan.report()));
         report->setWarning(OverviewWarning::of(*scan.report(), m_stores.access.status()));
-        return;
-    }
-    case OverviewContent::Kind::scanning:
-    case OverviewContent::Kind::loading:
-        return;
     }
 }
 

@@ -10,15 +10,14 @@
 #include "Disk_Sorvik/overview/cards/CardRegistry.h"
 #include "SorvikKit/records/ScanReport.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 #include <optional>
 
-class QVBoxLayout;
-
 namespace sorvik {
+
+class PageStack;
 
 class OverviewView : public QWidget
 {
@@ -27,9 +26,9 @@ public:
     OverviewView(OverviewStores stores, ReportParts parts = ReportParts::app(),
                  CardLookup cards = CardRegistry::lookup(), QWidget *parent = nullptr);
 
-    const OverviewContent &content() const { return m_content; }
+    const OverviewContent::State &content() const { return m_content; }
     // The view that fills the page now.
-    QWidget *shownView() const { return m_view; }
+    QWidget *shownView() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -37,17 +36,16 @@ protected:
 
 private:
     void refresh();
-    QWidget *makeView(const OverviewContent &content);
-    void apply(QWidget *view, const OverviewContent &content);
+    QWidget *makeView();
+    void apply();
     void reportMayHaveChanged();
     void runRefresh();
 
     OverviewStores m_stores;
     ReportParts m_parts;
     CardLookup m_cards;
-    QVBoxLayout *m_column;
-    OverviewContent m_content;
-    QPointer<QWidget> m_view;
+    PageStack *m_stack;
+    OverviewContent::State m_content;
     // The report the running refresh was started for (absent included); none before the first.
     std::optional<std::optional<ScanReport>> m_refreshedFor;
     std::uint64_t m_refreshGeneration = 0;

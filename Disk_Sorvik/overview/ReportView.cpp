@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/overview/ReportView.h"
 
+#include "Disk_Sorvik/frame/ScanProgressLine.h"
 #include "Disk_Sorvik/overview/DriveSummary.h"
 #include "Disk_Sorvik/overview/FolderSummary.h"
 #include "Disk_Sorvik/overview/MonitorNotice.h"
@@ -14,7 +15,6 @@
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/PageScroll.h"
 #include "SorvikUI/controls/QtText.h"
-#include "SorvikUI/states/ScanProgressLine.h"
 #include "shared/core/Log.h"
 #include "shared/text/Format.h"
 #include "shared/text/PathText.h"

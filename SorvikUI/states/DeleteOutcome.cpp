@@ -1,5 +1,6 @@
 #include "SorvikUI/states/DeleteOutcome.h"
 
+#include "SorvikUI/controls/BorderedButton.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/theme/Typography.h"
 
@@ -10,12 +11,12 @@
 
 namespace sorvik {
 
-DeleteOutcome::DeleteOutcome(std::function<void()> done, QWidget *parent)
+DeleteOutcome::DeleteOutcome(std::function<void()> done, QWidget *parent, Shape shape)
     : QWidget(parent)
     , m_title(new QLabel(this))
     , m_note(new QLabel(this))
     , m_lines(new QVBoxLayout)
-    , m_done(new QPushButton(tr("Done"), this))
+    , m_done(shape == Shape::card ? new BorderedButton(tr("Done"), this) : new QPushButton(tr("Done"), this))
 {
     m_title->setObjectName(QStringLiteral("outcome.title"));
     m_title->setTextFormat(Qt::PlainText);
@@ -24,6 +25,8 @@ DeleteOutcome::DeleteOutcome(std::function<void()> done, QWidget *parent)
     m_note->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);
     m_note->setForegroundRole(QPalette::PlaceholderText);
+    if (shape == Shape::card)
+        m_note->setFont(Typography::font(TextStyle::body));
     m_done->setObjectName(QStringLiteral("outcome.done"));
     PointerCursor::apply(m_done);
     connect(m_done, &QPushButton::clicked, this, [done = std::move(done)] {
@@ -36,8 +39,10 @@ DeleteOutcome::DeleteOutcome(std::function<void()> done, QWidget *parent)
     m_lines->addWidget(m_note);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(shape == Shape::card ? 16 : 12);
     row->addLayout(m_lines, 1);
+    if (shape == Shape::card)
+        row->addSpacing(12);
     row->addWidget(m_done);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// How a deletion of a page ended, in its bottom bar until the user clicks Done: a headline (what was
-// freed, or "Delete Failed") and, when there is one, a note in the secondary colour beneath it; a page
-// may add lines of its own under the note.
+// How a deletion of a page ended, in its bottom bar (or its card) until the user clicks Done: a headline
+// (what was freed, or "Delete Failed") and, when there is one, a note in the secondary colour beneath it;
+// a page may add lines of its own under the note.
 
 #include <QWidget>
 
@@ -17,7 +17,10 @@ class DeleteOutcome : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DeleteOutcome(std::function<void()> done, QWidget *parent = nullptr);
+    // A card's outcome keeps more room before its bordered Done.
+    enum class Shape { line, card };
+
+    explicit DeleteOutcome(std::function<void()> done, QWidget *parent = nullptr, Shape shape = Shape::line);
 
     // An empty note hides its line.
     void setOutcome(const QString &title, const QString &note);

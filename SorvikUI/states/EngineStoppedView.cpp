@@ -1,6 +1,5 @@
 #include "SorvikUI/states/EngineStoppedView.h"
 
-#include "SorvikKit/channel/EngineStore.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/states/MessageView.h"
 
@@ -9,7 +8,7 @@
 
 namespace sorvik {
 
-EngineStoppedView::EngineStoppedView(EngineStore &engine, const QString &message, QWidget *parent)
+EngineStoppedView::EngineStoppedView(const QString &message, std::function<void()> restart, QWidget *parent)
     : QWidget(parent)
     , m_restart(new QPushButton(tr("Restart")))
     , m_message(
@@ -21,7 +20,10 @@ EngineStoppedView::EngineStoppedView(EngineStore &engine, const QString &message
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_message);
-    connect(m_restart, &QPushButton::clicked, this, [&engine] { engine.retry(); });
+    connect(m_restart, &QPushButton::clicked, this, [restart = std::move(restart)] {
+        if (restart)
+            restart();
+    });
 }
 
 void EngineStoppedView::setMessage(const QString &message)

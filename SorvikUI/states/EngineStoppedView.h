@@ -4,18 +4,20 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
 
 namespace sorvik {
 
-class EngineStore;
 class MessageView;
 
 class EngineStoppedView : public QWidget
 {
     Q_OBJECT
 public:
-    EngineStoppedView(EngineStore &engine, const QString &message, QWidget *parent = nullptr);
+    // restart: asks the engine to start again.
+    EngineStoppedView(const QString &message, std::function<void()> restart, QWidget *parent = nullptr);
 
     void setMessage(const QString &message);
     MessageView *message() const { return m_message; }

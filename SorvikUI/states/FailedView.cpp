@@ -1,6 +1,5 @@
 #include "SorvikUI/states/FailedView.h"
 
-#include "SorvikKit/overview/ScanStore.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/states/MessageView.h"
 
@@ -8,7 +7,7 @@
 
 namespace sorvik {
 
-FailedView::FailedView(ScanStore &scan, const QString &message, QWidget *parent)
+FailedView::FailedView(const QString &message, std::function<void()> tryAgain, QWidget *parent)
     : QWidget(parent)
     , m_tryAgain(new ProminentButton(tr("Try Again")))
     , m_message(new MessageView(tr("The Scan Failed"), message, false, { m_tryAgain }, this))
@@ -18,7 +17,10 @@ FailedView::FailedView(ScanStore &scan, const QString &message, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_message);
-    connect(m_tryAgain, &QPushButton::clicked, this, [&scan] { scan.scan(); });
+    connect(m_tryAgain, &QPushButton::clicked, this, [tryAgain = std::move(tryAgain)] {
+        if (tryAgain)
+            tryAgain();
+    });
 }
 
 void FailedView::setMessage(const QString &message)

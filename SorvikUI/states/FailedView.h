@@ -3,18 +3,20 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
 
 namespace sorvik {
 
 class MessageView;
-class ScanStore;
 
 class FailedView : public QWidget
 {
     Q_OBJECT
 public:
-    FailedView(ScanStore &scan, const QString &message, QWidget *parent = nullptr);
+    // tryAgain: starts the scan again.
+    FailedView(const QString &message, std::function<void()> tryAgain, QWidget *parent = nullptr);
 
     void setMessage(const QString &message);
     MessageView *message() const { return m_message; }

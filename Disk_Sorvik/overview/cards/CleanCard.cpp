@@ -1,13 +1,14 @@
 #include "Disk_Sorvik/overview/cards/CleanCard.h"
 
 #include "Disk_Sorvik/cleaning/CleanReviewSheet.h"
+#include "Disk_Sorvik/frame/DeletingProgress.h"
+#include "Disk_Sorvik/frame/DeletionBar.h"
 #include "Disk_Sorvik/overview/EditingFlag.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/overview/OverviewStore.h"
-#include "SorvikKit/records/CleanupNotes.h"
 #include "SorvikKit/records/ScanScope.h"
 #include "SorvikKit/shell/NavigationModel.h"
 #include "SorvikUI/controls/BorderedButton.h"
@@ -15,6 +16,7 @@
 #include "SorvikUI/controls/PullDownButton.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/TextLabel.h"
+#include "SorvikUI/states/DeleteOutcome.h"
 #include "shared/text/Format.h"
 
 #include <QHBoxLayout>
@@ -34,22 +36,24 @@ CleanCard::CleanCard(Stores stores, const EditingFlag &editing, std::string home
     , m_stores(stores)
     , m_editing(editing)
     , m_home(std::move(home))
-    , m_title((new TextLabel(QString(), TextStyle::headline, TextLabel::Tone::primary, this)))
-    , m_detail((new TextLabel(QString(), TextStyle::body, TextLabel::Tone::secondary, this))->wrapping())
-    , m_bar(new QProgressBar(this))
-    , m_freed(new TextLabel(QString(), TextStyle::callout, TextLabel::Tone::secondary, this))
-    , m_cleanOnly(new PullDownButton(this))
-    , m_clean(new ProminentButton(QString(), this))
-    , m_review(new BorderedButton(tr("Review…"), this))
-    , m_done(new BorderedButton(tr("Done"), this))
-    , m_stop(new BorderedButton(tr("Stop"), this))
-    , m_texts(new QVBoxLayout)
+    , m_offer(new QWidget(this))
+    , m_title((new TextLabel(QString(), TextStyle::headline, TextLabel::Tone::primary, m_offer)))
+    , m_detail((new TextLabel(QString(), TextStyle::body, TextLabel::Tone::secondary, m_offer))->wrapping())
+    , m_cleanOnly(new PullDownButton(m_offer))
+    , m_clean(new ProminentButton(QString(), m_offer))
+    , m_review(new BorderedButton(tr("Review…"), m_offer))
+    , m_progress(new DeletingProgress(
+          stores.cleanup.progress(), DeletionBar::cleanWords().progress, [this] { m_stores.cleanup.stop(); }, this,
+          DeletingProgress::Shape::card))
+    , m_freed(new TextLabel(QString(), TextStyle::callout, TextLabel::Tone::secondary, m_progress))
+    , m_outcome(new DeleteOutcome([this] { m_stores.cleanup.dismissResult(); }, this, DeleteOutcome::Shape::card))
 {
     setObjectName(QStringLiteral("overview.clean"));
     m_title->setObjectName(QStringLiteral("overview.clean.title"));
     m_detail->setObjectName(QStringLiteral("overview.clean.detail"));
-    m_bar->setTextVisible(false);
-    m_bar->setMaximumHeight(6);
+    m_progress->setObjectName(QStringLiteral("overview.cleaning"));
+    m_progress->addLine(m_freed);
+    m_outcome->setObjectName(QStringLiteral("overview.cleanResult"));
     m_cleanOnly->setText(tr("Clean Only"));
     m_cleanOnly->setObjectName(QStringLiteral("overview.cleanOnly"));
     m_cleanOnly->setMenu(new QMenu(m_cleanOnly));
@@ -57,34 +61,32 @@ CleanCard::CleanCard(Stores stores, const EditingFlag &editing, std::string home
     m_cleanOnly->setFixedHeight(m_clean->sizeHint().height());
     m_clean->setObjectName(QStringLiteral("overview.clean.button"));
     m_review->setObjectName(QStringLiteral("overview.clean.review"));
-    m_done->setObjectName(QStringLiteral("overview.clean.done"));
-    m_stop->setObjectName(QStringLiteral("overview.clean.stop"));
 
-    m_texts->addWidget(m_title);
-    m_texts->addWidget(m_detail);
-    m_texts->addWidget(m_bar);
-    m_texts->addWidget(m_freed);
-    auto *row = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(m_title);
+    texts->addWidget(m_detail);
+    auto *row = new QHBoxLayout(m_offer);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    row->addLayout(m_texts, 1);
+    row->addLayout(texts, 1);
     row->addSpacing(12);
     auto *controls = new QHBoxLayout;
     controls->setSpacing(8);
-    for (QWidget *control : std::initializer_list<QWidget *> { m_cleanOnly, m_clean, m_review, m_done, m_stop })
+    for (QWidget *control : std::initializer_list<QWidget *> { m_cleanOnly, m_clean, m_review })
         controls->addWidget(control);
     row->addLayout(controls);
     content()->setContentsMargins(16, 16, 16, 16);
-    content()->addLayout(row);
+    for (QWidget *shown : std::initializer_list<QWidget *> { m_offer, m_progress, m_outcome })
+        content()->addWidget(shown);
 
     connect(&m_editing, &EditingFlag::changed, this, [this] { refresh(); });
     connect(m_clean, &QPushButton::clicked, this, [this] { openReview(); });
     connect(m_review, &QPushButton::clicked, this, [this] { openReview(); });
-    connect(m_done, &QPushButton::clicked, this, [this] { m_stores.cleanup.dismissResult(); });
-    connect(m_stop, &QPushButton::clicked, this, [this] { m_stores.cleanup.stop(); });
     CleanupStore &cleanup = m_stores.cleanup;
     connect(&cleanup, &CleanupStore::stateChanged, this, &CleanCard::refresh);
     connect(&cleanup, &CleanupStore::kindChanged, this, &CleanCard::refresh);
-    connect(&cleanup.progress(), &ScanProgress::latestChanged, this, &CleanCard::refresh);
+    connect(&cleanup.progress(), &ScanProgress::latestChanged, this, &CleanCard::refreshProgress);
     connect(&m_stores.overview, &OverviewStore::changed, this, &CleanCard::safeChanged);
     connect(&m_stores.jobs, &JobCenter::runningChanged, this, &CleanCard::refresh);
     connect(&m_stores.navigation, &NavigationModel::pendingCleanChanged, this, &CleanCard::followLink);
@@ -96,19 +98,37 @@ CleanReviewSheet *CleanCard::sheet() const
     return m_sheet;
 }
 
+QPushButton *CleanCard::doneButton() const
+{
+    return m_outcome->doneButton();
+}
+
+QPushButton *CleanCard::stopButton() const
+{
+    return m_progress->stopButton();
+}
+
+QProgressBar *CleanCard::progressBar() const
+{
+    return m_progress->bar();
+}
+
 QString CleanCard::title() const
 {
+    if (m_row == Row::cleaning)
+        return m_progress->status()->text();
+    if (m_row == Row::result)
+        return m_outcome->title()->text();
     return m_title->text();
 }
 
 QString CleanCard::detail() const
 {
+    if (m_row == Row::result)
+        return m_outcome->note()->isHidden() ? QString() : m_outcome->note()->text();
+    if (m_row == Row::cleaning)
+        return {};
     return m_detail->isHidden() ? QString() : m_detail->text();
-}
-
-bool CleanCard::cleanupIs(int kase) const
-{
-    return m_stores.cleanup.kind() == CleanupStore::Kind::safe && int(m_stores.cleanup.state().is) == kase;
 }
 
 void CleanCard::safeChanged()
@@ -127,9 +147,10 @@ void CleanCard::safeChanged()
 void CleanCard::chooseRow()
 {
     const auto &excluded = m_stores.overview.excluded();
-    if (cleanupIs(int(CleanupState::Case::finished)) || cleanupIs(int(CleanupState::Case::failed)))
+    const DeletionStage stage = DeletionBar::stageOf(m_stores.cleanup, CleanupStore::Kind::safe);
+    if (stage == DeletionStage::outcome)
         m_row = Row::result;
-    else if (cleanupIs(int(CleanupState::Case::running)))
+    else if (stage == DeletionStage::deleting)
         m_row = Row::cleaning;
     else if (m_safe && m_safe->count > 0)
         m_row = Row::safe;
@@ -158,61 +179,42 @@ void CleanCard::refresh()
 {
     chooseRow();
     const bool idle = m_stores.jobs.isIdle();
-    const CleanupState &state = m_stores.cleanup.state();
-    const auto &latest = m_stores.cleanup.progress().latest();
     QString title;
     QString detail;
-    switch (m_row) {
-    case Row::result:
-        if (state.is == CleanupState::Case::failed) {
-            title = tr("Clean Failed");
-            detail = qtText(state.message);
-        } else if (state.result) {
-            title = qtText(state.result->summary());
-            detail = qtText(CleanupNotes::kept(*state.result, "clean again").value_or(std::string()));
-        }
-        break;
-    case Row::cleaning: {
-        const bool deleting = latest && latest->phase == ProgressEvent::Phase::Deleting;
-        const std::uint64_t done = latest ? latest->itemsDone.value_or(0) : 0;
-        const std::uint64_t total = latest ? latest->itemsTotal.value_or(0) : 0;
-        title = deleting ? tr("Cleaning… %1 of %2").arg(done).arg(total) : tr("Checking what’s safe…");
-        if (deleting && total > 0) {
-            m_bar->setRange(0, 1000);
-            m_bar->setValue(int(1000.0 * double(std::min(done, total)) / double(total)));
-        } else {
-            m_bar->setRange(0, 0);
-        }
-        m_freed->setText(qtText(Format::bytes(latest ? latest->bytesFreed.value_or(0) : 0) + " freed"));
-        break;
-    }
-    case Row::safe:
+    if (m_row == Row::safe) {
         title = tr("Safe to Clean");
         detail = qtText(Format::items(m_safe->count) + ": caches, logs, build output, and old versions.");
         m_clean->setText(qtText("Clean " + Format::bytes(m_safe->allocatedBytes) + "…"));
-        break;
-    case Row::excluded:
+    } else if (m_row == Row::excluded) {
         title = tr("Safe to Clean");
         detail = qtText(Format::items(m_stores.overview.excluded()->count) + " excluded from cleaning.");
-        break;
-    case Row::none:
-        break;
+    } else if (m_row == Row::result) {
+        const DeletionBar::Outcome ended = DeletionBar::endedAs(m_stores.cleanup.state(), DeletionBar::cleanWords());
+        m_outcome->setOutcome(ended.title, ended.note);
+    } else if (m_row == Row::cleaning) {
+        refreshProgress();
     }
     m_title->setText(title);
     m_detail->setText(detail);
     m_detail->setVisible(!detail.isEmpty());
-    m_bar->setVisible(m_row == Row::cleaning);
-    m_freed->setVisible(m_row == Row::cleaning);
+    m_offer->setVisible(m_row == Row::safe || m_row == Row::excluded);
+    m_progress->setVisible(m_row == Row::cleaning);
+    m_outcome->setVisible(m_row == Row::result);
     m_clean->setVisible(m_row == Row::safe && !m_editing.isOn());
     m_review->setVisible(m_row == Row::excluded && !m_editing.isOn());
-    m_done->setVisible(m_row == Row::result);
-    m_stop->setVisible(m_row == Row::cleaning);
-    m_texts->setSpacing(m_row == Row::cleaning ? 6 : 2);
     fillCleanOnly();
     for (QWidget *control : std::initializer_list<QWidget *> { m_cleanOnly, m_clean, m_review })
         control->setEnabled(idle);
     showRow();
     followLink();
+}
+
+// The card follows every event at once, not at the bars' pace.
+void CleanCard::refreshProgress()
+{
+    m_progress->refresh();
+    const auto &latest = m_stores.cleanup.progress().latest();
+    m_freed->setText(qtText(Format::bytes(latest ? latest->bytesFreed.value_or(0) : 0) + " freed"));
 }
 
 void CleanCard::showRow()
@@ -244,7 +246,7 @@ void CleanCard::followLink()
     NavigationModel &navigation = m_stores.navigation;
     if (!navigation.pendingClean() || !m_safe)
         return;
-    if (m_stores.cleanup.kind() == CleanupStore::Kind::safe && m_stores.cleanup.state().is != CleanupState::Case::idle)
+    if (DeletionBar::showsDeletion(m_stores.cleanup, CleanupStore::Kind::safe))
         return;
     navigation.setPendingClean(false);
     auto skipping = navigation.takePendingCleanSkip();

@@ -1,8 +1,9 @@
 #pragma once
 // The Overview's Safe to Clean card: how much the engine rates safe to clean, with Clean (all of it,
-// after the review) and Clean Only (one category); the progress of a running safe clean with Stop; its
-// outcome until Done; and, when nothing is safe but items were excluded, a way to review them again. It
-// also carries out the clean link of the menu bar's panel. A view: the cleanup store does the work.
+// after the review) and Clean Only (one category); the progress of a running safe clean with Stop and
+// its outcome until Done, in the deleting pages' own views; and, when nothing is safe but items were
+// excluded, a way to review them again. It also carries out the clean link of the menu bar's panel. A
+// view: the cleanup store does the work.
 
 #include "SorvikKit/records/FindingsResult.h"
 #include "SorvikUI/theme/CardFrame.h"
@@ -13,16 +14,16 @@
 #include <set>
 #include <string>
 
-class QLabel;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
 namespace sorvik {
 
 class CleanReviewSheet;
 class CleanupStore;
+class DeleteOutcome;
+class DeletingProgress;
 class EditingFlag;
 class JobCenter;
 class NavigationModel;
@@ -52,9 +53,9 @@ public:
     QPushButton *cleanButton() const { return m_clean; }
     QToolButton *cleanOnlyButton() const { return m_cleanOnly; }
     QPushButton *reviewButton() const { return m_review; }
-    QPushButton *doneButton() const { return m_done; }
-    QPushButton *stopButton() const { return m_stop; }
-    QProgressBar *progressBar() const { return m_bar; }
+    QPushButton *doneButton() const;
+    QPushButton *stopButton() const;
+    QProgressBar *progressBar() const;
     CleanReviewSheet *sheet() const;
 
     // Opens the review of everything safe, or of one category (every other one left out this time).
@@ -67,11 +68,11 @@ private:
     void refresh();
     void chooseRow();
     void showRow();
+    void refreshProgress();
     void fillCleanOnly();
     void safeChanged();
     void present(std::set<std::string> skipping, std::optional<std::string> onlyCategory,
                  std::optional<std::string> onlyTitle);
-    bool cleanupIs(int kase) const;
 
     Stores m_stores;
     // Its buttons come and go with the card's state, and all of them step aside while the grid is edited.
@@ -80,16 +81,15 @@ private:
     Row m_row = Row::none;
     std::optional<FindingsResult::Total> m_safe;
     bool m_safeSeen = false;
+    QWidget *m_offer;
     TextLabel *m_title;
     TextLabel *m_detail;
-    QProgressBar *m_bar;
-    TextLabel *m_freed;
     QToolButton *m_cleanOnly;
     QPushButton *m_clean;
     QPushButton *m_review;
-    QPushButton *m_done;
-    QPushButton *m_stop;
-    QVBoxLayout *m_texts;
+    DeletingProgress *m_progress;
+    TextLabel *m_freed;
+    DeleteOutcome *m_outcome;
     QPointer<CleanReviewSheet> m_sheet;
 };
 

@@ -134,7 +134,7 @@ TEST(AppsView, TableSortsBySizeFirstShowsSizesAndTicksOnlyWhatCanBeUninstalled)
 {
     ViewRig rig;
     AppsView &view = rig.show();
-    ASSERT_EQ(view.shown(), AppsView::Shown::browser);
+    ASSERT_EQ(view.state(), AppsView::State::ofOwn(AppsView::Shown::browser));
     const AppsTableModel &model = *view.tableModel();
 
     // Largest first, with the whole footprint (app and data) as the size.
@@ -397,7 +397,7 @@ TEST(AppsView, MessagesStandInForTheListUntilThereAreApps)
         SCOPED_TRACE(c.what);
         ViewRig rig;
         AppsView &view = rig.show(c.apps);
-        EXPECT_EQ(view.shown(), c.shown);
+        EXPECT_EQ(view.state(), AppsView::State::ofOwn(c.shown));
         EXPECT_EQ(view.message()->title()->text(), c.title);
         EXPECT_EQ(view.message()->action()->isVisibleTo(view.message()), !c.action.isEmpty());
         if (!c.action.isEmpty()) {
@@ -419,7 +419,7 @@ TEST(AppsView, MessagesStandInForTheListUntilThereAreApps)
     // An engine that does not start says so, with Restart.
     ViewRig stopped(true);
     AppsView &down = stopped.show();
-    EXPECT_EQ(down.shown(), AppsView::Shown::engineStopped);
+    EXPECT_EQ(down.state().kind, PageKind::engineStopped);
     auto *engineStopped = qobject_cast<EngineStoppedView *>(down.stateView());
     ASSERT_TRUE(engineStopped) << "the view every page shares";
     EXPECT_TRUE(engineStopped->isVisible());

@@ -11,13 +11,13 @@
 #include "Disk_Sorvik/devdata/FindingsList.h"
 #include "Disk_Sorvik/devdata/FindingsSection.h"
 #include "Disk_Sorvik/devdata/UnlistedRow.h"
+#include "Disk_Sorvik/frame/ScanningView.h"
 #include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/states/DeleteOutcome.h"
 #include "SorvikUI/states/EngineStoppedView.h"
 #include "SorvikUI/states/FailedView.h"
 #include "SorvikUI/states/MessageView.h"
 #include "SorvikUI/states/PageMessage.h"
-#include "SorvikUI/states/ScanningView.h"
 #include "shared/text/Format.h"
 
 #include <QApplication>
@@ -87,7 +87,7 @@ TEST(FindingsAreaView, WithoutAScanItAsksForOneAndWithNothingFoundItSaysWhere)
     FindingsAreaRig rig;
     rig.startWithoutReport();
     FindingsAreaView &page = rig.show();
-    EXPECT_EQ(page.content(), Content::noScan);
+    EXPECT_EQ(page.state().kind, PageKind::noScan);
     EXPECT_EQ(page.message()->objectName(), QStringLiteral("devtools.noScan"));
     EXPECT_FALSE(page.cleanBar()->isVisible());
 
@@ -96,7 +96,7 @@ TEST(FindingsAreaView, WithoutAScanItAsksForOneAndWithNothingFoundItSaysWhere)
     rig.engine.script("report", test::engineLine("report.json"));
     rig.model.scan().loadSaved();
     rig.run();
-    EXPECT_EQ(page.content(), Content::none);
+    EXPECT_EQ(page.state(), FindingsAreaView::State::ofOwn(Content::none));
     EXPECT_EQ(page.message()->objectName(), QStringLiteral("devtools.none"));
     EXPECT_TRUE(page.message()->message()->text().endsWith(QStringLiteral("developer tools in Home.")))
         << page.message()->message()->text().toStdString();
@@ -108,20 +108,20 @@ TEST(FindingsAreaView, AFailedLoadOffersTryAgainAndAStoppedEngineReplacesEveryth
     rig.startIdle();
     rig.engine.scriptOnce("findings", test::ScriptedEngine::line("findings", "error", "The saved scan is damaged."));
     FindingsAreaView &page = rig.show();
-    ASSERT_EQ(page.content(), Content::failed);
+    ASSERT_EQ(page.state(), FindingsAreaView::State::ofOwn(Content::failed));
     EXPECT_EQ(page.message()->message()->text(), QStringLiteral("The saved scan is damaged."));
 
     rig.engine.script("findings", developerFindings());
     rig.engine.script("breakdown", test::engineLine("breakdown.json"));
     page.message()->action()->click();
     rig.run();
-    EXPECT_EQ(page.content(), Content::list);
+    EXPECT_EQ(page.state(), FindingsAreaView::State::ofOwn(Content::list));
 
     FindingsAreaRig refused;
     refused.engineRefuses = true;
     refused.model.start();
     refused.run();
-    EXPECT_EQ(refused.show().content(), Content::engineStopped);
+    EXPECT_EQ(refused.show().state().kind, PageKind::engineStopped);
     auto *stopped = qobject_cast<EngineStoppedView *>(refused.page->stateView());
     ASSERT_TRUE(stopped);
     EXPECT_EQ(stopped->restart()->text(), QStringLiteral("Restart"));
@@ -145,7 +145,7 @@ TEST(FindingsAreaView, TheEngineAndScanStatesAreTheSharedViews)
     FindingsAreaView &page = rig.show();
     rig.model.scan().scan();
     rig.run();
-    ASSERT_EQ(page.content(), Content::scanning);
+    ASSERT_EQ(page.state().kind, PageKind::scanning);
     auto *scanning = qobject_cast<ScanningView *>(page.stateView());
     ASSERT_TRUE(scanning);
     EXPECT_TRUE(scanning->isVisible());
@@ -155,7 +155,7 @@ TEST(FindingsAreaView, TheEngineAndScanStatesAreTheSharedViews)
 
     rig.engine.finish(rig.engine.last("scan"), "failed", "The disk went away.");
     rig.run();
-    ASSERT_EQ(page.content(), Content::scanFailed);
+    ASSERT_EQ(page.state().kind, PageKind::scanFailed);
     auto *failed = qobject_cast<FailedView *>(page.stateView());
     ASSERT_TRUE(failed);
     EXPECT_TRUE(failed->isVisible());
@@ -174,7 +174,7 @@ TEST(FindingsAreaView, TicksGoToTheStoreAndTheCleanRunsToItsOutcome)
     rig.engine.script("findings", developerFindings());
     rig.engine.script("breakdown", test::engineLine("breakdown.json"));
     FindingsAreaView &page = rig.show();
-    ASSERT_EQ(page.content(), Content::list);
+    ASSERT_EQ(page.state(), FindingsAreaView::State::ofOwn(Content::list));
     EXPECT_EQ(page.headerSafe()->text().toStdString().find("safe to clean") != std::string::npos, true);
     EXPECT_TRUE(page.unlistedRow()->isVisible());
     FindingsCleanBar &bar = *page.cleanBar();

@@ -11,9 +11,9 @@
 #include "Disk_Sorvik/files/DeleteBar.h"
 #include "Disk_Sorvik/files/DuplicateSets.h"
 #include "Disk_Sorvik/files/DuplicateSetsModel.h"
+#include "Disk_Sorvik/frame/DeletingProgress.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/states/DeleteOutcome.h"
-#include "SorvikUI/states/DeletingProgress.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -7,7 +7,7 @@
 #include "Disk_Sorvik/files/DuplicateSets.h"
 #include "Disk_Sorvik/files/DuplicatesView.h"
 #include "Disk_Sorvik/files/SearchingView.h"
-#include "SorvikUI/states/ScanningView.h"
+#include "Disk_Sorvik/frame/ScanningView.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -53,14 +53,14 @@ protected:
 TEST_F(DuplicatesPageTest, TheFirstSearchWaitsForTheUserThenShowsItsProgressAndCanBeStopped)
 {
     loadReport();
-    EXPECT_EQ(page().body(), Body::firstRun);
+    EXPECT_EQ(page().state(), DuplicatesView::State::ofOwn(Body::firstRun));
     EXPECT_EQ(message("message.title"), "No Search Yet");
     EXPECT_EQ(message(), "Looks for files of 1 MB or more with the same content in Home.");
     EXPECT_EQ(page().sizeMenu()->currentText(), "1 MB");
     EXPECT_EQ(engine.count("duplicates"), 0u) << "nothing is searched until the user asks";
 
     click(page().action());
-    ASSERT_EQ(page().body(), Body::searching);
+    ASSERT_EQ(page().state(), DuplicatesView::State::ofOwn(Body::searching));
     auto *searching = static_cast<SearchingView *>(page().bodyView());
     EXPECT_EQ(searching->title()->text(), "Finding duplicates…");
     EXPECT_EQ(searching->bar()->maximum(), 0) << "indeterminate without a total";
@@ -78,12 +78,12 @@ TEST_F(DuplicatesPageTest, TheFirstSearchWaitsForTheUserThenShowsItsProgressAndC
     click(searching->stopButton());
     engine.finish(engine.last("duplicates"), "cancelled");
     run();
-    EXPECT_EQ(page().body(), Body::firstRun);
+    EXPECT_EQ(page().state(), DuplicatesView::State::ofOwn(Body::firstRun));
     EXPECT_EQ(page().status(), Status::none);
 
     engine.scriptOnce("duplicates", test::engineLine("duplicates.json"));
     click(page().action());
-    EXPECT_EQ(page().body(), Body::results);
+    EXPECT_EQ(page().state(), DuplicatesView::State::ofOwn(Body::results));
     ASSERT_TRUE(page().sets());
     EXPECT_EQ(page().sets()->sets()->model()->rowCount(), 2);
     EXPECT_TRUE(page().bar()->isVisible());
@@ -108,16 +108,16 @@ TEST_F(DuplicatesPageTest, ProgressTitlesNeedAKnownNumberOfFiles)
 
 TEST_F(DuplicatesPageTest, WithoutAScanThePageWaitsThenOffersOne)
 {
-    EXPECT_EQ(page().body(), Body::loading) << "the saved scan is still being read";
+    EXPECT_EQ(page().state().kind, PageKind::loading) << "the saved scan is still being read";
     engine.script("report", test::ScriptedEngine::line("report", "not_found"));
     engineStore.start();
     scan.loadSaved();
     run();
-    EXPECT_EQ(page().body(), Body::noScan);
+    EXPECT_EQ(page().state().kind, PageKind::noScan);
     EXPECT_EQ(message(), QString::fromStdString("Scan " + ScanScope::drive().title() + " first."));
     click(page().action());
     EXPECT_EQ(engine.last("scan").args, (std::vector<std::string> { "scan", "--progress", "--scope", "drive" }));
-    EXPECT_EQ(page().body(), Body::scanning);
+    EXPECT_EQ(page().state().kind, PageKind::scanning);
     auto *scanning = qobject_cast<ScanningView *>(page().bodyView());
     ASSERT_TRUE(scanning) << "the scanning view every page shares";
     EXPECT_EQ(scanning->phase()->text(), QStringLiteral("Reading folders\u2026"));
@@ -128,7 +128,7 @@ TEST_F(DuplicatesPageTest, AStoppedEngineShowsItsSentenceWhateverElseIsTrue)
     engine.failNextStart(EngineError::launchFailed("the file is damaged"));
     engineStore.start();
     run();
-    EXPECT_EQ(page().body(), Body::engineStopped);
+    EXPECT_EQ(page().state().kind, PageKind::engineStopped);
     EXPECT_EQ(message(), "The engine could not start: the file is damaged");
 }
 
@@ -137,7 +137,7 @@ TEST_F(DuplicatesPageTest, AFailureShowsAloneOrAboveTheEarlierAnswer)
     loadReport();
     engine.scriptOnce("duplicates", test::ScriptedEngine::line("duplicates", "failed", "The saved scan is damaged."));
     click(page().action());
-    EXPECT_EQ(page().body(), Body::failed);
+    EXPECT_EQ(page().state(), DuplicatesView::State::ofOwn(Body::failed));
     EXPECT_EQ(message("message.title"), "Search Failed");
     EXPECT_EQ(message(), "The saved scan is damaged.");
 
@@ -146,7 +146,7 @@ TEST_F(DuplicatesPageTest, AFailureShowsAloneOrAboveTheEarlierAnswer)
     engine.scriptOnce("duplicates", test::ScriptedEngine::line("duplicates", "failed", "Out of memory."));
     duplicates.findDuplicates(scan.report());
     run();
-    EXPECT_EQ(page().body(), Body::results) << "the earlier answer stays";
+    EXPECT_EQ(page().state(), DuplicatesView::State::ofOwn(Body::results)) << "the earlier answer stays";
     EXPECT_EQ(page().status(), Status::failure);
     EXPECT_EQ(test::labelText(&page(), "duplicates.failure"), "Out of memory.");
 }
@@ -156,13 +156,13 @@ TEST_F(DuplicatesPageTest, JobsDisableTheControlsAndAScanShowsItsLineAboveTheAns
     loadReport();
     engine.scriptOnce("duplicates", test::engineLine("duplicates.json"));
     click(page().action());
-    ASSERT_EQ(page().body(), Body::results);
+    ASSERT_EQ(page().state(), DuplicatesView::State::ofOwn(Body::results));
     EXPECT_TRUE(page().sizeMenu()->isEnabled());
 
     scan.scan();
     run();
     EXPECT_EQ(page().status(), Status::scanning);
-    EXPECT_EQ(page().body(), Body::results) << "the answer stays usable";
+    EXPECT_EQ(page().state(), DuplicatesView::State::ofOwn(Body::results)) << "the answer stays usable";
     EXPECT_FALSE(page().sizeMenu()->isEnabled());
 
     // A new report searches the new scan once the job centre is free again.
@@ -195,7 +195,7 @@ TEST_F(DuplicatesPageTest, AFolderScopeNamesTheFolderAndAnEmptyAnswerSaysSo)
     engine.scriptOnce("duplicates",
                       test::with(test::engineLine("duplicates.json"), "/results/groups", json::Json::array()));
     click(page().action());
-    EXPECT_EQ(page().body(), Body::results);
+    EXPECT_EQ(page().state(), DuplicatesView::State::ofOwn(Body::results));
     EXPECT_EQ(test::labelText(page().bodyView(), "message.title"), "No Duplicates");
     EXPECT_EQ(message(), "No files of 1 MB or more have the same content in " + title + ".");
     EXPECT_FALSE(page().bar()->isVisible()) << "nothing to delete";

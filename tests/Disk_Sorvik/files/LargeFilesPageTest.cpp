@@ -11,11 +11,11 @@
 #include "Disk_Sorvik/files/LargeFilesTable.h"
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
 #include "Disk_Sorvik/files/LargeFilesView.h"
+#include "Disk_Sorvik/frame/DeletingProgress.h"
+#include "Disk_Sorvik/frame/ScanProgressLine.h"
 #include "SorvikUI/controls/CopyButton.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/states/DeleteOutcome.h"
-#include "SorvikUI/states/DeletingProgress.h"
-#include "SorvikUI/states/ScanProgressLine.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -80,7 +80,7 @@ protected:
         loadReport();
         page();
         run();
-        ASSERT_EQ(page().content(), Content::list);
+        ASSERT_EQ(page().state(), LargeFilesView::State::ofOwn(Content::list));
     }
 
     QStringList column(int column)
@@ -99,21 +99,21 @@ protected:
 
 TEST_F(LargeFilesPageTest, TheContentFollowsTheScanTheEngineAndTheList)
 {
-    EXPECT_EQ(page().content(), Content::loadingScan);
+    EXPECT_EQ(page().state().kind, PageKind::loading);
     loadReport();
-    EXPECT_EQ(page().content(), Content::loadingList) << "the first list is on its way";
+    EXPECT_EQ(page().state(), LargeFilesView::State::ofOwn(Content::loading)) << "the first list is on its way";
     EXPECT_EQ(engine.last("large").args,
               (std::vector<std::string> { "large", "--min-size", "100000000", "--limit", "1000", "--scope", "drive" }));
 
     engine.finish(engine.last("large"), "failed", "The saved scan is damaged.");
     run();
-    ASSERT_EQ(page().content(), Content::failed);
+    ASSERT_EQ(page().state(), LargeFilesView::State::ofOwn(Content::failed));
     EXPECT_EQ(test::labelText(page().contentView(), "message.title"), "Large Files Failed");
     EXPECT_EQ(test::labelText(page().contentView(), "message.text"), "The saved scan is damaged.");
     engine.script("large", test::engineLine("large.json"));
     QTest::mouseClick(page().action(), Qt::LeftButton); // Try Again
     run();
-    ASSERT_EQ(page().content(), Content::list);
+    ASSERT_EQ(page().state(), LargeFilesView::State::ofOwn(Content::list));
     EXPECT_EQ(page().summary()->text(), "14 files · 11.24 GB · the largest 1,000 shown");
     EXPECT_FALSE(page().banner()->parentWidget()->isVisible()) << "access is granted";
 
@@ -166,7 +166,7 @@ TEST_F(LargeFilesPageTest, WithoutAScanThePageOffersOneAndAFolderScopeIsNamed)
     engineStore.start();
     scan.loadSaved();
     run();
-    EXPECT_EQ(page().content(), Content::noScan);
+    EXPECT_EQ(page().state().kind, PageKind::noScan);
     EXPECT_EQ(test::labelText(page().contentView(), "message.text"),
               QString::fromStdString("Scan " + ScanScope::drive().title() + " first."));
     EXPECT_FALSE(page().banner()) << "access is not off";
@@ -179,7 +179,7 @@ TEST_F(LargeFilesPageTest, WithoutAScanThePageOffersOneAndAFolderScopeIsNamed)
     engine.script("large", test::engineLine("large.json"));
     scan.select(ScanScope::forFolder(folder), false);
     run();
-    ASSERT_EQ(page().content(), Content::list);
+    ASSERT_EQ(page().state(), LargeFilesView::State::ofOwn(Content::list));
     EXPECT_TRUE(page().summary()->text().startsWith(QStringLiteral("In R&D\\x0anotes\\u202e: 14 files")))
         << page().summary()->text().toStdString();
     EXPECT_EQ(engine.last("large").args.back(), folder);

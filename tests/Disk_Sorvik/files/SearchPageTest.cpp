@@ -65,7 +65,7 @@ TEST(SearchPage, ContentFollowsTheEngineTheScanAndTheSearch)
 {
     test::SearchRig rig;
     SearchView &page = rig.page();
-    EXPECT_EQ(page.state(), State::start);
+    EXPECT_EQ(page.state(), State::ofOwn(SearchView::Area::start));
     EXPECT_TRUE(page.field()->isVisible());
 
     // The packages switch or the order alone is no search.
@@ -73,18 +73,18 @@ TEST(SearchPage, ContentFollowsTheEngineTheScanAndTheSearch)
     packagesOnly.insidePackages = true;
     const auto before = rig.engine.count("search");
     rig.searchFor(packagesOnly);
-    EXPECT_EQ(page.state(), State::start);
+    EXPECT_EQ(page.state(), State::ofOwn(SearchView::Area::start));
     EXPECT_EQ(rig.engine.count("search"), before);
 
     rig.searchFor(SearchQuery::withText("receipt"));
-    EXPECT_EQ(page.state(), State::results);
+    EXPECT_EQ(page.state(), State::ofOwn(SearchView::Area::results));
     EXPECT_EQ(page.table()->model()->rowCount(), 3);
 
     // A stopped engine keeps the field and shows why, with a way to start it again.
     rig.engine.failNextStart(EngineError::launchFailed("no engine"));
     rig.engine.crash(7);
     rig.run();
-    ASSERT_EQ(page.state(), State::engineStopped);
+    ASSERT_EQ(page.state().kind, PageKind::engineStopped);
     EXPECT_TRUE(page.field()->isVisible());
     EXPECT_NE(page.message()->findChild<QPushButton *>(QStringLiteral("overview.engineStopped.restart")), nullptr);
 }
@@ -96,12 +96,12 @@ TEST(SearchPage, WithoutAReportThePageOffersAScan)
     SearchView page({ rig.model.scan(), rig.model.engine(), rig.model.jobs(), rig.model.search(), rig.model.cleanup(),
                       rig.model.navigation(), rig.model.overview(), rig.clock },
                     "/home/ann", {});
-    EXPECT_EQ(page.state(), State::loading) << "a spinner until the saved scan was asked for";
+    EXPECT_EQ(page.state().kind, PageKind::loading) << "a spinner until the saved scan was asked for";
     rig.engine.script("report", test::ScriptedEngine::line("report", "not_found"));
     rig.model.engine().start();
     rig.model.scan().loadSaved();
     rig.run();
-    EXPECT_EQ(page.state(), State::noScan);
+    EXPECT_EQ(page.state().kind, PageKind::noScan);
     EXPECT_FALSE(page.field()->isVisibleTo(&page));
     EXPECT_EQ(search::messageTitle(page.message())->text(), QStringLiteral("Scan to search your files."));
     auto *scan = page.message()->findChild<QPushButton *>(QStringLiteral("search.scan"));
@@ -109,12 +109,12 @@ TEST(SearchPage, WithoutAReportThePageOffersAScan)
     EXPECT_TRUE(scan->isEnabled());
     scan->click();
     rig.run();
-    EXPECT_EQ(page.state(), State::scanning);
+    EXPECT_EQ(page.state().kind, PageKind::scanning);
     EXPECT_EQ(rig.engine.count("scan"), 1u);
 
     rig.engine.finish(rig.engine.last("scan"), "failed", "The disk went away.");
     rig.run();
-    EXPECT_EQ(page.state(), State::scanFailed);
+    EXPECT_EQ(page.state().kind, PageKind::scanFailed);
     EXPECT_EQ(search::messageText(page.message())->text(), QStringLiteral("The disk went away."));
     EXPECT_TRUE(search::messageText(page.message())->isVisibleTo(&page)) << "the reason is shown, not only set";
 }
@@ -132,7 +132,7 @@ TEST(SearchPage, MessagesForFailuresAndNoMatchesOfferTheirWaysOut)
     elsewhere.location = SearchQuery::Location::at("/srv/media");
     elsewhere.size = SearchQuery::Size::over10MB;
     rig.searchFor(elsewhere);
-    ASSERT_EQ(page.state(), State::failure);
+    ASSERT_EQ(page.state(), State::ofOwn(SearchView::Area::failure));
     EXPECT_EQ(search::messageTitle(page.message())->text(), QStringLiteral("Search Failed"));
     EXPECT_EQ(search::messageText(page.message())->text(), QStringLiteral("That folder isn’t in this scan."));
     ASSERT_FALSE(page.searchEverywhere()->isHidden());
@@ -168,7 +168,7 @@ TEST(SearchPage, MessagesForFailuresAndNoMatchesOfferTheirWaysOut)
         SCOPED_TRACE(c.what);
         rig.engine.scriptOnce("search", noHits(c.insidePackages));
         rig.searchFor(c.query);
-        ASSERT_EQ(page.state(), State::noMatches);
+        ASSERT_EQ(page.state(), State::ofOwn(SearchView::Area::noMatches));
         EXPECT_EQ(search::messageTitle(page.message())->text(), c.title);
         EXPECT_TRUE(
             search::messageText(page.message())->text().startsWith(QStringLiteral("Searched 1.5 million items")));
@@ -218,7 +218,7 @@ TEST(SearchPage, TypingSearchesAndTheClearButtonKeepsTheFilters)
     QTest::keyClicks(edit, QStringLiteral("  "));
     rig.search().setQuery(SearchQuery::withText("  "));
     EXPECT_FALSE(page.field()->clearButton()->isHidden());
-    EXPECT_EQ(page.state(), State::start);
+    EXPECT_EQ(page.state(), State::ofOwn(SearchView::Area::start));
 }
 
 TEST(SearchPage, TheSpinnerShowsOnlyForASearchLongerThanAMoment)

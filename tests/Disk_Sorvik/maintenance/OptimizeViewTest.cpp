@@ -23,12 +23,15 @@
 #include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/controls/CopyButton.h"
 #include "SorvikUI/controls/ThemedLabel.h"
+#include "SorvikUI/states/EngineStoppedView.h"
+#include "SorvikUI/states/MessageView.h"
 #include "platform/DesktopAppearance.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -635,7 +638,12 @@ TEST(OptimizeView, AStoppedEngineShowsItsSentenceInPlaceOfThePage)
     rig.run();
     ASSERT_EQ(rig.engineStore.state().kind, EngineStore::State::Kind::Stopped);
     OptimizeView &view = rig.show();
-    EXPECT_TRUE(view.engineStopped()->isVisible());
+    // The stopped engine reads as it does on every other page.
+    auto *stopped = qobject_cast<EngineStoppedView *>(view.engineStopped());
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(stopped->isVisible());
+    EXPECT_EQ(stopped->message()->title()->text(), QStringLiteral("Disk Sorvik stopped working in the background."));
+    EXPECT_TRUE(stopped->message()->message()->text().contains(QStringLiteral("Disk Sorvik is damaged.")));
     EXPECT_FALSE(view.scrollArea()->isVisible());
     EXPECT_EQ(rig.engine.count("maintain"), 0u) << "nothing is asked of a stopped engine";
 

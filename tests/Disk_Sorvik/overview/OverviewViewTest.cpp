@@ -3,6 +3,7 @@
 
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
 
+#include "Disk_Sorvik/frame/ScanProgressLine.h"
 #include "Disk_Sorvik/overview/NoScanView.h"
 #include "Disk_Sorvik/overview/OverviewView.h"
 #include "Disk_Sorvik/overview/ReportView.h"
@@ -10,7 +11,6 @@
 #include "SorvikUI/states/EngineStoppedView.h"
 #include "SorvikUI/states/FailedView.h"
 #include "SorvikUI/states/MessageView.h"
-#include "SorvikUI/states/ScanProgressLine.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,7 +23,7 @@ using namespace sorvik;
 
 namespace {
 
-using Kind = OverviewContent::Kind;
+using Kind = PageKind;
 
 struct Page : test::OverviewRig
 {
@@ -138,7 +138,7 @@ TEST(OverviewPage, ShowsTheOneViewTheEngineAndTheScanCallFor)
               p.loadNoReport();
               p.scanAndEnd("failed", "The disk went away.");
           },
-          Kind::failed, "overview.failed",
+          Kind::scanFailed, "overview.failed",
           [](Page &p) {
               EXPECT_EQ(p.messageTitle(), QStringLiteral("The Scan Failed"));
               EXPECT_EQ(p.messageText(), QStringLiteral("The disk went away."));
@@ -149,7 +149,7 @@ TEST(OverviewPage, ShowsTheOneViewTheEngineAndTheScanCallFor)
               p.model.scan().scan();
               p.run();
           },
-          Kind::report, "overview.report",
+          Kind::own, "overview.report",
           [](Page &p) {
               EXPECT_TRUE(p.shows(p.report()->progressLine()));
               EXPECT_FALSE(p.shows(p.report()->notice()));
@@ -159,7 +159,7 @@ TEST(OverviewPage, ShowsTheOneViewTheEngineAndTheScanCallFor)
               p.loadDriveReport();
               p.scanAndEnd("failed", "The disk went away.");
           },
-          Kind::failed, "overview.failed",
+          Kind::scanFailed, "overview.failed",
           [](Page &p) {
               EXPECT_EQ(p.messageText(), QStringLiteral("The disk went away."));
           } },
@@ -168,7 +168,7 @@ TEST(OverviewPage, ShowsTheOneViewTheEngineAndTheScanCallFor)
               p.loadDriveReport();
               p.scanAndStop();
           },
-          Kind::report, "overview.report",
+          Kind::own, "overview.report",
           [](Page &p) {
               EXPECT_FALSE(p.shows(p.report()->progressLine()));
               ASSERT_TRUE(p.shows(p.report()->notice()));
@@ -195,7 +195,7 @@ TEST(OverviewPage, TheReportComesBackWhenTheEngineRunsAgain)
 {
     Page page;
     page.loadDriveReport();
-    ASSERT_EQ(page.view.content().kind, Kind::report);
+    ASSERT_EQ(page.view.content().kind, Kind::own);
 
     // The engine dies and cannot be started again by itself.
     page.engine.failNextStart(EngineError::launchFailed("no engine"));
@@ -209,7 +209,7 @@ TEST(OverviewPage, TheReportComesBackWhenTheEngineRunsAgain)
     stopped->restart()->click();
     page.run();
     EXPECT_EQ(page.model.engine().state().kind, EngineStore::State::Kind::Ready);
-    EXPECT_EQ(page.view.content().kind, Kind::report);
+    EXPECT_EQ(page.view.content().kind, Kind::own);
 }
 
 TEST(OverviewPage, MessageButtonsStartAScan)

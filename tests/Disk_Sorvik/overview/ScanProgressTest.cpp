@@ -3,10 +3,10 @@
 
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
 
+#include "Disk_Sorvik/frame/ScanProgressLine.h"
+#include "Disk_Sorvik/frame/ScanTexts.h"
+#include "Disk_Sorvik/frame/ScanningView.h"
 #include "SorvikUI/accessibility/Announcer.h"
-#include "SorvikUI/states/ScanProgressLine.h"
-#include "SorvikUI/states/ScanTexts.h"
-#include "SorvikUI/states/ScanningView.h"
 
 #include <QAccessible>
 #include <QLabel>

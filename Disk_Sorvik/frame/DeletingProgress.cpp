@@ -1,14 +1,16 @@
-#include "SorvikUI/states/DeletingProgress.h"
+#include "Disk_Sorvik/frame/DeletingProgress.h"
 
+#include "Disk_Sorvik/frame/ProgressTicker.h"
 #include "SorvikKit/overview/ScanProgress.h"
+#include "SorvikUI/controls/BorderedButton.h"
 #include "SorvikUI/controls/PointerCursor.h"
-#include "SorvikUI/states/ProgressTicker.h"
 #include "SorvikUI/theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
@@ -35,19 +37,19 @@ QString DeletingProgress::statusText(const Words &words, const std::optional<Pro
     return words.counting.arg(latest->itemsDone.value_or(0)).arg(latest->itemsTotal.value_or(0));
 }
 
-DeletingProgress::DeletingProgress(ScanProgress &progress, Words words, std::function<void()> stop, QWidget *parent)
+DeletingProgress::DeletingProgress(ScanProgress &progress, Words words, std::function<void()> stop, QWidget *parent,
+                                   Shape shape)
     : QWidget(parent)
     , m_progress(progress)
     , m_words(std::move(words))
     , m_status(new QLabel(this))
     , m_bar(new QProgressBar(this))
-    , m_stop(new QPushButton(tr("Stop"), this))
+    , m_stop(shape == Shape::card ? new BorderedButton(tr("Stop"), this) : new QPushButton(tr("Stop"), this))
 {
     m_status->setObjectName(QStringLiteral("deleting.status"));
     m_status->setTextFormat(Qt::PlainText);
-    m_status->setFont(Typography::font(TextStyle::body));
+    m_status->setFont(Typography::font(shape == Shape::card ? TextStyle::headline : TextStyle::body));
     m_bar->setObjectName(QStringLiteral("deleting.bar"));
-    m_bar->setMaximumWidth(kBarWidth);
     m_bar->setTextVisible(false);
     m_stop->setObjectName(QStringLiteral("deleting.stop"));
     PointerCursor::apply(m_stop);
@@ -58,15 +60,33 @@ DeletingProgress::DeletingProgress(ScanProgress &progress, Words words, std::fun
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(m_status);
-    // The bar grows up to its width; what is left stands between it and Stop.
-    row->addWidget(m_bar, 1);
-    row->addStretch(1);
-    row->addWidget(m_stop);
+    if (shape == Shape::card) {
+        m_bar->setMaximumHeight(6);
+        m_lines = new QVBoxLayout;
+        m_lines->setSpacing(6);
+        m_lines->addWidget(m_status);
+        m_lines->addWidget(m_bar);
+        row->setSpacing(16);
+        row->addLayout(m_lines, 1);
+        row->addSpacing(12);
+        row->addWidget(m_stop);
+    } else {
+        m_bar->setMaximumWidth(kBarWidth);
+        row->setSpacing(12);
+        row->addWidget(m_status);
+        // The bar grows up to its width; what is left stands between it and Stop.
+        row->addWidget(m_bar, 1);
+        row->addStretch(1);
+        row->addWidget(m_stop);
+    }
 
     connect(new ProgressTicker(progress, this), &ProgressTicker::due, this, &DeletingProgress::refresh);
     refresh();
+}
+
+void DeletingProgress::addLine(QWidget *line)
+{
+    m_lines->addWidget(line);
 }
 
 void DeletingProgress::refresh()

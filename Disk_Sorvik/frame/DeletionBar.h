@@ -6,9 +6,9 @@
 // result's summary, its outcome. It holds no state of its own: it redraws on every change of the
 // cleanup store or the job centre, and on the page's own store's through storesChanged().
 
+#include "Disk_Sorvik/frame/DeletingProgress.h"
+#include "Disk_Sorvik/frame/DeletionStage.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
-#include "SorvikUI/states/DeletingProgress.h"
-#include "SorvikUI/states/DeletionStage.h"
 
 #include <QString>
 #include <QWidget>
@@ -41,6 +41,22 @@ public:
         QString title;
         QString note;
     };
+
+    // Where the cleanup store's deletion of the given kind stands for its page: every view that asks
+    // whether its page's deletion shows asks here.
+    static DeletionStage stageOf(const CleanupStore &cleanup, CleanupStore::Kind kind);
+    // Its progress or its outcome shows.
+    static bool showsDeletion(const CleanupStore &cleanup, CleanupStore::Kind kind)
+    {
+        return stageOf(cleanup, kind) != DeletionStage::ticked;
+    }
+
+    // The words of a clean of what the engine rates safe: "Checking what’s safe…", "Cleaning… 3 of 10",
+    // "Clean Failed", "clean again".
+    static Words cleanWords();
+    // How a deletion ended, as every bar and card says it unless it says more: the result's summary over
+    // its note on why asked-for items stay, or the failed words over the store's message.
+    static Outcome endedAs(const CleanupState &state, const Words &words);
 
     DeletionStage stage() const { return m_stage; }
     DeletingProgress *progress() const { return m_progress; }

@@ -1,4 +1,4 @@
-#include "SorvikUI/states/ProgressTicker.h"
+#include "Disk_Sorvik/frame/ProgressTicker.h"
 
 #include "SorvikKit/overview/ScanProgress.h"
 

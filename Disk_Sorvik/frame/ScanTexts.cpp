@@ -1,4 +1,4 @@
-#include "SorvikUI/states/ScanTexts.h"
+#include "Disk_Sorvik/frame/ScanTexts.h"
 
 #include "shared/text/Format.h"
 

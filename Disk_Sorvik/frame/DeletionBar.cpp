@@ -1,4 +1,4 @@
-#include "SorvikUI/states/DeletionBar.h"
+#include "Disk_Sorvik/frame/DeletionBar.h"
 
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/records/CleanupNotes.h"
@@ -50,15 +50,18 @@ void DeletionBar::setRefused()
     refresh();
 }
 
+DeletionStage DeletionBar::stageOf(const CleanupStore &cleanup, CleanupStore::Kind kind)
+{
+    const CleanupState &state = cleanup.state();
+    if (cleanup.kind() != kind || state.is == CleanupState::Case::idle)
+        return DeletionStage::ticked;
+    return state.is == CleanupState::Case::running ? DeletionStage::deleting : DeletionStage::outcome;
+}
+
 void DeletionBar::refresh()
 {
     const CleanupState &state = m_cleanup.state();
-    if (m_cleanup.kind() != m_kind || state.is == CleanupState::Case::idle)
-        m_stage = DeletionStage::ticked;
-    else if (state.is == CleanupState::Case::running)
-        m_stage = DeletionStage::deleting;
-    else
-        m_stage = DeletionStage::outcome;
+    m_stage = stageOf(m_cleanup, m_kind);
 
     refreshOwn();
     if (m_stage == DeletionStage::deleting) {
@@ -70,13 +73,25 @@ void DeletionBar::refresh()
     m_stages->setCurrentIndex(static_cast<int>(m_stage));
 }
 
-DeletionBar::Outcome DeletionBar::outcomeOf(const CleanupState &state) const
+DeletionBar::Words DeletionBar::cleanWords()
+{
+    return { .progress = { .waiting = tr("Checking what’s safe…"), .counting = tr("Cleaning… %1 of %2") },
+             .failed = tr("Clean Failed"),
+             .again = "clean again" };
+}
+
+DeletionBar::Outcome DeletionBar::endedAs(const CleanupState &state, const Words &words)
 {
     if (state.is == CleanupState::Case::finished && state.result) {
-        const auto note = CleanupNotes::kept(*state.result, m_words.again);
+        const auto note = CleanupNotes::kept(*state.result, words.again);
         return { qtText(state.result->summary()), note ? qtText(*note) : QString() };
     }
-    return { m_words.failed, qtText(state.message) };
+    return { words.failed, qtText(state.message) };
+}
+
+DeletionBar::Outcome DeletionBar::outcomeOf(const CleanupState &state) const
+{
+    return endedAs(state, m_words);
 }
 
 } // namespace sorvik

@@ -1,12 +1,12 @@
-#include "SorvikUI/states/ScanningView.h"
+#include "Disk_Sorvik/frame/ScanningView.h"
 
+#include "Disk_Sorvik/frame/ProgressTicker.h"
+#include "Disk_Sorvik/frame/ScanTexts.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikUI/accessibility/Announcer.h"
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
-#include "SorvikUI/states/ProgressTicker.h"
-#include "SorvikUI/states/ScanTexts.h"
 
 #include <QVBoxLayout>
 
