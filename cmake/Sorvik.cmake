@@ -99,25 +99,29 @@ function(sorvik_tests name)
     if(skipped)
         return()
     endif()
+    list(LENGTH sources count)
+    # The set-up of Qt test programs comes first: it has no using-directive, so the test sources can join its
+    # unit (UnityBatches.cmake).
+    if(ARG_QT)
+        list(PREPEND sources ${PROJECT_SOURCE_DIR}/tests/support/QtTestProgram.cpp)
+    endif()
     add_executable(${name} ${sources})
+    if(ARG_QT)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    endif()
     target_link_libraries(${name} PRIVATE sorvik_test_support ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     if(ARG_NEEDS)
         add_dependencies(${name} ${ARG_NEEDS})
     endif()
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
     sorvik_test_flags(${name})
-    # A test program is as few units as its names allow (UnityBatches.cmake): its files repeat the same test, Qt
-    # and fixture headers and templates, and nothing else waits for it, so the build has parallel work
+    # A test program is as few units as its names allow (UnityBatches.cmake): its files repeat the same test,
+    # Qt and fixture headers and templates, and nothing else waits for it, so the build has parallel work
     # enough without splitting it further.
     set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 0)
     # For a handful of files the standard lists cost more than they save; a target's own list still counts.
-    list(LENGTH sources count)
     if(count GREATER 4 OR ARG_PCH)
         sorvik_share_precompiled(${name} TEST ${SORVIK_PCH_STD} ${SORVIK_PCH_JSON} ${SORVIK_PCH_TESTS} ${ARG_PCH})
-    endif()
-    if(ARG_QT)
-        set_target_properties(${name} PROPERTIES AUTOMOC ON)
-        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/QtTestProgram.cpp)
     endif()
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 120)
     if(ARG_LABELS)

@@ -3,9 +3,9 @@
 # share one scope, so a name a source keeps to itself (in its anonymous namespace, static, or a namespace-scope
 # constant) would meet the same name of another source, and a using-directive would reach the sources after
 # it. The batches are drawn so that neither happens: a source joins a batch only when no source in it
-# declares one of its names, and when its own using-directives cover those of every source before it (sources
-# with fewer directives come first). So every source keeps the names it would have in a file of its own, and
-# compiles alone just as it does in its batch.
+# declares one of its names, and when its own using-directives cover those of every source before it in the
+# batch. So every source keeps the names it would have in a file of its own, and a directive it lacks fails
+# it in its batch as it would alone.
 
 # What a source keeps to itself, read from its lines that start in the first column (clang-format puts every
 # namespace-scope declaration there). <names_var> gets its names: "name" for what it declares, "name@<digest>"
@@ -57,31 +57,20 @@ function(sorvik_unit_scope file names_var using_var)
     set(${using_var} ${directives} PARENT_SCOPE)
 endfunction()
 
-# sorvik_unity_groups(<files_var> <groups_var> <size> <files...>)
-# Orders the files (fewer using-directives first) into files_var and sets groups_var to one batch number per
-# file of that order: each file goes to the first batch it may join (see above) that has fewer than size
-# files (size 0: no limit).
-function(sorvik_unity_groups files_var groups_var size)
-    set(ordered "")
-    set(most 0)
+# sorvik_unity_groups(<var> <size> <files...>)
+# Sets var to one batch number per file, in order: each file goes to the first batch it may join (see above)
+# that has fewer than size files (size 0: no limit). A batch keeps the files in the target's order.
+function(sorvik_unity_groups var size)
     foreach(file IN LISTS ARGN)
         sorvik_unit_scope(${file} names directives)
-        list(LENGTH directives n)
-        list(APPEND by_count_${n} ${file})
-        if(n GREATER most)
-            set(most ${n})
-        endif()
         string(MD5 id "${file}")
         set(names_${id} ${names})
         set(using_${id} ${directives})
     endforeach()
-    foreach(n RANGE ${most})
-        list(APPEND ordered ${by_count_${n}})
-    endforeach()
 
     set(groups "")
     set(count 0)
-    foreach(file IN LISTS ordered)
+    foreach(file IN LISTS ARGN)
         string(MD5 id "${file}")
         set(chosen "")
         set(batches "")
@@ -131,8 +120,7 @@ function(sorvik_unity_groups files_var groups_var size)
         list(APPEND batch_${chosen}_files ${file})
         list(APPEND groups ${chosen})
     endforeach()
-    set(${files_var} ${ordered} PARENT_SCOPE)
-    set(${groups_var} ${groups} PARENT_SCOPE)
+    set(${var} ${groups} PARENT_SCOPE)
 endfunction()
 
 # sorvik_unity_batches(<dir>)
@@ -151,23 +139,19 @@ function(sorvik_unity_batches dir)
         get_target_property(source_dir ${target} SOURCE_DIR)
         get_target_property(sources ${target} SOURCES)
         set(files "")
-        set(rest "")
         foreach(source ${sources})
             get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
             string(FIND "${path}" "${PROJECT_BINARY_DIR}/" generated)
             if(path MATCHES "\\.cpp$" AND generated EQUAL -1 AND EXISTS ${path})
                 list(APPEND files ${path})
-            else()
-                list(APPEND rest ${source})
             endif()
         endforeach()
         if(NOT files)
             continue()
         endif()
-        sorvik_unity_groups(ordered groups ${size} ${files})
-        # A unit includes its sources in the order of the target's.
-        set_target_properties(${target} PROPERTIES SOURCES "${ordered};${rest}" UNITY_BUILD_MODE GROUP)
-        foreach(file group IN ZIP_LISTS ordered groups)
+        sorvik_unity_groups(groups ${size} ${files})
+        set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+        foreach(file group IN ZIP_LISTS files groups)
             # Named for the target: a source two targets share stays in a unit of its own in the other.
             set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${group})
         endforeach()

@@ -124,15 +124,12 @@ foreach(case ${cases})
     compiles(all_at_once ${case}_all ${files})
     expect("the fixture compiles joined all at once, so it shows nothing" NOT all_at_once)
 
-    sorvik_unity_groups(ordered groups 0 ${files})
-    list(LENGTH files count)
-    list(LENGTH ordered ordered_count)
-    expect("ordering lost or repeated a file: ${ordered}" count EQUAL ordered_count)
+    sorvik_unity_groups(groups 0 ${files})
     set(distinct ${groups})
     list(REMOVE_DUPLICATES distinct)
     foreach(group ${distinct})
         set(members "")
-        foreach(file member IN ZIP_LISTS ordered groups)
+        foreach(file member IN ZIP_LISTS files groups)
             if(member EQUAL group)
                 list(APPEND members ${file})
             endif()
@@ -160,9 +157,9 @@ int b() { return value(); }
 ]])
 compiles(leaked directive_leaks_leaked ${WORK}/directive_leaks/A.cpp ${WORK}/directive_leaks/B.cpp)
 expect("the fixture's directive does not reach the source after it" leaked)
-sorvik_unity_groups(ordered groups 0 ${WORK}/directive_leaks/A.cpp ${WORK}/directive_leaks/B.cpp)
-compiles(ok directive_leaks_batch ${ordered})
-expect("the source without the directive compiles only after the other: ${ordered}" NOT ok)
+sorvik_unity_groups(groups 0 ${WORK}/directive_leaks/A.cpp ${WORK}/directive_leaks/B.cpp)
+list(JOIN groups "," groups)
+expect("the source without the directive joined the batch after the other: ${groups}" groups STREQUAL "1,2")
 
 # Sources that repeat a declaration word for word, or declare nothing of their own, share one batch; the
 # size caps a batch.
@@ -191,10 +188,10 @@ int Widget::width() const { return 2; }
 source(shared C.cpp [[
 int plain() { return 3; }
 ]])
-sorvik_unity_groups(ordered groups 0 ${WORK}/shared/A.cpp ${WORK}/shared/B.cpp ${WORK}/shared/C.cpp)
+sorvik_unity_groups(groups 0 ${WORK}/shared/A.cpp ${WORK}/shared/B.cpp ${WORK}/shared/C.cpp)
 list(JOIN groups "," groups)
 expect("repeated aliases split the batch: ${groups}" groups STREQUAL "1,1,1")
-sorvik_unity_groups(ordered groups 2 ${WORK}/shared/A.cpp ${WORK}/shared/B.cpp ${WORK}/shared/C.cpp)
+sorvik_unity_groups(groups 2 ${WORK}/shared/A.cpp ${WORK}/shared/B.cpp ${WORK}/shared/C.cpp)
 list(JOIN groups "," groups)
 expect("a batch of two took more: ${groups}" groups STREQUAL "1,1,2")
 
