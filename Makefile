@@ -17,8 +17,9 @@ LOCALES := de_DE.UTF-8
 
 all: build
 
+# The fuzz preset builds with clang and LLVM's fuzzing runtime and linker as well.
 deps:
-	@LOCALES="$(LOCALES)" tools/install-deps.sh $(PACKAGES)
+	@LOCALES="$(LOCALES)" tools/install-deps.sh $(PACKAGES) $(if $(filter fuzz,$(PRESET)),$(FUZZ_PACKAGES))
 
 $(BUILD_DIR)/build.ninja:
 	cmake --preset $(PRESET)
@@ -75,16 +76,15 @@ clean:
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
-# Fuzzing: libFuzzer harnesses under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang in
-# build/fuzz (fuzz/CMakeLists.txt). `make fuzz` runs each harness for FUZZ_SECONDS, FUZZ_JOBS at a time.
+# Fuzzing: the libFuzzer harnesses of fuzz/ under AddressSanitizer and UndefinedBehaviorSanitizer, built
+# by the fuzz preset with clang in build/fuzz (`make PRESET=fuzz build` builds them alone). `make fuzz`
+# builds them and runs each for FUZZ_SECONDS, FUZZ_JOBS at a time (fuzz/run.sh).
 FUZZ_PACKAGES := clang libclang-rt-14-dev lld
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 2
 
-.PHONY: fuzz-deps fuzz
+.PHONY: fuzz
 
-fuzz-deps:
-	@tools/install-deps.sh $(PACKAGES) $(FUZZ_PACKAGES)
-
-fuzz: fuzz-deps
+fuzz:
+	@$(MAKE) --no-print-directory PRESET=fuzz deps
 	fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_JOBS)

@@ -1,68 +1,18 @@
-# Helpers shared by every folder's CMakeLists.txt.
+# The functions every folder's CMakeLists.txt makes its targets with: sorvik_library, sorvik_tests,
+# sorvik_program, sorvik_fuzzer. Sources are found by glob, so a new file only needs a new configure.
+include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/UnityBatches.cmake)
 include(GoogleTest)
 
-# Precompiled headers: the standard and third-party headers most units of a target parse, compiled once
-# for all the libraries, or all the test programs, that list the same headers. Only headers from
-# outside the checkout belong here, so the precompiled header is the same in every clone and ccache can
-# share it. A target names its lists with PCH (sorvik_library, sorvik_tests); Qt targets use the lists below.
-set(SORVIK_PCH_STD <algorithm> <array> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <mutex>
-    <optional> <set> <string> <string_view> <thread> <vector>)
-set(SORVIK_PCH_JSON <nlohmann/json.hpp>)
-set(SORVIK_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
-# The Qt Widgets libraries' list, and the Qt Widgets test programs' own addition to the lists above.
-set(SORVIK_PCH_WIDGETS <QApplication> <QColor> <QFont> <QIcon> <QLabel> <QObject> <QPainter> <QPainterPath> <QString>
-    <QWidget> <functional> <memory> <optional> <string> <vector>)
-set(SORVIK_PCH_WIDGET_TESTS <QApplication> <QWidget>)
-
-# sorvik_precompile(<target> <headers...>)
-function(sorvik_precompile target)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
-    sorvik_precompiled_warnings(${target})
-endfunction()
-
-# sorvik_reuse_precompiled(<target> <owner>)
-# A precompiled header is a few hundred MB and most of a minute of compiling, and GCC takes one built for
-# another target when the flags that shape it agree: the optimisation level, position-independent code for
-# a library or a program, and every definition the builder had (the user may add definitions, as long as no
-# header in it reads them). Should a flag ever differ, GCC refuses the header with -Winvalid-pch, which fails
-# the build instead of going slow.
-function(sorvik_reuse_precompiled target owner)
-    target_precompile_headers(${target} REUSE_FROM ${owner})
-    sorvik_precompiled_warnings(${target})
-endfunction()
-
-# Every target compiles its sources sixteen to a unit (CMAKE_UNITY_BUILD, set before the folders join the
-# build). Most of a source's compile is the Qt, standard and test headers and the templates every source of
-# its target repeats, so a cold build takes far less time this way. Names in a source's anonymous namespace
-# must then differ from those of the other sources of its target. A class of a header whose private part
-# holds a type of the source's anonymous namespace is fine in a source of its own and only looks shared
-# once sources are joined, so that warning is off.
-set(CMAKE_UNITY_BUILD ON)
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
-add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-
-# sorvik_test_precompile(<target> <headers...>)
-# Test programs share their precompiled headers too, whatever they link: each list is built by a program of
-# its own that links only what the headers need (Qt Widgets for a list with Qt headers), so it has no
-# definition that some test program lacks, and it builds in the time of the header alone.
-function(sorvik_test_precompile target)
-    string(MD5 key "${ARGN}")
-    string(SUBSTRING ${key} 0 8 key)
-    set(owner sorvik_test_headers_${key})
-    if(NOT TARGET ${owner})
-        set(source ${PROJECT_BINARY_DIR}/generated/test_headers.cpp)
-        if(NOT EXISTS ${source})
-            file(WRITE ${source} "int main() { return 0; }\n")
-        endif()
-        add_executable(${owner} ${source})
-        target_link_libraries(${owner} PRIVATE GTest::gtest GTest::gmock)
-        if(ARGN MATCHES "<Q")
-            target_link_libraries(${owner} PRIVATE Qt6::Widgets)
-        endif()
-        sorvik_test_flags(${owner})
-        sorvik_precompile(${owner} ${ARGN})
-    endif()
-    sorvik_reuse_precompiled(${target} ${owner})
+# sorvik_all_targets(<var> <dir>): the targets of dir and of every folder below it.
+function(sorvik_all_targets var dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir ${subdirs})
+        sorvik_all_targets(below ${subdir})
+        list(APPEND targets ${below})
+    endforeach()
+    set(${var} ${targets} PARENT_SCOPE)
 endfunction()
 
 # The flags of every test program, and of the programs that build their precompiled headers.
@@ -76,15 +26,6 @@ function(sorvik_test_flags target)
     # precompiled header fits those that use Qt and those that do not.
     target_compile_options(${target} PRIVATE -fPIC)
     sorvik_warnings(${target})
-endfunction()
-
-# With the headers precompiled GCC inlines differently, and its known false warnings about the copies
-# inside std::string (array-bounds, stringop-overflow and -overread, restrict) fail the build.
-function(sorvik_precompiled_warnings target)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
-                               -Wno-stringop-overread -Wno-restrict)
-    endif()
 endfunction()
 
 # sorvik_sources(<var> <patterns...>)
@@ -120,18 +61,8 @@ function(sorvik_library name)
     if(ARG_QT)
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
     endif()
-    # Libraries that list the same headers share one precompiled header: the first of them builds it, the
-    # others reuse it. The first must have the fewest definitions: the Qt Widgets libraries name SorvikUI's
-    # list, and SorvikUI comes first.
     if(ARG_PCH)
-        string(MAKE_C_IDENTIFIER "${ARG_PCH}" key)
-        get_property(owner GLOBAL PROPERTY SORVIK_LIBRARY_PCH_${key})
-        if(owner)
-            sorvik_reuse_precompiled(${name} ${owner})
-        else()
-            sorvik_precompile(${name} ${ARG_PCH})
-            set_property(GLOBAL PROPERTY SORVIK_LIBRARY_PCH_${key} ${name})
-        endif()
+        sorvik_share_precompiled(${name} LIBRARY ${ARG_PCH})
     endif()
     sorvik_warnings(${name})
 endfunction()
@@ -168,24 +99,29 @@ function(sorvik_tests name)
     if(skipped)
         return()
     endif()
+    list(LENGTH sources count)
+    # The set-up of Qt test programs comes first: it has no using-directive, so the test sources can join its
+    # unit (UnityBatches.cmake).
+    if(ARG_QT)
+        list(PREPEND sources ${PROJECT_SOURCE_DIR}/tests/support/QtTestProgram.cpp)
+    endif()
     add_executable(${name} ${sources})
+    if(ARG_QT)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    endif()
     target_link_libraries(${name} PRIVATE sorvik_test_support ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     if(ARG_NEEDS)
         add_dependencies(${name} ${ARG_NEEDS})
     endif()
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
     sorvik_test_flags(${name})
-    # A test program is one unit: its files repeat the same test, Qt and fixture headers and templates, and
-    # nothing else waits for it, so the build has parallel work enough without splitting it.
+    # A test program is as few units as its names allow (UnityBatches.cmake): its files repeat the same test,
+    # Qt and fixture headers and templates, and nothing else waits for it, so the build has parallel work
+    # enough without splitting it further.
     set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 0)
     # For a handful of files the standard lists cost more than they save; a target's own list still counts.
-    list(LENGTH sources count)
     if(count GREATER 4 OR ARG_PCH)
-        sorvik_test_precompile(${name} ${SORVIK_PCH_STD} ${SORVIK_PCH_JSON} ${SORVIK_PCH_TESTS} ${ARG_PCH})
-    endif()
-    if(ARG_QT)
-        set_target_properties(${name} PROPERTIES AUTOMOC ON)
-        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/QtTestProgram.cpp)
+        sorvik_share_precompiled(${name} TEST ${SORVIK_PCH_STD} ${SORVIK_PCH_JSON} ${SORVIK_PCH_TESTS} ${ARG_PCH})
     endif()
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 120)
     if(ARG_LABELS)
@@ -220,23 +156,17 @@ endfunction()
 # The group whose shared container the app, the monitor and the widget host use.
 set(SORVIK_APP_GROUP "QT7XM2KP4N.com.qetra.DiskSorvik")
 
-# sorvik_moc_units_without_pch(<dir>)
-# Sources include the moc output of their own header (#include "moc_<name>.cpp"), compiled with the rest of
-# their unit; what remains for a target's mocs_compilation.cpp is a header without a source of its own, or
-# nothing. Loading a precompiled header took that unit seconds even when it was empty, in every target with
-# moc, so it goes without. Call once all folders have joined the build.
-function(sorvik_moc_units_without_pch dir)
-    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target ${targets})
-        get_target_property(moc ${target} AUTOMOC)
-        if(moc)
-            get_target_property(binary ${target} BINARY_DIR)
-            set_source_files_properties(${binary}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
-                                        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-        endif()
-    endforeach()
-    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    foreach(subdir ${subdirs})
-        sorvik_moc_units_without_pch(${subdir})
-    endforeach()
+# sorvik_fuzzer(<name> LIBS <deps...> [SOURCES <files...>])
+# A libFuzzer harness, <name>.cpp in the calling folder, for the fuzz preset (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer): linked with the libraries it reaches, or with the few sources it reaches where
+# their library would bring much more to compile. fuzz/run.sh runs each harness listed in fuzzers.txt.
+function(sorvik_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+    add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+    set_property(GLOBAL APPEND PROPERTY SORVIK_FUZZERS ${name})
+    get_property(fuzzers GLOBAL PROPERTY SORVIK_FUZZERS)
+    file(WRITE ${PROJECT_BINARY_DIR}/fuzzers.txt "${fuzzers}")
 endfunction()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzzers (build/fuzz) and runs each for SECONDS on its corpus, JOBS at a time; with SECONDS 0
-# it only builds them.
+# Builds the fuzzers (the fuzz preset, in build/fuzz) and runs each for SECONDS on its corpus, JOBS at a
+# time; with SECONDS 0 it only builds them.
 #   fuzz/run.sh SECONDS [JOBS]
 # The seeds in fuzz/corpus/<fuzzer>/ are read, never written: what a run finds goes to
 # build/fuzz/corpus/<fuzzer>/. A crash, a sanitizer report, a leak or a time-out fails the run; its input
@@ -11,17 +11,12 @@ seconds=${1:?usage: fuzz/run.sh SECONDS [JOBS]}
 jobs=${2:-2}
 build=build/fuzz
 
-# ccache, when there is one, makes a second build of a clone cheap: paths inside the checkout are hashed
-# relative to it, so a clone in another folder finds what this one cached.
-# Precompiled headers need the same sloppiness as the main build's.
-export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-if [ ! -f "$build/build.ninja" ]; then
-    launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_C_COMPILER=clang \
-        -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"
+# The fuzz preset of the project (CMakePresets.json). A tree configured before the harnesses joined the
+# project was made from fuzz/ alone: it is configured afresh.
+if [ -f "$build/CMakeCache.txt" ] && grep -q '^CMAKE_HOME_DIRECTORY:INTERNAL=.*/fuzz$' "$build/CMakeCache.txt"; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles" "$build/build.ninja"
 fi
+[ -f "$build/build.ninja" ] || cmake --preset fuzz
 cmake --build "$build" -j "$jobs"
 [ "$seconds" = 0 ] && exit 0
 

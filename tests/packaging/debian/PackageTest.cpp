@@ -7,14 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
-#include <sys/file.h>
 #include <unistd.h>
 
 using namespace sorvik;
@@ -59,154 +56,6 @@ std::optional<std::string> sha256(const fs::path &path)
     return digest;
 }
 
-// Every install into the build tree, CPack's too, rewrites its install_manifest.txt: one at a time.
-fs::path lockFile()
-{
-    return test::TestPaths::build() / "package-test.lock";
-}
-
-std::string lock()
-{
-    return "flock " + quoted(lockFile()) + " ";
-}
-
-// Holds an exclusive lock on a file for as long as it lives.
-class FileLock
-{
-public:
-    explicit FileLock(const fs::path &path)
-        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
-    {
-        int locked = -1;
-        while (m_fd >= 0 && (locked = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) { }
-        if (m_fd >= 0 && locked != 0) {
-            m_error = errno;
-            ::close(m_fd);
-            m_fd = -1;
-        } else if (m_fd < 0) {
-            m_error = errno;
-        }
-    }
-    ~FileLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileLock(const FileLock &) = delete;
-    FileLock &operator=(const FileLock &) = delete;
-    bool held() const { return m_fd >= 0; }
-    const char *error() const { return std::strerror(m_error); }
-
-private:
-    int m_fd;
-    int m_error = 0;
-};
-
-// What the package is made from, as text: every file, link and folder an install of this build writes (its
-// path, mode, and content or target); CPack's configuration, with every file it names by its full path (the
-// control scripts, the templates, the properties file, the tools it runs); the system's list of installed
-// packages, which dpkg-shlibdeps reads for Depends; and CPack's version. Scripts that CPack would run or
-// include on its own (CPACK_PROJECT_CONFIG_FILE, CPACK_INSTALL_SCRIPTS) are not followed: this build names
-// none. The locale is left out: nothing in the package depends on it, so the pass under German looks at the
-// package made under English. The build is installed into staging, emptied first.
-std::optional<std::string> packageInputs(const fs::path &staging)
-{
-    std::error_code error;
-    fs::remove_all(staging, error);
-    const auto install = capture("DESTDIR=" + quoted(staging) + " " + quoted(SORVIK_CMAKE) + " --install " +
-                                 quoted(test::TestPaths::build()) + " --prefix /usr");
-    if (install.status != 0)
-        return std::nullopt;
-    std::vector<std::string> lines;
-    for (fs::recursive_directory_iterator item(staging, error), end; !error && item != end; item.increment(error)) {
-        const auto status = item->symlink_status(error);
-        if (error)
-            return std::nullopt;
-        std::string line = item->path().lexically_relative(staging).string() + "\t" +
-            std::to_string(static_cast<unsigned>(status.permissions())) + "\t";
-        if (fs::is_symlink(status))
-            line += "-> " + fs::read_symlink(item->path(), error).string();
-        else if (fs::is_regular_file(status))
-            line += sha256(item->path()).value_or("unreadable");
-        if (error)
-            return std::nullopt;
-        lines.push_back(line);
-    }
-    if (error)
-        return std::nullopt;
-    std::sort(lines.begin(), lines.end());
-
-    const auto config = capture("cat " + quoted(test::TestPaths::build() / "CPackConfig.cmake"));
-    if (config.status != 0)
-        return std::nullopt;
-    lines.push_back("config\t" + config.output);
-    // Its paths stand in double quotes, several to a value separated by ";": every piece between two quotes
-    // is tried, so that a quote escaped inside a value cannot hide the ones after it.
-    std::set<std::string> named;
-    std::istringstream pieces(config.output);
-    for (std::string piece; std::getline(pieces, piece, '"');) {
-        std::istringstream values(piece);
-        for (std::string value; std::getline(values, value, ';');) {
-            if (value.starts_with('/') && fs::is_regular_file(value, error))
-                named.insert(value);
-        }
-    }
-    for (const auto &file : named)
-        lines.push_back(file + "\t" + sha256(file).value_or("unreadable"));
-
-    const fs::path packages = "/var/lib/dpkg/status";
-    lines.push_back("packages\t" + std::to_string(fs::file_size(packages, error)) + "\t" +
-                    std::to_string(fs::last_write_time(packages, error).time_since_epoch().count()));
-    lines.push_back("cpack\t" + capture(quoted(SORVIK_CPACK) + " --version").output);
-    std::string out;
-    for (const auto &line : lines)
-        out += line + "\n";
-    return out;
-}
-
-// The packages in a folder.
-std::vector<fs::path> packagesIn(const fs::path &folder)
-{
-    std::vector<fs::path> found;
-    std::error_code error;
-    for (const auto &entry : fs::directory_iterator(folder, error)) {
-        if (entry.path().extension() == ".deb")
-            found.push_back(entry.path());
-    }
-    return found;
-}
-
-// A package kept for later tests: a folder holding it and its digest, named after what it was made from. A
-// folder that lost either, or whose package no longer matches its digest (cut short by a crash), holds none.
-std::optional<fs::path> keptPackage(const fs::path &entry)
-{
-    const auto packages = packagesIn(entry);
-    if (packages.size() != 1)
-        return std::nullopt;
-    std::ifstream in(entry / "digest");
-    std::string digest;
-    if (!(in >> digest) || sha256(packages.front()) != digest)
-        return std::nullopt;
-    return packages.front();
-}
-
-// Keeps a package for later tests, replacing whatever was kept before. Keeping is worth the while only:
-// where it cannot be done (a full disk), the next test packs again.
-void keepPackage(const fs::path &package, const fs::path &entry)
-{
-    const fs::path shared = entry.parent_path();
-    const fs::path writing = shared / (entry.filename().string() + ".writing");
-    std::error_code error;
-    fs::remove_all(shared, error);
-    const auto digest = sha256(package);
-    if (digest && fs::create_directories(writing, error) &&
-        fs::copy_file(package, writing / package.filename(), error)) {
-        std::ofstream(writing / "digest") << *digest << "\n";
-        fs::rename(writing, entry, error);
-    }
-    fs::remove_all(writing, error);
-}
-
 // A folder of its own beside the build tree for each test: outside it, so the engine unpacked there must
 // belong to root like an installed one, and not under a folder everyone may write to.
 class PackageTest : public ::testing::Test
@@ -224,44 +73,18 @@ protected:
         fs::remove_all(m_folder, error);
     }
 
-    // m_package: a copy of the package made from this build. Packing takes most of a test's time, and
-    // dpkg-shlibdeps most of that, so the tests share the package made last, kept under the digest of what
-    // it was made from (packageInputs), and pack again when any of that has changed.
-    void makePackage()
+    // m_package: the package CPack made from this build before the first of these tests ran (the package
+    // fixture of CTest), which the tests only read.
+    void findPackage()
     {
-        const FileLock lock(lockFile());
-        ASSERT_TRUE(lock.held()) << lockFile() << ": " << lock.error();
-        // Installed into the test's own folder, which goes with the test.
-        const fs::path staging = m_folder / "installed";
-        const auto inputs = packageInputs(staging);
-        ASSERT_TRUE(inputs) << "installing the build to read what the package is made from failed";
-        const fs::path inputsFile = m_folder / "package-inputs.txt";
-        {
-            std::ofstream out(inputsFile, std::ios::binary);
-            out << *inputs;
-            ASSERT_TRUE(out.flush()) << inputsFile;
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (const auto &entry : fs::directory_iterator(SORVIK_TEST_PACKAGE_FOLDER, error)) {
+            if (entry.path().extension() == ".deb")
+                found.push_back(entry.path());
         }
-        const auto key = sha256(inputsFile);
-        ASSERT_TRUE(key) << inputsFile;
-        const fs::path made = test::TestPaths::build() / "package-test-cache" / *key;
-        const auto kept = keptPackage(made);
-        if (!kept) {
-            const fs::path packed = m_folder / "packed";
-            const auto packing =
-                capture(quoted(SORVIK_CPACK) + " -G DEB --config " +
-                        quoted(test::TestPaths::build() / "CPackConfig.cmake") + " -B " + quoted(packed));
-            ASSERT_EQ(packing.status, 0) << packing.output;
-            const auto packages = packagesIn(packed);
-            ASSERT_EQ(packages.size(), 1u) << packing.output;
-            // Kept only when nothing changed while CPack ran (a build, or apt installing beside it).
-            if (packageInputs(staging) == inputs)
-                keepPackage(packages.front(), made);
-            m_package = m_folder / packages.front().filename();
-            fs::rename(packages.front(), m_package);
-            return;
-        }
-        m_package = m_folder / kept->filename();
-        fs::copy_file(*kept, m_package);
+        ASSERT_EQ(found.size(), 1u) << SORVIK_TEST_PACKAGE_FOLDER << " (made by the test package.make)";
+        m_package = found.front();
     }
 
     fs::path m_folder;
@@ -295,7 +118,7 @@ std::vector<std::string> programs()
 
 TEST_F(PackageTest, HoldsTheInstalledLayoutOwnedByRoot)
 {
-    ASSERT_NO_FATAL_FAILURE(makePackage());
+    ASSERT_NO_FATAL_FAILURE(findPackage());
     std::map<std::string, std::string> expected;
     for (const auto &program : programs())
         expected["./usr/" + program] = "-rwxr-xr-x root/root";
@@ -352,7 +175,6 @@ TEST_F(PackageTest, InstallsUnderAPrefixAndUninstallsAgain)
     const fs::path destination = m_folder / "destdir";
     const fs::path manifest = m_folder / "installed-files.txt";
     const auto installed = capture(
-        lock() +
         "sh -c 'DESTDIR=\"$0\" cmake --install \"$1\" --prefix /opt/ds && cp \"$1/install_manifest.txt\" \"$2\"' " +
         quoted(destination) + " " + quoted(test::TestPaths::build()) + " " + quoted(manifest));
     ASSERT_EQ(installed.status, 0) << installed.output;
@@ -389,7 +211,7 @@ TEST_F(PackageTest, LintianFindsOnlyWhatWeKeep)
 {
     if (capture("command -v lintian").status != 0)
         GTEST_SKIP() << "lintian is not installed (make deps installs it)";
-    ASSERT_NO_FATAL_FAILURE(makePackage());
+    ASSERT_NO_FATAL_FAILURE(findPackage());
     const std::set<std::string> kept {
         // The helper starts through its socket only, which an init script cannot offer.
         "package-supports-alternative-init-but-no-init.d-script",
@@ -419,7 +241,7 @@ TEST_F(PackageTest, UnpackedAppStartsTheUnpackedEngine)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "an unpacked package belongs to root only when root unpacks it";
-    ASSERT_NO_FATAL_FAILURE(makePackage());
+    ASSERT_NO_FATAL_FAILURE(findPackage());
     const fs::path root = m_folder / "root";
     const auto unpacked = capture("dpkg-deb -x " + quoted(m_package) + " " + quoted(root));
     ASSERT_EQ(unpacked.status, 0) << unpacked.output;
