@@ -8,7 +8,7 @@
 #include "Disk_Sorvik/app/AppLifetime.h"
 #include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/app/BackgroundRun.h"
-#include "Disk_Sorvik/cleaning/ConfirmPanels.h"
+#include "Disk_Sorvik/approval/ConfirmPanels.h"
 #include "Disk_Sorvik/shell/PageContext.h"
 #include "Disk_Sorvik/shell/WindowActivation.h"
 #include "SorvikKit/channel/QtExecutor.h"

@@ -1,10 +1,10 @@
 #include "tools/render-pages/cleaning/OverviewCleaningRenders.h"
 
 #include "Disk_Sorvik/app/AppModel.h"
-#include "Disk_Sorvik/cleaning/CleanReviewSheet.h"
-#include "Disk_Sorvik/cleaning/TrashReview.h"
-#include "Disk_Sorvik/cleaning/TrashReviewSheet.h"
+#include "Disk_Sorvik/review/CleanReviewSheet.h"
 #include "Disk_Sorvik/shell/MainWindow.h"
+#include "Disk_Sorvik/trash/TrashReview.h"
+#include "Disk_Sorvik/trash/TrashReviewSheet.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/records/Results.h"
 #include "shared/settings/MemorySettingsStore.h"
