@@ -6,7 +6,7 @@
 #include "Disk_Sorvik/trash/TrashReview.h"
 #include "Disk_Sorvik/trash/TrashReviewSheet.h"
 #include "SorvikKit/channel/JobCenter.h"
-#include "SorvikKit/records/Results.h"
+#include "SorvikKit/channel/Results.h"
 #include "shared/settings/MemorySettingsStore.h"
 #include "tools/render-pages/EngineLines.h"
 #include "tools/render-pages/RenderList.h"
