@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/activity/ActivityPicker.h"
 
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
 
 #include <QHBoxLayout>
 
@@ -26,12 +26,13 @@ void ActivityPicker::show(const QStringList &titles, int selected, Look look, st
         m_control->deleteLater();
     }
     // Every segment as wide as the widest title needs.
-    const QFontMetrics metrics(panelFont(12, QFont::DemiBold));
+    const QFontMetrics metrics(Typography::font(12, QFont::DemiBold));
     int widest = 0;
     for (const QString &title : titles)
         widest = std::max(widest, metrics.horizontalAdvance(title));
     const SegmentedControl::Style style { 12, 22, widest + 20 };
-    m_control = new SegmentedControl(titles, selected, WidgetPalette(look), std::move(pick), style, parent);
+    m_control =
+        new SegmentedControl(titles, selected, WidgetPalette(look).segmentColors(), std::move(pick), style, parent);
     m_control->setObjectName(m_objectName);
     m_control->setAccessibleName(m_accessibleName);
     m_row->addWidget(m_control);

@@ -11,15 +11,15 @@
 #include "Disk_Sorvik/approval/ConfirmPanels.h"
 #include "Disk_Sorvik/shell/PageContext.h"
 #include "Disk_Sorvik/shell/WindowActivation.h"
-#include "SorvikKit/channel/QtExecutor.h"
-#include "SorvikKit/channel/SerialExecutor.h"
 #include "SorvikKit/monitor/LoginItemService.h"
 #include "SorvikUI/appearance/AppAppearance.h"
 #include "SorvikUI/appearance/AppLook.h"
 #include "platform/DBusNotificationCenter.h"
 #include "platform/PortalAppearance.h"
+#include "platform/QtExecutor.h"
 #include "platform/notifications/FreedesktopNotifier.h"
 #include "shared/core/Clock.h"
+#include "shared/core/SerialExecutor.h"
 #include "shared/settings/FileSettingsStore.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "SorvikKit/channel/EngineClient.h"
 
-#include "SorvikKit/channel/SerialExecutor.h"
 #include "shared/core/Log.h"
+#include "shared/core/SerialExecutor.h"
 #include "shared/core/Trace.h"
 
 #include <cerrno>

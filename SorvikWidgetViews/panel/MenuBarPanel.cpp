@@ -2,13 +2,13 @@
 
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/pages/MenuBarActivityPage.h"
 #include "SorvikWidgetViews/pages/MenuBarCleanPage.h"
 #include "SorvikWidgetViews/pages/MenuBarHistoryPage.h"
 #include "SorvikWidgetViews/pages/MenuBarOverviewPage.h"
 #include "SorvikWidgetViews/panel/MenuBarTabBar.h"
 #include "SorvikWidgetViews/panel/PanelButton.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "SorvikWidgetViews/panel/PanelProminentButton.h"
 #include "SorvikWidgetViews/panel/PanelRule.h"
@@ -120,10 +120,11 @@ QWidget *MenuBarPanel::header()
     row->setSpacing(6);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *titleLabel = new PanelLabel(title(m_state), panelFont(13, QFont::DemiBold), m_palette.primaryText(), box);
+    auto *titleLabel =
+        new PanelLabel(title(m_state), Typography::font(13, QFont::DemiBold), m_palette.primaryText(), box);
     titleLabel->setObjectName(QStringLiteral("panel.title"));
     texts->addWidget(titleLabel);
-    auto *subtitleLabel = new PanelLabel(subtitle(m_state), panelFont(11), m_palette.secondaryText(), box);
+    auto *subtitleLabel = new PanelLabel(subtitle(m_state), Typography::font(11), m_palette.secondaryText(), box);
     subtitleLabel->setObjectName(QStringLiteral("panel.subtitle"));
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
@@ -135,7 +136,7 @@ QWidget *MenuBarPanel::header()
     m_menu = new QMenu(m_gear);
     m_menu->setObjectName(QStringLiteral("panel.menu"));
     m_menu->setPalette(palette()); // a popup is a window of its own and would take the application's look
-    m_menu->setFont(panelFont(13));
+    m_menu->setFont(Typography::font(13));
     QAction *settings = m_menu->addAction(tr("Settings…"));
     settings->setObjectName(QStringLiteral("panel.menu.settings"));
     connect(settings, &QAction::triggered, this, [this] { m_actions.settings(); });

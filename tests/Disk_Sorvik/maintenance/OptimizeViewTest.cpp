@@ -23,6 +23,7 @@
 #include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/controls/CopyButton.h"
 #include "SorvikUI/controls/ThemedLabel.h"
+#include "SorvikUI/theme/LookOptions.h"
 #include "platform/DesktopAppearance.h"
 
 #include <QAbstractButton>
@@ -220,7 +221,7 @@ TEST(OptimizeView, TheFixBarSlidesAndADoneCheckBouncesOnlyWhenTheDesktopAllowsMo
     for (const bool reduce : { false, true }) {
         SCOPED_TRACE(reduce ? "reduce motion" : "motion");
         desktop.setReducedMotion(reduce);
-        ASSERT_EQ(AppLook::reduceMotion(), reduce);
+        ASSERT_EQ(LookOptions::reduceMotion(), reduce);
         test::OptimizeRig rig;
         OptimizeView &view = rig.showChecked();
         EXPECT_TRUE(view.showsBar()) << "the engine's tick brings the bar";

@@ -12,12 +12,12 @@
 #include "Disk_Sorvik/trash/TrashReviewModel.h"
 #include "Disk_Sorvik/trash/TrashReviewSheet.h"
 #include "SorvikKit/channel/EngineStore.h"
-#include "SorvikKit/channel/QtExecutor.h"
 #include "SorvikKit/channel/StdioTransport.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/cleaning/TrashStore.h"
 #include "SorvikKit/overview/ScanStore.h"
 #include "SorvikKit/shell/AccessStore.h"
+#include "platform/QtExecutor.h"
 #include "shared/settings/MemorySettingsStore.h"
 
 #include <QAbstractButton>

@@ -1,9 +1,9 @@
 // The client and the transport against the real engine program.
 #include "SorvikKit/channel/EngineClient.h"
 #include "SorvikKit/channel/Results.h"
-#include "SorvikKit/channel/SerialExecutor.h"
 #include "SorvikKit/channel/StdioTransport.h"
 #include "SorvikKit/records/JSONValue.h"
+#include "shared/core/SerialExecutor.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>

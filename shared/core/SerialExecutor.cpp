@@ -1,4 +1,4 @@
-#include "SorvikKit/channel/SerialExecutor.h"
+#include "shared/core/SerialExecutor.h"
 
 #include <pthread.h>
 

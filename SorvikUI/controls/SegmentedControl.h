@@ -1,12 +1,11 @@
 #pragma once
 // A row of segments on a rounded track; the selected one is a raised tile with a faint shadow and a
 // bolder, primary title. It owns no selection: it shows the position it is given and reports every
-// click by position, also a click on the selected segment. The panel's tab bar and the activity
-// range picker are both drawn with it.
-
-#include "SorvikWidgetViews/palette/WidgetPalette.h"
+// click by position, also a click on the selected segment. The tray panel's tab bar, its activity
+// range picker and the app's activity and card pickers are drawn with it.
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QStringList>
 #include <QWidget>
 
@@ -19,6 +18,14 @@ class SegmentedControl : public QWidget
 {
     Q_OBJECT
 public:
+    struct Colors
+    {
+        QColor track;
+        QColor tile; // under the selected segment
+        QColor title;
+        QColor selectedTitle;
+    };
+
     struct Style
     {
         int fontSize = 12;
@@ -26,8 +33,8 @@ public:
         std::optional<int> segmentWidth; // none: the segments share the width offered
     };
 
-    SegmentedControl(const QStringList &titles, int selected, const WidgetPalette &palette,
-                     std::function<void(int)> select, Style style, QWidget *parent = nullptr);
+    SegmentedControl(const QStringList &titles, int selected, const Colors &colors, std::function<void(int)> select,
+                     Style style, QWidget *parent = nullptr);
 
     // The segment buttons, in title order.
     QList<QAbstractButton *> segments() const { return m_segments; }
@@ -37,7 +44,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    WidgetPalette m_palette;
+    Colors m_colors;
     QList<QAbstractButton *> m_segments;
     int m_selected;
 };

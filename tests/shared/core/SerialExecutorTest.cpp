@@ -1,4 +1,4 @@
-#include "SorvikKit/channel/SerialExecutor.h"
+#include "shared/core/SerialExecutor.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ TEST(SerialExecutor, TimersFireInDueOrderAndCancelledOnesNever)
 
     ASSERT_EQ(last.get_future().wait_for(5s), std::future_status::ready);
     std::lock_guard lock(mutex);
-    EXPECT_EQ(fired, (std::vector<std::string>{"early", "late"}));
+    EXPECT_EQ(fired, (std::vector<std::string> { "early", "late" }));
 }
 
 TEST(SerialExecutor, TimerDoesNotFireEarly)

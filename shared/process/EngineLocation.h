@@ -8,6 +8,9 @@
 
 namespace sorvik {
 
+// The engine's file name in libexec/disk-sorvik/.
+inline constexpr std::string_view kEngineFileName = "sorvik";
+
 // The running program's own path (through /proc/self/exe); empty when it cannot be read.
 std::string ownProgramPath();
 // The engine beside the running program.

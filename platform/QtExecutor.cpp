@@ -1,4 +1,4 @@
-#include "SorvikKit/channel/QtExecutor.h"
+#include "platform/QtExecutor.h"
 
 #include <QCoreApplication>
 #include <QObject>

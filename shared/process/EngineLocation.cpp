@@ -1,6 +1,4 @@
-#include "SorvikKit/shell/EngineLocation.h"
-
-#include "SorvikKit/channel/SorvikKit.h"
+#include "shared/process/EngineLocation.h"
 
 #include <filesystem>
 
@@ -15,7 +13,7 @@ std::string libexecProgramBeside(const std::string &programPath, std::string_vie
 
 std::string engineExecutableBeside(const std::string &programPath)
 {
-    return libexecProgramBeside(programPath, SorvikKit::kToolName);
+    return libexecProgramBeside(programPath, kEngineFileName);
 }
 
 std::string ownProgramPath()

@@ -1,7 +1,7 @@
-#include "SorvikWidgetViews/panel/SegmentedControl.h"
+#include "SorvikUI/controls/SegmentedControl.h"
 
 #include "SorvikUI/controls/PointerCursor.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -17,17 +17,17 @@ constexpr int kSegmentInset = 2;
 class Segment : public QAbstractButton
 {
 public:
-    Segment(const QString &title, bool selected, const WidgetPalette &palette, const SegmentedControl::Style &style,
-            QWidget *parent)
+    Segment(const QString &title, bool selected, const SegmentedControl::Colors &colors,
+            const SegmentedControl::Style &style, QWidget *parent)
         : QAbstractButton(parent)
-        , m_palette(palette)
+        , m_colors(colors)
         , m_height(style.height)
     {
         setText(title);
         setAccessibleName(title);
         setCheckable(true);
         setChecked(selected);
-        setFont(panelFont(style.fontSize, selected ? QFont::DemiBold : QFont::Medium));
+        setFont(Typography::font(style.fontSize, selected ? QFont::DemiBold : QFont::Medium));
         if (style.segmentWidth)
             setFixedSize(*style.segmentWidth, style.height);
         else
@@ -53,31 +53,31 @@ protected:
             painter.fillPath(shadow, QColor(0, 0, 0, 36));
             QPainterPath fill;
             fill.addRoundedRect(tile, 5, 5);
-            painter.fillPath(fill, m_palette.control);
+            painter.fillPath(fill, m_colors.tile);
         }
-        painter.setPen(isChecked() ? m_palette.primaryText() : m_palette.secondaryText());
+        painter.setPen(isChecked() ? m_colors.selectedTitle : m_colors.title);
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
                          fontMetrics().elidedText(text(), Qt::ElideRight, width()));
     }
 
 private:
-    WidgetPalette m_palette;
+    SegmentedControl::Colors m_colors;
     int m_height;
 };
 
 } // namespace
 
-SegmentedControl::SegmentedControl(const QStringList &titles, int selected, const WidgetPalette &palette,
+SegmentedControl::SegmentedControl(const QStringList &titles, int selected, const Colors &colors,
                                    std::function<void(int)> select, Style style, QWidget *parent)
     : QWidget(parent)
-    , m_palette(palette)
+    , m_colors(colors)
     , m_selected(selected)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kSegmentInset, kSegmentInset, kSegmentInset, kSegmentInset);
     row->setSpacing(2);
     for (int position = 0; position < titles.size(); ++position) {
-        auto *segment = new Segment(titles[position], position == selected, palette, style, this);
+        auto *segment = new Segment(titles[position], position == selected, colors, style, this);
         connect(segment, &QAbstractButton::clicked, this, [select, position] {
             if (select)
                 select(position);
@@ -95,7 +95,7 @@ void SegmentedControl::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath track;
     track.addRoundedRect(QRectF(rect()), 7, 7);
-    painter.fillPath(track, m_palette.segment);
+    painter.fillPath(track, m_colors.track);
 }
 
 } // namespace sorvik
