@@ -1,4 +1,4 @@
-#include "SorvikWidgetViews/panel/MenuBarPanel.h"
+#include "SorvikWidgetViews/pages/MenuBarPanel.h"
 
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/Theme.h"
