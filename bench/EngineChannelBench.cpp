@@ -2,8 +2,8 @@
 // streams, against the real engine (a test build: it needs the engine's test-progress command).
 //   bench_engine_channel [round trips] [progress lines]
 #include "SorvikKit/channel/EngineClient.h"
-#include "SorvikKit/channel/SerialExecutor.h"
 #include "SorvikKit/channel/StdioTransport.h"
+#include "shared/core/SerialExecutor.h"
 
 #include <atomic>
 #include <chrono>

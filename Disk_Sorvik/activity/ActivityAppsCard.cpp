@@ -7,8 +7,8 @@
 #include "SorvikKit/activity/ActivityModel.h"
 #include "SorvikKit/monitor/MonitorStore.h"
 #include "SorvikUI/controls/BorderedButton.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
-#include "SorvikWidgetViews/panel/SegmentedControl.h"
+#include "SorvikUI/controls/SegmentedControl.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -31,12 +31,12 @@ ActivityAppsCard::ActivityAppsCard(ActivityModel &model, const MonitorStore *mon
     , m_monitor(monitor)
     , m_header(new QHBoxLayout)
     , m_picker(m_header, tr("Span"), QStringLiteral("apps.span"))
-    , m_message(ActivityInk::label(panelFont(13), this, QStringLiteral("apps.message")))
+    , m_message(ActivityInk::label(Typography::font(13), this, QStringLiteral("apps.message")))
     , m_list(new QWidget(this))
     , m_rowsBox(new QVBoxLayout)
     , m_show(new BorderedButton({}, m_list))
     , m_remainder(new AppRow({}, m_list))
-    , m_footnote(ActivityInk::label(panelFont(11), this, QStringLiteral("apps.footnote")))
+    , m_footnote(ActivityInk::label(Typography::font(11), this, QStringLiteral("apps.footnote")))
 {
     setObjectName(QStringLiteral("appsCard"));
     content()->setSpacing(8);
@@ -84,7 +84,7 @@ ActivityAppsCard::ActivityAppsCard(ActivityModel &model, const MonitorStore *mon
 
 QLabel *ActivityAppsCard::columnTitle(const QString &text, Qt::Alignment alignment, QWidget *parent)
 {
-    QLabel *title = ActivityInk::label(panelFont(11), parent);
+    QLabel *title = ActivityInk::label(Typography::font(11), parent);
     title->setText(text);
     title->setAlignment(alignment | Qt::AlignVCenter);
     return title;

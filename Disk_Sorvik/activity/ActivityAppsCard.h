@@ -7,10 +7,10 @@
 
 #include "Disk_Sorvik/activity/ActivityAppsLines.h"
 #include "Disk_Sorvik/activity/ActivityPicker.h"
+#include "SorvikUI/controls/SegmentedControl.h"
 #include "SorvikUI/theme/CardFrame.h"
 #include "SorvikUI/theme/Look.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
-#include "SorvikWidgetViews/panel/SegmentedControl.h"
 
 #include <QPointer>
 

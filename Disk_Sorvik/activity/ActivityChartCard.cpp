@@ -3,10 +3,10 @@
 #include "Disk_Sorvik/activity/ActivityInk.h"
 #include "Disk_Sorvik/activity/ActivityTileTitle.h"
 #include "SorvikKit/activity/ActivityModel.h"
+#include "SorvikUI/controls/SegmentedControl.h"
 #include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/graphs/MirroredGraph.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
-#include "SorvikWidgetViews/panel/SegmentedControl.h"
 #include "shared/activity/ActivityChart.h"
 #include "shared/files/WidgetFormat.h"
 #include "shared/text/Format.h"
@@ -41,9 +41,9 @@ class ActivityChartCard::HoverTip : public QWidget
 public:
     explicit HoverTip(QWidget *parent)
         : QWidget(parent)
-        , m_time(ActivityInk::label(panelFont(11, QFont::DemiBold), this))
-        , m_read(ActivityInk::label(panelFont(11), this))
-        , m_written(ActivityInk::label(panelFont(11), this))
+        , m_time(ActivityInk::label(Typography::font(11, QFont::DemiBold), this))
+        , m_read(ActivityInk::label(Typography::font(11), this))
+        , m_written(ActivityInk::label(Typography::font(11), this))
     {
         setObjectName(QStringLiteral("chart.tip"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -163,7 +163,7 @@ ActivityChartCard::ActivityChartCard(ActivityModel &model, QWidget *parent)
     content()->addLayout(m_header);
     m_totals->setObjectName(QStringLiteral("chart.totals"));
     m_totals->setTextFormat(Qt::RichText);
-    m_totals->setFont(panelFont(12));
+    m_totals->setFont(Typography::font(12));
     content()->addWidget(m_totals);
     content()->addWidget(m_canvas);
     m_axisRow->setSpacing(0);
@@ -243,7 +243,7 @@ void ActivityChartCard::setAxis(const std::vector<std::string> &labels, Look loo
         qDeleteAll(m_axis);
         m_axis.clear();
         for (int i = 0; i < texts.size(); ++i) {
-            QLabel *label = ActivityInk::label(panelFont(11), this, QStringLiteral("chart.axis"));
+            QLabel *label = ActivityInk::label(Typography::font(11), this, QStringLiteral("chart.axis"));
             label->setText(texts[i]);
             const bool last = i + 1 == texts.size() && i > 0;
             label->setAlignment((i == 0 ? Qt::AlignLeft : last ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter);

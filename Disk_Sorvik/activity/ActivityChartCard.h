@@ -5,9 +5,9 @@
 // below. While the pointer rests on the graph a marker and a small tip name the point under it.
 
 #include "Disk_Sorvik/activity/ActivityPicker.h"
+#include "SorvikUI/controls/SegmentedControl.h"
 #include "SorvikUI/theme/CardFrame.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
-#include "SorvikWidgetViews/panel/SegmentedControl.h"
 #include "shared/activity/ActivityRange.h"
 #include "shared/activity/ActivitySeries.h"
 

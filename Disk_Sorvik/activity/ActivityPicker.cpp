@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/activity/ActivityPicker.h"
 
 #include "SorvikUI/controls/SlotContent.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
 
 #include <QHBoxLayout>
 
@@ -22,12 +22,12 @@ void ActivityPicker::show(const QStringList &titles, int selected, Look look, st
     if (m_control && m_shows == std::pair { selected, look })
         return;
     // Every segment as wide as the widest title needs.
-    const QFontMetrics metrics(panelFont(12, QFont::DemiBold));
+    const QFontMetrics metrics(Typography::font(12, QFont::DemiBold));
     int widest = 0;
     for (const QString &title : titles)
         widest = std::max(widest, metrics.horizontalAdvance(title));
     const SegmentedControl::Style style { 12, 22, widest + 20 };
-    auto *control = new SegmentedControl(titles, selected, WidgetPalette(look), std::move(pick), style, parent);
+    auto *control = new SegmentedControl(titles, selected, WidgetPalette(look).segmentColors(), std::move(pick), style, parent);
     control->setObjectName(m_objectName);
     control->setAccessibleName(m_accessibleName);
     replaceSlotContent(m_row, m_control, control);

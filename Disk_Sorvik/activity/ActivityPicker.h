@@ -3,8 +3,8 @@
 // shows the selection it was made with, so the picker makes a new one whenever the selection or the look
 // changes; the old one leaves the row at once and is deleted later, as its own click may have led here.
 
+#include "SorvikUI/controls/SegmentedControl.h"
 #include "SorvikUI/theme/Look.h"
-#include "SorvikWidgetViews/panel/SegmentedControl.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -8,7 +8,7 @@
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/icons/Icons.h"
 #include "SorvikUI/theme/Theme.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "shared/files/WidgetFormat.h"
 #include "shared/text/Format.h"
@@ -28,7 +28,7 @@ constexpr double kProcessBarOpacity = 0.6;
 
 QLabel *valueLabel(QWidget *parent)
 {
-    QLabel *label = ActivityInk::label(panelFont(12), parent);
+    QLabel *label = ActivityInk::label(Typography::font(12), parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
@@ -92,9 +92,9 @@ AppRow::AppRow(std::function<void(const std::string &)> toggle, QWidget *parent)
     , m_chevron(new Chevron(m_main))
     , m_chevronGap(gap(kChevronWidth, m_main))
     , m_icon(new ActivityIcon(m_main))
-    , m_name(new PanelLabel(QString(), panelFont(13), QColor(), m_main))
+    , m_name(new PanelLabel(QString(), Typography::font(13), QColor(), m_main))
     , m_info(new RemainderInfo(m_main))
-    , m_subtitle(new PanelLabel(QString(), panelFont(11), QColor(), m_main))
+    , m_subtitle(new PanelLabel(QString(), Typography::font(11), QColor(), m_main))
 {
     setObjectName(QStringLiteral("apps.row"));
     auto *stack = new QVBoxLayout(this);
@@ -200,7 +200,7 @@ QWidget *AppRow::processRow()
     name->setContentsMargins(0, 0, 0, 0);
     name->setSpacing(10);
     name->addWidget(gap(kProcessIndent, cell));
-    auto *label = new PanelLabel(QString(), panelFont(12), QColor(), cell);
+    auto *label = new PanelLabel(QString(), Typography::font(12), QColor(), cell);
     label->setObjectName(QStringLiteral("apps.process.name"));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     name->addWidget(label, 1);

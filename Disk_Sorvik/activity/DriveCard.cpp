@@ -3,7 +3,7 @@
 #include "Disk_Sorvik/activity/ActivityInk.h"
 #include "Disk_Sorvik/activity/ActivityTileTitle.h"
 #include "SorvikUI/controls/Spinner.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
+#include "SorvikUI/theme/Typography.h"
 #include "shared/text/CountText.h"
 #include "shared/text/Format.h"
 
@@ -45,8 +45,9 @@ QWidget *cell(QWidget *parent)
     auto *stack = new QVBoxLayout(box);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(2);
-    stack->addWidget(ActivityInk::label(panelFont(11), box, QStringLiteral("drive.cell.title")));
-    stack->addWidget(ActivityInk::label(panelFont(15, QFont::DemiBold), box, QStringLiteral("drive.cell.value")));
+    stack->addWidget(ActivityInk::label(Typography::font(11), box, QStringLiteral("drive.cell.title")));
+    stack->addWidget(
+        ActivityInk::label(Typography::font(15, QFont::DemiBold), box, QStringLiteral("drive.cell.value")));
     box->setMinimumWidth(10);
     return box;
 }
@@ -55,12 +56,12 @@ QWidget *cell(QWidget *parent)
 
 DriveCard::DriveCard(QWidget *parent)
     : CardFrame(parent)
-    , m_detail(ActivityInk::label(panelFont(12), this, QStringLiteral("drive.detail")))
-    , m_status(ActivityInk::label(panelFont(12), this, QStringLiteral("drive.status")))
+    , m_detail(ActivityInk::label(Typography::font(12), this, QStringLiteral("drive.detail")))
+    , m_status(ActivityInk::label(Typography::font(12), this, QStringLiteral("drive.status")))
     , m_report(new QWidget(this))
     , m_grid(new QGridLayout)
-    , m_explanation(ActivityInk::label(panelFont(11), m_report, QStringLiteral("drive.explanation")))
-    , m_unavailable(ActivityInk::label(panelFont(13), this, QStringLiteral("drive.unavailable")))
+    , m_explanation(ActivityInk::label(Typography::font(11), m_report, QStringLiteral("drive.explanation")))
+    , m_unavailable(ActivityInk::label(Typography::font(13), this, QStringLiteral("drive.unavailable")))
     , m_spinner(new Spinner(Spinner::kSmall, this))
 {
     setObjectName(QStringLiteral("driveCard"));

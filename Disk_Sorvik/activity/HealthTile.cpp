@@ -6,7 +6,7 @@
 #include "SorvikUI/controls/Spinner.h"
 #include "SorvikUI/theme/CardStyle.h"
 #include "SorvikUI/theme/Theme.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/panel/PanelSwatch.h"
 #include "shared/text/Format.h"
 
@@ -54,11 +54,11 @@ HealthTile::HealthTile(std::function<void()> showDrive, QWidget *parent)
     : ActivityTile(tr("Disk Health"), parent)
     , m_report(new QWidget(this))
     , m_dot(new PanelSwatch(QColor(), 9, PanelSwatch::Shape::circle, m_report))
-    , m_status(ActivityInk::label(panelFont(20, QFont::DemiBold), m_report, QStringLiteral("health.status")))
-    , m_life(ActivityInk::label(panelFont(12), m_report, QStringLiteral("health.life")))
+    , m_status(ActivityInk::label(Typography::font(20, QFont::DemiBold), m_report, QStringLiteral("health.status")))
+    , m_life(ActivityInk::label(Typography::font(12), m_report, QStringLiteral("health.life")))
     , m_bar(new LifeBar(m_report))
-    , m_summary(ActivityInk::label(panelFont(11), m_report, QStringLiteral("health.summary")))
-    , m_unavailable(ActivityInk::label(panelFont(12), this, QStringLiteral("health.unavailable")))
+    , m_summary(ActivityInk::label(Typography::font(11), m_report, QStringLiteral("health.summary")))
+    , m_unavailable(ActivityInk::label(Typography::font(12), this, QStringLiteral("health.unavailable")))
     , m_spinner(new Spinner(Spinner::kSmall, this))
     , m_button(new Button(this))
 {

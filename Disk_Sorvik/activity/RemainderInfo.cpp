@@ -5,7 +5,7 @@
 #include "SorvikUI/controls/Popover.h"
 #include "SorvikUI/icons/Icons.h"
 #include "SorvikUI/theme/Theme.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -62,7 +62,7 @@ void RemainderInfo::toggle()
     auto *text = new QLabel(explanation(), popover);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setFont(panelFont(12));
+    text->setFont(Typography::font(12));
     text->setFixedWidth(kPopoverWidth);
     stack->addWidget(text);
     popover->adjustSize();

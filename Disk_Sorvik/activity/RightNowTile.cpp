@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/activity/RightNowTile.h"
 
 #include "Disk_Sorvik/activity/ActivityInk.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/graphs/MirroredGraph.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
 #include "SorvikWidgetViews/panel/PanelSwatch.h"
 #include "shared/files/WidgetFormat.h"
 
@@ -16,8 +16,8 @@ RightNowTile::RightNowTile(QWidget *parent)
     , m_read(column(tr("Read"), QStringLiteral("rightNow.read")))
     , m_write(column(tr("Write"), QStringLiteral("rightNow.write")))
     , m_graph(new MirroredGraph({}, {}, kSlots, kFloor, MirroredGraph::Style::area, WidgetPalette(Look::light), this))
-    , m_before(ActivityInk::label(panelFont(11), this))
-    , m_now(ActivityInk::label(panelFont(11), this))
+    , m_before(ActivityInk::label(Typography::font(11), this))
+    , m_now(ActivityInk::label(Typography::font(11), this))
 {
     auto *values = new QHBoxLayout;
     values->setSpacing(14);
@@ -53,12 +53,12 @@ RightNowTile::Column RightNowTile::column(const QString &name, const QString &ob
     key->setSpacing(5);
     c.swatch = new PanelSwatch(QColor(), c.box);
     key->addWidget(c.swatch, 0, Qt::AlignVCenter);
-    c.label = ActivityInk::label(panelFont(11), c.box);
+    c.label = ActivityInk::label(Typography::font(11), c.box);
     c.label->setText(name);
     key->addWidget(c.label, 0, Qt::AlignVCenter);
     key->addStretch(1);
     stack->addLayout(key);
-    c.value = ActivityInk::label(panelFont(15, QFont::DemiBold), c.box, objectName + QStringLiteral(".value"));
+    c.value = ActivityInk::label(Typography::font(15, QFont::DemiBold), c.box, objectName + QStringLiteral(".value"));
     c.value->setText(QStringLiteral("—"));
     stack->addWidget(c.value);
     return c;

@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/activity/WrittenTodayTile.h"
 
 #include "Disk_Sorvik/activity/ActivityInk.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/graphs/DayBars.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
 #include "shared/activity/UsualDay.h"
 #include "shared/text/Format.h"
 
@@ -19,11 +19,11 @@ WrittenTodayTile::WrittenTodayTile(QWidget *parent)
 {
     m_value->setObjectName(QStringLiteral("writtenToday.value"));
     m_value->setTextFormat(Qt::PlainText);
-    m_value->setFont(panelFont(20, QFont::DemiBold));
+    m_value->setFont(Typography::font(20, QFont::DemiBold));
     add(m_value);
     m_comparison->setObjectName(QStringLiteral("writtenToday.comparison"));
     m_comparison->setTextFormat(Qt::PlainText);
-    m_comparison->setFont(panelFont(12));
+    m_comparison->setFont(Typography::font(12));
     m_comparison->setWordWrap(true);
     add(m_comparison);
     finish();

@@ -4,13 +4,13 @@
 #include "Disk_Sorvik/app/FinishNotice.h"
 #include "SorvikKit/devdata/CLIAndAgentsModel.h"
 #include "SorvikKit/maintenance/HelperClient.h"
-#include "SorvikKit/shell/EngineLocation.h"
 #include "SorvikKit/shell/VerifiedTransport.h"
 #include "platform/volumes/MountWatcher.h"
 #include "shared/core/Log.h"
 #include "shared/core/Trace.h"
 #include "shared/links/DeepLink.h"
 #include "shared/process/BuiltEngine.h"
+#include "shared/process/EngineLocation.h"
 #include "shared/settings/LocalNotificationCenter.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/app/DesktopActions.h"
 
 #include "SorvikKit/monitor/LoginItemService.h"
-#include "SorvikKit/shell/EngineLocation.h"
 #include "shared/core/Environment.h"
+#include "shared/process/EngineLocation.h"
 
 #include <QDesktopServices>
 #include <QDir>

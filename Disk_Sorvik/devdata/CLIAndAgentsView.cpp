@@ -5,7 +5,6 @@
 #include "Disk_Sorvik/devdata/HomePath.h"
 #include "Disk_Sorvik/devdata/PanelStyle.h"
 #include "Disk_Sorvik/devdata/Remark.h"
-#include "SorvikKit/shell/EngineLocation.h"
 #include "SorvikUI/controls/CopyButton.h"
 #include "SorvikUI/controls/PageScroll.h"
 #include "SorvikUI/controls/PointerCursor.h"
@@ -18,6 +17,7 @@
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
 #include "platform/FileManager.h"
+#include "shared/process/EngineLocation.h"
 
 #include <QBoxLayout>
 #include <QFontDatabase>

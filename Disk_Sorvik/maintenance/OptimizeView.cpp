@@ -10,9 +10,9 @@
 #include "Disk_Sorvik/maintenance/ToolsCard.h"
 #include "SorvikKit/channel/EngineStore.h"
 #include "SorvikKit/overview/ScanStore.h"
-#include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/controls/PageScroll.h"
 #include "SorvikUI/controls/ThemedLabel.h"
+#include "SorvikUI/theme/LookOptions.h"
 #include "SorvikUI/theme/Theme.h"
 
 #include <QEasingCurve>
@@ -202,7 +202,7 @@ void OptimizeView::refreshBar()
     m_barWanted = wanted;
     const int shown = m_dock->sizeHint().height();
     m_barSlide->stop();
-    if (!isVisible() || AppLook::reduceMotion()) {
+    if (!isVisible() || LookOptions::reduceMotion()) {
         m_dock->setMaximumHeight(wanted ? QWIDGETSIZE_MAX : 0);
         return;
     }

@@ -1,8 +1,8 @@
 #include "Disk_Sorvik/maintenance/StateSymbol.h"
 
-#include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/controls/Spinner.h"
 #include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/LookOptions.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -42,7 +42,7 @@ void StateSymbol::setState(RunState state)
     m_state = state;
     if (state != RunState::done)
         m_bounce->stop();
-    else if (turnsDone && !AppLook::reduceMotion())
+    else if (turnsDone && !LookOptions::reduceMotion())
         m_bounce->start();
     m_spinner->setVisible(state == RunState::running);
     setAccessibleName(runstate::label(state));

@@ -2,10 +2,10 @@
 
 #include "Disk_Sorvik/overview/HoveredSegment.h"
 #include "SorvikUI/accessibility/AccessibleFactory.h"
-#include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/LookOptions.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
 #include "shared/text/Format.h"
@@ -152,7 +152,7 @@ void CategoryListRow::highlightChanged()
     m_highlight.stop();
     m_highlight.setStartValue(from);
     m_highlight.setEndValue(now ? 1.0 : 0.0);
-    if (isVisible() && !AppLook::reduceMotion())
+    if (isVisible() && !LookOptions::reduceMotion())
         m_highlight.start();
     update();
 }

@@ -2,9 +2,9 @@
 
 #include "Disk_Sorvik/overview/CardChrome.h"
 #include "Disk_Sorvik/overview/OverviewCards.h"
-#include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/LookOptions.h"
 #include "SorvikUI/theme/Theme.h"
 
 #include <QApplication>
@@ -77,7 +77,7 @@ void EditOverlay::setActive(bool active)
     show();
     raise();
     m_retake.start();
-    if (!AppLook::reduceMotion())
+    if (!LookOptions::reduceMotion())
         m_wobble.start();
     update();
 }

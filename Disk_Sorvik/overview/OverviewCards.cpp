@@ -7,10 +7,10 @@
 #include "Disk_Sorvik/overview/OverviewStores.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
-#include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/icons/Icons.h"
+#include "SorvikUI/theme/LookOptions.h"
 #include "SorvikUI/theme/Theme.h"
 
 #include <QEvent>
@@ -86,10 +86,11 @@ QWidget *OverviewCards::makeEmptyState()
     auto *column = new QVBoxLayout(empty);
     column->setContentsMargins(0, kEmptySpace, 0, kEmptySpace);
     column->setSpacing(10);
-    column->addWidget(OverviewText::make(tr("All cards are hidden."), TextStyle::body, OverviewText::Tone::secondary, empty),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        OverviewText::make(tr("All cards are hidden."), TextStyle::body, OverviewText::Tone::secondary, empty), 0,
+        Qt::AlignHCenter);
     m_emptyHint = OverviewText::make(tr("Add one with Add Card, or choose Reset to Default."), TextStyle::callout,
-                                  OverviewText::Tone::secondary, empty);
+                                     OverviewText::Tone::secondary, empty);
     column->addWidget(m_emptyHint, 0, Qt::AlignHCenter);
     m_emptyEdit = new QPushButton(tr("Edit Overview"), empty);
     m_emptyEdit->setObjectName(QStringLiteral("overview.cards.edit"));
@@ -191,7 +192,7 @@ void OverviewCards::layoutChanged()
     m_order = order;
     const auto placed = chromes();
     m_masonry->setOrder(std::vector<QWidget *>(placed.begin(), placed.end()));
-    if (listChanged && isVisible() && !AppLook::reduceMotion())
+    if (listChanged && isVisible() && !LookOptions::reduceMotion())
         m_masonry->animateNextPlacement(kReorderMs);
 
     m_grid->setVisible(!m_order.empty());

@@ -1,7 +1,7 @@
 #include "Disk_Sorvik/overview/ReportParts.h"
 
-#include "Disk_Sorvik/cleaning/TrashButton.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
+#include "Disk_Sorvik/trash/TrashButton.h"
 #include "SorvikUI/files/FileActions.h"
 
 namespace sorvik {

@@ -1,10 +1,10 @@
 #include "Disk_Sorvik/overview/UsageRing.h"
 
 #include "SorvikKit/overview/UsageSegments.h"
-#include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/ChartPalette.h"
+#include "SorvikUI/theme/LookOptions.h"
 #include "SorvikUI/theme/RingStroke.h"
 #include "SorvikUI/theme/Theme.h"
 #include "SorvikUI/theme/Typography.h"
@@ -132,7 +132,7 @@ void UsageRing::setData(std::vector<UsageSegment> segments, ScanReport::Capacity
     m_capacity = capacity;
     m_hasData = true;
     m_change.stop();
-    if (moved && isVisible() && !AppLook::reduceMotion())
+    if (moved && isVisible() && !LookOptions::reduceMotion())
         m_change.start();
     setAccessibleName(accessibleText());
     update();
@@ -242,7 +242,7 @@ void UsageRing::hoverChanged()
     now["used"] = opacityOf("used");
     m_fromOpacity = std::move(now);
     m_fade.stop();
-    if (isVisible() && !AppLook::reduceMotion())
+    if (isVisible() && !LookOptions::reduceMotion())
         m_fade.start();
     update();
 }

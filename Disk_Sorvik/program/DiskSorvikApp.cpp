@@ -8,11 +8,11 @@
 #include "Disk_Sorvik/shell/AppCommands.h"
 #include "Disk_Sorvik/shell/MainWindow.h"
 #include "SorvikKit/activity/SystemActivitySampler.h"
-#include "SorvikKit/shell/EngineLocation.h"
 #include "SorvikUI/files/PreviewWindow.h"
 #include "SorvikUI/files/QuickLookPanel.h"
 #include "shared/core/Environment.h"
 #include "shared/files/SharedFiles.h"
+#include "shared/process/EngineLocation.h"
 #include "shared/settings/MenuBarSettings.h"
 #include "shared/volumes/StartupDrive.h"
 

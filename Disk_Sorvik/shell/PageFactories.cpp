@@ -17,8 +17,8 @@
 #include "Disk_Sorvik/shell/PageContext.h"
 #include "Disk_Sorvik/shell/PageRegistry.h"
 #include "SorvikKit/records/ScanScope.h"
-#include "SorvikKit/shell/EngineLocation.h"
 #include "SorvikUI/files/FileActions.h"
+#include "shared/process/EngineLocation.h"
 
 namespace sorvik {
 namespace {

@@ -5,7 +5,7 @@
 #include "Disk_Sorvik_Monitor/tray/TrayIcon.h"
 #include "SorvikUI/appearance/AppLook.h"
 #include "SorvikWidgetViews/icon/MenuBarIcon.h"
-#include "SorvikWidgetViews/panel/MenuBarPanel.h"
+#include "SorvikWidgetViews/pages/MenuBarPanel.h"
 #include "platform/instance/LinkOpener.h"
 #include "shared/files/WidgetFormat.h"
 #include "shared/settings/MenuBarActivityRange.h"

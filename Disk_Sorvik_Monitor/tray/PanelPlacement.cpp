@@ -1,6 +1,6 @@
 #include "Disk_Sorvik_Monitor/tray/PanelPlacement.h"
 
-#include "SorvikWidgetViews/panel/MenuBarPanel.h"
+#include "SorvikWidgetViews/pages/MenuBarPanel.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // are handed to its owner; a failed eject is told to screen readers from here.
 
 #include "SorvikUI/controls/Popover.h"
-#include "SorvikWidgetViews/panel/MenuBarPanel.h"
+#include "SorvikWidgetViews/pages/MenuBarPanel.h"
 #include "shared/settings/MenuBarTab.h"
 
 #include <QPointer>

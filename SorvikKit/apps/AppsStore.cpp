@@ -72,23 +72,14 @@ std::vector<std::string> AppsStore::scoped(std::vector<std::string> args) const
     return args;
 }
 
-RequestHandle AppsStore::ask(std::vector<std::string> args, Answered then)
+template<typename T> RequestHandle AppsStore::ask(std::vector<std::string> args, Answered<T> then)
 {
     QPointer<AppsStore> self(this);
-    return m_client.request(std::move(args), kTimeout, {}, m_main,
-                            [self, then = std::move(then)](EngineResult<Envelope> answer) {
-                                if (self)
-                                    then(*self, std::move(answer));
-                            });
-}
-
-template<typename T> void AppsStore::decode(Envelope envelope, std::function<void(AppsStore &, EngineResult<T>)> then)
-{
-    QPointer<AppsStore> self(this);
-    m_client.results<T>(std::move(envelope), m_main, [self, then = std::move(then)](EngineResult<T> decoded) {
-        if (self)
-            then(*self, std::move(decoded));
-    });
+    return m_client.request<T>(std::move(args), kTimeout, {}, m_main,
+                               [self, then = std::move(then)](EngineResult<Answer<T>> answer) {
+                                   if (self)
+                                       then(*self, std::move(answer));
+                               });
 }
 
 // ---- the app list -------------------------------------------------------------------------------
@@ -112,18 +103,20 @@ RequestHandle AppsStore::load(const std::optional<ScanReport> &report, const Sca
     if (m_showsSystemApps)
         args.push_back("--all");
     auto cancelled = std::make_shared<RequestHandle>();
-    *cancelled = ask(scoped(std::move(args)),
-                     [generation, cancelled, done = std::move(done)](AppsStore &store, EngineResult<Envelope> answer) {
-                         // A load its caller gave up (the page left, or what it loads for changed) is
-                         // dropped, never shown as a failure.
-                         if (!cancelled->isCancelled())
-                             store.appsAnswered(generation, std::move(answer));
-                         run(done);
-                     });
+    *cancelled =
+        ask<std::vector<InstalledApp>>(scoped(std::move(args)),
+                                       [generation, cancelled, done = std::move(done)](
+                                           AppsStore &store, EngineResult<Answer<std::vector<InstalledApp>>> answer) {
+                                           // A load its caller gave up (the page left, or what it loads for changed) is
+                                           // dropped, never shown as a failure.
+                                           if (!cancelled->isCancelled())
+                                               store.appsAnswered(generation, std::move(answer));
+                                           run(done);
+                                       });
     return *cancelled;
 }
 
-void AppsStore::appsAnswered(std::int64_t generation, EngineResult<Envelope> answer)
+void AppsStore::appsAnswered(std::int64_t generation, EngineResult<Answer<std::vector<InstalledApp>>> answer)
 {
     if (generation != m_loadGeneration)
         return;
@@ -132,7 +125,7 @@ void AppsStore::appsAnswered(std::int64_t generation, EngineResult<Envelope> ans
         emit appsChanged();
         return;
     }
-    const Envelope &envelope = answer.value();
+    const Envelope &envelope = answer.value().envelope;
     if (envelope.status != EnvelopeStatus::Ok) {
         if (!envelope.errors.empty() && envelope.errors.front().code == EngineCommands::kAppsNotScanned) {
             clearApps();
@@ -143,17 +136,13 @@ void AppsStore::appsAnswered(std::int64_t generation, EngineResult<Envelope> ans
         emit appsChanged();
         return;
     }
-    decode<std::vector<InstalledApp>>(envelope,
-                                      [generation](AppsStore &store, EngineResult<std::vector<InstalledApp>> apps) {
-                                          if (generation != store.m_loadGeneration)
-                                              return;
-                                          if (!apps) {
-                                              store.m_failure = EngineStore::message(apps.error());
-                                              emit store.appsChanged();
-                                              return;
-                                          }
-                                          store.appsDecoded(generation, std::move(apps.value()));
-                                      });
+    auto &apps = answer.value().payload;
+    if (!apps) {
+        m_failure = EngineStore::message(apps.error());
+        emit appsChanged();
+        return;
+    }
+    appsDecoded(generation, std::move(apps.value()));
 }
 
 void AppsStore::appsDecoded(std::int64_t generation, std::vector<InstalledApp> apps)
@@ -216,21 +205,17 @@ void AppsStore::loadDetails(const InstalledApp &app, Done done)
     m_detailsFailure.reset();
     emit detailsChanged();
 
-    ask(app.detailsArguments(m_scopeArguments),
-        [generation, id = app.id(), done = std::move(done)](AppsStore &store, EngineResult<Envelope> answer) {
+    ask<AppDetails>(
+        app.detailsArguments(m_scopeArguments),
+        [generation, id = app.id(), done = std::move(done)](AppsStore &store, EngineResult<Answer<AppDetails>> answer) {
             if (!answer)
                 store.detailsFailed(generation, id, EngineStore::message(answer.error()));
-            else if (answer.value().status != EnvelopeStatus::Ok)
-                store.detailsFailed(generation, id, refusalOf(answer.value(), kAppFallback));
-            else
-                return store.decode<AppDetails>(
-                    answer.value(), [generation, id, done](AppsStore &s, EngineResult<AppDetails> d) {
-                        if (!d)
-                            s.detailsFailed(generation, id, EngineStore::message(d.error()));
-                        else if (s.detailsAreCurrent(generation, id))
-                            s.setDetails(std::move(d.value()));
-                        run(done);
-                    });
+            else if (answer.value().envelope.status != EnvelopeStatus::Ok)
+                store.detailsFailed(generation, id, refusalOf(answer.value().envelope, kAppFallback));
+            else if (auto &details = answer.value().payload; !details)
+                store.detailsFailed(generation, id, EngineStore::message(details.error()));
+            else if (store.detailsAreCurrent(generation, id))
+                store.setDetails(std::move(details.value()));
             run(done);
         });
 }
@@ -311,21 +296,18 @@ void AppsStore::nextUninstallDetails(UninstallRun run)
         return sorvik::run(run.done);
     }
     const InstalledApp &app = run.apps[run.next];
-    ask(app.detailsArguments(m_scopeArguments),
-        [run = std::move(run)](AppsStore &store, EngineResult<Envelope> answer) mutable {
-            if (!answer)
-                return store.uninstallAnswered(std::move(run), answer.error());
-            if (answer.value().status != EnvelopeStatus::Ok) {
-                Done done = std::move(run.done);
-                if (run.generation == store.m_uninstallGeneration)
-                    store.setDetailsFailure(refusalOf(answer.value(), kAppFallback));
-                return sorvik::run(done);
-            }
-            store.decode<AppDetails>(answer.value(),
-                                     [run = std::move(run)](AppsStore &s, EngineResult<AppDetails> d) mutable {
-                                         s.uninstallAnswered(std::move(run), std::move(d));
-                                     });
-        });
+    ask<AppDetails>(app.detailsArguments(m_scopeArguments),
+                    [run = std::move(run)](AppsStore &store, EngineResult<Answer<AppDetails>> answer) mutable {
+                        if (!answer)
+                            return store.uninstallAnswered(std::move(run), answer.error());
+                        if (answer.value().envelope.status != EnvelopeStatus::Ok) {
+                            Done done = std::move(run.done);
+                            if (run.generation == store.m_uninstallGeneration)
+                                store.setDetailsFailure(refusalOf(answer.value().envelope, kAppFallback));
+                            return sorvik::run(done);
+                        }
+                        store.uninstallAnswered(std::move(run), std::move(answer.value().payload));
+                    });
 }
 
 void AppsStore::uninstallAnswered(UninstallRun run, EngineResult<AppDetails> details)
@@ -352,22 +334,20 @@ RequestHandle AppsStore::loadLeftovers(Done done)
         emit leftoversChanged();
     }
     auto cancelled = std::make_shared<RequestHandle>();
-    *cancelled = ask(scoped({ "leftovers", "--limit", "0" }),
-                     [generation, cancelled, done = std::move(done)](AppsStore &store, EngineResult<Envelope> answer) {
-                         if (cancelled->isCancelled())
-                             return run(done);
-                         if (!answer)
-                             store.leftoversAnswered(generation, answer.error());
-                         else if (answer.value().status != EnvelopeStatus::Ok)
-                             store.leftoversRefused(generation, refusalOf(answer.value(), kLeftoversFallback));
-                         else
-                             return store.decode<DeletedAppLeftovers>(
-                                 answer.value(), [generation, done](AppsStore &s, EngineResult<DeletedAppLeftovers> d) {
-                                     s.leftoversAnswered(generation, std::move(d));
-                                     run(done);
-                                 });
-                         run(done);
-                     });
+    *cancelled = ask<DeletedAppLeftovers>(
+        scoped({ "leftovers", "--limit", "0" }),
+        [generation, cancelled, done = std::move(done)](AppsStore &store,
+                                                        EngineResult<Answer<DeletedAppLeftovers>> answer) {
+            if (cancelled->isCancelled())
+                return run(done);
+            if (!answer)
+                store.leftoversAnswered(generation, answer.error());
+            else if (answer.value().envelope.status != EnvelopeStatus::Ok)
+                store.leftoversRefused(generation, refusalOf(answer.value().envelope, kLeftoversFallback));
+            else
+                store.leftoversAnswered(generation, std::move(answer.value().payload));
+            run(done);
+        });
     return *cancelled;
 }
 

@@ -100,16 +100,15 @@ signals:
     void showsSystemAppsChanged();
 
 private:
-    using Answered = std::function<void(AppsStore &, EngineResult<Envelope>)>;
+    template<typename T> using Answered = std::function<void(AppsStore &, EngineResult<Answer<T>>)>;
     struct UninstallRun;
 
     // Asks with the store's scope arguments; then runs on the main thread while the store exists, unless
     // the caller cancelled the request.
-    RequestHandle ask(std::vector<std::string> args, Answered then);
-    template<typename T> void decode(Envelope envelope, std::function<void(AppsStore &, EngineResult<T>)> then);
+    template<typename T> RequestHandle ask(std::vector<std::string> args, Answered<T> then);
     std::vector<std::string> scoped(std::vector<std::string> args) const;
 
-    void appsAnswered(std::int64_t generation, EngineResult<Envelope> answer);
+    void appsAnswered(std::int64_t generation, EngineResult<Answer<std::vector<InstalledApp>>> answer);
     void appsDecoded(std::int64_t generation, std::vector<InstalledApp> apps);
     void clearApps();
     bool detailsAreCurrent(std::int64_t generation, const std::string &id) const;

@@ -1,7 +1,7 @@
 #include "SorvikKit/channel/EngineClient.h"
 
-#include "SorvikKit/channel/SerialExecutor.h"
 #include "shared/core/Log.h"
+#include "shared/core/SerialExecutor.h"
 #include "shared/core/Trace.h"
 
 #include <cerrno>
@@ -126,6 +126,15 @@ void EngineClient::restart(Executor &replyOn, StartCompletion done)
 RequestHandle EngineClient::request(std::vector<std::string> args, std::optional<Duration> timeout,
                                     ProgressHandler progress, Executor &replyOn, Completion done)
 {
+    return send(std::move(args), timeout, std::move(progress),
+                [replyOn = &replyOn, done = std::move(done)](EngineResult<Envelope> result, const json::Json *) {
+                    replyOn->post([done, result = std::move(result)] { done(result); });
+                });
+}
+
+RequestHandle EngineClient::send(std::vector<std::string> args, std::optional<Duration> timeout,
+                                 ProgressHandler progress, Finisher finisher)
+{
     auto state = std::make_shared<RequestHandle::State>();
     std::weak_ptr<RequestHandle::State> weakState = state;
     state->onCancel = [gate = m_gate, weakState] {
@@ -138,9 +147,9 @@ RequestHandle EngineClient::request(std::vector<std::string> args, std::optional
             },
             gate);
     };
-    post([args = std::move(args), timeout, progress = std::move(progress), replyOn = &replyOn, done = std::move(done),
+    post([args = std::move(args), timeout, progress = std::move(progress), finisher = std::move(finisher),
           state](EngineClient &self) mutable {
-        self.requestNow(std::move(args), timeout, std::move(progress), *replyOn, std::move(done), state);
+        self.requestNow(std::move(args), timeout, std::move(progress), std::move(finisher), state);
     });
     return RequestHandle(state);
 }
@@ -198,10 +207,10 @@ void EngineClient::stopNow()
 }
 
 void EngineClient::requestNow(std::vector<std::string> args, std::optional<Duration> timeout, ProgressHandler progress,
-                              Executor &replyOn, Completion done, const std::shared_ptr<RequestHandle::State> &handle)
+                              Finisher finisher, const std::shared_ptr<RequestHandle::State> &handle)
 {
     auto failNow = [&](EngineError error) {
-        replyOn.post([done = std::move(done), error = std::move(error)] { done(error); });
+        finisher(std::move(error), nullptr);
     };
     if (m_halted)
         return failNow(EngineError::notRunning());
@@ -216,8 +225,7 @@ void EngineClient::requestNow(std::vector<std::string> args, std::optional<Durat
         return failNow(EngineError::systemError(EILSEQ, "An argument is not valid UTF-8 text."));
 
     Waiting waiting;
-    waiting.done = std::move(done);
-    waiting.replyOn = &replyOn;
+    waiting.finisher = std::move(finisher);
     waiting.progress = std::move(progress);
     waiting.command = args.empty() ? std::string("scan") : args.front();
     m_pending.emplace(id, std::move(waiting));
@@ -257,7 +265,7 @@ void EngineClient::handleLine(std::uint64_t generation, std::string line)
     case EngineLine::Kind::Final:
         if (Trace::enabled())
             Trace::mark("app answered " + std::to_string(*parsed.id));
-        return finish(*parsed.id, std::move(*parsed.envelope));
+        return finish(*parsed.id, std::move(*parsed.envelope), &*parsed.body);
     case EngineLine::Kind::UnsupportedSchema:
         return finish(*parsed.id, EngineError::unsupportedSchema(parsed.schemaVersion));
     case EngineLine::Kind::Unreadable:
@@ -306,7 +314,7 @@ void EngineClient::cancelUnanswered(std::uint64_t id)
     finish(id, EngineError::cancelIgnored(it->second.command));
 }
 
-void EngineClient::finish(std::uint64_t id, EngineResult<Envelope> result)
+void EngineClient::finish(std::uint64_t id, EngineResult<Envelope> result, const json::Json *line)
 {
     const auto it = m_pending.find(id);
     if (it == m_pending.end())
@@ -317,7 +325,7 @@ void EngineClient::finish(std::uint64_t id, EngineResult<Envelope> result)
         m_executor.cancel(waiting.timeoutTimer);
     if (waiting.graceTimer)
         m_executor.cancel(waiting.graceTimer);
-    waiting.replyOn->post([done = std::move(waiting.done), result = std::move(result)] { done(result); });
+    waiting.finisher(std::move(result), line);
 }
 
 void EngineClient::failAll(const EngineError &error)

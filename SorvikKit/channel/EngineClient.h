@@ -1,15 +1,17 @@
 #pragma once
 // The app's one connection to `sorvik serve`. An actor: its state lives on its own executor, and every
 // public call posts there. It gives each request an id, writes the request line, hands progress lines
-// to the caller's callback, enforces time-outs, sends cancel lines, and fails whatever waits when the
-// engine stops. Every stop is reported to the stop handler (none for a stop the app asked for).
+// to the caller's callback, decodes each answer once where it was read, enforces time-outs, sends cancel
+// lines, and fails whatever waits when the engine stops. Every stop is reported to the stop handler (none
+// for a stop the app asked for).
 
+#include "SorvikKit/channel/Answer.h"
 #include "SorvikKit/channel/EngineLine.h"
 #include "SorvikKit/channel/EngineResult.h"
 #include "SorvikKit/channel/EngineTransport.h"
-#include "shared/core/Executor.h"
 #include "SorvikKit/channel/RequestHandle.h"
 #include "SorvikKit/channel/WireLines.h"
+#include "shared/core/Executor.h"
 
 #include <chrono>
 #include <cstdint>
@@ -66,14 +68,23 @@ public:
     // Receives every stop, in order, on replyOn; stops that happened before are delivered first.
     void setStopHandler(Executor &replyOn, StopHandler handler);
 
-    // Decode an answer on the client's executor: {"results": T} or the whole line as T.
-    template<typename T> void results(Envelope envelope, Executor &replyOn, std::function<void(EngineResult<T>)> done)
+    // Sends one request whose answer carries a T (under "results", or as the whole line): the payload
+    // is decoded on the client's executor, from the line as it was parsed there, and done receives the
+    // value on replyOn, exactly once.
+    template<typename T, Payload where = Payload::results>
+    RequestHandle request(std::vector<std::string> args, std::optional<Duration> timeout, ProgressHandler progress,
+                          Executor &replyOn, std::function<void(EngineResult<Answer<T>>)> done)
     {
-        decodeOnExecutor<T>(std::move(envelope), replyOn, std::move(done), true);
-    }
-    template<typename T> void decode(Envelope envelope, Executor &replyOn, std::function<void(EngineResult<T>)> done)
-    {
-        decodeOnExecutor<T>(std::move(envelope), replyOn, std::move(done), false);
+        return send(
+            std::move(args), timeout, std::move(progress),
+            [replyOn = &replyOn, done = std::move(done)](EngineResult<Envelope> result, const json::Json *line) {
+                std::optional<EngineResult<Answer<T>>> answer;
+                if (!result)
+                    answer.emplace(result.error());
+                else
+                    answer.emplace(decoded<T, where>(std::move(result.value()), line));
+                replyOn->post([done, answer = std::move(*answer)]() mutable { done(std::move(answer)); });
+            });
     }
 
     Executor &executor() { return m_executor; }
@@ -81,10 +92,13 @@ public:
 private:
     EngineClient(TransportFactory makeTransport, std::unique_ptr<SerialExecutor> ownExecutor);
 
+    // Runs on the client's executor with the final result (and the parsed line of an answer) and hands
+    // it to the caller's executor.
+    using Finisher = std::function<void(EngineResult<Envelope>, const json::Json *line)>;
+
     struct Waiting
     {
-        Completion done;
-        Executor *replyOn = nullptr;
+        Finisher finisher;
         ProgressHandler progress;
         std::string command;
         Executor::TimerId timeoutTimer = 0;
@@ -100,6 +114,17 @@ private:
         void post(std::function<void(EngineClient &)> task, const std::shared_ptr<Gate> &self);
     };
 
+    template<typename T, Payload where> static Answer<T> decoded(Envelope envelope, const json::Json *line)
+    {
+        // The payload holds what the line said; keeping the line as well would double a large answer.
+        envelope.raw.clear();
+        EngineResult<T> payload =
+            line ? decodePayload<T, where>(*line) : EngineResult<T>(EngineError::decodeFailed("no answer line"));
+        return Answer<T> { std::move(envelope), std::move(payload) };
+    }
+
+    RequestHandle send(std::vector<std::string> args, std::optional<Duration> timeout, ProgressHandler progress,
+                       Finisher finisher);
     void post(std::function<void(EngineClient &)> task);
     Executor::TimerId postAfter(Duration delay, std::function<void(EngineClient &)> task);
 
@@ -107,31 +132,15 @@ private:
     std::optional<EngineError> startNow();
     void stopNow();
     void requestNow(std::vector<std::string> args, std::optional<Duration> timeout, ProgressHandler progress,
-                    Executor &replyOn, Completion done, const std::shared_ptr<RequestHandle::State> &handle);
+                    Finisher finisher, const std::shared_ptr<RequestHandle::State> &handle);
     void handleLine(std::uint64_t generation, std::string line);
     void streamEnded(std::uint64_t generation, std::optional<EngineError> error);
     void cancelNow(std::uint64_t id);
     void expire(std::uint64_t id);
     void cancelUnanswered(std::uint64_t id);
-    void finish(std::uint64_t id, EngineResult<Envelope> result);
+    void finish(std::uint64_t id, EngineResult<Envelope> result, const json::Json *line = nullptr);
     void failAll(const EngineError &error);
     void yieldStop(std::optional<EngineError> reason);
-
-    template<typename T>
-    void decodeOnExecutor(Envelope envelope, Executor &replyOn, std::function<void(EngineResult<T>)> done,
-                          bool underResults)
-    {
-        post([envelope = std::move(envelope), replyOn = &replyOn, done = std::move(done),
-              underResults](EngineClient &) mutable {
-            std::optional<EngineResult<T>> result;
-            try {
-                result.emplace(underResults ? envelope.results<T>() : envelope.decode<T>());
-            } catch (const json::DecodeError &e) {
-                result.emplace(EngineError::decodeFailed(e.what()));
-            }
-            replyOn->post([done = std::move(done), result = std::move(*result)] { done(result); });
-        });
-    }
 
     TransportFactory m_makeTransport;
     Executor &m_executor;

@@ -68,6 +68,7 @@ EngineLine EngineLine::classify(std::string line)
     }
     out.kind = Kind::Final;
     out.envelope = Envelope(head, std::move(line));
+    out.body = std::move(value);
     return out;
 }
 

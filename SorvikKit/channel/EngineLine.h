@@ -26,6 +26,8 @@ struct EngineLine
     std::optional<std::uint64_t> id;
     std::optional<ProgressEvent> progress;
     std::optional<Envelope> envelope;
+    // Final only: the line as parsed here, so that its payload is decoded without parsing it again.
+    std::optional<json::Json> body;
     int schemaVersion = 0;
     // Why a line could not be read, for the log.
     std::string problem;

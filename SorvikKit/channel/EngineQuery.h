@@ -24,28 +24,26 @@ struct EngineQuery
     static RequestHandle ask(EngineClient &client, Executor &replyOn, std::vector<std::string> args,
                              std::optional<Duration> timeout, std::string fallback, Done<Envelope> done);
 
-    // Decodes {"results": T} on the client's executor; done runs on replyOn.
-    template<typename T> static void results(EngineClient &client, Executor &replyOn, Envelope envelope, Done<T> done)
-    {
-        client.results<T>(std::move(envelope), replyOn, [done = std::move(done)](EngineResult<T> decoded) {
-            if (decoded)
-                done(std::move(decoded.value()));
-            else
-                done(QueryFailure::of(decoded.error()));
-        });
-    }
-
-    // ask, then results.
+    // done runs on replyOn with the payload {"results": T} of an ok answer, decoded on the client's side.
     template<typename T>
     static RequestHandle fetch(EngineClient &client, Executor &replyOn, std::vector<std::string> args,
                                std::optional<Duration> timeout, std::string fallback, Done<T> done)
     {
-        return ask(client, replyOn, std::move(args), timeout, std::move(fallback),
-                   [&client, &replyOn, done = std::move(done)](QueryResult<Envelope> answer) mutable {
-                       if (auto *failure = std::get_if<QueryFailure>(&answer))
-                           return done(std::move(*failure));
-                       results<T>(client, replyOn, std::move(std::get<Envelope>(answer)), std::move(done));
-                   });
+        return client.request<T>(std::move(args), timeout, {}, replyOn,
+                                 [fallback = std::move(fallback), done = std::move(done)](
+                                     EngineResult<Answer<T>> answer) { done(payloadOf(std::move(answer), fallback)); });
+    }
+
+    // The payload of an ok answer, else its failure.
+    template<typename T> static QueryResult<T> payloadOf(EngineResult<Answer<T>> answer, const std::string &fallback)
+    {
+        if (!answer)
+            return QueryFailure::of(answer.error());
+        if (answer.value().envelope.status != EnvelopeStatus::Ok)
+            return QueryFailure { failureMessage(answer.value().envelope, fallback) };
+        if (!answer.value().payload)
+            return QueryFailure::of(answer.value().payload.error());
+        return std::move(answer.value().payload.value());
     }
 };
 

@@ -1,9 +1,7 @@
 #pragma once
-// The final answer of one request: its head with defaults filled in, and the line exactly as it came,
-// from which the payload is decoded.
+// The final answer of one request: its head with defaults filled in, and the line exactly as it came.
 
 #include "SorvikKit/channel/Head.h"
-#include "SorvikKit/records/Results.h"
 
 #include <cstdint>
 #include <optional>
@@ -33,12 +31,6 @@ struct Envelope
         , warnings(head.warnings.value_or(std::vector<std::string> {}))
         , raw(std::move(rawLine))
     { }
-
-    // Decodes any record from the whole line; throws json::DecodeError.
-    template<typename T> T decode() const { return json::decodeText<T>(raw); }
-
-    // Decodes {"results": T} and returns T; throws json::DecodeError.
-    template<typename T> T results() const { return json::decodeText<Results<T>>(raw).results; }
 
     bool operator==(const Envelope &) const = default;
 };

@@ -91,10 +91,10 @@ bool CleanupStore::cleanFindings(Kind kind, std::vector<std::string> safe, std::
              });
         return true;
     }
-    send(scoped({ "clean", "--safe" }, safe), Feed::deleting,
-         [review = std::move(review)](CleanupStore &self, EngineResult<Envelope> answer) {
-             self.safeCleaned(std::move(answer), review);
-         });
+    send<CleanupResult>(scoped({ "clean", "--safe" }, safe), Feed::deleting,
+                        [review = std::move(review)](CleanupStore &self, Cleaned answer) {
+                            self.safeCleaned(std::move(answer), review);
+                        });
     return true;
 }
 
@@ -181,48 +181,60 @@ std::vector<std::string> CleanupStore::scoped(std::vector<std::string> args,
     return operands.empty() ? args : withOperands(std::move(args), operands);
 }
 
+EngineClient::ProgressHandler CleanupStore::progressFor(Feed feed)
+{
+    if (feed == Feed::none)
+        return {};
+    QPointer<CleanupStore> self(this);
+    Executor *main = &m_main;
+    // Runs on the client's side; each event is published on the main thread in the order it came.
+    return [self, main, feed](const ProgressEvent &event) {
+        if (feed == Feed::deleting && event.phase != ProgressEvent::Phase::Deleting)
+            return;
+        main->post([self, event] {
+            if (self)
+                self->m_progress.setLatest(event);
+        });
+    };
+}
+
 void CleanupStore::send(std::vector<std::string> args, Feed feed, Answered then)
 {
     QPointer<CleanupStore> self(this);
-    Executor *main = &m_main;
-    EngineClient::ProgressHandler progress;
-    // Runs on the client's side; each event is published on the main thread in the order it came.
-    if (feed != Feed::none)
-        progress = [self, main, feed](const ProgressEvent &event) {
-            if (feed == Feed::deleting && event.phase != ProgressEvent::Phase::Deleting)
-                return;
-            main->post([self, event] {
-                if (self)
-                    self->m_progress.setLatest(event);
-            });
-        };
-    m_run->request = m_client.request(std::move(args), std::nullopt, std::move(progress), m_main,
+    m_run->request = m_client.request(std::move(args), std::nullopt, progressFor(feed), m_main,
                                       [self, then = std::move(then)](EngineResult<Envelope> answer) {
                                           if (self)
                                               then(*self, std::move(answer));
                                       });
 }
 
-void CleanupStore::decodeResult(const Envelope &answer, Decoded then)
+template<typename T> void CleanupStore::send(std::vector<std::string> args, Feed feed, Decoded<T> then)
 {
-    if (answer.status == EnvelopeStatus::Failed || answer.status == EnvelopeStatus::NotFound)
-        return then(*this, std::nullopt);
     QPointer<CleanupStore> self(this);
-    m_client.results<CleanupResult>(answer, m_main, [self, then = std::move(then)](EngineResult<CleanupResult> result) {
-        if (self)
-            then(*self, result ? std::optional<CleanupResult>(std::move(result.value())) : std::nullopt);
-    });
+    m_run->request = m_client.request<T>(std::move(args), std::nullopt, progressFor(feed), m_main,
+                                         [self, then = std::move(then)](EngineResult<Answer<T>> answer) {
+                                             if (self)
+                                                 then(*self, std::move(answer));
+                                         });
 }
 
-void CleanupStore::settle(Envelope answer, std::function<void(CleanupStore &, bool decoded)> then)
+std::optional<CleanupResult> CleanupStore::resultOf(Answer<CleanupResult> answer)
 {
-    decodeResult(answer, [answer, then = std::move(then)](CleanupStore &self, std::optional<CleanupResult> result) {
-        if (result)
-            self.setState(State::finished(std::move(*result)));
-        else
-            self.reportFailure(answer);
-        then(self, result.has_value());
-    });
+    const EnvelopeStatus status = answer.envelope.status;
+    if (status == EnvelopeStatus::Failed || status == EnvelopeStatus::NotFound || !answer.payload)
+        return std::nullopt;
+    return std::move(answer.payload.value());
+}
+
+bool CleanupStore::settle(Answer<CleanupResult> answer)
+{
+    const Envelope envelope = answer.envelope;
+    auto result = resultOf(std::move(answer));
+    if (result)
+        setState(State::finished(std::move(*result)));
+    else
+        reportFailure(envelope);
+    return result.has_value();
 }
 
 void CleanupStore::reportFailure(const Envelope &answer, const char *fallback)
@@ -290,34 +302,32 @@ void CleanupStore::cleanReviewed(std::vector<std::string> clean, bool excluded)
         setState(State::idle());
         return end(excluded);
     }
-    send(scoped({ "clean", "--safe" }, clean), Feed::deleting,
-         [excluded](CleanupStore &self, EngineResult<Envelope> answer) {
-             if (!answer) {
-                 self.setState(State::failed(EngineStore::message(answer.error())));
-                 return self.end(excluded);
-             }
-             self.settle(std::move(answer.value()),
-                         [excluded](CleanupStore &self, bool decoded) { self.end(excluded || decoded); });
-         });
+    send<CleanupResult>(scoped({ "clean", "--safe" }, clean), Feed::deleting,
+                        [excluded](CleanupStore &self, Cleaned answer) {
+                            if (!answer) {
+                                self.setState(State::failed(EngineStore::message(answer.error())));
+                                return self.end(excluded);
+                            }
+                            const bool decoded = self.settle(std::move(answer.value()));
+                            self.end(excluded || decoded);
+                        });
 }
 
 // ---- findings ----------------------------------------------------------------------------------
 
-void CleanupStore::safeCleaned(EngineResult<Envelope> answer, std::vector<std::string> review)
+void CleanupStore::safeCleaned(Cleaned answer, std::vector<std::string> review)
 {
     if (!answer) {
         setState(State::failed(EngineStore::message(answer.error())));
         return end(false);
     }
-    const Envelope envelope = std::move(answer.value());
-    decodeResult(envelope,
-                 [envelope, review = std::move(review)](CleanupStore &self, std::optional<CleanupResult> result) {
-                     if (!result) {
-                         self.reportFailure(envelope);
-                         return self.end(false);
-                     }
-                     self.safeDecoded(envelope.status, std::move(result), review);
-                 });
+    const Envelope envelope = answer.value().envelope;
+    auto result = resultOf(std::move(answer.value()));
+    if (!result) {
+        reportFailure(envelope);
+        return end(false);
+    }
+    safeDecoded(envelope.status, std::move(result), std::move(review));
 }
 
 void CleanupStore::safeDecoded(EnvelopeStatus status, std::optional<CleanupResult> result,
@@ -350,26 +360,22 @@ void CleanupStore::applyReviewPaths(std::vector<std::string> review, std::option
     const auto list = writeList(review, error);
     if (!list)
         return finishFindings(std::move(safe), std::nullopt, error);
-    send(scoped({ "apply", list->string() }, {}), Feed::deleting,
-         [list = *list, safe = std::move(safe)](CleanupStore &self, EngineResult<Envelope> answer) {
-             self.applied(std::move(answer), list, safe);
-         });
+    send<CleanupResult>(scoped({ "apply", list->string() }, {}), Feed::deleting,
+                        [list = *list, safe = std::move(safe)](CleanupStore &self, Cleaned answer) {
+                            self.applied(std::move(answer), list, safe);
+                        });
 }
 
-void CleanupStore::applied(EngineResult<Envelope> answer, std::filesystem::path list, std::optional<CleanupResult> safe)
+void CleanupStore::applied(Cleaned answer, std::filesystem::path list, std::optional<CleanupResult> safe)
 {
-    if (!answer) {
-        SelectionFile::remove(list);
+    SelectionFile::remove(list);
+    if (!answer)
         return finishFindings(std::move(safe), std::nullopt, EngineStore::message(answer.error()));
-    }
-    const Envelope envelope = std::move(answer.value());
-    decodeResult(envelope,
-                 [envelope, list, safe = std::move(safe)](CleanupStore &self, std::optional<CleanupResult> result) {
-                     SelectionFile::remove(list);
-                     if (result || envelope.status == EnvelopeStatus::Cancelled)
-                         return self.finishFindings(safe, result, {});
-                     self.finishFindings(safe, std::nullopt, EngineQuery::failureMessage(envelope, kCleanupFailed));
-                 });
+    const Envelope envelope = answer.value().envelope;
+    auto result = resultOf(std::move(answer.value()));
+    if (result || envelope.status == EnvelopeStatus::Cancelled)
+        return finishFindings(std::move(safe), std::move(result), {});
+    finishFindings(std::move(safe), std::nullopt, EngineQuery::failureMessage(envelope, kCleanupFailed));
 }
 
 // Whatever the safe clean deleted stays in the outcome, with a failure of the later steps added to it.
@@ -406,7 +412,7 @@ bool CleanupStore::deleteList(std::vector<std::string> paths, Kind kind, const c
 
 void CleanupStore::perform(std::vector<std::string> args, std::optional<std::filesystem::path> list, bool rescan)
 {
-    send(std::move(args), Feed::all, [list, rescan](CleanupStore &self, EngineResult<Envelope> answer) {
+    send<CleanupResult>(std::move(args), Feed::all, [list, rescan](CleanupStore &self, Cleaned answer) {
         const auto removeList = [list] {
             if (list)
                 SelectionFile::remove(*list);
@@ -416,10 +422,9 @@ void CleanupStore::perform(std::vector<std::string> args, std::optional<std::fil
             removeList();
             return self.end(false);
         }
-        self.settle(std::move(answer.value()), [removeList, rescan](CleanupStore &self, bool decoded) {
-            removeList();
-            self.end(rescan && decoded);
-        });
+        const bool decoded = self.settle(std::move(answer.value()));
+        removeList();
+        self.end(rescan && decoded);
     });
 }
 
@@ -431,32 +436,27 @@ void CleanupStore::nextApp(UninstallRun run)
         return finishUninstall(run);
     const AppRemoval &app = run.apps[run.next];
     auto args = scoped({ "uninstall", "--yes" }, joined({ app.name }, app.paths));
-    send(std::move(args), Feed::all, [run = std::move(run)](CleanupStore &self, EngineResult<Envelope> answer) {
-        self.appAnswered(run, std::move(answer));
-    });
+    send<UninstallResult>(std::move(args), Feed::all,
+                          [run = std::move(run)](CleanupStore &self, EngineResult<Answer<UninstallResult>> answer) {
+                              self.appAnswered(run, std::move(answer));
+                          });
 }
 
-void CleanupStore::appAnswered(UninstallRun run, EngineResult<Envelope> answer)
+void CleanupStore::appAnswered(UninstallRun run, EngineResult<Answer<UninstallResult>> answer)
 {
     if (!answer) {
         if (stopped())
             return finishUninstall(run);
         return appFailed(std::move(run), EngineStore::message(answer.error()));
     }
-    const Envelope envelope = std::move(answer.value());
+    const Envelope &envelope = answer.value().envelope;
     if (envelope.status == EnvelopeStatus::Failed || envelope.status == EnvelopeStatus::NotFound)
         return appFailed(std::move(run), EngineQuery::failureMessage(envelope, kUninstallFailed));
-    QPointer<CleanupStore> self(this);
-    m_client.results<UninstallResult>(envelope, m_main,
-                                      [self, run = std::move(run), envelope](EngineResult<UninstallResult> result) {
-                                          if (!self)
-                                              return;
-                                          if (result)
-                                              return self->appDecoded(run, envelope.status, std::move(result.value()));
-                                          if (envelope.status == EnvelopeStatus::Cancelled)
-                                              return self->finishUninstall(run);
-                                          self->appFailed(run, EngineQuery::failureMessage(envelope, kUninstallFailed));
-                                      });
+    if (auto &result = answer.value().payload)
+        return appDecoded(std::move(run), envelope.status, std::move(result.value()));
+    if (envelope.status == EnvelopeStatus::Cancelled)
+        return finishUninstall(run);
+    appFailed(std::move(run), EngineQuery::failureMessage(envelope, kUninstallFailed));
 }
 
 void CleanupStore::appDecoded(UninstallRun run, EnvelopeStatus status, UninstallResult result)

@@ -102,16 +102,22 @@ private:
     struct UninstallRun;
     enum class Feed { none, deleting, all };
     using Answered = std::function<void(CleanupStore &, EngineResult<Envelope>)>;
-    using Decoded = std::function<void(CleanupStore &, std::optional<CleanupResult>)>;
+    template<typename T> using Decoded = std::function<void(CleanupStore &, EngineResult<Answer<T>>)>;
+    using Cleaned = EngineResult<Answer<CleanupResult>>;
 
     // ---- running one deletion ----
     // Takes the job centre and publishes the start; an uninstall run also empties the last run's lists.
     void claim(Kind kind);
     void send(std::vector<std::string> args, Feed feed, Answered then);
+    // send, for a command whose answer carries a T.
+    template<typename T> void send(std::vector<std::string> args, Feed feed, Decoded<T> then);
+    EngineClient::ProgressHandler progressFor(Feed feed);
     // args, then --progress and the scope, then `--` and the operands.
     std::vector<std::string> scoped(std::vector<std::string> args, const std::vector<std::string> &operands) const;
-    void decodeResult(const Envelope &answer, Decoded then);
-    void settle(Envelope answer, std::function<void(CleanupStore &, bool decoded)> then);
+    // What a deletion's answer says was deleted; none when it failed or its result does not decode.
+    static std::optional<CleanupResult> resultOf(Answer<CleanupResult> answer);
+    // Publishes the answer as finished or failed; true when it carried a result.
+    bool settle(Answer<CleanupResult> answer);
     void reportFailure(const Envelope &answer, const char *fallback = kCleanupFailed);
     void end(bool rescan);
     bool stopped() const;
@@ -120,16 +126,16 @@ private:
     // ---- the deletions ----
     void sendExclusions(std::vector<std::vector<std::string>> commands, std::vector<std::string> clean, bool excluded);
     void cleanReviewed(std::vector<std::string> clean, bool excluded);
-    void safeCleaned(EngineResult<Envelope> answer, std::vector<std::string> review);
+    void safeCleaned(Cleaned answer, std::vector<std::string> review);
     void safeDecoded(EnvelopeStatus status, std::optional<CleanupResult> result, std::vector<std::string> review);
     void refreshed(EngineResult<Envelope> answer, std::vector<std::string> review);
     void applyReviewPaths(std::vector<std::string> review, std::optional<CleanupResult> safe);
-    void applied(EngineResult<Envelope> answer, std::filesystem::path list, std::optional<CleanupResult> safe);
+    void applied(Cleaned answer, std::filesystem::path list, std::optional<CleanupResult> safe);
     void finishFindings(std::optional<CleanupResult> safe, std::optional<CleanupResult> applied, std::string failure);
     bool deleteList(std::vector<std::string> paths, Kind kind, const char *listFailure);
     void perform(std::vector<std::string> args, std::optional<std::filesystem::path> list, bool rescan);
     void nextApp(UninstallRun run);
-    void appAnswered(UninstallRun run, EngineResult<Envelope> answer);
+    void appAnswered(UninstallRun run, EngineResult<Answer<UninstallResult>> answer);
     void appDecoded(UninstallRun run, EnvelopeStatus status, UninstallResult result);
     void appFailed(UninstallRun run, std::string message);
     void finishUninstall(const UninstallRun &run);

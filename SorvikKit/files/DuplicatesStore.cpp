@@ -150,34 +150,29 @@ void DuplicatesStore::search(const std::optional<ScanReport> &report)
                 self->m_progress.setLatest(event);
         });
     };
-    m_task =
-        m_client.request(arguments(), std::nullopt, std::move(progress), m_main, [self](EngineResult<Envelope> answer) {
-            if (self)
-                self->answered(std::move(answer));
-        });
+    m_task = m_client.request<DuplicatesResult>(arguments(), std::nullopt, std::move(progress), m_main,
+                                                [self](EngineResult<Answer<DuplicatesResult>> answer) {
+                                                    if (self)
+                                                        self->answered(std::move(answer));
+                                                });
 }
 
-void DuplicatesStore::answered(EngineResult<Envelope> answer)
+void DuplicatesStore::answered(EngineResult<Answer<DuplicatesResult>> answer)
 {
     if (!answer) {
         m_failure = EngineStore::message(answer.error());
         return endSearch();
     }
-    switch (answer.value().status) {
+    switch (answer.value().envelope.status) {
     case EnvelopeStatus::Cancelled:
         return endSearch();
     case EnvelopeStatus::Ok:
         break;
     default:
-        m_failure = EngineQuery::failureMessage(answer.value(), kSearchFailed);
+        m_failure = EngineQuery::failureMessage(answer.value().envelope, kSearchFailed);
         return endSearch();
     }
-    QPointer<DuplicatesStore> self(this);
-    m_client.results<DuplicatesResult>(std::move(answer.value()), m_main,
-                                       [self](EngineResult<DuplicatesResult> result) {
-                                           if (self)
-                                               self->decoded(std::move(result));
-                                       });
+    decoded(std::move(answer.value().payload));
 }
 
 void DuplicatesStore::decoded(EngineResult<DuplicatesResult> result)

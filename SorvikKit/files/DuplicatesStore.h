@@ -81,7 +81,7 @@ signals:
 private:
     void search(const std::optional<ScanReport> &report);
     std::vector<std::string> arguments() const;
-    void answered(EngineResult<Envelope> answer);
+    void answered(EngineResult<Answer<DuplicatesResult>> answer);
     void decoded(EngineResult<DuplicatesResult> decoded);
     void apply(DuplicatesResult result);
     void endSearch();

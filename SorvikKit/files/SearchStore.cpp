@@ -289,16 +289,17 @@ void SearchStore::runSearch(const std::shared_ptr<SearchTask> &task, SearchQuery
     emit changed();
     QPointer<SearchStore> self(this);
     auto args = withScope(query.arguments(kHitLimit, false, m_home));
-    task->request = m_client.request(std::move(args), kTimeout, {}, m_main,
-                                     [self, task, generation, query](EngineResult<Envelope> answer) {
-                                         if (!self)
-                                             return task->finish();
-                                         self->searchAnswered(task, generation, query, std::move(answer));
-                                     });
+    task->request =
+        m_client.request<SearchResults>(std::move(args), kTimeout, {}, m_main,
+                                        [self, task, generation, query](EngineResult<Answer<SearchResults>> answer) {
+                                            if (!self)
+                                                return task->finish();
+                                            self->searchAnswered(task, generation, query, std::move(answer));
+                                        });
 }
 
 void SearchStore::searchAnswered(const std::shared_ptr<SearchTask> &task, std::uint64_t generation, SearchQuery query,
-                                 EngineResult<Envelope> answer)
+                                 EngineResult<Answer<SearchResults>> answer)
 {
     const bool current = generation == m_generation && !task->cancelled;
     if (!answer) {
@@ -306,19 +307,14 @@ void SearchStore::searchAnswered(const std::shared_ptr<SearchTask> &task, std::u
             m_failure = EngineStore::message(answer.error());
         return endSearch(task, generation);
     }
-    if (!current || answer.value().status == EnvelopeStatus::Cancelled)
+    const Envelope &envelope = answer.value().envelope;
+    if (!current || envelope.status == EnvelopeStatus::Cancelled)
         return endSearch(task, generation);
-    if (answer.value().status != EnvelopeStatus::Ok) {
-        applyFailedStatus(answer.value(), std::move(query));
+    if (envelope.status != EnvelopeStatus::Ok) {
+        applyFailedStatus(envelope, std::move(query));
         return endSearch(task, generation);
     }
-    QPointer<SearchStore> self(this);
-    m_client.results<SearchResults>(std::move(answer.value()), m_main,
-                                    [self, task, generation, query](EngineResult<SearchResults> decoded) {
-                                        if (!self)
-                                            return task->finish();
-                                        self->searchDecoded(task, generation, query, std::move(decoded));
-                                    });
+    searchDecoded(task, generation, std::move(query), std::move(answer.value().payload));
 }
 
 void SearchStore::searchDecoded(const std::shared_ptr<SearchTask> &task, std::uint64_t generation, SearchQuery query,
@@ -413,30 +409,24 @@ void SearchStore::deleteChecked(std::function<void(bool)> done)
         return done(false);
     const SearchQuery query = *m_resultsQuery;
     QPointer<SearchStore> self(this);
-    m_client.request(withScope(query.arguments(kHitLimit, true, m_home)), kTimeout, {}, m_main,
-                     [self, paths = std::move(paths), query, done](EngineResult<Envelope> answer) mutable {
-                         if (!self)
-                             return done(false);
-                         self->rerunAnswered(std::move(paths), query, std::move(answer), std::move(done));
-                     });
+    m_client.request<SearchResults>(
+        withScope(query.arguments(kHitLimit, true, m_home)), kTimeout, {}, m_main,
+        [self, paths = std::move(paths), query, done](EngineResult<Answer<SearchResults>> answer) mutable {
+            if (!self)
+                return done(false);
+            self->rerunAnswered(std::move(paths), query, std::move(answer), std::move(done));
+        });
 }
 
-void SearchStore::rerunAnswered(std::vector<std::string> paths, SearchQuery query, EngineResult<Envelope> answer,
-                                std::function<void(bool)> done)
+void SearchStore::rerunAnswered(std::vector<std::string> paths, SearchQuery query,
+                                EngineResult<Answer<SearchResults>> answer, std::function<void(bool)> done)
 {
-    if (!answer || answer.value().status != EnvelopeStatus::Ok) {
-        m_failure = answer ? statusFailure(answer.value()) : EngineStore::message(answer.error());
+    if (!answer || answer.value().envelope.status != EnvelopeStatus::Ok) {
+        m_failure = answer ? statusFailure(answer.value().envelope) : EngineStore::message(answer.error());
         emit changed();
         return done(false);
     }
-    QPointer<SearchStore> self(this);
-    m_client.results<SearchResults>(
-        std::move(answer.value()), m_main,
-        [self, paths = std::move(paths), query, done](EngineResult<SearchResults> decoded) mutable {
-            if (!self)
-                return done(false);
-            self->rerunDecoded(std::move(paths), query, std::move(decoded), std::move(done));
-        });
+    rerunDecoded(std::move(paths), std::move(query), std::move(answer.value().payload), std::move(done));
 }
 
 void SearchStore::rerunDecoded(std::vector<std::string> paths, SearchQuery query, EngineResult<SearchResults> decoded,

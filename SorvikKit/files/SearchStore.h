@@ -100,7 +100,7 @@ private:
     void cancelSearch();
     void runSearch(const std::shared_ptr<SearchTask> &task, SearchQuery query);
     void searchAnswered(const std::shared_ptr<SearchTask> &task, std::uint64_t generation, SearchQuery query,
-                        EngineResult<Envelope> answer);
+                        EngineResult<Answer<SearchResults>> answer);
     void searchDecoded(const std::shared_ptr<SearchTask> &task, std::uint64_t generation, SearchQuery query,
                        EngineResult<SearchResults> decoded);
     void applyResults(SearchResults results, SearchQuery query);
@@ -109,7 +109,7 @@ private:
     void scheduleRecent(SearchQuery query);
     void recentDue(const std::shared_ptr<RecentTask> &task, SearchQuery query);
 
-    void rerunAnswered(std::vector<std::string> paths, SearchQuery query, EngineResult<Envelope> answer,
+    void rerunAnswered(std::vector<std::string> paths, SearchQuery query, EngineResult<Answer<SearchResults>> answer,
                        std::function<void(bool)> done);
     void rerunDecoded(std::vector<std::string> paths, SearchQuery query, EngineResult<SearchResults> decoded,
                       std::function<void(bool)> done);

@@ -27,15 +27,15 @@ bool carriesResults(EnvelopeStatus status)
 }
 
 // The helper's output read as one engine answer of our schema (or of none stated); none otherwise.
-std::optional<Envelope> helperEnvelope(std::string output)
+// The helper's answer, parsed once: its head, and the run it reports.
+std::optional<Answer<MaintenanceRun>> helperAnswer(std::string_view output)
 {
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
-        output.pop_back();
     try {
-        const Head head = json::decodeText<Head>(output);
+        const json::Json line = json::parse(output);
+        const Head head = json::decode<Head>(line);
         if (head.schemaVersion && *head.schemaVersion != EngineClient::kSchemaVersion)
             return std::nullopt;
-        return Envelope(head, std::move(output));
+        return Answer<MaintenanceRun> { Envelope(head, {}), decodePayload<MaintenanceRun>(line) };
     } catch (const json::DecodeError &) {
         return std::nullopt;
     }
@@ -298,11 +298,11 @@ bool MaintenanceStore::fix(std::vector<std::string> ids)
                 self->applyProgress(run, event);
         });
     };
-    m_fixRequest = m_client.request(std::move(args), std::nullopt, std::move(progress), m_main,
-                                    [self](EngineResult<Envelope> answer) {
-                                        if (self)
-                                            self->fixAnswered(std::move(answer));
-                                    });
+    m_fixRequest = m_client.request<OptimizeResult>(std::move(args), std::nullopt, std::move(progress), m_main,
+                                                    [self](EngineResult<Answer<OptimizeResult>> answer) {
+                                                        if (self)
+                                                            self->fixAnswered(std::move(answer));
+                                                    });
     return true;
 }
 
@@ -315,22 +315,18 @@ void MaintenanceStore::applyProgress(std::uint64_t run, const ProgressEvent &eve
     publish();
 }
 
-void MaintenanceStore::fixAnswered(EngineResult<Envelope> answer)
+void MaintenanceStore::fixAnswered(EngineResult<Answer<OptimizeResult>> answer)
 {
     if (!answer) {
         m_fixFailure = EngineStore::message(answer.error());
         return finishFixRun();
     }
-    const Envelope &envelope = answer.value();
+    const Envelope &envelope = answer.value().envelope;
     if (!carriesResults(envelope.status)) {
         m_fixFailure = EngineQuery::failureMessage(envelope, kFixesDidNotRun);
         return finishFixRun();
     }
-    QPointer<MaintenanceStore> self(this);
-    m_client.results<OptimizeResult>(envelope, m_main, [self, envelope](EngineResult<OptimizeResult> result) {
-        if (self)
-            self->fixDecoded(envelope, std::move(result));
-    });
+    fixDecoded(envelope, std::move(answer.value().payload));
 }
 
 void MaintenanceStore::fixDecoded(const Envelope &envelope, EngineResult<OptimizeResult> result)
@@ -451,21 +447,16 @@ void MaintenanceStore::helperAnswered(const std::string &id, HelperRunResult res
     // No output and no error: the password dialog was dismissed, which leaves no note.
     if (!result.output)
         return endAdministratorRun();
-    const auto envelope = helperEnvelope(std::move(*result.output));
-    if (!envelope) {
+    auto answer = helperAnswer(*result.output);
+    if (!answer) {
         noteAdmin(id, kNoHelperAnswer);
         return endAdministratorRun();
     }
-    if (!carriesResults(envelope->status)) {
-        noteAdmin(id, EngineQuery::failureMessage(*envelope, kNoHelperAnswer));
+    if (!carriesResults(answer->envelope.status)) {
+        noteAdmin(id, EngineQuery::failureMessage(answer->envelope, kNoHelperAnswer));
         return endAdministratorRun();
     }
-    QPointer<MaintenanceStore> self(this);
-    m_client.results<MaintenanceRun>(*envelope, m_main,
-                                     [self, id, envelope = *envelope](EngineResult<MaintenanceRun> run) {
-                                         if (self)
-                                             self->helperRunDecoded(id, envelope, std::move(run));
-                                     });
+    helperRunDecoded(id, answer->envelope, std::move(answer->payload));
 }
 
 void MaintenanceStore::helperRunDecoded(const std::string &id, const Envelope &envelope,

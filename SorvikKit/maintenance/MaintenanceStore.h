@@ -121,7 +121,7 @@ private:
     void checkAnswered(const std::shared_ptr<Handle::State> &handle, QueryResult<Checkup> answer, Done done);
     void applyCheckup(Checkup checkup);
 
-    void fixAnswered(EngineResult<Envelope> answer);
+    void fixAnswered(EngineResult<Answer<OptimizeResult>> answer);
     void fixDecoded(const Envelope &envelope, EngineResult<OptimizeResult> result);
     void applyProgress(std::uint64_t run, const ProgressEvent &event);
     void finishFixRun();

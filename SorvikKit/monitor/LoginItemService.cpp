@@ -1,8 +1,8 @@
 #include "SorvikKit/monitor/LoginItemService.h"
 
-#include "SorvikKit/shell/EngineLocation.h"
 #include "shared/core/WholeFile.h"
 #include "shared/files/MonitorLock.h"
+#include "shared/process/EngineLocation.h"
 
 #include <QProcess>
 #include <QString>

@@ -137,43 +137,30 @@ void OverviewStore::listLast(std::int64_t generation, Done done)
 void OverviewStore::list(const std::string &path, std::int64_t generation, Done done)
 {
     QPointer<OverviewStore> self(this);
-    m_client.request(withScope({ "ls", path, "--limit", std::to_string(kListingLimit) }), kQueryTimeout, {}, m_main,
-                     [self, path, generation, done = std::move(done)](EngineResult<Envelope> answer) {
-                         if (self)
-                             self->listAnswered(path, generation, std::move(answer), std::move(done));
-                     });
+    m_client.request<Listing>(withScope({ "ls", path, "--limit", std::to_string(kListingLimit) }), kQueryTimeout, {},
+                              m_main,
+                              [self, path, generation, done = std::move(done)](EngineResult<Answer<Listing>> answer) {
+                                  if (self)
+                                      self->listAnswered(path, generation, std::move(answer), std::move(done));
+                              });
 }
 
-void OverviewStore::listAnswered(const std::string &path, std::int64_t generation, EngineResult<Envelope> answer,
+void OverviewStore::listAnswered(const std::string &path, std::int64_t generation, EngineResult<Answer<Listing>> answer,
                                  Done done)
 {
     if (!answer)
         failIfCurrent(generation, answer.error().message());
     if (!answer || generation != m_generation)
         return done ? done() : void();
-    const Envelope &envelope = answer.value();
-    if (envelope.status == EnvelopeStatus::Ok) {
-        QPointer<OverviewStore> self(this);
-        EngineQuery::results<Listing>(m_client, m_main, envelope,
-                                      [self, generation, done = std::move(done)](QueryResult<Listing> listing) {
-                                          if (self)
-                                              self->listingDecoded(generation, std::move(listing), std::move(done));
-                                      });
-        return;
-    }
+    const Envelope &envelope = answer.value().envelope;
     if (envelope.status == EnvelopeStatus::NotFound && m_scanRoot != path)
         return folderVanished(generation, std::move(done));
-    failIfCurrent(generation, EngineQuery::failureMessage(envelope, "This folder couldn't be read."));
-    if (done)
-        done();
-}
-
-void OverviewStore::listingDecoded(std::int64_t generation, QueryResult<Listing> listing, Done done)
-{
-    if (auto *failure = std::get_if<QueryFailure>(&listing)) {
-        failIfCurrent(generation, failure->message);
-    } else if (generation == m_generation) {
-        m_listing = std::move(std::get<Listing>(listing));
+    if (envelope.status != EnvelopeStatus::Ok)
+        failIfCurrent(generation, EngineQuery::failureMessage(envelope, "This folder couldn't be read."));
+    else if (!answer.value().payload)
+        failIfCurrent(generation, answer.value().payload.error().message());
+    else {
+        m_listing = std::move(answer.value().payload.value());
         emit changed();
     }
     if (done)
@@ -235,21 +222,15 @@ void OverviewStore::goBack(std::ptrdiff_t count, Done done)
 void OverviewStore::safeFindings(std::optional<Duration> timeout, std::function<void(QueryResult<SafeFindings>)> done)
 {
     const auto args = withScope({ "findings", "--safety", "safe", "--limit", "0" });
-    EngineClient &client = m_client;
-    Executor &main = m_main;
-    EngineQuery::ask(client, main, args, timeout, couldNotAnswer(args),
-                     [&client, &main, done = std::move(done)](QueryResult<Envelope> answer) mutable {
-                         if (auto *failure = std::get_if<QueryFailure>(&answer))
-                             return done(std::move(*failure));
-                         auto warnings = std::get<Envelope>(answer).warnings;
-                         EngineQuery::results<FindingsResult>(
-                             client, main, std::move(std::get<Envelope>(answer)),
-                             [warnings = std::move(warnings), done = std::move(done)](QueryResult<FindingsResult> r) {
-                                 if (auto *failure = std::get_if<QueryFailure>(&r))
-                                     return done(std::move(*failure));
-                                 done(SafeFindings { std::move(std::get<FindingsResult>(r).findings), warnings });
-                             });
-                     });
+    m_client.request<FindingsResult>(
+        args, timeout, {}, m_main,
+        [fallback = couldNotAnswer(args), done = std::move(done)](EngineResult<Answer<FindingsResult>> answer) {
+            auto warnings = answer ? answer.value().envelope.warnings : std::vector<std::string> {};
+            auto found = EngineQuery::payloadOf(std::move(answer), fallback);
+            if (auto *failure = std::get_if<QueryFailure>(&found))
+                return done(std::move(*failure));
+            done(SafeFindings { std::move(std::get<FindingsResult>(found).findings), std::move(warnings) });
+        });
 }
 
 void OverviewStore::loadSafeCategories(Done done)

@@ -79,8 +79,8 @@ private:
     void refreshFailed(std::int64_t generation, const QueryFailure &failure, Done done);
     void listLast(std::int64_t generation, Done done);
     void list(const std::string &path, std::int64_t generation, Done done);
-    void listAnswered(const std::string &path, std::int64_t generation, EngineResult<Envelope> answer, Done done);
-    void listingDecoded(std::int64_t generation, QueryResult<Listing> listing, Done done);
+    void listAnswered(const std::string &path, std::int64_t generation, EngineResult<Answer<Listing>> answer,
+                      Done done);
     void folderVanished(std::int64_t generation, Done done);
     void failIfCurrent(std::int64_t generation, std::string message);
     std::vector<std::string> withScope(std::vector<std::string> args) const;

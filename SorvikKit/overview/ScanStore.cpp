@@ -58,11 +58,12 @@ bool ScanStore::beginScan()
                 self->m_progress.setLatest(event);
         });
     };
-    m_scanRequest = m_client.request(withScope({ "scan", "--progress" }, m_scope), std::nullopt, std::move(progress),
-                                     m_main, [self](EngineResult<Envelope> answer) {
-                                         if (self)
-                                             self->scanAnswered(std::move(answer));
-                                     });
+    m_scanRequest = m_client.request<ScanReport, Payload::line>(withScope({ "scan", "--progress" }, m_scope),
+                                                                std::nullopt, std::move(progress), m_main,
+                                                                [self](EngineResult<Answer<ScanReport>> answer) {
+                                                                    if (self)
+                                                                        self->scanAnswered(std::move(answer));
+                                                                });
     return true;
 }
 
@@ -71,14 +72,15 @@ void ScanStore::stop()
     m_scanRequest.cancel();
 }
 
-void ScanStore::scanAnswered(EngineResult<Envelope> answer)
+void ScanStore::scanAnswered(EngineResult<Answer<ScanReport>> answer)
 {
     if (!answer)
         return endScan(ScanJob::failed(answer.error().message()));
-    switch (answer.value().status) {
+    const Envelope &envelope = answer.value().envelope;
+    switch (envelope.status) {
     case EnvelopeStatus::Failed:
     case EnvelopeStatus::NotFound:
-        return endScan(ScanJob::failed(EngineQuery::failureMessage(answer.value(), "The scan failed.")));
+        return endScan(ScanJob::failed(EngineQuery::failureMessage(envelope, "The scan failed.")));
     case EnvelopeStatus::Cancelled:
         return endScan(ScanJob::stopped(m_clock.now()));
     case EnvelopeStatus::Ok:
@@ -86,17 +88,8 @@ void ScanStore::scanAnswered(EngineResult<Envelope> answer)
     case EnvelopeStatus::Partial:
         break;
     }
-    QPointer<ScanStore> self(this);
-    m_client.decode<ScanReport>(std::move(answer.value()), m_main, [self](EngineResult<ScanReport> report) {
-        if (self)
-            self->scanDecoded(std::move(report));
-    });
-}
-
-void ScanStore::scanDecoded(EngineResult<ScanReport> report)
-{
     // A report that does not decode leaves the previous one in place; the scan still ended well.
-    if (report) {
+    if (auto &report = answer.value().payload) {
         ++m_scansPublished;
         setReport(std::move(report.value()));
     }
@@ -121,11 +114,12 @@ void ScanStore::loadSaved(std::function<void()> done)
     const ScanScope scope = m_scope;
     const std::uint64_t scansSeen = m_scansPublished;
     QPointer<ScanStore> self(this);
-    m_client.request(withScope({ "report" }, scope), kLoadTimeout, {}, m_main,
-                     [self, generation, scope, scansSeen, done = std::move(done)](EngineResult<Envelope> answer) {
-                         if (self)
-                             self->loadAnswered(generation, scope, scansSeen, std::move(answer), std::move(done));
-                     });
+    m_client.request<ScanReport, Payload::line>(
+        withScope({ "report" }, scope), kLoadTimeout, {}, m_main,
+        [self, generation, scope, scansSeen, done = std::move(done)](EngineResult<Answer<ScanReport>> answer) {
+            if (self)
+                self->loadAnswered(generation, scope, scansSeen, std::move(answer), std::move(done));
+        });
 }
 
 bool ScanStore::loadIsCurrent(std::uint64_t generation, const ScanScope &scope) const
@@ -134,7 +128,7 @@ bool ScanStore::loadIsCurrent(std::uint64_t generation, const ScanScope &scope) 
 }
 
 void ScanStore::loadAnswered(std::uint64_t generation, const ScanScope &scope, std::uint64_t scansSeen,
-                             EngineResult<Envelope> answer, std::function<void()> done)
+                             EngineResult<Answer<ScanReport>> answer, std::function<void()> done)
 {
     if (!loadIsCurrent(generation, scope))
         return;
@@ -142,9 +136,9 @@ void ScanStore::loadAnswered(std::uint64_t generation, const ScanScope &scope, s
         failUnlessScanning(answer.error().message());
         return finishLoad(std::move(done));
     }
-    switch (answer.value().status) {
+    switch (answer.value().envelope.status) {
     case EnvelopeStatus::Failed:
-        failUnlessScanning(EngineQuery::failureMessage(answer.value(), "The saved scan could not be read."));
+        failUnlessScanning(EngineQuery::failureMessage(answer.value().envelope, "The saved scan could not be read."));
         return finishLoad(std::move(done));
     case EnvelopeStatus::NotFound:
     case EnvelopeStatus::Cancelled:
@@ -154,16 +148,9 @@ void ScanStore::loadAnswered(std::uint64_t generation, const ScanScope &scope, s
     case EnvelopeStatus::Partial:
         break;
     }
-    QPointer<ScanStore> self(this);
-    m_client.decode<ScanReport>(
-        std::move(answer.value()), m_main,
-        [self, generation, scope, scansSeen, done = std::move(done)](EngineResult<ScanReport> report) mutable {
-            if (!self)
-                return;
-            self->loadDecoded(generation, scope, scansSeen,
-                              report ? std::optional<ScanReport>(std::move(report.value())) : std::nullopt,
-                              std::move(done));
-        });
+    auto &report = answer.value().payload;
+    loadDecoded(generation, scope, scansSeen,
+                report ? std::optional<ScanReport>(std::move(report.value())) : std::nullopt, std::move(done));
 }
 
 void ScanStore::loadDecoded(std::uint64_t generation, const ScanScope &scope, std::uint64_t scansSeen,

@@ -66,11 +66,10 @@ private:
     // Takes the job centre and sends the scan request; the caller tells the views. False when a scan or
     // another long job runs.
     bool beginScan();
-    void scanAnswered(EngineResult<Envelope> answer);
-    void scanDecoded(EngineResult<ScanReport> report);
+    void scanAnswered(EngineResult<Answer<ScanReport>> answer);
     void endScan(ScanJob outcome);
     void loadAnswered(std::uint64_t generation, const ScanScope &scope, std::uint64_t scansSeen,
-                      EngineResult<Envelope> answer, std::function<void()> done);
+                      EngineResult<Answer<ScanReport>> answer, std::function<void()> done);
     void loadDecoded(std::uint64_t generation, const ScanScope &scope, std::uint64_t scansSeen,
                      std::optional<ScanReport> report, std::function<void()> done);
     bool loadIsCurrent(std::uint64_t generation, const ScanScope &scope) const;

@@ -110,6 +110,14 @@ void fromJson(const json::Json &j, UpdateInfo &out)
     out.server = json::optional<std::string>(j, "server");
 }
 
+void fromJson(const json::Json &j, InstallAnswer &out)
+{
+    json::requireObject(j, "InstallAnswer");
+    out.ready = json::required<bool>(j, "ready");
+    out.version = json::optional<std::string>(j, "version");
+    out.checkedAtMs = json::required<std::uint64_t>(j, "checked_at_ms");
+}
+
 void fromJson(const json::Json &j, UpdateVersionInfo::LatestKnown &out)
 {
     json::requireObject(j, "UpdateVersionInfo.LatestKnown");

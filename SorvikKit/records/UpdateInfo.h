@@ -28,6 +28,14 @@ struct UpdateInfo
     friend bool operator==(const UpdateInfo &, const UpdateInfo &) = default;
 };
 
+// What the install command answers once it is over.
+struct InstallAnswer
+{
+    bool ready = false;
+    std::optional<std::string> version;
+    std::uint64_t checkedAtMs = 0;
+};
+
 struct UpdateVersionInfo
 {
     struct LatestKnown
@@ -113,6 +121,7 @@ struct UpdateState
 };
 
 void fromJson(const json::Json &j, UpdateInfo &out);
+void fromJson(const json::Json &j, InstallAnswer &out);
 void fromJson(const json::Json &j, UpdateVersionInfo::LatestKnown &out);
 void fromJson(const json::Json &j, UpdateVersionInfo::LastUpdate &out);
 void fromJson(const json::Json &j, UpdateVersionInfo &out);

@@ -40,21 +40,14 @@ void AccessStore::setNeedsRelaunch(bool needed)
 void AccessStore::check(Done done)
 {
     QPointer<AccessStore> self(this);
-    m_client.request({ "access" }, kCheckTimeout, {}, m_main, [self, done](EngineResult<Envelope> answer) {
-        if (!self)
-            return;
-        if (!answer) {
-            self->applyAnswer(answer.error());
-            return finishAccess(done);
-        }
-        self->m_client.decode<AccessEnvelope>(answer.value(), self->m_main,
-                                              [self, done](EngineResult<AccessEnvelope> decoded) {
-                                                  if (!self)
-                                                      return;
-                                                  self->applyAnswer(decoded);
-                                                  finishAccess(done);
-                                              });
-    });
+    m_client.request<AccessEnvelope, Payload::line>(
+        { "access" }, kCheckTimeout, {}, m_main, [self, done](EngineResult<Answer<AccessEnvelope>> answer) {
+            if (!self)
+                return;
+            self->applyAnswer(answer ? std::move(answer.value().payload)
+                                     : EngineResult<AccessEnvelope>(answer.error()));
+            finishAccess(done);
+        });
 }
 
 void AccessStore::applyAnswer(const EngineResult<AccessEnvelope> &answer)

@@ -19,22 +19,6 @@ template<typename... Kinds> bool is(const UpdateState &state)
     return (std::holds_alternative<Kinds>(state.value) || ...);
 }
 
-// What the install command answers once it is over.
-struct InstallAnswer
-{
-    bool ready = false;
-    std::optional<std::string> version;
-    std::uint64_t checkedAtMs = 0;
-};
-
-void fromJson(const json::Json &j, InstallAnswer &out)
-{
-    json::requireObject(j, "InstallAnswer");
-    out.ready = json::required<bool>(j, "ready");
-    out.version = json::optional<std::string>(j, "version");
-    out.checkedAtMs = json::required<std::uint64_t>(j, "checked_at_ms");
-}
-
 SystemTime dateOf(std::uint64_t ms)
 {
     return json::dateFromUnixMs(static_cast<double>(ms));
@@ -97,24 +81,17 @@ UpdateStore::Failure UpdateStore::failure(const Envelope &answer, const std::str
 void UpdateStore::load(Done done)
 {
     QPointer<UpdateStore> self(this);
-    m_client.request({ "version" }, kVersionTimeout, {}, m_main, [self, done](EngineResult<Envelope> answer) {
-        if (!self)
-            return;
-        // An answer that cannot be used is no record: the automatic check still runs.
-        if (!answer || answer.value().status != EnvelopeStatus::Ok) {
+    m_client.request<UpdateVersionInfo>(
+        { "version" }, kVersionTimeout, {}, m_main, [self, done](EngineResult<Answer<UpdateVersionInfo>> answer) {
+            if (!self)
+                return;
+            // An answer that cannot be used is no record: the automatic
+            // check still runs.
+            if (answer && answer.value().envelope.status == EnvelopeStatus::Ok && answer.value().payload)
+                self->apply(answer.value().payload.value());
             self->checkIfDue(self->m_clock.now());
-            return finish(done);
-        }
-        self->m_client.results<UpdateVersionInfo>(answer.value(), self->m_main,
-                                                  [self, done](EngineResult<UpdateVersionInfo> record) {
-                                                      if (!self)
-                                                          return;
-                                                      if (record)
-                                                          self->apply(record.value());
-                                                      self->checkIfDue(self->m_clock.now());
-                                                      finish(done);
-                                                  });
-    });
+            finish(done);
+        });
 }
 
 void UpdateStore::apply(const UpdateVersionInfo &record)
@@ -164,24 +141,20 @@ void UpdateStore::check(bool silent)
     const UpdateState previous = m_state;
     setState({ State::Checking {} });
     QPointer<UpdateStore> self(this);
-    m_task = m_client.request({ "update", "--check" }, kCheckTimeout, {}, m_main,
-                              [self, silent, previous](EngineResult<Envelope> answer) {
-                                  if (self)
-                                      self->checkAnswered(silent, previous, std::move(answer));
-                              });
+    m_task = m_client.request<UpdateInfo>({ "update", "--check" }, kCheckTimeout, {}, m_main,
+                                          [self, silent, previous](EngineResult<Answer<UpdateInfo>> answer) {
+                                              if (self)
+                                                  self->checkAnswered(silent, previous, std::move(answer));
+                                          });
 }
 
-void UpdateStore::checkAnswered(bool silent, const UpdateState &previous, EngineResult<Envelope> answer)
+void UpdateStore::checkAnswered(bool silent, const UpdateState &previous, EngineResult<Answer<UpdateInfo>> answer)
 {
     if (!answer)
         return checkFailed(silent, previous, EngineStore::message(answer.error()));
-    if (answer.value().status != EnvelopeStatus::Ok)
-        return checkFailed(silent, previous, failure(answer.value(), "The update check failed.").text);
-    QPointer<UpdateStore> self(this);
-    m_client.results<UpdateInfo>(answer.value(), m_main, [self, silent, previous](EngineResult<UpdateInfo> info) {
-        if (self)
-            self->checkDecoded(silent, previous, std::move(info));
-    });
+    if (answer.value().envelope.status != EnvelopeStatus::Ok)
+        return checkFailed(silent, previous, failure(answer.value().envelope, "The update check failed.").text);
+    checkDecoded(silent, previous, std::move(answer.value().payload));
 }
 
 void UpdateStore::checkDecoded(bool silent, const UpdateState &previous, EngineResult<UpdateInfo> info)
@@ -230,33 +203,35 @@ void UpdateStore::install()
                 self->applyProgress(event);
         });
     };
-    m_task = m_client.request({ "update", "--yes", "--wait-for", std::to_string(m_appPid), "--progress" }, std::nullopt,
-                              std::move(progress), m_main, [self, info](EngineResult<Envelope> answer) {
-                                  if (self)
-                                      self->installAnswered(info, std::move(answer));
-                              });
+    m_task = m_client.request<InstallAnswer>(
+        { "update", "--yes", "--wait-for", std::to_string(m_appPid), "--progress" }, std::nullopt, std::move(progress),
+        m_main, [self, info](EngineResult<Answer<InstallAnswer>> answer) {
+            if (self)
+                self->installAnswered(info, std::move(answer));
+        });
 }
 
-void UpdateStore::installAnswered(const UpdateInfo &info, EngineResult<Envelope> answer)
+void UpdateStore::installAnswered(const UpdateInfo &info, EngineResult<Answer<InstallAnswer>> answer)
 {
     if (!answer) {
         m_task = {};
         setState({ State::Failed { EngineStore::message(answer.error()) } });
         return m_jobs.finish(JobCenter::Job::Update);
     }
-    installFinished(info, answer.value());
+    installFinished(info, std::move(answer.value()));
 }
 
-void UpdateStore::installFinished(const UpdateInfo &info, const Envelope &answer)
+void UpdateStore::installFinished(const UpdateInfo &info, Answer<InstallAnswer> answer)
 {
-    if (answer.status == EnvelopeStatus::Cancelled) {
+    const Envelope &envelope = answer.envelope;
+    if (envelope.status == EnvelopeStatus::Cancelled) {
         m_task = {};
         setState({ State::Available { info } });
         return m_jobs.finish(JobCenter::Job::Update);
     }
-    if (answer.status != EnvelopeStatus::Ok) {
+    if (envelope.status != EnvelopeStatus::Ok) {
         m_task = {};
-        const Failure refused = failure(answer, "The update failed.");
+        const Failure refused = failure(envelope, "The update failed.");
         if (refused.kind == Failure::Kind::blocked)
             setInstallBlocked(refused.text);
         if (refused.kind == Failure::Kind::busy)
@@ -265,24 +240,24 @@ void UpdateStore::installFinished(const UpdateInfo &info, const Envelope &answer
                                                       : UpdateState { State::Available { info } });
         return m_jobs.finish(JobCenter::Job::Update);
     }
-    QPointer<UpdateStore> self(this);
-    m_client.results<InstallAnswer>(answer, m_main, [self, info](EngineResult<InstallAnswer> decoded) {
-        if (!self)
-            return;
-        self->m_task = {};
-        if (!decoded) {
-            self->setState({ State::Failed { EngineStore::message(decoded.error()) } });
-            return self->m_jobs.finish(JobCenter::Job::Update);
-        }
-        if (!decoded.value().ready) {
-            self->setState({ State::UpToDate { dateOf(decoded.value().checkedAtMs) } });
-            return self->m_jobs.finish(JobCenter::Job::Update);
-        }
-        // The update job stays taken: the app quits, and the engine waits for it to be gone.
-        self->setState({ State::ReadyToRestart { decoded.value().version.value_or(info.latest) } });
-        if (self->m_terminate)
-            self->m_terminate();
-    });
+    installDecoded(info, std::move(answer.payload));
+}
+
+void UpdateStore::installDecoded(const UpdateInfo &info, EngineResult<InstallAnswer> decoded)
+{
+    m_task = {};
+    if (!decoded) {
+        setState({ State::Failed { EngineStore::message(decoded.error()) } });
+        return m_jobs.finish(JobCenter::Job::Update);
+    }
+    if (!decoded.value().ready) {
+        setState({ State::UpToDate { dateOf(decoded.value().checkedAtMs) } });
+        return m_jobs.finish(JobCenter::Job::Update);
+    }
+    // The update job stays taken: the app quits, and the engine waits for it to be gone.
+    setState({ State::ReadyToRestart { decoded.value().version.value_or(info.latest) } });
+    if (m_terminate)
+        m_terminate();
 }
 
 void UpdateStore::applyProgress(const ProgressEvent &event)

@@ -79,11 +79,12 @@ signals:
 private:
     void apply(const UpdateVersionInfo &record);
     void check(bool silent);
-    void checkAnswered(bool silent, const UpdateState &previous, EngineResult<Envelope> answer);
+    void checkAnswered(bool silent, const UpdateState &previous, EngineResult<Answer<UpdateInfo>> answer);
     void checkDecoded(bool silent, const UpdateState &previous, EngineResult<UpdateInfo> info);
     void checkFailed(bool silent, const UpdateState &previous, const std::string &text);
-    void installAnswered(const UpdateInfo &info, EngineResult<Envelope> answer);
-    void installFinished(const UpdateInfo &info, const Envelope &answer);
+    void installAnswered(const UpdateInfo &info, EngineResult<Answer<InstallAnswer>> answer);
+    void installFinished(const UpdateInfo &info, Answer<InstallAnswer> answer);
+    void installDecoded(const UpdateInfo &info, EngineResult<InstallAnswer> decoded);
     void applyProgress(const ProgressEvent &event);
     void setState(UpdateState state);
     void setNote(std::optional<std::string> note);

@@ -1,5 +1,6 @@
 #include "SorvikUI/appearance/AppLook.h"
 
+#include "SorvikUI/theme/LookOptions.h"
 #include "SorvikUI/theme/Theme.h"
 #include "platform/DesktopAppearance.h"
 
@@ -8,9 +9,6 @@
 
 namespace sorvik {
 namespace {
-
-constexpr char kContrastProperty[] = "sorvikIncreasedContrast";
-constexpr char kMotionProperty[] = "sorvikReduceMotion";
 
 Look lookFor(AppearanceSetting choice, platform::ColorScheme scheme)
 {
@@ -47,28 +45,17 @@ std::optional<Look> AppLook::fixedBy(AppearanceSetting choice)
     return std::nullopt;
 }
 
-bool AppLook::increasedContrast()
-{
-    return qApp && qApp->property(kContrastProperty).toBool();
-}
-
-bool AppLook::reduceMotion()
-{
-    return qApp && qApp->property(kMotionProperty).toBool();
-}
-
 void AppLook::update()
 {
-    if (qApp)
-        qApp->setProperty(kMotionProperty, m_desktop.reducedMotion());
+    LookOptions::setReduceMotion(m_desktop.reducedMotion());
     const Look look = lookFor(m_choice, m_desktop.colorScheme());
     const bool contrast = m_desktop.highContrast();
-    const bool contrastChanged = contrast != increasedContrast();
+    const bool contrastChanged = contrast != LookOptions::increasedContrast();
     if (m_installed && look == m_look && !contrastChanged)
         return;
     m_installed = true;
     m_look = look;
-    qApp->setProperty(kContrastProperty, contrast);
+    LookOptions::setIncreasedContrast(contrast);
     QApplication::setPalette(Theme::palette(look));
     if (contrastChanged)
         for (QWidget *widget : QApplication::allWidgets())

@@ -1,7 +1,8 @@
 #pragma once
 // The look in force for the whole app: the user's fixed choice, or the desktop's colour scheme while
 // the choice is automatic (light when the desktop has no preference). A change installs the theme's
-// palette on the application, which repaints every window at once.
+// palette on the application, which repaints every window at once, and records the desktop's contrast
+// and motion wishes in LookOptions.
 
 #include "SorvikUI/theme/Look.h"
 #include "shared/settings/AppearanceSetting.h"
@@ -27,10 +28,6 @@ public:
     AppearanceSetting choice() const { return m_choice; }
     Look look() const { return m_look; }
 
-    // Whether the desktop asks for more contrast, for views that draw their own borders (cards).
-    static bool increasedContrast();
-    // Whether the desktop asks for no animations: views then change at once.
-    static bool reduceMotion();
     // The look a choice fixes; none for automatic.
     static std::optional<Look> fixedBy(AppearanceSetting choice);
 

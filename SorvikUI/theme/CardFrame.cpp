@@ -1,7 +1,7 @@
 #include "SorvikUI/theme/CardFrame.h"
 
-#include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/theme/CardStyle.h"
+#include "SorvikUI/theme/LookOptions.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -19,7 +19,7 @@ CardFrame::CardFrame(QWidget *parent)
 void CardFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    CardStyle::paint(painter, QRectF(rect()), lookOf(this), AppLook::increasedContrast());
+    CardStyle::paint(painter, QRectF(rect()), lookOf(this), LookOptions::increasedContrast());
 }
 
 } // namespace sorvik

@@ -36,6 +36,14 @@ QFont::Weight Typography::weight(TextStyle style)
     return style == TextStyle::headline ? QFont::DemiBold : QFont::Normal;
 }
 
+QFont Typography::font(int pixelSize, QFont::Weight weight)
+{
+    QFont font(family());
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
 QString Typography::family()
 {
     static const bool hasInter = QFontDatabase::hasFamily(QStringLiteral("Inter"));
@@ -44,10 +52,7 @@ QString Typography::family()
 
 QFont Typography::font(TextStyle style)
 {
-    QFont font(family());
-    font.setPixelSize(pixelSize(style));
-    font.setWeight(weight(style));
-    return font;
+    return font(pixelSize(style), weight(style));
 }
 
 void Typography::applyToApplication()

@@ -16,6 +16,9 @@ public:
     static int pixelSize(TextStyle style);
     static QFont::Weight weight(TextStyle style);
     static QFont font(TextStyle style);
+    // The family at a pixel size and weight, for views that size text the way their layout gives it
+    // (the tray panel's 11 px headings, 12 px rows, 24 px headline figures) instead of by style.
+    static QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 
     // "Inter" when the font database has it, else the application's current family.
     static QString family();

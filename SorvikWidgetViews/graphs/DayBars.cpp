@@ -1,6 +1,6 @@
 #include "SorvikWidgetViews/graphs/DayBars.h"
 
-#include "SorvikWidgetViews/panel/PanelFont.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "shared/files/WidgetFormat.h"
 
@@ -59,7 +59,7 @@ QWidget *column(const DailyActivity::Bar &bar, std::optional<double> barHeight, 
     QColor ink = bar.isToday ? palette.primaryText() : palette.secondaryText();
     if (!bar.written)
         ink.setAlphaF(0.5f);
-    auto *label = new PanelLabel(day, panelFont(10, bar.isToday ? QFont::DemiBold : QFont::Normal), ink, cell);
+    auto *label = new PanelLabel(day, Typography::font(10, bar.isToday ? QFont::DemiBold : QFont::Normal), ink, cell);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     label->setMinimumScale(0.8);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -1,8 +1,8 @@
 #include "SorvikWidgetViews/icon/MenuBarIcon.h"
 
 #include "SorvikUI/theme/Theme.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
 #include "shared/files/WidgetFormat.h"
 
 #include <QFontMetricsF>
@@ -62,7 +62,7 @@ struct TitleLayout
 int fittedSize(const TitleLayout &layout)
 {
     for (int size = 48; size > 4; --size) {
-        const QFontMetricsF metrics(panelFont(size, QFont::DemiBold));
+        const QFontMetricsF metrics(Typography::font(size, QFont::DemiBold));
         bool fits = true;
         for (int i = 0; i < layout.lines.size(); ++i)
             fits = fits && metrics.tightBoundingRect(layout.lines[i]).width() <= layout.widths[i];
@@ -91,7 +91,7 @@ TitleLayout fitTitle(const QString &title, const QRectF &square, double badge)
 void drawTitle(QPainter &painter, const QString &title, const QRectF &square, double badge, const QColor &ink)
 {
     const TitleLayout layout = fitTitle(title, square, badge);
-    const QFont font = panelFont(fittedSize(layout), QFont::DemiBold);
+    const QFont font = Typography::font(fittedSize(layout), QFont::DemiBold);
     const QFontMetricsF metrics(font);
     const double cap = metrics.capHeight();
     const double gap = cap * 0.35;

@@ -1,7 +1,7 @@
 #include "SorvikWidgetViews/pages/AppsUsingDiskList.h"
 
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/pages/AppIconCache.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
 #include "SorvikWidgetViews/panel/PanelHeading.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "shared/files/WidgetFormat.h"
@@ -19,7 +19,7 @@ constexpr int kNameKeeps = 150;
 
 PanelLabel *columnTitle(const QString &text, const WidgetPalette &palette, QWidget *parent)
 {
-    auto *label = new PanelLabel(text, panelFont(10), palette.secondaryText(), parent);
+    auto *label = new PanelLabel(text, Typography::font(10), palette.secondaryText(), parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     label->setFixedWidth(kRateWidth);
     label->setAccessibleName({});
@@ -45,7 +45,7 @@ QWidget *header(const WidgetPalette &palette, QWidget *parent)
 PanelLabel *rateCell(double rate, const WidgetPalette &palette, QWidget *parent)
 {
     const bool quiet = !(rate >= AppsUsingDiskList::quietRate);
-    auto *cell = new PanelLabel(AppsUsingDiskList::rateText(rate), panelFont(11),
+    auto *cell = new PanelLabel(AppsUsingDiskList::rateText(rate), Typography::font(11),
                                 quiet ? palette.secondaryText() : palette.primaryText(), parent);
     cell->setObjectName(QStringLiteral("apps.rate"));
     cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -68,14 +68,14 @@ QWidget *appRow(const AppDiskUse::Row &app, const WidgetPalette &palette, QWidge
     icon->setPixmap(AppIconCache::icon(app.bundlePath).pixmap(QSize(16, 16), row->devicePixelRatioF()));
     layout->addWidget(icon);
 
-    auto *name = new PanelLabel(QString::fromStdString(app.name), panelFont(12), palette.primaryText(), row);
+    auto *name = new PanelLabel(QString::fromStdString(app.name), Typography::font(12), palette.primaryText(), row);
     name->setObjectName(QStringLiteral("apps.name"));
     name->setElideMode(Qt::ElideMiddle);
     name->setMinimumWidth(std::min(name->sizeHint().width(), kNameKeeps));
     layout->addWidget(name);
     if (app.host) {
         auto *host = new PanelLabel(AppsUsingDiskList::tr("from %1").arg(QString::fromStdString(*app.host)),
-                                    panelFont(11), palette.secondaryText(), row);
+                                    Typography::font(11), palette.secondaryText(), row);
         host->setObjectName(QStringLiteral("apps.host"));
         layout->addWidget(host);
     }
@@ -87,7 +87,7 @@ QWidget *appRow(const AppDiskUse::Row &app, const WidgetPalette &palette, QWidge
 
 PanelLabel *quietLine(const QString &text, const QString &name, const WidgetPalette &palette, QWidget *parent)
 {
-    auto *line = new PanelLabel(text, panelFont(12), palette.secondaryText(), parent);
+    auto *line = new PanelLabel(text, Typography::font(12), palette.secondaryText(), parent);
     line->setObjectName(name);
     line->setFixedHeight(kAppRowHeight);
     line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -115,7 +115,7 @@ AppsUsingDiskList::AppsUsingDiskList(const std::vector<AppDiskUse::Row> &apps, b
     }
     column->addSpacing(6);
     auto *note =
-        new PanelLabel(tr("Only your own processes are listed."), panelFont(11), palette.secondaryText(), this);
+        new PanelLabel(tr("Only your own processes are listed."), Typography::font(11), palette.secondaryText(), this);
     note->setObjectName(QStringLiteral("apps.note"));
     column->addWidget(note);
 }

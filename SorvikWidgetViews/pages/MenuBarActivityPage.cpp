@@ -1,11 +1,11 @@
 #include "SorvikWidgetViews/pages/MenuBarActivityPage.h"
 
 #include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/graphs/DayBars.h"
 #include "SorvikWidgetViews/graphs/MirroredGraph.h"
 #include "SorvikWidgetViews/pages/AppsUsingDiskList.h"
 #include "SorvikWidgetViews/pages/RangePicker.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
 #include "SorvikWidgetViews/panel/PanelHeading.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "SorvikWidgetViews/panel/PanelRule.h"
@@ -44,11 +44,11 @@ QWidget *figure(const QString &label, const QString &value, const QColor &color,
     auto *key = new QHBoxLayout;
     key->setSpacing(5);
     key->addWidget(new PanelSwatch(color, box));
-    auto *caption = new PanelLabel(label, panelFont(11, QFont::DemiBold), palette.secondaryText(), box);
+    auto *caption = new PanelLabel(label, Typography::font(11, QFont::DemiBold), palette.secondaryText(), box);
     caption->setObjectName(name + QStringLiteral(".label"));
     key->addWidget(caption, 1);
     column->addLayout(key);
-    auto *number = new PanelLabel(value, panelFont(20, QFont::DemiBold), palette.primaryText(), box);
+    auto *number = new PanelLabel(value, Typography::font(20, QFont::DemiBold), palette.primaryText(), box);
     number->setObjectName(name + QStringLiteral(".value"));
     number->setMinimumScale(0.75);
     column->addWidget(number);
@@ -120,12 +120,12 @@ QWidget *MenuBarActivityPage::liveSection(const MenuBarPanelState &state,
 
     auto *axis = new QHBoxLayout;
     axis->setContentsMargins(0, 4, 0, 0);
-    auto *start =
-        new PanelLabel(hour ? tr("1 hour ago") : tr("1 min ago"), panelFont(10), m_palette.secondaryText(), section);
+    auto *start = new PanelLabel(hour ? tr("1 hour ago") : tr("1 min ago"), Typography::font(10),
+                                 m_palette.secondaryText(), section);
     start->setObjectName(QStringLiteral("activity.axis.start"));
     axis->addWidget(start);
     axis->addStretch(1);
-    axis->addWidget(new PanelLabel(tr("Now"), panelFont(10), m_palette.secondaryText(), section));
+    axis->addWidget(new PanelLabel(tr("Now"), Typography::font(10), m_palette.secondaryText(), section));
     column->addLayout(axis);
     return section;
 }
@@ -135,7 +135,7 @@ QWidget *MenuBarActivityPage::graphArea(const MenuBarPanelState &state)
     const DiskActivity *fresh = freshActivity(state);
     if (state.activityRange == MenuBarActivityRange::hour && !fresh) {
         auto *placeholder =
-            new PanelLabel(tr("Fills in as the monitor runs."), panelFont(12), m_palette.secondaryText(), this);
+            new PanelLabel(tr("Fills in as the monitor runs."), Typography::font(12), m_palette.secondaryText(), this);
         placeholder->setObjectName(QStringLiteral("activity.placeholder"));
         placeholder->setAlignment(Qt::AlignCenter);
         placeholder->setFixedHeight(kGraphHeight);
@@ -187,18 +187,18 @@ QWidget *MenuBarActivityPage::daysSection(const MenuBarPanelState &state, const 
     }
     column->addSpacing(6);
     if (!anyCounted) {
-        auto *empty =
-            new PanelLabel(tr("Fills in as the monitor runs."), panelFont(12), m_palette.secondaryText(), section);
+        auto *empty = new PanelLabel(tr("Fills in as the monitor runs."), Typography::font(12),
+                                     m_palette.secondaryText(), section);
         empty->setObjectName(QStringLiteral("activity.days.empty"));
         column->addWidget(empty);
         return section;
     }
     const std::uint64_t today = bars.back().written.value_or(0);
     const QColor ink = m_palette.primaryText();
-    auto *totals = new RunsLabel({ { qtText(WidgetFormat::bytes(today)), panelFont(12, QFont::DemiBold), ink },
-                                   { tr(" today · "), panelFont(12), ink },
-                                   { qtText(WidgetFormat::bytes(week)), panelFont(12, QFont::DemiBold), ink },
-                                   { tr(" this week"), panelFont(12), ink } },
+    auto *totals = new RunsLabel({ { qtText(WidgetFormat::bytes(today)), Typography::font(12, QFont::DemiBold), ink },
+                                   { tr(" today · "), Typography::font(12), ink },
+                                   { qtText(WidgetFormat::bytes(week)), Typography::font(12, QFont::DemiBold), ink },
+                                   { tr(" this week"), Typography::font(12), ink } },
                                  section);
     totals->setObjectName(QStringLiteral("activity.totals"));
     column->addWidget(totals);
@@ -211,7 +211,7 @@ QWidget *MenuBarActivityPage::daysSection(const MenuBarPanelState &state, const 
     if (!bars.front().written && since) {
         column->addSpacing(8);
         auto *counting = new PanelLabel(tr("Counting since %1.").arg(qtText(calendar.format(*since, "MMMd"))),
-                                        panelFont(11), m_palette.secondaryText(), section);
+                                        Typography::font(11), m_palette.secondaryText(), section);
         counting->setObjectName(QStringLiteral("activity.countingSince"));
         column->addWidget(counting);
     }

@@ -1,9 +1,9 @@
 #include "SorvikWidgetViews/pages/MenuBarCleanPage.h"
 
 #include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/panel/PanelButton.h"
 #include "SorvikWidgetViews/panel/PanelCheckbox.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "SorvikWidgetViews/panel/PanelProminentButton.h"
 #include "SorvikWidgetViews/panel/PanelRule.h"
@@ -71,8 +71,8 @@ void MenuBarCleanPage::addSummary(const MenuBarPanelState &state)
     QVBoxLayout *column = cleanColumn(this);
     column->addSpacing(16);
     if (!state.summary) {
-        auto *hint =
-            new PanelLabel(tr("Scan to see what's safe to clean."), panelFont(12), m_palette.secondaryText(), this);
+        auto *hint = new PanelLabel(tr("Scan to see what's safe to clean."), Typography::font(12),
+                                    m_palette.secondaryText(), this);
         hint->setObjectName(QStringLiteral("clean.hint"));
         column->addWidget(hint);
         return;
@@ -106,10 +106,11 @@ void MenuBarCleanPage::addCategories(const MenuBarPanelState &state)
         auto *names = new QVBoxLayout;
         names->setSpacing(1);
         names->addStretch(1); // the name and its detail stay together, centred in the taller row
-        names->addWidget(new PanelLabel(qtText(category.label), panelFont(12, QFont::Medium), m_palette.primaryText()));
+        names->addWidget(
+            new PanelLabel(qtText(category.label), Typography::font(12, QFont::Medium), m_palette.primaryText()));
         const QString detail = detailLine(category);
         if (!detail.isEmpty()) {
-            auto *detailLabel = new PanelLabel(detail, panelFont(11), m_palette.secondaryText());
+            auto *detailLabel = new PanelLabel(detail, Typography::font(11), m_palette.secondaryText());
             detailLabel->setObjectName(QStringLiteral("clean.category.detail"));
             names->addWidget(detailLabel);
         }
@@ -117,7 +118,7 @@ void MenuBarCleanPage::addCategories(const MenuBarPanelState &state)
         line->addLayout(names, 1);
         line->addSpacing(0);
         const QString size = qtText(WidgetFormat::bytes(category.bytes));
-        auto *bytes = new PanelLabel(size, panelFont(12, QFont::DemiBold), m_palette.primaryText());
+        auto *bytes = new PanelLabel(size, Typography::font(12, QFont::DemiBold), m_palette.primaryText());
         bytes->setElideMode(Qt::ElideNone);
         line->addWidget(bytes);
 
@@ -138,7 +139,7 @@ void MenuBarCleanPage::addCategories(const MenuBarPanelState &state)
             [clean = m_actions.clean, skipped = state.skipped] { clean(skipped); });
     column->addWidget(clean);
     column->addSpacing(6);
-    auto *footnote = new PanelLabel(tr("Disk Sorvik lists every item before deleting."), panelFont(11),
+    auto *footnote = new PanelLabel(tr("Disk Sorvik lists every item before deleting."), Typography::font(11),
                                     m_palette.secondaryText(), this);
     footnote->setObjectName(QStringLiteral("clean.footnote"));
     footnote->setAlignment(Qt::AlignCenter);
@@ -151,13 +152,13 @@ QWidget *MenuBarCleanPage::headingBlock(const QString &title, const QString &sub
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    QFont big = panelFont(24, QFont::DemiBold);
+    QFont big = Typography::font(24, QFont::DemiBold);
     big.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     auto *titleLabel = new PanelLabel(title, big, m_palette.primaryText(), block);
     titleLabel->setObjectName(QStringLiteral("clean.title"));
     titleLabel->setMinimumScale(0.8);
     column->addWidget(titleLabel);
-    auto *subtitleLabel = new PanelLabel(subtitle, panelFont(12), m_palette.secondaryText(), block);
+    auto *subtitleLabel = new PanelLabel(subtitle, Typography::font(12), m_palette.secondaryText(), block);
     subtitleLabel->setObjectName(QStringLiteral("clean.subtitle"));
     column->addWidget(subtitleLabel);
     return block;
@@ -208,9 +209,9 @@ QWidget *MenuBarCleanPage::tile(const std::string &symbol, const QString &title,
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(5);
     titleRow->addWidget(new PanelSymbol(symbol, 12, m_palette.secondaryText(), info));
-    titleRow->addWidget(new PanelLabel(title, panelFont(12, QFont::Medium), m_palette.primaryText(), info), 1);
+    titleRow->addWidget(new PanelLabel(title, Typography::font(12, QFont::Medium), m_palette.primaryText(), info), 1);
     lines->addLayout(titleRow);
-    auto *detailLabel = new PanelLabel(detail, panelFont(11), m_palette.secondaryText(), info);
+    auto *detailLabel = new PanelLabel(detail, Typography::font(11), m_palette.secondaryText(), info);
     detailLabel->setObjectName(name + QStringLiteral(".detail"));
     lines->addWidget(detailLabel);
     column->addWidget(info);

@@ -1,8 +1,8 @@
 #include "SorvikWidgetViews/pages/MenuBarHistoryPage.h"
 
 #include "SorvikUI/controls/QtText.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/panel/CategoryRow.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
 #include "SorvikWidgetViews/panel/PanelHeading.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "SorvikWidgetViews/panel/PanelRule.h"
@@ -100,24 +100,25 @@ void MenuBarHistoryPage::addPeriods(const MenuBarPanelState &state)
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
         const QString name = periodName(period.period);
-        line->addWidget(new PanelLabel(name, panelFont(12), m_palette.primaryText(), row));
+        line->addWidget(new PanelLabel(name, Typography::font(12), m_palette.primaryText(), row));
         line->addStretch(1);
         if (period.headline) {
             const ChangeHeadline &headline = *period.headline;
-            auto *amount = new PanelLabel(qtText(headline.amount), panelFont(12, QFont::DemiBold),
+            auto *amount = new PanelLabel(qtText(headline.amount), Typography::font(12, QFont::DemiBold),
                                           directionColor(headline.direction, m_palette), row);
             amount->setObjectName(QStringLiteral("history.amount"));
             amount->setElideMode(Qt::ElideNone);
             line->addWidget(amount);
-            auto *detail =
-                new PanelLabel(shortDetail(qtText(headline.detail)), panelFont(11), m_palette.secondaryText(), row);
+            auto *detail = new PanelLabel(shortDetail(qtText(headline.detail)), Typography::font(11),
+                                          m_palette.secondaryText(), row);
             detail->setObjectName(QStringLiteral("history.detail"));
             detail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             detail->setMinimumWidth(std::max(64, detail->sizeHint().width()));
             line->addWidget(detail);
             row->setAccessibleName(name + QStringLiteral(": ") + qtText(headline.spoken));
         } else {
-            auto *missing = new PanelLabel(tr("Not enough history yet"), panelFont(11), m_palette.secondaryText(), row);
+            auto *missing =
+                new PanelLabel(tr("Not enough history yet"), Typography::font(11), m_palette.secondaryText(), row);
             missing->setObjectName(QStringLiteral("history.missing"));
             line->addWidget(missing);
             row->setAccessibleName(name + QStringLiteral(": ") + tr("not enough history yet"));
@@ -139,7 +140,7 @@ void MenuBarHistoryPage::addWeekCategories(const MenuBarPanelState &state)
     column->addWidget(new PanelHeading(tr("This week by category"), m_palette, this));
     column->addSpacing(4);
     if (categories->empty()) {
-        auto *none = new PanelLabel(tr("No category changed by 100 MB or more."), panelFont(12),
+        auto *none = new PanelLabel(tr("No category changed by 100 MB or more."), Typography::font(12),
                                     m_palette.secondaryText(), this);
         none->setObjectName(QStringLiteral("history.categories.none"));
         none->setFixedHeight(kHistoryRowHeight);

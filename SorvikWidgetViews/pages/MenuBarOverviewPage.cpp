@@ -2,9 +2,9 @@
 
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/panel/CategoryRow.h"
 #include "SorvikWidgetViews/panel/PanelButton.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
 #include "SorvikWidgetViews/panel/PanelHeading.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "SorvikWidgetViews/panel/PanelRule.h"
@@ -129,7 +129,7 @@ QWidget *MenuBarOverviewPage::header(const MenuBarPanelState &state, const std::
     options.isLow = low;
     options.diameter = 84;
     options.lineWidth = 10;
-    options.centerFont = panelFont(16);
+    options.centerFont = Typography::font(16);
     auto *ring = new WidgetRing(parts, m_palette, options, used, tr("%1, %2 used, %3 free").arg(name, used, free), row);
     ring->setObjectName(QStringLiteral("overview.ring"));
     layout->addWidget(ring);
@@ -156,7 +156,7 @@ QWidget *MenuBarOverviewPage::freeColumn(const MenuBarPanelState &state, const s
         freeRow->addWidget(warning);
     }
     const QString free = capacity ? qtText(WidgetFormat::bytes(capacity->freeBytes)) : QStringLiteral("—");
-    QFont big = panelFont(24, QFont::DemiBold);
+    QFont big = Typography::font(24, QFont::DemiBold);
     big.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     auto *freeLine = new PanelLabel(tr("%1 free").arg(free), big, ink, box);
     freeLine->setObjectName(QStringLiteral("overview.free"));
@@ -169,7 +169,7 @@ QWidget *MenuBarOverviewPage::freeColumn(const MenuBarPanelState &state, const s
         const std::optional<std::uint64_t> purgeable = capacity->purgeableBytes();
         if (purgeable && *purgeable >= kPurgeableShown)
             size += tr(" · %1 purgeable").arg(qtText(WidgetFormat::bytes(*purgeable)));
-        auto *sizeLine = new PanelLabel(size, panelFont(12), m_palette.secondaryText(), box);
+        auto *sizeLine = new PanelLabel(size, Typography::font(12), m_palette.secondaryText(), box);
         sizeLine->setObjectName(QStringLiteral("overview.size"));
         column->addSpacing(2);
         column->addWidget(sizeLine);
@@ -184,9 +184,9 @@ QWidget *MenuBarOverviewPage::freeColumn(const MenuBarPanelState &state, const s
         std::vector<RunsLabel::Run> runs;
         if (amount > 0) {
             const QColor color = line.front() == kOverviewMinus ? m_palette.decrease : m_palette.increase;
-            runs.push_back({ line.left(amount), panelFont(12, QFont::DemiBold), color });
+            runs.push_back({ line.left(amount), Typography::font(12, QFont::DemiBold), color });
         }
-        runs.push_back({ line.mid(amount), panelFont(12), m_palette.secondaryText() });
+        runs.push_back({ line.mid(amount), Typography::font(12), m_palette.secondaryText() });
         auto *weekLine = new RunsLabel(std::move(runs), box);
         weekLine->setObjectName(QStringLiteral("overview.week"));
         column->addSpacing(8);
@@ -213,7 +213,7 @@ void MenuBarOverviewPage::addGrowth(const MenuBarPanelState &state, const std::o
         column->addSpacing(4);
     }
     if (growth.kind == WeekGrowth::Kind::nothing) {
-        auto *none = new PanelLabel(tr("Nothing grew by 100 MB or more this week."), panelFont(12),
+        auto *none = new PanelLabel(tr("Nothing grew by 100 MB or more this week."), Typography::font(12),
                                     m_palette.secondaryText(), this);
         none->setObjectName(QStringLiteral("overview.growth.none"));
         column->addWidget(none);
@@ -281,11 +281,11 @@ QWidget *MenuBarOverviewPage::driveRow(const MenuBarPanelState &state, const Dri
     auto *middle = new QVBoxLayout;
     middle->setSpacing(5);
     middle->addStretch(1); // name and bar stay 5 px apart, centred in the row
-    auto *name = new PanelLabel(drive.name, panelFont(12, QFont::Medium), m_palette.primaryText(), row);
+    auto *name = new PanelLabel(drive.name, Typography::font(12, QFont::Medium), m_palette.primaryText(), row);
     name->setObjectName(QStringLiteral("overview.drive.name"));
     middle->addWidget(name);
     if (drive.note) {
-        auto *note = new PanelLabel(*drive.note, panelFont(11), m_palette.secondaryText(), row);
+        auto *note = new PanelLabel(*drive.note, Typography::font(11), m_palette.secondaryText(), row);
         note->setObjectName(QStringLiteral("overview.drive.note"));
         middle->addWidget(note);
     } else {
@@ -297,7 +297,7 @@ QWidget *MenuBarOverviewPage::driveRow(const MenuBarPanelState &state, const Dri
     middle->addStretch(1);
     line->addLayout(middle, 1);
 
-    auto *freeText = new PanelLabel(tr("%1 free").arg(free), panelFont(11), m_palette.secondaryText(), row);
+    auto *freeText = new PanelLabel(tr("%1 free").arg(free), Typography::font(11), m_palette.secondaryText(), row);
     freeText->setObjectName(QStringLiteral("overview.drive.free"));
     freeText->setElideMode(Qt::ElideNone);
     freeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

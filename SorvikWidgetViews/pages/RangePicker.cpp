@@ -24,7 +24,7 @@ int position(MenuBarActivityRange range)
 RangePicker::RangePicker(MenuBarActivityRange selected, const WidgetPalette &palette,
                          std::function<void(MenuBarActivityRange)> pick, QWidget *parent)
     : SegmentedControl(
-          titles(), position(selected), palette,
+          titles(), position(selected), palette.segmentColors(),
           [pick = std::move(pick)](int p) { pick(menubaractivityrange::allCases[std::size_t(p)]); },
           Style { 11, 20, 50 }, parent)
 {

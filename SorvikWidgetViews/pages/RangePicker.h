@@ -2,7 +2,7 @@
 // The activity page's switch between the live minute and the last hour: two small segments that show
 // the range they are given and report every tap, also on the selected one.
 
-#include "SorvikWidgetViews/panel/SegmentedControl.h"
+#include "SorvikUI/controls/SegmentedControl.h"
 #include "shared/settings/MenuBarActivityRange.h"
 
 namespace sorvik {

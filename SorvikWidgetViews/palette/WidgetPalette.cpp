@@ -67,4 +67,9 @@ QColor WidgetPalette::secondaryText() const
     return Theme::inkSecondary.resolve(look);
 }
 
+SegmentedControl::Colors WidgetPalette::segmentColors() const
+{
+    return { segment, control, secondaryText(), primaryText() };
+}
+
 } // namespace sorvik

@@ -4,6 +4,7 @@
 // the blue and orange accents, the segmented controls, growth and shrinkage, and twelve ranked
 // category colours.
 
+#include "SorvikUI/controls/SegmentedControl.h"
 #include "SorvikUI/theme/Look.h"
 
 #include <QColor>
@@ -36,6 +37,8 @@ struct WidgetPalette
     // The ink of primary and secondary text in the palette's look.
     QColor primaryText() const;
     QColor secondaryText() const;
+    // A segmented control on the panel's surfaces: the segment track, the control tile, the text inks.
+    SegmentedControl::Colors segmentColors() const;
 };
 
 } // namespace sorvik

@@ -1,6 +1,6 @@
 #include "SorvikWidgetViews/panel/CategoryRow.h"
 
-#include "SorvikWidgetViews/panel/PanelFont.h"
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 #include "SorvikWidgetViews/panel/PanelSwatch.h"
 
@@ -19,9 +19,9 @@ CategoryRow::CategoryRow(const QColor &dot, const QString &label, const QString 
     line->setSpacing(8);
     m_dot = new PanelSwatch(dot, this);
     line->addWidget(m_dot);
-    line->addWidget(new PanelLabel(label, panelFont(12), labelColor, this));
+    line->addWidget(new PanelLabel(label, Typography::font(12), labelColor, this));
     line->addStretch(1);
-    m_amount = new PanelLabel(amount, panelFont(12, QFont::DemiBold), amountColor, this);
+    m_amount = new PanelLabel(amount, Typography::font(12, QFont::DemiBold), amountColor, this);
     m_amount->setElideMode(Qt::ElideNone);
     line->addWidget(m_amount);
 }

@@ -2,7 +2,7 @@
 // The switch under the panel's header that chooses its page: equal tabs sharing the bar's width. It
 // shows the position it is given and reports a click on a tab by position.
 
-#include "SorvikWidgetViews/panel/SegmentedControl.h"
+#include "SorvikUI/controls/SegmentedControl.h"
 
 namespace sorvik {
 

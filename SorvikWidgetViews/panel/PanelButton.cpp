@@ -2,7 +2,7 @@
 
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/icons/Icons.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -25,7 +25,7 @@ PanelButton::PanelButton(const QString &text, const WidgetPalette &palette, QWid
     , m_palette(palette)
 {
     setText(text);
-    setFont(panelFont(13));
+    setFont(Typography::font(13));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     PointerCursor::apply(this);

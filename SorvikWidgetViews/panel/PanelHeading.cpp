@@ -1,7 +1,7 @@
 #include "SorvikWidgetViews/panel/PanelHeading.h"
 
+#include "SorvikUI/theme/Typography.h"
 #include "SorvikWidgetViews/palette/WidgetPalette.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
 
 #include <QAccessibleWidget>
 
@@ -18,7 +18,7 @@ QAccessibleInterface *headingInterface(const QString &className, QObject *object
 } // namespace
 
 PanelHeading::PanelHeading(const QString &text, const WidgetPalette &palette, QWidget *parent)
-    : PanelLabel(text, panelFont(11, QFont::DemiBold), palette.secondaryText(), parent)
+    : PanelLabel(text, Typography::font(11, QFont::DemiBold), palette.secondaryText(), parent)
 {
     static const bool installed = [] {
         QAccessible::installFactory(headingInterface);

@@ -1,6 +1,6 @@
 #include "SorvikWidgetViews/panel/PanelLabel.h"
 
-#include "SorvikWidgetViews/panel/PanelFont.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QPainter>
 
@@ -22,7 +22,7 @@ QLabel *PanelLabel::wrappedNote(const QString &text, const QColor &color, QWidge
     auto *note = new QLabel(text, parent);
     note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
-    note->setFont(panelFont(11));
+    note->setFont(Typography::font(11));
     QPalette p = note->palette();
     p.setColor(QPalette::WindowText, color);
     note->setPalette(p);

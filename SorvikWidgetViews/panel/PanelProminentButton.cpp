@@ -1,7 +1,7 @@
 #include "SorvikWidgetViews/panel/PanelProminentButton.h"
 
 #include "SorvikUI/controls/PointerCursor.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -22,7 +22,7 @@ PanelProminentButton::PanelProminentButton(const QString &text, const QColor &co
     , m_height(height)
 {
     setText(text);
-    setFont(panelFont(13));
+    setFont(Typography::font(13));
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     PointerCursor::apply(this);

@@ -1,7 +1,7 @@
 #include "SorvikWidgetViews/ring/WidgetRing.h"
 
 #include "SorvikUI/theme/RingStroke.h"
-#include "SorvikWidgetViews/panel/PanelFont.h"
+#include "SorvikUI/theme/Typography.h"
 
 #include <QPainter>
 
@@ -145,7 +145,7 @@ void WidgetRing::paintCentre(QPainter &painter) const
         const double scale = std::max(0.75, room / natural);
         figure.setPixelSize(std::max(1, static_cast<int>(figure.pixelSize() * scale)));
     }
-    const QFont caption = panelFont(12);
+    const QFont caption = Typography::font(12);
     const QFontMetrics top(figure);
     const QFontMetrics bottom(caption);
     const double stack = top.height() + bottom.height();

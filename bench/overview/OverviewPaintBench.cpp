@@ -8,13 +8,13 @@
 #include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/shell/MainWindow.h"
 #include "Disk_Sorvik/shell/PageContext.h"
-#include "SorvikKit/channel/QtExecutor.h"
-#include "SorvikKit/channel/SerialExecutor.h"
 #include "SorvikUI/appearance/AppAppearance.h"
 #include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/theme/AppStyle.h"
 #include "SorvikUI/theme/Typography.h"
 #include "platform/DesktopAppearance.h"
+#include "platform/QtExecutor.h"
+#include "shared/core/SerialExecutor.h"
 #include "shared/settings/LocalNotificationCenter.h"
 #include "shared/settings/MemorySettingsStore.h"
 #include "shared/volumes/StartupDrive.h"
@@ -125,7 +125,10 @@ int main(int argc, char *argv[])
                                  .defaults = settings,
                                  .activation = activation,
                                  .engineTransport = [engine] { return AppModel::makeTransport(engine); },
-                                 .startupDisk = [] { return StartupDrive::current(); } });
+                                 .startupDisk =
+                                     [] {
+                                         return StartupDrive::current();
+                                     } });
     PageContext pages { model, appearance };
     MainWindow window(pages, "Computer");
     window.resize(1200, 800);

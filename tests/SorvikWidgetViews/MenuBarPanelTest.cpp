@@ -1,4 +1,4 @@
-#include "SorvikWidgetViews/panel/MenuBarPanel.h"
+#include "SorvikWidgetViews/pages/MenuBarPanel.h"
 
 #include "SorvikWidgetViews/panel/MenuBarTabBar.h"
 #include "SorvikWidgetViews/panel/PanelProminentButton.h"

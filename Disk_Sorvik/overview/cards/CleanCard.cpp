@@ -1,11 +1,11 @@
 #include "Disk_Sorvik/overview/cards/CleanCard.h"
 
-#include "Disk_Sorvik/cleaning/CleanReviewSheet.h"
 #include "Disk_Sorvik/frame/DeletingProgress.h"
 #include "Disk_Sorvik/frame/DeletionBar.h"
 #include "Disk_Sorvik/overview/EditingFlag.h"
 #include "Disk_Sorvik/overview/OverviewStores.h"
 #include "Disk_Sorvik/overview/cards/CardContext.h"
+#include "Disk_Sorvik/review/CleanReviewSheet.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/overview/OverviewStore.h"

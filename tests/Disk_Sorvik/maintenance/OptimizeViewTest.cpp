@@ -25,6 +25,7 @@
 #include "SorvikUI/controls/ThemedLabel.h"
 #include "SorvikUI/states/EngineStoppedView.h"
 #include "SorvikUI/states/MessageView.h"
+#include "SorvikUI/theme/LookOptions.h"
 #include "platform/DesktopAppearance.h"
 
 #include <QAbstractButton>
@@ -223,7 +224,7 @@ TEST(OptimizeView, TheFixBarSlidesAndADoneCheckBouncesOnlyWhenTheDesktopAllowsMo
     for (const bool reduce : { false, true }) {
         SCOPED_TRACE(reduce ? "reduce motion" : "motion");
         desktop.setReducedMotion(reduce);
-        ASSERT_EQ(AppLook::reduceMotion(), reduce);
+        ASSERT_EQ(LookOptions::reduceMotion(), reduce);
         test::OptimizeRig rig;
         OptimizeView &view = rig.showChecked();
         EXPECT_TRUE(view.showsBar()) << "the engine's tick brings the bar";

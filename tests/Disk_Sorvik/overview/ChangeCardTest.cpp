@@ -10,7 +10,7 @@
 #include "Disk_Sorvik/overview/cards/ChangeGraph.h"
 #include "SorvikKit/overview/ChangeStore.h"
 #include "SorvikKit/overview/OverviewLayoutStore.h"
-#include "SorvikWidgetViews/panel/SegmentedControl.h"
+#include "SorvikUI/controls/SegmentedControl.h"
 
 #include <QAbstractButton>
 #include <QLabel>

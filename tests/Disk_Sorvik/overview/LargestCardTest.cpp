@@ -9,8 +9,8 @@
 #include "Disk_Sorvik/overview/cards/LargestRow.h"
 #include "SorvikKit/files/LargeFilesStore.h"
 #include "SorvikKit/shell/NavigationModel.h"
+#include "SorvikUI/controls/SegmentedControl.h"
 #include "SorvikUI/controls/Spinner.h"
-#include "SorvikWidgetViews/panel/SegmentedControl.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "tests/Disk_Sorvik_Monitor/tray/TrayFixture.h"
 
-#include "SorvikWidgetViews/panel/MenuBarPanel.h"
+#include "SorvikWidgetViews/pages/MenuBarPanel.h"
 
 #include "Disk_Sorvik_Monitor/tray/PanelPlacement.h"
 #include "SorvikUI/accessibility/Announcer.h"

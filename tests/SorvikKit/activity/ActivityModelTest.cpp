@@ -1,6 +1,6 @@
 #include "tests/SorvikKit/activity/ActivityRig.h"
 
-#include "SorvikKit/channel/SerialExecutor.h"
+#include "shared/core/SerialExecutor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 // The client and the transport against the real engine program.
 #include "SorvikKit/channel/EngineClient.h"
-#include "SorvikKit/channel/SerialExecutor.h"
+#include "SorvikKit/channel/Results.h"
 #include "SorvikKit/channel/StdioTransport.h"
 #include "SorvikKit/records/JSONValue.h"
+#include "shared/core/SerialExecutor.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -59,13 +60,9 @@ protected:
         return future.get();
     }
 
-    JSONValue results(const Envelope &envelope)
+    static JSONValue results(const Envelope &envelope)
     {
-        std::promise<EngineResult<JSONValue>> promise;
-        client->results<JSONValue>(envelope, replies, [&](EngineResult<JSONValue> r) { promise.set_value(r); });
-        auto r = promise.get_future().get();
-        EXPECT_TRUE(r.ok());
-        return r.ok() ? r.value() : JSONValue();
+        return json::decodeText<Results<JSONValue>>(envelope.raw).results;
     }
 
     // The stops reported so far, once at least `atLeast` have arrived (or a few seconds have passed).

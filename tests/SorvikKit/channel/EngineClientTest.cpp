@@ -313,16 +313,89 @@ TEST_F(EngineClientTest, WriteFailureFailsOnlyThatRequest)
     EXPECT_FALSE(a.done());
 }
 
-TEST_F(EngineClientTest, DecodesAnswersOnItsExecutor)
+namespace {
+
+// A record that notes each time it is decoded, to show where and how often that happens.
+struct DecodeProbe
 {
-    Envelope envelope;
-    envelope.raw = R"({"id":1,"results":{"display":"/srv","lossy":true}})";
-    std::optional<EngineResult<PathValue>> decoded, failed;
-    client.results<PathValue>(envelope, executor, [&](EngineResult<PathValue> r) { decoded.emplace(r); });
-    client.decode<PathValue>(envelope, executor, [&](EngineResult<PathValue> r) { failed.emplace(r); });
+    std::string display;
+    int decodesBefore = 0;
+};
+
+int g_probeDecodes = 0;
+
+void fromJson(const json::Json &value, DecodeProbe &out)
+{
+    out.display = json::required<std::string>(value, "display");
+    out.decodesBefore = g_probeDecodes++;
+}
+
+} // namespace
+
+TEST(EngineClientDecodeTest, AnswerIsDecodedOnceOnTheClientsSideAndReachesTheCallerInOneStep)
+{
+    struct Case
+    {
+        const char *line;
+        Payload where;
+        EnvelopeStatus status;
+        std::optional<std::string> display; // none: the payload does not decode
+    };
+    const Case cases[] = {
+        { R"({"id":1,"status":"ok","results":{"display":"/srv"}})", Payload::results, EnvelopeStatus::Ok, "/srv" },
+        { R"({"id":1,"status":"ok","display":"/srv"})", Payload::line, EnvelopeStatus::Ok, "/srv" },
+        { R"({"id":1,"status":"ok","display":"/srv"})", Payload::results, EnvelopeStatus::Ok, std::nullopt },
+        { R"({"id":1,"status":"failed","errors":[{"code":"x","message":"no"}]})", Payload::results,
+          EnvelopeStatus::Failed, std::nullopt },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        test::ManualExecutor clientSide, main;
+        auto engine = std::make_shared<FakeEngine>();
+        EngineClient client([engine] { return std::make_unique<test::FakeTransport>(engine, std::nullopt); },
+                            clientSide);
+        std::optional<EngineResult<Answer<DecodeProbe>>> delivered;
+        auto done = [&](EngineResult<Answer<DecodeProbe>> r) {
+            delivered.emplace(std::move(r));
+        };
+        if (c.where == Payload::results)
+            client.request<DecodeProbe>({ "ls" }, std::nullopt, {}, main, done);
+        else
+            client.request<DecodeProbe, Payload::line>({ "ls" }, std::nullopt, {}, main, done);
+        clientSide.runUntilIdle();
+
+        g_probeDecodes = 0;
+        engine->write(c.line);
+        clientSide.runUntilIdle();
+        EXPECT_FALSE(delivered);
+        EXPECT_EQ(g_probeDecodes, c.display ? 1 : 0);
+
+        // One task on the caller's side delivers the value; nothing goes back to the client to decode.
+        EXPECT_EQ(main.runUntilIdle(), 1);
+        EXPECT_EQ(clientSide.queuedTasks(), 0u);
+        ASSERT_TRUE(delivered && delivered->ok());
+        const Answer<DecodeProbe> &answer = delivered->value();
+        EXPECT_EQ(answer.envelope.status, c.status);
+        if (c.display) {
+            ASSERT_TRUE(answer.payload.ok());
+            EXPECT_EQ(answer.payload.value().display, *c.display);
+            EXPECT_EQ(answer.payload.value().decodesBefore, 0);
+        } else {
+            ASSERT_FALSE(answer.payload.ok());
+            EXPECT_EQ(answer.payload.error().kind(), EngineError::Kind::DecodeFailed);
+        }
+    }
+}
+
+TEST_F(EngineClientTest, DecodingRequestFailsLikeAnyOtherWhenTheEngineStops)
+{
+    std::optional<EngineResult<Answer<PathValue>>> delivered;
+    client.request<PathValue>({ "ls" }, std::nullopt, {}, executor,
+                              [&](EngineResult<Answer<PathValue>> r) { delivered.emplace(std::move(r)); });
     executor.runUntilIdle();
-    ASSERT_TRUE(decoded && decoded->ok());
-    EXPECT_EQ(decoded->value(), (PathValue { "/srv", true }));
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->error().kind(), EngineError::Kind::DecodeFailed);
+    engine().end(EngineError::exited(3, false));
+    executor.runUntilIdle();
+    ASSERT_TRUE(delivered);
+    ASSERT_FALSE(delivered->ok());
+    EXPECT_EQ(delivered->error(), EngineError::exited(3, false));
 }

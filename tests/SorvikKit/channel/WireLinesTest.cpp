@@ -1,7 +1,7 @@
 #include "SorvikKit/channel/WireLines.h"
+#include "SorvikKit/channel/Answer.h"
 #include "SorvikKit/channel/EngineLine.h"
 #include "SorvikKit/records/PathValue.h"
-#include "SorvikKit/records/Results.h"
 
 #include <gtest/gtest.h>
 
@@ -155,9 +155,11 @@ TEST(WireRecords, PathValueAndResultsDecode)
     EXPECT_THROW(json::decodeText<PathValue>(R"("/a")"), json::DecodeError);
     EXPECT_THROW(json::decodeText<PathValue>(R"({"display":"/a","lossy":"yes"})"), json::DecodeError);
 
-    Envelope envelope;
-    envelope.raw = R"({"id":1,"status":"ok","results":[{"display":"/x"},{"display":"/y","lossy":true}]})";
-    EXPECT_EQ(envelope.results<std::vector<PathValue>>(), (std::vector<PathValue> { { "/x", false }, { "/y", true } }));
-    envelope.raw = R"({"id":1,"status":"ok"})";
-    EXPECT_THROW(envelope.results<std::vector<PathValue>>(), json::DecodeError);
+    const auto listed = decodePayload<std::vector<PathValue>>(
+        json::parse(R"({"id":1,"status":"ok","results":[{"display":"/x"},{"display":"/y","lossy":true}]})"));
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(listed.value(), (std::vector<PathValue> { { "/x", false }, { "/y", true } }));
+    const auto missing = decodePayload<std::vector<PathValue>>(json::parse(R"({"id":1,"status":"ok"})"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().kind(), EngineError::Kind::DecodeFailed);
 }

@@ -4,10 +4,10 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
-#include "SorvikKit/channel/QtExecutor.h"
 #include "SorvikKit/channel/StdioTransport.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "platform/QtExecutor.h"
 #include "shared/settings/MemorySettingsStore.h"
 #include "tests/support/TestPaths.h"
 

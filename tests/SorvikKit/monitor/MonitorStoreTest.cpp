@@ -1,5 +1,5 @@
 #include "SorvikKit/monitor/MonitorStore.h"
-#include "SorvikKit/channel/SerialExecutor.h"
+#include "shared/core/SerialExecutor.h"
 #include "shared/settings/MemorySettingsStore.h"
 #include "tests/support/FakeMonitorService.h"
 #include "tests/support/ManualExecutor.h"

@@ -3,9 +3,9 @@
 
 #include "tests/support/TempDir.h"
 
-#include "SorvikKit/channel/QtExecutor.h"
 #include "SorvikKit/channel/StdioTransport.h"
 #include "SorvikKit/overview/ScanStore.h"
+#include "platform/QtExecutor.h"
 #include "shared/settings/MemorySettingsStore.h"
 #include "tests/support/TestPaths.h"
 

@@ -1,8 +1,8 @@
 #include "SorvikKit/shell/VerifiedTransport.h"
 #include "SorvikKit/channel/WireLines.h"
-#include "SorvikKit/shell/EngineLocation.h"
 #include "shared/core/JsonDecode.h"
 #include "shared/process/BuiltEngine.h"
+#include "shared/process/EngineLocation.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 

@@ -2,6 +2,7 @@
 #include "SorvikUI/appearance/AppLook.h"
 #include "SorvikUI/theme/CardFrame.h"
 #include "SorvikUI/theme/CardStyle.h"
+#include "SorvikUI/theme/LookOptions.h"
 #include "SorvikUI/theme/Theme.h"
 #include "platform/DesktopAppearance.h"
 #include "tests/SorvikUI/KitTest.h"
@@ -108,10 +109,10 @@ TEST_F(ThemeLookTest, DesktopContrastReachesTheCardsAndLooksFollowTheAppPalette)
     platform::DesktopAppearance desktop;
     AppLook look(desktop);
     look.setChoice(AppearanceSetting::automatic);
-    EXPECT_FALSE(AppLook::increasedContrast());
+    EXPECT_FALSE(LookOptions::increasedContrast());
     desktop.setHighContrast(true);
-    EXPECT_TRUE(AppLook::increasedContrast());
-    EXPECT_EQ(CardStyle::borderWidth(AppLook::increasedContrast()), 2);
+    EXPECT_TRUE(LookOptions::increasedContrast());
+    EXPECT_EQ(CardStyle::borderWidth(LookOptions::increasedContrast()), 2);
 
     // A widget without a palette of its own follows the app's look.
     CardFrame card;

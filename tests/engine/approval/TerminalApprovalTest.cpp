@@ -1,7 +1,7 @@
 #include "SorvikKit/approvals/ApprovalServer.h"
-#include "SorvikKit/channel/SerialExecutor.h"
 #include "engine/core/CommandTable.h"
 #include "shared/approvals/ApprovalMessage.h"
+#include "shared/core/SerialExecutor.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 

@@ -5,8 +5,8 @@
 // it runs on, and shows what a render builds from it.
 
 #include "SorvikKit/activity/ActivityModel.h"
-#include "SorvikKit/channel/QtExecutor.h"
-#include "SorvikKit/channel/SerialExecutor.h"
+#include "platform/QtExecutor.h"
+#include "shared/core/SerialExecutor.h"
 #include "shared/settings/MemorySettingsStore.h"
 #include "tests/support/FakeClock.h"
 

@@ -1,7 +1,7 @@
 #include "tools/render-pages/cleaning/ApprovalPanelRenders.h"
 
-#include "Disk_Sorvik/cleaning/ConfirmPanelModel.h"
-#include "Disk_Sorvik/cleaning/ConfirmPanelWindow.h"
+#include "Disk_Sorvik/approval/ConfirmPanelModel.h"
+#include "Disk_Sorvik/approval/ConfirmPanelWindow.h"
 #include "tools/render-pages/RenderList.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // nothing safe to clean, unticked categories, a volume being ejected.
 
 #include "SorvikWidgetViews/icon/MenuBarIcon.h"
-#include "SorvikWidgetViews/panel/MenuBarPanel.h"
+#include "SorvikWidgetViews/pages/MenuBarPanel.h"
 #include "SorvikWidgetViews/sample/WidgetSample.h"
 #include "tools/render-pages/Backdrop.h"
 #include "tools/render-pages/RenderList.h"

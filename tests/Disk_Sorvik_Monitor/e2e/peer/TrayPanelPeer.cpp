@@ -4,8 +4,8 @@
 // and runs until it is ended.
 
 #include "Disk_Sorvik_Monitor/tray/MenuBarController.h"
-#include "SorvikKit/channel/QtExecutor.h"
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
+#include "platform/QtExecutor.h"
 #include "shared/settings/LocalNotificationCenter.h"
 #include "shared/settings/MemorySettingsStore.h"
 #include "tests/Disk_Sorvik_Monitor/tray/TrayFakes.h"

@@ -1,9 +1,9 @@
 // Starts the engine beside this program through the app's verified transport, asks its version and
 // prints the answer line. Exit status 1 when the engine was refused or did not answer.
 #include "SorvikKit/channel/WireLines.h"
-#include "SorvikKit/shell/EngineLocation.h"
 #include "SorvikKit/shell/VerifiedTransport.h"
 #include "shared/process/BuiltEngine.h"
+#include "shared/process/EngineLocation.h"
 
 #include <chrono>
 #include <cstdio>
