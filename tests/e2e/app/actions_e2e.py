@@ -320,8 +320,21 @@ def table(home):
             return not ui.popup_window() and saved(home, key) not in (None, stored["value"]) or None
         return setup, holds
 
-    def combo(name):
-        return lambda ui: ui.find(name, "combo box")
+    def combo(title):
+        """The combo box after its title's label: the bus names a combo box by the item it shows."""
+        def find(ui):
+            after_title = False
+            for node in ui.nodes():
+                try:
+                    role, name = node.getRoleName(), node.name or ""
+                    if role == "label" and name == title:
+                        after_title = True
+                    elif after_title and role == "combo box":
+                        return node if showing(ui, node) else None
+                except Exception:
+                    continue
+            return None
+        return find
 
     def copies_found(ui):
         ui.go("Duplicates")
