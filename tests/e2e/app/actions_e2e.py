@@ -487,6 +487,8 @@ def run_case(ui, case, way):
         wait_for(case.expect, STEP_LIMIT, lambda: case.holds(ui))
         print(f"ok: {what}: {case.expect}")
         return None
+    except Exception as failure:  # a call the app never answers fails its row, not the table
+        return f"{what}: {failure}"
     except SystemExit as failure:
         return f"{what}: {failure}"
     finally:
