@@ -1,8 +1,8 @@
 // `apps`, `app`, `leftovers` and `uninstall`: installed apps, their data, and removing what the user picked.
 #include "engine/approval/ApprovalGate.h"
 #include "engine/apps/InstalledApps.h"
-#include "engine/clean/DiskGain.h"
 #include "engine/clean/DeletionPolicy.h"
+#include "engine/clean/DiskGain.h"
 #include "engine/clean/SafeDeleter.h"
 #include "engine/core/CommandTable.h"
 #include "engine/core/PathText.h"

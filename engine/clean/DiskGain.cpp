@@ -25,7 +25,9 @@ std::optional<std::pair<std::string, std::string>> fileSystemOf(const std::strin
         const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
             std::string key;
-            struct stat st{};
+            struct stat st
+            {
+            };
             if (const auto id = Btrfs::fsid(fd)) {
                 key.assign(id->begin(), id->end());
                 // btrfs counts freed space only once the transaction that freed it is committed.

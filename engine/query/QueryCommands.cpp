@@ -552,8 +552,9 @@ struct SearchItems
             const bool file = index.kind(id) == EntryKind::File;
             const bool linked = file && ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
             const bool sharesStorage = file && sharesExtents(path);
-            facts.push_back(static_cast<std::uint8_t>((linked ? kShared : 0) | (policy.selectable(path) && !leftOut(index, id) ? kSelectable : 0) |
-                                                      (sharesStorage ? kSharesStorage : 0)));
+            facts.push_back(static_cast<std::uint8_t>(
+                (linked ? kShared : 0) | (policy.selectable(path) && !leftOut(index, id) ? kSelectable : 0) |
+                (sharesStorage ? kSharesStorage : 0)));
             if (humanOutput)
                 rows.push_back({ byteText(index.allocatedBytes(id)), TerminalText::date(index.modifiedMs(id)),
                                  TerminalText::path(path) });

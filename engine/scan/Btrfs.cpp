@@ -12,7 +12,9 @@ namespace sorvik::engine {
 
 bool Btrfs::isBtrfs(int fd)
 {
-    struct statfs fs{};
+    struct statfs fs
+    {
+    };
     return ::fstatfs(fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == BTRFS_SUPER_MAGIC;
 }
 
@@ -20,10 +22,10 @@ std::optional<Btrfs::Fsid> Btrfs::fsid(int fd)
 {
     if (!isBtrfs(fd))
         return std::nullopt;
-    btrfs_ioctl_fs_info_args info{};
+    btrfs_ioctl_fs_info_args info {};
     if (::ioctl(fd, BTRFS_IOC_FS_INFO, &info) != 0)
         return std::nullopt;
-    Fsid id{};
+    Fsid id {};
     static_assert(sizeof(info.fsid) == sizeof(Fsid));
     std::memcpy(id.data(), info.fsid, id.size());
     return id;

@@ -58,7 +58,9 @@ std::string reportText(const Json &report)
 bool walkedCompressed(const ScanWalker &walker, const std::string &root, const std::vector<Volumes::Mount> &mounts)
 {
     const auto walked = walker.mountsWalked();
-    const auto compresses = [](const Volumes::Mount &m) { return m.fsType == "btrfs" && Btrfs::compresses(m.options); };
+    const auto compresses = [](const Volumes::Mount &m) {
+        return m.fsType == "btrfs" && Btrfs::compresses(m.options);
+    };
     if (walked.empty()) {
         const auto m = Volumes::mountOf(root, mounts);
         return m && compresses(*m);
