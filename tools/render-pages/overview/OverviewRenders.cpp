@@ -226,14 +226,14 @@ void addReports(RenderList &list)
     odd.settled = folder.settled;
     WindowScenes::add(list, kOverviewView, QStringLiteral("folder-odd-names"), odd);
 
-    // A btrfs drive as Fedora installs it: compressed, with snapshots.
+    // A btrfs drive as Fedora installs it: compressed, with snapshots that hold more than compression saves.
     WindowScene btrfs = reportScene();
     btrfs.answers["report"] = "{" + kHead + R"(,"command":"report","scan_id":"5d20e7aa","started_at_unix_ms":)" +
         startedMinutesAgo(60) +
         R"(,"elapsed_ms":39120,"scope":{"kind":"drive","root":{"display":"/","lossy":false}},)"
         R"("metrics":{"files_seen":1843297,"allocated_bytes":214748364800},)"
         R"("coverage_details":{"capacity":{"volume_name":"fedora","total_bytes":510770802688,)"
-        R"("used_bytes":162135015424,"free_bytes":348635787264,"hidden_bytes":0},"compressed":true,)"
+        R"("used_bytes":240000000000,"free_bytes":270770802688,"hidden_bytes":25251635200},"compressed":true,)"
         R"("snapshots":true},"read_errors":{"actionable_total":0}})";
     WindowScenes::add(list, kOverviewView, QStringLiteral("btrfs-compressed-snapshots"), btrfs);
 
