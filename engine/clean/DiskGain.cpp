@@ -16,29 +16,37 @@ namespace sorvik::engine {
 
 namespace {
 
-// The nearest folder above the item that still exists (the item itself goes), and the key of its file
-// system.
-std::optional<std::pair<std::string, std::string>> fileSystemOf(const std::string &path)
+// Where a file system is read: the nearest folder above the item that still exists (the item itself
+// goes), and what tells the file system apart from others.
+struct Place
+{
+    std::string folder;
+    std::string key; // the btrfs UUID, else the device number
+    bool btrfs = false;
+};
+
+std::optional<Place> placeOf(const std::string &path)
 {
     std::filesystem::path p = std::filesystem::path(path).parent_path();
     for (;;) {
         const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
-            std::string key;
+            Place place { p.string(), {}, false };
             struct stat st
             {
             };
             if (const auto id = Btrfs::fsid(fd)) {
-                key.assign(id->begin(), id->end());
+                place.key.assign(id->begin(), id->end());
+                place.btrfs = true;
                 // btrfs counts freed space only once the transaction that freed it is committed.
                 ::syncfs(fd);
             } else if (::fstat(fd, &st) == 0) {
-                key = "dev:" + std::to_string(st.st_dev);
+                place.key = std::to_string(st.st_dev);
             }
             ::close(fd);
-            if (key.empty())
+            if (place.key.empty())
                 return std::nullopt;
-            return std::make_pair(p.string(), key);
+            return place;
         }
         if (!p.has_relative_path())
             return std::nullopt;
@@ -62,20 +70,19 @@ std::optional<Volumes::Capacity> committed(const std::string &folder)
 DiskGain::DiskGain(const std::vector<std::string> &paths)
 {
     for (const auto &path : paths) {
-        const auto fs = fileSystemOf(path);
-        if (!fs) {
+        const auto place = placeOf(path);
+        if (!place) {
             m_unread = true;
             continue;
         }
-        const auto &[folder, key] = *fs;
-        if (std::any_of(m_fileSystems.begin(), m_fileSystems.end(), [&](const auto &f) { return f.key == key; }))
+        if (std::any_of(m_fileSystems.begin(), m_fileSystems.end(), [&](const auto &f) { return f.key == place->key; }))
             continue;
-        const auto capacity = Volumes::capacity(folder);
+        const auto capacity = Volumes::capacity(place->folder);
         if (!capacity) {
             m_unread = true;
             continue;
         }
-        m_fileSystems.push_back({ key, folder, capacity->freeBytes, key.rfind("dev:", 0) != 0 });
+        m_fileSystems.push_back({ place->key, place->folder, capacity->freeBytes, place->btrfs });
     }
 }
 
