@@ -21,9 +21,9 @@ using namespace sorvik;
 
 namespace {
 
-struct SearchBarRig : test::SearchRig
+struct BarRig : test::SearchRig
 {
-    SearchBarRig()
+    BarRig()
     {
         page();
         searchFor(SearchQuery::withText("receipt"));
@@ -42,7 +42,7 @@ struct SearchBarRig : test::SearchRig
 
 TEST(SearchBar, SumsTheTickedHitsAndShowsWhileThereAreAny)
 {
-    SearchBarRig rig;
+    BarRig rig;
     EXPECT_FALSE(rig.page().showsBar());
     EXPECT_TRUE(rig.bar().isHidden());
 
@@ -94,7 +94,7 @@ TEST(SearchBar, ConfirmationTexts)
 
 TEST(SearchBar, CancelLeavesEverythingAsItWas)
 {
-    SearchBarRig rig;
+    BarRig rig;
     rig.search().toggle(test::kReceipt);
     QMessageBox *alert = rig.confirm();
     ASSERT_TRUE(alert);
@@ -110,7 +110,7 @@ TEST(SearchBar, CancelLeavesEverythingAsItWas)
 
 TEST(SearchBar, DeleteHandsOverOnlyTickedHitsTheSearchStillReturnsAsDeletable)
 {
-    SearchBarRig rig;
+    BarRig rig;
     rig.search().toggle(test::kReceipt);
     rig.search().toggle(test::kReceiptApp);
     // By the time the user confirms, the receipt has gone from the scan.
@@ -152,7 +152,7 @@ TEST(SearchBar, DeleteHandsOverOnlyTickedHitsTheSearchStillReturnsAsDeletable)
 
 TEST(SearchBar, AFailedDeletionSaysWhyUntilDone)
 {
-    SearchBarRig rig;
+    BarRig rig;
     rig.search().toggle(test::kReceipt);
     rig.confirm()->findChild<QPushButton *>(QStringLiteral("confirm"))->click();
     rig.run();
