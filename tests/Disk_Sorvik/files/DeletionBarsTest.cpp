@@ -244,7 +244,7 @@ TEST(DeletionBars, EachBarSaysWhenTheDiskGainedMuchLessThanWasDeleted)
     for (const BarCase &c : bars()) {
         for (const Gain &gain : gains) {
             SCOPED_TRACE(std::string(c.page) + ", gained " + std::to_string(gain.gained));
-            DeletionRig rig;
+            BarRig rig;
             std::unique_ptr<DeletionBar> bar = c.make(rig);
             ASSERT_TRUE(c.start(rig.model.cleanup()));
             rig.settle();
