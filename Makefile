@@ -9,7 +9,7 @@ PACKAGES := g++ cmake ninja-build pkg-config ccache locales \
 	libgtest-dev libgmock-dev \
 	xvfb xauth openbox dbus dbus-x11 desktop-file-utils fonts-inter trayer \
 	dpkg-dev lintian at-spi2-core python3-pyatspi python3-xlib \
-	librsvg2-bin appstream man-db
+	librsvg2-bin appstream man-db btrfs-progs
 # One test pass runs under this locale (.ci/run).
 LOCALES := de_DE.UTF-8
 

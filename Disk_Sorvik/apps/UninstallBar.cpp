@@ -98,8 +98,12 @@ DeletionBar::Outcome UninstallBar::outcomeOf(const CleanupState &state) const
     QString reasons = qtText(UninstallResult::keptReasons(results));
     if (reasons.endsWith(QLatin1Char('.')))
         reasons.chop(1);
-    return { qtText(state.result->summary()),
-             kept == 0 ? QString() : tr("Kept %1: %2.").arg(qtText(CountText::of(kept, "item", "items")), reasons) };
+    QStringList notes;
+    if (const auto shortfall = state.result->shortfallNote())
+        notes << qtText(*shortfall);
+    if (kept > 0)
+        notes << tr("Kept %1: %2.").arg(qtText(CountText::of(kept, "item", "items")), reasons);
+    return { qtText(state.result->summary()), notes.join(QLatin1Char(' ')) };
 }
 
 void UninstallBar::refreshChecked()

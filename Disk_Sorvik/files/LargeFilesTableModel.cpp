@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
 
+#include "Disk_Sorvik/files/CopyRowDelegate.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/files/FileIcons.h"
 #include "shared/text/Format.h"
@@ -183,6 +184,8 @@ QVariant LargeFilesTableModel::tooltip(const LargeItem &item, int column) const
         return tr("Never");
     case modifiedColumn:
         return item.modified ? qtText(Format::time(*item.modified)) : QString();
+    case sizeColumn:
+        return item.sharesStorage ? CopyRowDelegate::cloneHelp() : QVariant();
     case nameColumn:
     case locationColumn:
         return qtText(PathText::shown(item.path.display));

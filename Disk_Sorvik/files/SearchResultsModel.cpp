@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/files/SearchResultsModel.h"
 
+#include "Disk_Sorvik/files/CopyRowDelegate.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/SearchStore.h"
 #include "SorvikUI/controls/QtText.h"
@@ -187,6 +188,8 @@ QVariant SearchResultsModel::toolTip(const SearchItem &hit, int column) const
     case where:
         return qtText(PathText::shown(hit.path.display));
     case size:
+        if (hit.sharesStorage)
+            return CopyRowDelegate::cloneHelp();
         return hit.shared ? QStringLiteral("Shares its space with another file, so it may free less.") : QVariant();
     case modified:
         return hit.modified ? QVariant(qtText(Format::time(*hit.modified))) : QVariant();

@@ -129,10 +129,16 @@ bool CategoriesView::updateRows(const std::vector<UsageSegment> &segments)
 
 // The live free space moves the hidden slice every few seconds: the same slices keep their rows, so
 // nothing else is laid out or painted again and the row with the keyboard keeps it.
-void CategoriesView::setSegments(std::vector<UsageSegment> segments)
+void CategoriesView::setSegments(std::vector<UsageSegment> segments, bool snapshots)
 {
-    if (updateRows(segments))
+    const auto tell = [this, snapshots] {
+        for (CategoryListRow *row : m_rows)
+            row->setSnapshots(snapshots);
+    };
+    if (updateRows(segments)) {
+        tell();
         return;
+    }
     clearRows();
     const auto colors = ChartPalette::colors(segments);
     for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -148,6 +154,7 @@ void CategoriesView::setSegments(std::vector<UsageSegment> segments)
             ++m_dividers;
         }
     }
+    tell();
 }
 
 } // namespace sorvik

@@ -31,7 +31,8 @@ public:
     CategoriesView(NavigationModel &navigation, HoveredSegment &hovered, const EditingFlag &editing,
                    std::function<void()> browse, PageCheck hasPage, QWidget *parent = nullptr);
 
-    void setSegments(std::vector<UsageSegment> segments);
+    // snapshots: the disk keeps snapshots, which the hidden space's help then names.
+    void setSegments(std::vector<UsageSegment> segments, bool snapshots = false);
     const std::vector<CategoryListRow *> &rows() const { return m_rows; }
     QPushButton *browseButton() const { return m_browse; }
     // Dividers between the rows.

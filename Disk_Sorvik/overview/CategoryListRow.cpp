@@ -49,13 +49,22 @@ private:
     CategoryListRow *row() const { return static_cast<CategoryListRow *>(widget()); }
 };
 
-QString hiddenSpaceHelp()
+} // namespace
+
+QString CategoryListRow::hiddenSpaceHelp(bool snapshots)
 {
-    return CategoryListRow::tr("Used space no readable file accounts for: file system records, space reserved for the "
-                               "system, and folders only the system can read.");
+    const QString help = tr("Used space no readable file accounts for: file system records, space reserved for the "
+                            "system, and folders only the system can read.");
+    if (!snapshots)
+        return help;
+    return help + QLatin1Char(' ') + tr("On this disk, snapshots also hold space that deleting files does not free.");
 }
 
-} // namespace
+void CategoryListRow::setSnapshots(bool snapshots)
+{
+    if (m_segment.kind.kind == UsageSegment::Kind::Case::hidden)
+        setToolTip(hiddenSpaceHelp(snapshots));
+}
 
 CategoryListRow::CategoryListRow(UsageSegment segment, ThemeColor color, HoveredSegment &hovered,
                                  std::optional<SidebarItem> page, QWidget *parent)
@@ -76,8 +85,7 @@ CategoryListRow::CategoryListRow(UsageSegment segment, ThemeColor color, Hovered
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleDescription(tr("Opens %1").arg(qtText(sidebar::title(*m_page))));
     }
-    if (m_segment.kind.kind == UsageSegment::Kind::Case::hidden)
-        setToolTip(hiddenSpaceHelp());
+    setSnapshots(false);
 
     m_highlight.setDuration(150);
     m_highlight.setEasingCurve(QEasingCurve::OutCubic);

@@ -31,6 +31,9 @@ public:
     const std::optional<SidebarItem> &page() const { return m_page; }
     bool isClickable() const { return m_page.has_value(); }
     bool isHighlighted() const;
+    // The hidden space's help; on a disk with snapshots it says that they hold space too.
+    static QString hiddenSpaceHelp(bool snapshots);
+    void setSnapshots(bool snapshots);
     // The texts right of the name: the size and the share.
     QString sizeText() const;
     QString shareText() const;

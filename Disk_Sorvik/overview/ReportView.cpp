@@ -62,6 +62,8 @@ ReportView::ReportView(OverviewStores &stores, ScanReport report, std::optional<
     , m_drive(new DriveSummary(m_shown.hovered(), this))
     , m_folder(new FolderSummary(this))
     , m_failure(OverviewText::make(QString(), TextStyle::body, OverviewText::Tone::secondary, this))
+    , m_compressed(OverviewText::make(tr("Files on this disk are compressed; sizes are before compression."),
+                                      TextStyle::callout, OverviewText::Tone::secondary, this))
     , m_main(new QVBoxLayout)
     , m_footer(OverviewText::make(QString(), TextStyle::callout, OverviewText::Tone::secondary, this))
     , m_home(ScanScope::homeDirectory())
@@ -71,7 +73,8 @@ ReportView::ReportView(OverviewStores &stores, ScanReport report, std::optional<
     m_notice->setObjectName(QStringLiteral("overview.notice"));
     m_failure->setObjectName(QStringLiteral("overview.failure"));
     m_footer->setObjectName(QStringLiteral("overview.footer"));
-    for (QLabel *label : { m_notice, m_failure })
+    m_compressed->setObjectName(QStringLiteral("overview.compressed"));
+    for (QLabel *label : { m_notice, m_failure, m_compressed })
         label->setWordWrap(true);
     m_monitorNotice = new MonitorNotice(stores.monitor, stores.navigation, this);
 
@@ -91,6 +94,7 @@ ReportView::ReportView(OverviewStores &stores, ScanReport report, std::optional<
     column->addWidget(m_warning);
     column->addWidget(m_monitorNotice);
     column->addLayout(header);
+    column->addWidget(m_compressed);
     column->addWidget(m_failure);
     m_main->setContentsMargins(0, 0, 0, 0);
     m_main->setSpacing(16);
@@ -186,6 +190,9 @@ void ReportView::refreshHeader()
     }
     const std::string files = Format::filesSeen(m_report);
     m_footer->setText(qtText(files));
+    // The ring's used space is what the disk holds, the categories' sizes are before compression: the
+    // note says why they do not add up.
+    m_compressed->setVisible(m_report.coverageDetails && m_report.coverageDetails->compressed);
     // Once per report: its totals as shown, without naming the folder.
     const std::string line = "The overview shows a report of " + files + " taking " + size + ".";
     if (line != m_loggedTotals) {

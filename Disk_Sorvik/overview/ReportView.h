@@ -63,6 +63,8 @@ public:
     FolderSummary *folderSummary() const { return m_folder; }
     QLabel *failure() const { return m_failure; }
     QLabel *footer() const { return m_footer; }
+    // "Files on this disk are compressed; ...", shown under the header where the scan says so.
+    QLabel *compressedNote() const { return m_compressed; }
     OverviewCards *cards() const;
 
 protected:
@@ -95,6 +97,7 @@ private:
     DriveSummary *m_drive;
     FolderSummary *m_folder;
     QLabel *m_failure;
+    QLabel *m_compressed;
     QVBoxLayout *m_main;
     QLabel *m_footer;
     MainArea m_area = MainArea::cleanAlone;

@@ -210,8 +210,10 @@ QWidget *TrashReview::outcome(const CleanupResult &result)
     QVBoxLayout *column = nullptr;
     QWidget *content = block(this, 12, column);
     column->addWidget(label(qtText(result.summary()), TextStyle::headline, TextLabel::Tone::primary, content));
-    if (const auto note = result.inUseNote("empty the Trash again"))
-        column->addWidget(label(qtText(*note), TextStyle::callout, TextLabel::Tone::secondary, content));
+    for (const auto &note : { result.shortfallNote(), result.inUseNote("empty the Trash again") }) {
+        if (note)
+            column->addWidget(label(qtText(*note), TextStyle::callout, TextLabel::Tone::secondary, content));
+    }
     const auto left = result.leftBehind();
     if (!left.empty()) {
         QVBoxLayout *lines = nullptr;

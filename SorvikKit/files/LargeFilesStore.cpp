@@ -113,8 +113,9 @@ std::vector<LargeItem> LargeFilesStore::checkedItems() const
 std::uint64_t LargeFilesStore::checkedBytes() const
 {
     std::uint64_t total = 0;
+    // An item sharing its storage frees nothing while the other copy stays.
     for (const auto &item : checkedItems())
-        total = saturatingAdd(total, item.allocatedBytes);
+        total = saturatingAdd(total, item.sharesStorage ? 0 : item.allocatedBytes);
     return total;
 }
 

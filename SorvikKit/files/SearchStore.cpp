@@ -113,8 +113,9 @@ std::vector<SearchItem> SearchStore::checkedItems() const
 std::uint64_t SearchStore::checkedBytes() const
 {
     std::uint64_t total = 0;
+    // A hit sharing its storage frees nothing while the other copy stays.
     for (const auto &hit : checkedItems())
-        total = saturatingAdd(total, hit.allocatedBytes);
+        total = saturatingAdd(total, hit.sharesStorage ? 0 : hit.allocatedBytes);
     return total;
 }
 

@@ -61,7 +61,8 @@ std::optional<std::string> CleanupNotes::kept(const CleanupResult &result, std::
                                               const FormatContext &context)
 {
     std::string note;
-    for (const auto &part : { result.keptCopiesNote(), changed(result, context), result.inUseNote(action) }) {
+    for (const auto &part : { result.shortfallNote(context), result.keptCopiesNote(), changed(result, context),
+                              result.inUseNote(action) }) {
         if (part)
             append(note, *part);
     }

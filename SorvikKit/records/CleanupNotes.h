@@ -20,8 +20,8 @@ public:
     // Items kept because they changed since the scan, folders kept or partly deleted because new files
     // appeared in them after it; ends by asking for a new scan.
     static std::optional<std::string> changed(const CleanupResult &result, const FormatContext &context = {});
-    // Every note in the order the bars show them: kept copies, what changed since the scan, the apps
-    // that held files ("... Quit it and <action>.").
+    // Every note in the order the bars show them: a disk that gained much less than was deleted, kept
+    // copies, what changed since the scan, the apps that held files ("... Quit it and <action>.").
     static std::optional<std::string> kept(const CleanupResult &result, std::string_view action,
                                            const FormatContext &context = {});
 };

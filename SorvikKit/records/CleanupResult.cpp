@@ -3,6 +3,7 @@
 #include "shared/core/SaturatingSum.h"
 #include "shared/text/Format.h"
 #include "shared/text/PathText.h"
+#include "shared/volumes/DiskShortfall.h"
 
 #include <algorithm>
 #include <limits>
@@ -63,6 +64,8 @@ CleanupResult CleanupResult::merging(const CleanupResult &other) const
     merged.usedAfterBytes = other.usedAfterBytes;
     merged.items = items;
     merged.items.insert(merged.items.end(), other.items.begin(), other.items.end());
+    if (diskGainedBytes && other.diskGainedBytes)
+        merged.diskGainedBytes = saturatingAdd(*diskGainedBytes, *other.diskGainedBytes);
     return merged;
 }
 
@@ -111,6 +114,13 @@ std::optional<std::string> CleanupResult::inUseNote(std::string_view action) con
     if (apps.size() > 3)
         list += " +" + std::to_string(apps.size() - 3);
     return "In use by " + list + ". Quit " + (apps.size() == 1 ? "it" : "them") + " and " + std::string(action) + ".";
+}
+
+std::optional<std::string> CleanupResult::shortfallNote(const FormatContext &context) const
+{
+    if (!diskGainedBytes || !DiskShortfall::applies(freedBytes, *diskGainedBytes))
+        return std::nullopt;
+    return DiskShortfall::sentence(Format::bytes(freedBytes, context), Format::bytes(*diskGainedBytes, context));
 }
 
 std::optional<std::string> CleanupResult::keptCopiesNote() const
@@ -215,6 +225,7 @@ void fromJson(const json::Json &j, CleanupResult &out)
     out.freedBytes = json::required<std::uint64_t>(j, "freed_bytes");
     out.usedBeforeBytes = json::optional<std::uint64_t>(j, "used_before_bytes");
     out.usedAfterBytes = json::optional<std::uint64_t>(j, "used_after_bytes");
+    out.diskGainedBytes = json::optional<std::uint64_t>(j, "disk_gained_bytes");
     out.items = json::required<std::vector<CleanupResult::Item>>(j, "items");
 }
 

@@ -55,6 +55,9 @@ struct CleanupResult
     std::optional<std::uint64_t> usedBeforeBytes;
     std::optional<std::uint64_t> usedAfterBytes;
     std::vector<Item> items;
+    // The free space the disk gained, read before and after the deletion; where it is much less than
+    // what was deleted, snapshots or other copies still hold the data.
+    std::optional<std::uint64_t> diskGainedBytes;
 
     bool operator==(const CleanupResult &) const = default;
 
@@ -71,6 +74,8 @@ struct CleanupResult
     std::optional<std::string> inUseNote(std::string_view action) const;
     std::optional<std::string> inUseNote() const { return inUseNote("clean again"); }
     std::optional<std::string> keptCopiesNote() const;
+    // "Deleted 4.2 GB. The disk gained only 0.3 GB: ..." when the disk gained much less than was deleted.
+    std::optional<std::string> shortfallNote(const FormatContext &context = {}) const;
     std::vector<LeftBehind> leftBehind() const;
 };
 

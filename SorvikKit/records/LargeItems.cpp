@@ -141,6 +141,7 @@ void fromJson(const json::Json &j, LargeItem &out)
     out.modified = date("modified_unix_ms");
     out.opened = date("opened_unix_ms");
     out.selectable = json::required<bool>(j, "selectable");
+    out.sharesStorage = json::optional<bool>(j, "shares_storage").value_or(false);
     out.rule = json::optional<LargeRule>(j, "rule");
 }
 

@@ -65,6 +65,9 @@ struct LargeItem
     std::optional<json::SystemTime> opened;
     bool selectable = false;
     std::optional<LargeRule> rule;
+    // Its storage is shared with another copy (a reflink or a snapshot): deleting it frees nothing
+    // while that copy stays.
+    bool sharesStorage = false;
 
     const std::string &id() const { return path.display; }
     friend bool operator==(const LargeItem &, const LargeItem &) = default;

@@ -74,6 +74,8 @@ void fromJson(const json::Json &j, ScanReport::CoverageDetails &out)
     json::requireObject(j, "ScanReport.CoverageDetails");
     out.accessHint = json::optional<std::string>(j, "access_hint");
     out.capacity = json::optional<ScanReport::Capacity>(j, "capacity");
+    out.compressed = json::optional<bool>(j, "compressed").value_or(false);
+    out.snapshots = json::optional<bool>(j, "snapshots").value_or(false);
 }
 
 void fromJson(const json::Json &j, ScanReport::ReadErrors &out)

@@ -43,6 +43,11 @@ struct ScanReport
     {
         std::optional<std::string> accessHint;
         std::optional<Capacity> capacity;
+        // The file system stores files compressed: sizes are before compression.
+        bool compressed = false;
+        // Read-only snapshots of the file system were found and left out: they hold space that deleting
+        // files does not free.
+        bool snapshots = false;
         bool operator==(const CoverageDetails &) const = default;
     };
 

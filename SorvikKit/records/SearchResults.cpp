@@ -77,6 +77,7 @@ void fromJson(const json::Json &j, SearchItem &out)
     out.match = matchRanges(j);
     out.shared = json::required<bool>(j, "shared");
     out.selectable = json::required<bool>(j, "selectable");
+    out.sharesStorage = json::optional<bool>(j, "shares_storage").value_or(false);
 }
 
 void fromJson(const json::Json &j, SearchResults::Total &out)

@@ -34,8 +34,11 @@ struct SearchItem
     std::optional<std::uint64_t> files;
     std::optional<json::SystemTime> modified;
     std::vector<MatchRange> match;
-    bool shared = false;
+    bool shared = false; // other names (hard links)
     bool selectable = false;
+    // Its storage is shared with another copy (a reflink or a snapshot): deleting it frees nothing
+    // while that copy stays.
+    bool sharesStorage = false;
 
     const std::string &id() const { return path.display; }
     // The text of the Kind column.

@@ -60,6 +60,7 @@ void fromJson(const json::Json &j, UninstallResult &out)
     out.freedBytes = json::required<std::uint64_t>(j, "freed_bytes");
     out.usedBeforeBytes = json::optional<std::uint64_t>(j, "used_before_bytes");
     out.usedAfterBytes = json::optional<std::uint64_t>(j, "used_after_bytes");
+    out.diskGainedBytes = json::optional<std::uint64_t>(j, "disk_gained_bytes");
     out.items = json::required<std::vector<CleanupResult::Item>>(j, "items");
     out.kept = json::required<std::vector<UninstallResult::Kept>>(j, "kept");
 }

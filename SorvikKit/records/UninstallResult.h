@@ -41,11 +41,15 @@ struct UninstallResult
     std::uint64_t freedBytes = 0;
     std::optional<std::uint64_t> usedBeforeBytes;
     std::optional<std::uint64_t> usedAfterBytes;
+    std::optional<std::uint64_t> diskGainedBytes;
     std::vector<CleanupResult::Item> items;
     std::vector<Kept> kept;
 
     // The same figures and items as a cleanup result, so uninstall runs fold like any deletion.
-    CleanupResult cleanupResult() const { return { freedBytes, usedBeforeBytes, usedAfterBytes, items }; }
+    CleanupResult cleanupResult() const
+    {
+        return { freedBytes, usedBeforeBytes, usedAfterBytes, items, diskGainedBytes };
+    }
 
     // The app counts as removed once anything of it was deleted: an item deleted, or partly deleted
     // with bytes to show for it.

@@ -2,6 +2,7 @@
 #include "engine/approval/ApprovalGate.h"
 #include "engine/apps/InstalledApps.h"
 #include "engine/clean/DeletionPolicy.h"
+#include "engine/clean/DiskGain.h"
 #include "engine/clean/SafeDeleter.h"
 #include "engine/core/CommandTable.h"
 #include "engine/core/PathText.h"
@@ -165,6 +166,14 @@ Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, cons
     if (ctx.cancelled())
         return Answer::cancelled();
     const auto usedBefore = usedBytes();
+    std::vector<std::string> toDelete;
+    if (plan.removeApp)
+        toDelete.push_back(app.path.string());
+    for (const auto &display : plan.leftovers) {
+        if (const auto *leftover = leftoverNamed(app, display))
+            toDelete.push_back(leftover->path.string());
+    }
+    const DiskGain gain(toDelete);
     const DeletionPolicy policy(ctx);
     Json items = Json::array(), kept = Json::array();
     std::uint64_t freed = 0, done = 0;
@@ -232,6 +241,9 @@ Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, cons
         results["used_before_bytes"] = *usedBefore;
     if (const auto usedAfter = usedBytes())
         results["used_after_bytes"] = *usedAfter;
+    const auto gained = toDelete.empty() ? std::nullopt : gain.gained();
+    if (gained)
+        results["disk_gained_bytes"] = *gained;
     Answer a = Answer::ok(std::move(results));
     if (ctx.cancelled()) { // also when the cancel came during the last item: the app stops its run on it
         a.status = "cancelled";
@@ -246,6 +258,8 @@ Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, cons
     }
     a.humanText =
         appRemoved ? "Removed " + app.name + ", freed " + byteText(freed) + "." : "Couldn't remove " + app.name + ".";
+    if (const std::string shortfall = DiskGain::shortfallText(freed, gained); !shortfall.empty())
+        a.humanText += "\n" + shortfall;
     return a;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/clean/CleanupRun.h"
 
+#include "engine/clean/DiskGain.h"
 #include "engine/clean/OpenFiles.h"
 #include "engine/core/ByteText.h"
 #include "engine/core/PathText.h"
@@ -98,6 +99,13 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
             before = use;
     }
 
+    std::vector<std::string> toDelete;
+    for (const auto &t : targets) {
+        if (!t.decided)
+            toDelete.push_back(t.path);
+    }
+    const DiskGain gain(toDelete);
+
     SafeDeleter deleter;
     deleter.cancelled = [this] {
         return m_ctx.cancelled();
@@ -154,12 +162,17 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
             results["used_after_bytes"] = after->used;
         }
     }
+    const auto gained = toDelete.empty() ? std::nullopt : gain.gained();
+    if (gained)
+        results["disk_gained_bytes"] = *gained;
     const std::uint64_t deleted =
         static_cast<std::uint64_t>(std::count_if(results["items"].begin(), results["items"].end(),
                                                  [](const Json &i) { return i["outcome"]["result"] == "deleted"; }));
     Answer answer = Answer::ok(std::move(results));
     answer.humanText = "Freed " + byteText(m_bytesFreed) + ": " + countsText(targets.size(), deleted) +
         notDeletedText(targets, notDeleted);
+    if (const std::string shortfall = DiskGain::shortfallText(m_bytesFreed, gained); !shortfall.empty())
+        answer.humanText += "\n" + shortfall;
     if (cancelled) {
         answer.status = "cancelled";
         answer.exitCode = 130;

@@ -6,9 +6,13 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <random>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace sorvik::engine {
 namespace fs = std::filesystem;
@@ -147,6 +151,33 @@ void removeStaleTemporaries(const fs::path &file)
         if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
             ::unlink(it->path().c_str());
     }
+}
+
+bool sharesExtents(int fd)
+{
+    constexpr unsigned kExtents = 32;
+    std::vector<char> buf(sizeof(fiemap) + kExtents * sizeof(fiemap_extent), 0);
+    auto *map = reinterpret_cast<fiemap *>(buf.data());
+    map->fm_start = 0;
+    map->fm_length = FIEMAP_MAX_OFFSET;
+    map->fm_extent_count = kExtents;
+    if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0)
+        return false;
+    for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
+        if (map->fm_extents[i].fe_flags & FIEMAP_EXTENT_SHARED)
+            return true;
+    }
+    return false;
+}
+
+bool sharesExtents(const std::string &path)
+{
+    const int fd = openRegularFile(path);
+    if (fd < 0)
+        return false;
+    const bool shared = sharesExtents(fd);
+    ::close(fd);
+    return shared;
 }
 
 } // namespace sorvik::engine

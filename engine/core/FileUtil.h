@@ -27,6 +27,12 @@ bool writeFileAtomically(const std::filesystem::path &path, std::string_view con
 // *st receives the file's status.
 int openRegularFile(const std::string &path, struct stat *st = nullptr);
 
+// True when any extent of the open file is shared with other data (a reflinked copy or a snapshot):
+// deleting the file then frees nothing of that extent while the other holder stays.
+bool sharesExtents(int fd);
+// The same for a regular file by path; false when it cannot be opened.
+bool sharesExtents(const std::string &path);
+
 // Removes "<file>.tmp-<pid>" files beside file that a process which no longer runs left behind
 // (a scan killed before it could clean up). Files of running processes are left alone.
 void removeStaleTemporaries(const std::filesystem::path &file);

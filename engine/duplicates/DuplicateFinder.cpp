@@ -9,10 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/fiemap.h>
-#include <linux/fs.h>
 #include <memory>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -41,24 +38,6 @@ bool readFully(int fd, char *buf, std::size_t len, off_t at)
         done += static_cast<std::size_t>(n);
     }
     return true;
-}
-
-// True when any extent of the file is shared with other data (a reflink copy or a snapshot).
-bool sharesExtents(int fd)
-{
-    constexpr unsigned kExtents = 32;
-    std::vector<char> buf(sizeof(fiemap) + kExtents * sizeof(fiemap_extent), 0);
-    auto *map = reinterpret_cast<fiemap *>(buf.data());
-    map->fm_start = 0;
-    map->fm_length = FIEMAP_MAX_OFFSET;
-    map->fm_extent_count = kExtents;
-    if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0)
-        return false;
-    for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
-        if (map->fm_extents[i].fe_flags & FIEMAP_EXTENT_SHARED)
-            return true;
-    }
-    return false;
 }
 
 std::string hex(const unsigned char *data, unsigned len)

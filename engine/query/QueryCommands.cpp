@@ -3,6 +3,7 @@
 #include "engine/clean/FindingsScanner.h"
 #include "engine/core/ByteText.h"
 #include "engine/core/CommandTable.h"
+#include "engine/core/FileUtil.h"
 #include "engine/core/PathText.h"
 #include "engine/core/PathValue.h"
 #include "engine/core/TerminalText.h"
@@ -216,6 +217,13 @@ Largest largestEntries(const CommandContext &ctx, const ScanIndex &index, bool f
     return largest;
 }
 
+// A folder the scan did not enter because another mount or a snapshot starts there: deleting it is
+// refused, so it is not offered.
+bool leftOut(const ScanIndex &index, NodeId id)
+{
+    return index.isMountPoint(id) && index.state(id) == EntryState::Excluded;
+}
+
 // The items of a large answer, written as the answer goes out. What each item needs from the file system
 // (whether it may be deleted, its rule) is settled before, on the request's own thread: the answer is
 // written while the channel is held, and a slow mount must not hold every other request with it.
@@ -249,6 +257,8 @@ struct LargeItems
             item["opened_unix_ms"] = index.openedMs(id);
         if (const FindingRule *rule = itemRules[i])
             item["rule"] = ruleJson(*rule);
+        if (sharesStorage[i])
+            item["shares_storage"] = true;
         return item;
     }
 
@@ -269,8 +279,9 @@ struct LargeItems
         itemRules.reserve(chosen.size());
         for (const auto &[size, id] : chosen) {
             const std::string path = index.path(id);
-            selectable.push_back(policy.selectable(path) ? 1 : 0);
+            selectable.push_back(policy.selectable(path) && !leftOut(index, id) ? 1 : 0);
             itemRules.push_back(rules.ruleFor(id, path));
+            sharesStorage.push_back(!folders && sharesExtents(path) ? 1 : 0);
             if (humanOutput)
                 rows.push_back({ byteText(size), TerminalText::date(index.modifiedMs(id)), TerminalText::path(path) });
         }
@@ -284,6 +295,7 @@ struct LargeItems
     std::vector<std::pair<std::uint64_t, NodeId>> chosen; // by size, largest first
     std::vector<std::uint8_t> selectable; // per chosen item
     std::vector<const FindingRule *> itemRules; // per chosen item, null without one
+    std::vector<std::uint8_t> sharesStorage; // per chosen item: its extents are shared with other data
     bool folders = false;
     std::set<std::uint64_t> noAtime;
 };
@@ -516,6 +528,8 @@ struct SearchItems
                         { "selectable", (facts[i] & kSelectable) != 0 } };
             if (kind == EntryKind::File)
                 item["kind"] = std::string(FileKinds::classify(name));
+            if (facts[i] & kSharesStorage)
+                item["shares_storage"] = true;
             if (kind == EntryKind::Folder)
                 item["files"] = index.files(id);
             writer.value(item);
@@ -535,9 +549,12 @@ struct SearchItems
             struct stat st
             {
             };
-            const bool linked = index.kind(id) == EntryKind::File && ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
-            facts.push_back(
-                static_cast<std::uint8_t>((linked ? kShared : 0) | (policy.selectable(path) ? kSelectable : 0)));
+            const bool file = index.kind(id) == EntryKind::File;
+            const bool linked = file && ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
+            const bool sharesStorage = file && sharesExtents(path);
+            facts.push_back(static_cast<std::uint8_t>(
+                (linked ? kShared : 0) | (policy.selectable(path) && !leftOut(index, id) ? kSelectable : 0) |
+                (sharesStorage ? kSharesStorage : 0)));
             if (humanOutput)
                 rows.push_back({ byteText(index.allocatedBytes(id)), TerminalText::date(index.modifiedMs(id)),
                                  TerminalText::path(path) });
@@ -545,13 +562,13 @@ struct SearchItems
         return rows;
     }
 
-    static constexpr std::uint8_t kShared = 1, kSelectable = 2;
+    static constexpr std::uint8_t kShared = 1, kSelectable = 2, kSharesStorage = 4;
     const CommandContext ctx;
     const SavedScan scan;
     const DeletionPolicy policy;
     NameMatcher matcher; // matching fills its own buffers
     const std::vector<NodeId> hits; // in the order listed
-    std::vector<std::uint8_t> facts; // per hit: kShared, kSelectable
+    std::vector<std::uint8_t> facts; // per hit: kShared, kSelectable, kSharesStorage
 };
 
 Answer search(CommandContext &ctx)

@@ -4,6 +4,7 @@
 #include "engine/core/EntryStat.h"
 #include "engine/core/PathValue.h"
 #include "engine/core/TerminalText.h"
+#include "engine/scan/Btrfs.h"
 #include "engine/scan/SavedScan.h"
 #include "engine/scan/ScanIndex.h"
 #include "engine/scan/ScanWalker.h"
@@ -43,11 +44,29 @@ std::string reportText(const Json &report)
     char secs[32];
     std::snprintf(secs, sizeof secs, " in %.1f s", static_cast<double>(report.value("elapsed_ms", std::uint64_t(0))) / 1000.0);
     text += secs;
+    if (report.value("coverage_details", Json::object()).value("compressed", false))
+        text += "\nFiles on this disk are compressed; sizes are before compression.";
     const auto errors = report.find("read_errors");
     if (errors != report.end() && errors->value("actionable_total", std::uint64_t(0)) > 0)
         text += "\n" + countText(errors->value("actionable_total", std::uint64_t(0)), "folder", "folders")
                 + " couldn't be read.";
     return text;
+}
+
+// Whether a mount the walk went through stores its files compressed, so that their sizes (st_blocks)
+// are the sizes before compression.
+bool walkedCompressed(const ScanWalker &walker, const std::string &root, const std::vector<Volumes::Mount> &mounts)
+{
+    const auto walked = walker.mountsWalked();
+    const auto compresses = [](const Volumes::Mount &m) {
+        return m.fsType == "btrfs" && Btrfs::compresses(m.options);
+    };
+    if (walked.empty()) {
+        const auto m = Volumes::mountOf(root, mounts);
+        return m && compresses(*m);
+    }
+    return std::any_of(mounts.begin(), mounts.end(),
+                       [&](const Volumes::Mount &m) { return walked.count(m.id) && compresses(m); });
 }
 
 Answer badScope(const std::string &message)
@@ -150,6 +169,11 @@ Answer scan(CommandContext &ctx)
             cap["hidden_bytes"] = capacity->usedBytes > root.allocatedBytes ? capacity->usedBytes - root.allocatedBytes : 0;
         report["coverage_details"] = {{"capacity", std::move(cap)}};
     }
+    // Said only where they hold: on other file systems the report stays as it was.
+    if (walkedCompressed(walker, scope->root, mounts))
+        report["coverage_details"]["compressed"] = true;
+    if (walker.snapshotsSeen())
+        report["coverage_details"]["snapshots"] = true;
     report["read_errors"] = {{"actionable_total", walker.readErrors()}};
     if (ctx.cancelled())
         return Answer::cancelled();

@@ -2,6 +2,7 @@
 
 #include "engine/core/EntryStat.h"
 #include "engine/core/FileTimes.h"
+#include "engine/scan/Btrfs.h"
 #include "engine/scan/NameFile.h"
 #include "engine/scan/NameRecords.h"
 #include "engine/scan/ScanIndexWriter.h"
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -83,7 +85,11 @@ struct Task
     int fd; // an open descriptor of the folder, or -1 to open it by path
     std::uint64_t mountId = 0; // the mount the folder lies on (0: unknown)
     std::uint64_t device = 0; // the folder's st_dev
+    std::uint16_t fs = 0; // which btrfs the folder lies on (kNotBtrfs, kUnknownFs, or a number of Impl::fsids)
 };
+
+constexpr std::uint16_t kNotBtrfs = 0;
+constexpr std::uint16_t kUnknownFs = 0xFFFF;
 
 struct Counters
 {
@@ -160,6 +166,14 @@ struct ScanWalker::Impl
     };
     std::vector<LinkShard> linkShards = std::vector<LinkShard>(kLinkShards);
     std::atomic<std::uint64_t> readErrors { 0 };
+
+    // The btrfs file systems met, the subvolumes walked (by device: each subvolume has its own, the
+    // same at every mount of it), the mounts entered, and whether a read-only subvolume was left out.
+    std::mutex fsMutex;
+    std::vector<Btrfs::Fsid> fsids;
+    std::set<dev_t> subvolumes;
+    std::set<std::uint64_t> mountsWalked;
+    std::atomic<bool> snapshots { false };
 
     ~Impl()
     {
@@ -294,6 +308,42 @@ struct ScanWalker::Impl
         return !folder.mountRoot && options.devices.count(folder.st.st_dev) > 0;
     }
 
+    // Which btrfs an open folder lies on: kNotBtrfs, or its number in fsids.
+    std::uint16_t fsOf(int fd)
+    {
+        const auto id = Btrfs::fsid(fd);
+        if (!id)
+            return kNotBtrfs;
+        std::lock_guard lock(fsMutex);
+        const auto at = std::find(fsids.begin(), fsids.end(), *id);
+        if (at != fsids.end())
+            return static_cast<std::uint16_t>(at - fsids.begin() + 1);
+        if (fsids.size() + 1 >= kUnknownFs)
+            return kNotBtrfs;
+        fsids.push_back(*id);
+        return static_cast<std::uint16_t>(fsids.size());
+    }
+
+    // True the first time a subvolume is entered (it may be mounted at several places).
+    bool firstVisit(dev_t subvolume)
+    {
+        std::lock_guard lock(fsMutex);
+        return subvolumes.insert(subvolume).second;
+    }
+
+    void noteMount(std::uint64_t mountId)
+    {
+        if (mountId == 0)
+            return;
+        std::lock_guard lock(fsMutex);
+        mountsWalked.insert(mountId);
+    }
+
+    bool crossSubvolume(const Task &parent, const EntryStat &entry, int dirFd, const char *name, int &childFd,
+                        std::uint16_t &childFs);
+    bool cross(const Task &parent, const EntryStat &entry, int dirFd, const char *name, int &childFd,
+               std::uint16_t &childFs);
+
     void closeFd(int fd)
     {
         ::close(fd);
@@ -337,6 +387,42 @@ struct ScanWalker::Impl
     void readFolder(unsigned worker, Task task, Buffers &b);
     void workerLoop(unsigned worker);
 };
+
+// Whether to walk into a folder where another mount or another btrfs subvolume starts; childFd may be
+// left open for the walk, childFs is the file system the folder lies on.
+bool ScanWalker::Impl::cross(const Task &parent, const EntryStat &entry, int dirFd, const char *name, int &childFd,
+                             std::uint16_t &childFs)
+{
+    childFs = kUnknownFs;
+    if (parent.fs != kNotBtrfs && parent.fs != kUnknownFs && Btrfs::isSubvolumeRoot(entry.st))
+        return crossSubvolume(parent, entry, dirFd, name, childFd, childFs);
+    return allowed(entry);
+}
+
+// A subvolume of the folder's own btrfs is part of its file system, nested or mounted beneath it: it is
+// walked, once however often it is mounted, unless it is read-only. A read-only subvolume is a snapshot:
+// its files are copies the file system keeps, not files to clean.
+bool ScanWalker::Impl::crossSubvolume(const Task &parent, const EntryStat &entry, int dirFd, const char *name,
+                                      int &childFd, std::uint16_t &childFs)
+{
+    childFd = openFolder(dirFd, name);
+    if (childFd < 0)
+        return allowed(entry);
+    childFs = fsOf(childFd);
+    bool enter = false;
+    if (childFs != parent.fs) {
+        enter = allowed(entry);
+    } else if (Btrfs::isReadOnly(childFd)) {
+        snapshots.store(true, std::memory_order_relaxed);
+    } else {
+        enter = firstVisit(entry.st.st_dev);
+    }
+    if (!enter) {
+        closeFd(childFd);
+        childFd = -1;
+    }
+    return enter;
+}
 
 // Reads the folder's entries into b.pending, sorted by name; false when the listing broke off.
 bool ScanWalker::Impl::listFolder(int fd, Buffers &b)
@@ -396,6 +482,8 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, Buffers &b)
         }
     }
 
+    if (task.fs == kUnknownFs)
+        task.fs = fsOf(fd);
     bool partial = !listFolder(fd, b);
     NodeId first = 0;
     if (!b.pending.empty() && !reserve(static_cast<std::uint32_t>(b.pending.size()), first)) {
@@ -472,22 +560,27 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, Buffers &b)
             child.ownName = store.ownNames.add(nm, e.nameLength);
             child.ownNameLength = e.nameLength;
             const bool mountStarts = entry.startsMount(static_cast<dev_t>(task.device), task.mountId);
-            if (mountStarts && !allowed(entry)) {
+            int childFd = -1;
+            std::uint16_t childFs = task.fs;
+            if (mountStarts && !cross(task, entry, fd, nm, childFd, childFs)) {
                 c.info[at] = EntryInfo::make(EntryKind::Folder, EntryState::Excluded, EntryInfo::kMountPoint);
                 continue;
             }
+            if (mountStarts)
+                noteMount(entry.mountId);
             c.info[at] = EntryInfo::make(EntryKind::Folder, EntryState::Read, mountStarts ? EntryInfo::kMountPoint : 0);
             child.allocatedBytes = allocated;
             bytes += allocated;
 #ifdef SORVIK_TEST_HOOKS
             if (!options.unreadableName.empty() && options.unreadableName == nm) {
+                if (childFd >= 0)
+                    closeFd(childFd);
                 c.info[at] = EntryInfo::withState(c.info[at], EntryState::Unreadable);
                 readErrors.fetch_add(1, std::memory_order_relaxed);
                 continue;
             }
 #endif
-            int childFd = -1;
-            if (openFds.load(std::memory_order_relaxed) < fdBudget) {
+            if (childFd < 0 && openFds.load(std::memory_order_relaxed) < fdBudget) {
                 childFd = openFolder(fd, nm);
                 if (childFd < 0) {
                     if (errno == EMFILE || errno == ENFILE) {
@@ -499,7 +592,7 @@ void ScanWalker::Impl::readFolder(unsigned worker, Task task, Buffers &b)
                     }
                 }
             }
-            b.subfolders.push_back({ &child, childFd, entry.mountId, static_cast<std::uint64_t>(st.st_dev) });
+            b.subfolders.push_back({ &child, childFd, entry.mountId, static_cast<std::uint64_t>(st.st_dev), childFs });
             // A folder of many sub-folders takes long to read: let the other workers start on what it
             // holds instead of waiting for its last entry.
             if (b.subfolders.size() == kShareEvery) {
@@ -646,7 +739,11 @@ bool ScanWalker::walk(const std::function<void()> &onTick, unsigned tickMs)
     c.info[0] = EntryInfo::make(EntryKind::Folder, EntryState::Read);
     s.setTimesAndInode(c, 0, st);
     c.setDevice(0, 0);
-    s.tasks.push_back({ &root, rootFd, rootStat.mountId, static_cast<std::uint64_t>(st.st_dev) });
+    const std::uint16_t rootFs = s.fsOf(rootFd);
+    if (rootFs != kNotBtrfs)
+        s.firstVisit(st.st_dev);
+    s.noteMount(rootStat.mountId);
+    s.tasks.push_back({ &root, rootFd, rootStat.mountId, static_cast<std::uint64_t>(st.st_dev), rootFs });
 
     std::vector<std::thread> pool;
     for (unsigned i = 0; i < threads; ++i)
@@ -705,6 +802,17 @@ ScanWalker::Totals ScanWalker::totals() const
         t.allocatedBytes += c.bytes.load(std::memory_order_relaxed);
     }
     return t;
+}
+
+std::set<std::uint64_t> ScanWalker::mountsWalked() const
+{
+    std::lock_guard lock(m->fsMutex);
+    return m->mountsWalked;
+}
+
+bool ScanWalker::snapshotsSeen() const
+{
+    return m->snapshots.load();
 }
 
 bool ScanWalker::stopped() const

@@ -4,7 +4,9 @@
 // children in name order, their names coded as the index keeps them) and hand sub-folders to each other
 // through a shared stack. Each inode is counted once; symlinks are
 // never followed; a folder where another mount starts (another file system, or a folder mounted again
-// by a bind mount) is recorded as excluded unless its mount is in the allowed set.
+// by a bind mount) is recorded as excluded unless its mount is in the allowed set. On btrfs, the
+// subvolumes of the folder's own file system are walked as part of it (nested ones, and those mounted
+// beneath it), each once; read-only subvolumes (snapshots) are recorded as excluded.
 
 #include "engine/scan/ScanIndex.h"
 #include "engine/scan/ScanTable.h"
@@ -63,6 +65,9 @@ public:
     // Live counters while walking.
     Totals totals() const;
     bool stopped() const;
+    // After walk(): the mounts the walk went through (by mount id), and whether it left a snapshot out.
+    std::set<std::uint64_t> mountsWalked() const;
+    bool snapshotsSeen() const;
     const std::string &error() const
     {
         return m_error;

@@ -112,7 +112,8 @@ std::vector<Volumes::Mount> Volumes::mounts(const std::string &mountinfo)
         while (fields >> word && word != "-") {
         }
         Mount m;
-        fields >> m.fsType >> m.source;
+        fields >> m.fsType >> m.source >> m.options;
+        m.id = std::strtoull(id.c_str(), nullptr, 10);
         m.mountPoint = unescapeOctal(point);
         m.root = unescapeOctal(root);
         m.source = unescapeOctal(m.source);

@@ -19,6 +19,8 @@ struct Volumes
         std::string source;     // e.g. /dev/vda2
         unsigned major = 0;
         unsigned minor = 0;
+        std::uint64_t id = 0; // the mount id, as statx gives it
+        std::string options; // the file system's own options (e.g. compress=zstd:3 on btrfs)
     };
 
     struct Capacity

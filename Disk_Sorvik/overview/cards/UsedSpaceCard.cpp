@@ -12,8 +12,12 @@ QWidget *usedSpaceCard(CardContext &context)
     ShownReport &shown = context.shown;
     auto *view = new CategoriesView(context.stores.navigation, shown.hovered(), context.editing, context.browse,
                                     context.stores.hasPage);
-    view->setSegments(shown.segments());
-    QObject::connect(&shown, &ShownReport::changed, view, [view, &shown] { view->setSegments(shown.segments()); });
+    const auto show = [view, &shown] {
+        const auto &details = shown.report().coverageDetails;
+        view->setSegments(shown.segments(), details && details->snapshots);
+    };
+    show();
+    QObject::connect(&shown, &ShownReport::changed, view, show);
     return view;
 }
 

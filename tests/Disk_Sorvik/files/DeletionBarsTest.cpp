@@ -225,3 +225,41 @@ TEST(DeletionBars, EachBarSaysWhichItemsStayedBecauseTheyChangedSinceTheScan)
         EXPECT_FALSE(bar->outcome()->note()->isHidden());
     }
 }
+
+// Where snapshots or other copies keep the data, the disk gains much less than was deleted: each bar says
+// so beside the deleted size, and says nothing where the disk gained at least half, or little was deleted.
+TEST(DeletionBars, EachBarSaysWhenTheDiskGainedMuchLessThanWasDeleted)
+{
+    const QString sentence = QStringLiteral("Deleted 4.2 GB. The disk gained only 300 MB: snapshots, other copies or "
+                                            "open files may still hold the rest.");
+    struct Gain
+    {
+        std::uint64_t deleted;
+        std::uint64_t gained;
+        bool says;
+    };
+    const Gain gains[] = { { 4'200'000'000, 300'000'000, true },
+                           { 4'200'000'000, 2'100'000'000, false },
+                           { 60'000'000, 0, false } };
+    for (const BarCase &c : bars()) {
+        for (const Gain &gain : gains) {
+            SCOPED_TRACE(std::string(c.page) + ", gained " + std::to_string(gain.gained));
+            BarRig rig;
+            std::unique_ptr<DeletionBar> bar = c.make(rig);
+            ASSERT_TRUE(c.start(rig.model.cleanup()));
+            rig.settle();
+            json::Json answer = test::engineLine(c.command + ".json");
+            answer["results"]["freed_bytes"] = gain.deleted;
+            answer["results"]["disk_gained_bytes"] = gain.gained;
+            rig.engine.answer(rig.engine.last(c.command), answer);
+            rig.settle();
+            ASSERT_EQ(bar->stage(), DeletionStage::outcome);
+            const QString note = bar->outcome()->note()->text();
+            EXPECT_EQ(note.contains(QStringLiteral("The disk gained only")), gain.says) << note.toStdString();
+            if (gain.says) {
+                EXPECT_TRUE(note.startsWith(sentence)) << note.toStdString();
+                EXPECT_FALSE(bar->outcome()->note()->isHidden());
+            }
+        }
+    }
+}

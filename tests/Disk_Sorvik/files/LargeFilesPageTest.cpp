@@ -255,6 +255,29 @@ TEST_F(LargeFilesPageTest, TheBarSumsTheChecksAndDeletesExactlyThemAfterItsConfi
     EXPECT_FALSE(bar->isVisible()) << "done, and nothing checked";
 }
 
+// A file that shares its storage with another copy (a reflink, a snapshot) frees nothing when deleted: its
+// row says so and the sums leave it out.
+TEST_F(LargeFilesPageTest, AFileSharingItsStorageFreesNothingInTheSums)
+{
+    auto answer = test::engineLine("large.json");
+    answer["results"]["items"][1]["shares_storage"] = true;
+    listed(answer);
+    Model *model = page().table()->tableModel();
+    EXPECT_EQ(model->index(1, Model::sizeColumn).data(Qt::ToolTipRole).toString(),
+              "Shares its storage with another copy. Deleting it frees nothing while that copy stays.");
+    EXPECT_FALSE(model->index(0, Model::sizeColumn).data(Qt::ToolTipRole).isValid());
+
+    large.toggle(kIso);
+    large.toggle(kHoliday);
+    run();
+    EXPECT_EQ(page().bar()->summary()->text(), "2 checked · 4.83 GB");
+    QTest::mouseClick(page().bar()->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->text(), "Delete 2 items (4.83 GB)?");
+    alert()->reject();
+    run();
+}
+
 TEST_F(LargeFilesPageTest, ConfirmationsNameTheFirstFiveItems)
 {
     const auto items = [](int count) {

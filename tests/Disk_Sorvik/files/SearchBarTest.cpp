@@ -8,6 +8,7 @@
 #include "Disk_Sorvik/files/SearchBar.h"
 #include "SorvikKit/records/SelectionFile.h"
 #include "SorvikUI/states/DeleteOutcome.h"
+#include "shared/text/Format.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -64,6 +65,18 @@ TEST(SearchBar, SumsTheTickedHitsAndShowsWhileThereAreAny)
     rig.bar().deselectAll()->click();
     EXPECT_TRUE(rig.search().checked().empty());
     EXPECT_TRUE(rig.bar().isHidden());
+}
+
+// Deleting a file that shares its storage with another copy frees nothing: the sum leaves it out.
+TEST(SearchBar, AHitSharingItsStorageAddsNothingToTheSum)
+{
+    test::SearchRig rig;
+    rig.searchSharingTheFirstHit();
+    rig.search().toggle(test::kReceipt);
+    rig.search().toggle(test::kReceiptApp);
+    EXPECT_EQ(rig.search().checkedBytes(), 58720256u);
+    EXPECT_EQ(rig.page().bar()->summary()->text(),
+              QString::fromStdString("2 selected \u00B7 " + Format::bytes(58720256)));
 }
 
 TEST(SearchBar, ConfirmationTexts)

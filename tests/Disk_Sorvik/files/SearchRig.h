@@ -68,6 +68,16 @@ struct SearchRig : AppRig
         settle();
     }
 
+    // The fixture's hits searched for, the first of them sharing its storage with another copy.
+    void searchSharingTheFirstHit()
+    {
+        json::Json answer = engineLine("search.json");
+        answer["results"]["items"][0]["shares_storage"] = true;
+        engine.script("search", answer);
+        page();
+        searchFor(SearchQuery::withText("receipt"));
+    }
+
     void settle()
     {
         executor.advance(SearchStore::kDebounce);

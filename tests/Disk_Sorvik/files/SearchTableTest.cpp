@@ -131,6 +131,15 @@ TEST(SearchTable, CellsOfEachHit)
     EXPECT_EQ(rig.cell(2, Column::modified).data().toString(), QString()) << "no date, no text";
     EXPECT_FALSE(rig.cell(2, Column::modified).data(Qt::ToolTipRole).isValid());
 
+    // A file that shares its storage with another copy (a reflink, a snapshot) says that deleting it frees
+    // nothing.
+    test::SearchRig sharing;
+    sharing.searchSharingTheFirstHit();
+    SearchResultsModel &sharingRows = *sharing.page().table()->results();
+    EXPECT_EQ(sharingRows.index(0, Column::size).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Shares its storage with another copy. Deleting it frees nothing while that copy stays."));
+    EXPECT_FALSE(sharingRows.index(1, Column::size).data(Qt::ToolTipRole).isValid());
+
     // Only a hit the engine may delete, with an exact path, has a tick box.
     EXPECT_TRUE(rig.cell(0, Column::tick).flags().testFlag(Qt::ItemIsUserCheckable));
     EXPECT_EQ(rig.cell(0, Column::tick).data(Qt::AccessibleTextRole).toString(),

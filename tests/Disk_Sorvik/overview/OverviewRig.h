@@ -24,9 +24,9 @@ struct OverviewRig : AppRig
     static json::Json driveReport() { return with(engineLine("scan.json"), "/command", "report"); }
 
     // Engine ready and the saved scan loaded; with a drive report, the overview's queries answer.
-    void loadDriveReport()
+    void loadDriveReport(json::Json report = driveReport())
     {
-        engine.script("report", driveReport());
+        engine.script("report", std::move(report));
         engine.script("findings", engineLine("findings.json"));
         engine.script("breakdown", engineLine("breakdown.json"));
         engine.script("large", engineLine("large.json"));

@@ -5,6 +5,7 @@
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
 #include "tests/support/UnnamedControls.h"
 
+#include "Disk_Sorvik/overview/CategoryListRow.h"
 #include "Disk_Sorvik/overview/DriveSummary.h"
 #include "Disk_Sorvik/overview/FolderSummary.h"
 #include "Disk_Sorvik/overview/MonitorNotice.h"
@@ -61,6 +62,39 @@ TEST(ReportView, DriveHeaderFollowsTheLiveCapacity)
     // Hidden space is measured against the breakdown's total, and the slices follow.
     EXPECT_EQ(view->shown().segments().back().id, "hidden");
     EXPECT_EQ(view->shown().segments().back().bytes, 380'000'000'000u - 214'748'364'800u);
+}
+
+// On a compressing btrfs the categories' sizes are before compression and snapshots hold space no deletion
+// frees: the header and the hidden space's help say so, and say nothing of either on other disks.
+TEST(ReportView, ACompressedDiskWithSnapshotsSaysSo)
+{
+    const auto hiddenHelp = [](ReportView &view) {
+        for (CategoryListRow *row : view.findChildren<CategoryListRow *>()) {
+            if (row->segment().id == "hidden")
+                return row->toolTip();
+        }
+        return QString();
+    };
+    for (const bool btrfs : { true, false }) {
+        SCOPED_TRACE(btrfs ? "compressed, with snapshots" : "neither");
+        Report r;
+        json::Json report = test::OverviewRig::driveReport();
+        if (btrfs) {
+            report["coverage_details"]["compressed"] = true;
+            report["coverage_details"]["snapshots"] = true;
+        }
+        r.loadDriveReport(report);
+        auto view = r.show();
+        EXPECT_EQ(view->compressedNote()->isVisibleTo(view.get()), btrfs);
+        EXPECT_EQ(view->compressedNote()->text(),
+                  QStringLiteral("Files on this disk are compressed; sizes are before compression."));
+        const QString help = hiddenHelp(*view);
+        EXPECT_TRUE(help.startsWith(QStringLiteral("Used space no readable file accounts for"))) << help.toStdString();
+        EXPECT_EQ(help.endsWith(QStringLiteral("On this disk, snapshots also hold space that deleting files does not "
+                                               "free.")),
+                  btrfs)
+            << help.toStdString();
+    }
 }
 
 TEST(ReportView, MainAreaByReportBreakdownAndBrowser)

@@ -149,6 +149,24 @@ TEST(CleanCard, ShowsWhatIsSafeThenTheCleaningThenItsOutcome)
     EXPECT_NE(card.row(), Row::result);
 }
 
+// The clean's own outcome says when the disk gained much less than the clean deleted.
+TEST(CleanCard, SaysWhenTheDiskGainedMuchLessThanWasDeleted)
+{
+    Card shown;
+    CleanCard &card = *shown.card;
+    OverviewRig &rig = shown.rig;
+    ASSERT_TRUE(rig.model.cleanup().applyReview({ "/home/ana/.cache/pip" }, {}, {}));
+    rig.run();
+    json::Json answer = engineLine("clean.json");
+    answer["results"]["disk_gained_bytes"] = 300'000'000;
+    rig.engine.answer(rig.engine.last("clean"), answer);
+    rig.run();
+    ASSERT_EQ(card.row(), Row::result);
+    EXPECT_EQ(card.detail(),
+              "Deleted 3.76 GB. The disk gained only 300 MB: snapshots, other copies or open files may still hold "
+              "the rest. In use by Files. Quit it and clean again.");
+}
+
 TEST(CleanCard, CleanOnlyOffersEveryCategoryAndReviewsTheChosenOneAlone)
 {
     Card shown;

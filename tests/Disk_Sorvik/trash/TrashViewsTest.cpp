@@ -279,6 +279,10 @@ TEST(TrashReview, EachStateShowsItsContent)
     ScanProgress progress;
     CleanupResult freed;
     freed.freedBytes = 1000;
+    // Emptied while snapshots keep the files: the disk gained much less than was deleted.
+    CleanupResult held;
+    held.freedBytes = 4'200'000'000;
+    held.diskGainedBytes = 300'000'000;
     struct Case
     {
         const char *name;
@@ -299,6 +303,10 @@ TEST(TrashReview, EachStateShowsItsContent)
           "Emptying… 0 of 3",
           "trash.popover.stop" },
         { "outcome", { kListing, std::nullopt, CleanupState::finished(freed) }, QString(), "trash.popover.done" },
+        { "outcome the disk gained little of",
+          { kListing, std::nullopt, CleanupState::finished(held) },
+          "Deleted 4.2 GB. The disk gained only 300 MB: snapshots, other copies or open files may still hold the rest.",
+          "trash.popover.done" },
         { "emptying failed",
           { kListing, std::nullopt, CleanupState::failed("Nope. Full Disk Access needed.") },
           "Couldn’t Empty the Trash",

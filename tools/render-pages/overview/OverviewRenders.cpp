@@ -1,7 +1,7 @@
 // The Overview page inside the main window: before any scan, the first scan early and late, a rescan
-// over the old report, the report with its ring (also with a slice pointed at), the cards being edited,
-// all cards hidden, a folder report, a narrow and a wide window, and the failed-scan and stopped-engine
-// messages.
+// over the old report, the report with its ring (also with a slice pointed at), a compressed btrfs drive
+// with snapshots, the cards being edited, all cards hidden, a folder report, a narrow and a wide window,
+// and the failed-scan and stopped-engine messages.
 
 #include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/overview/ReportView.h"
@@ -225,6 +225,17 @@ void addReports(RenderList &list)
     };
     odd.settled = folder.settled;
     WindowScenes::add(list, kOverviewView, QStringLiteral("folder-odd-names"), odd);
+
+    // A btrfs drive as Fedora installs it: compressed, with snapshots that hold more than compression saves.
+    WindowScene btrfs = report();
+    btrfs.answers["report"] = "{" + kHead + R"(,"command":"report","scan_id":"5d20e7aa","started_at_unix_ms":)" +
+        startedMinutesAgo(60) +
+        R"(,"elapsed_ms":39120,"scope":{"kind":"drive","root":{"display":"/","lossy":false}},)"
+        R"("metrics":{"files_seen":1843297,"allocated_bytes":214748364800},)"
+        R"("coverage_details":{"capacity":{"volume_name":"fedora","total_bytes":510770802688,)"
+        R"("used_bytes":240000000000,"free_bytes":270770802688,"hidden_bytes":25251635200},"compressed":true,)"
+        R"("snapshots":true},"read_errors":{"actionable_total":0}})";
+    WindowScenes::add(list, kOverviewView, QStringLiteral("btrfs-compressed-snapshots"), btrfs);
 
     WindowScene narrow = report();
     narrow.size = { MainWindow::kMinimumWidth, 620 };
