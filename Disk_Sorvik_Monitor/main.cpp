@@ -10,6 +10,7 @@
 #include "Disk_Sorvik_Monitor/tray/SystemTrayIcon.h"
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
 #include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/controls/ReturnPressesButton.h"
 #include "SorvikUI/theme/AppStyle.h"
 #include "SorvikUI/theme/Typography.h"
 #include "platform/DBusNotificationCenter.h"
@@ -81,6 +82,7 @@ int main(int argc, char *argv[])
     platform::X11Preference::apply(argc, argv);
     QApplication app(argc, argv);
     ScrollAreaAccessible::install();
+    ReturnPressesButton::install();
     QApplication::setApplicationName(QStringLiteral("disk-sorvik-monitor"));
     QApplication::setDesktopFileName(QStringLiteral("com.qetra.DiskSorvik.Monitor"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -6,6 +6,7 @@
 #include "Disk_Sorvik_Widgets/host/WidgetHost.h"
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
 #include "SorvikUI/appearance/AppLook.h"
+#include "SorvikUI/controls/ReturnPressesButton.h"
 #include "SorvikUI/theme/AppStyle.h"
 #include "SorvikUI/theme/Typography.h"
 #include "platform/PortalAppearance.h"
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
     const bool placedOnly = hasArgument(argc, argv, WidgetAutostart::kPlacedArgument);
     QApplication app(argc, argv);
     ScrollAreaAccessible::install();
+    ReturnPressesButton::install();
     const auto settingsFolder = FileSettingsStore::defaultDirectory();
     if (!settingsFolder) {
         std::fprintf(stderr, "disk-sorvik-widgets: %s\n", FileSettingsStore::kNoDefaultDirectory.data());

@@ -4,8 +4,8 @@
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/DuplicatesStore.h"
 #include "SorvikUI/controls/ConfirmAlert.h"
-#include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/PullDownButton.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/theme/Typography.h"
 #include "shared/text/CountText.h"
@@ -32,7 +32,7 @@ DeleteBar::DeleteBar(DuplicatesStore &duplicates, CleanupStore &cleanup, JobCent
     , m_duplicates(duplicates)
     , m_selection(new QWidget)
     , m_summary(new QLabel)
-    , m_select(new QPushButton(tr("Select")))
+    , m_select(new PullDownButton)
     , m_delete(new ProminentButton)
 {
     setObjectName(QStringLiteral("duplicates.bar"));
@@ -44,7 +44,7 @@ DeleteBar::DeleteBar(DuplicatesStore &duplicates, CleanupStore &cleanup, JobCent
     m_summary->setForegroundRole(QPalette::PlaceholderText);
 
     m_select->setObjectName(QStringLiteral("duplicates.bar.select"));
-    PointerCursor::apply(m_select);
+    m_select->setText(tr("Select"));
     auto *menu = new QMenu(m_select);
     m_keepNewest = menu->addAction(tr("Keep Newest"), this, [this] { m_duplicates.keep(Keep::newest); });
     m_keepOldest = menu->addAction(tr("Keep Oldest"), this, [this] { m_duplicates.keep(Keep::oldest); });

@@ -8,12 +8,12 @@
 
 class QAction;
 class QLabel;
-class QPushButton;
 
 namespace sorvik {
 
 class DuplicatesStore;
 class ProminentButton;
+class PullDownButton;
 
 class DeleteBar : public DeletionBar
 {
@@ -22,7 +22,7 @@ public:
     DeleteBar(DuplicatesStore &duplicates, CleanupStore &cleanup, JobCenter &jobs, QWidget *parent = nullptr);
 
     QLabel *summary() const { return m_summary; }
-    QPushButton *selectMenu() const { return m_select; }
+    PullDownButton *selectMenu() const { return m_select; }
     QAction *keepNewest() const { return m_keepNewest; }
     QAction *keepOldest() const { return m_keepOldest; }
     QAction *deselectAll() const { return m_deselectAll; }
@@ -42,7 +42,7 @@ private:
 
     QWidget *m_selection;
     QLabel *m_summary;
-    QPushButton *m_select;
+    PullDownButton *m_select;
     QAction *m_keepNewest;
     QAction *m_keepOldest;
     QAction *m_deselectAll;

@@ -12,7 +12,7 @@
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/DuplicatesStore.h"
 #include "SorvikKit/overview/ScanStore.h"
-#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ChoiceMenu.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/SlotContent.h"
@@ -321,17 +321,16 @@ QWidget *DuplicatesView::makeSizePicker()
 
 QComboBox *DuplicatesView::makeSizeMenu()
 {
-    auto *menu = new QComboBox;
+    auto *menu = new ChoiceMenu;
     menu->setObjectName(QStringLiteral("duplicates.minimumSize"));
     menu->setAccessibleName(tr("Minimum size"));
     menu->setToolTip(tr("Minimum size"));
     menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    PointerCursor::apply(menu);
     for (const std::uint64_t size : DuplicatesStore::kSizeChoices)
         menu->addItem(bytes(size), QVariant::fromValue<qulonglong>(size));
     // A stored size the menu does not offer shows no entry.
     menu->setCurrentIndex(menu->findData(QVariant::fromValue<qulonglong>(m_duplicates.minSizeBytes())));
-    connect(menu, &QComboBox::activated, this,
+    connect(menu, &ChoiceMenu::chosen, this,
             [this, menu](int index) { m_duplicates.setMinimumSize(menu->itemData(index).toULongLong()); });
     m_sizeMenu = menu;
     return menu;

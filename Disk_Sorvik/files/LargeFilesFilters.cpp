@@ -2,13 +2,12 @@
 
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/LargeFilesStore.h"
-#include "SorvikUI/controls/PointerCursor.h"
-#include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/ChoiceGroup.h"
+#include "SorvikUI/controls/ChoiceMenu.h"
+#include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/SegmentButton.h"
 #include "shared/text/Format.h"
 
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +45,7 @@ LargeFilesFilters::LargeFilesFilters(LargeFilesStore &large, JobCenter &jobs, QW
     , m_files(new SegmentButton(tr("Files"), SegmentButton::Side::leading))
     , m_folders(new SegmentButton(tr("Folders"), SegmentButton::Side::trailing))
     , m_typeGroup(new ChoiceGroup(this))
-    , m_size(new QComboBox)
+    , m_size(new ChoiceMenu)
     , m_opened(ageMenu(tr("Last opened")))
     , m_modified(ageMenu(tr("Last modified")))
     , m_grid(new QGridLayout(this))
@@ -71,23 +70,22 @@ LargeFilesFilters::LargeFilesFilters(LargeFilesStore &large, JobCenter &jobs, QW
 
     m_size->setObjectName(QStringLiteral("largeFiles.minimumSize"));
     m_size->setAccessibleName(tr("Larger than"));
-    PointerCursor::apply(m_size);
     for (const std::uint64_t size : LargeFilters::sizeChoices())
         m_size->addItem(QString::fromStdString(Format::bytes(size)), QVariant::fromValue<qulonglong>(size));
-    connect(m_size, &QComboBox::activated, this, [this](int index) {
+    connect(m_size, &ChoiceMenu::chosen, this, [this](int index) {
         LargeFilters filters = m_large.filters();
         filters.minSize = m_size->itemData(index).toULongLong();
         m_large.setFilters(filters);
     });
     m_opened->setObjectName(QStringLiteral("largeFiles.lastOpened"));
     m_modified->setObjectName(QStringLiteral("largeFiles.lastModified"));
-    connect(m_opened, &QComboBox::activated, this, [this](int index) {
+    connect(m_opened, &ChoiceMenu::chosen, this, [this](int index) {
         LargeFilters filters = m_large.filters();
         if (const auto age = LargeFilters::ageFromDays(m_opened->itemData(index).toInt()))
             filters.notOpened = *age;
         m_large.setFilters(filters);
     });
-    connect(m_modified, &QComboBox::activated, this, [this](int index) {
+    connect(m_modified, &ChoiceMenu::chosen, this, [this](int index) {
         LargeFilters filters = m_large.filters();
         if (const auto age = LargeFilters::ageFromDays(m_modified->itemData(index).toInt()))
             filters.notModified = *age;
@@ -112,11 +110,10 @@ QString LargeFilesFilters::noOpenDatesHelp()
     return tr("Folders have no open dates on this system.");
 }
 
-QComboBox *LargeFilesFilters::ageMenu(const QString &name)
+ChoiceMenu *LargeFilesFilters::ageMenu(const QString &name)
 {
-    auto *menu = new QComboBox;
+    auto *menu = new ChoiceMenu;
     menu->setAccessibleName(name);
-    PointerCursor::apply(menu);
     for (const Age age : LargeFilters::kAllAges)
         menu->addItem(qtText(LargeFilters::title(age)), static_cast<int>(age));
     return menu;

@@ -5,13 +5,13 @@
 
 #include <QWidget>
 
-class QComboBox;
 class QGridLayout;
 class QToolButton;
 
 namespace sorvik {
 
 class ChoiceGroup;
+class ChoiceMenu;
 class JobCenter;
 class LargeFilesStore;
 
@@ -26,9 +26,9 @@ public:
 
     QToolButton *filesButton() const { return m_files; }
     QToolButton *foldersButton() const { return m_folders; }
-    QComboBox *sizeMenu() const { return m_size; }
-    QComboBox *openedMenu() const { return m_opened; }
-    QComboBox *modifiedMenu() const { return m_modified; }
+    ChoiceMenu *sizeMenu() const { return m_size; }
+    ChoiceMenu *openedMenu() const { return m_opened; }
+    ChoiceMenu *modifiedMenu() const { return m_modified; }
     bool inOneRow() const { return m_oneRow; }
 
     // "Folders have no open dates on this system." while folders are chosen and the answer has none.
@@ -40,7 +40,7 @@ protected:
 private:
     void refresh();
     void arrange(bool oneRow);
-    QComboBox *ageMenu(const QString &name);
+    ChoiceMenu *ageMenu(const QString &name);
 
     LargeFilesStore &m_large;
     JobCenter &m_jobs;
@@ -49,11 +49,11 @@ private:
     QToolButton *m_folders;
     ChoiceGroup *m_typeGroup;
     QWidget *m_sizePair;
-    QComboBox *m_size;
+    ChoiceMenu *m_size;
     QWidget *m_openedPair;
-    QComboBox *m_opened;
+    ChoiceMenu *m_opened;
     QWidget *m_modifiedPair;
-    QComboBox *m_modified;
+    ChoiceMenu *m_modified;
     QGridLayout *m_grid;
     bool m_oneRow = true;
 };

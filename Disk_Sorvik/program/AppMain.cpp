@@ -7,6 +7,7 @@
 #include "Disk_Sorvik/program/TerminalAnswer.h"
 #include "SorvikUI/accessibility/ScrollAreaAccessible.h"
 #include "SorvikUI/accessibility/WindowAccessible.h"
+#include "SorvikUI/controls/ReturnPressesButton.h"
 #include "SorvikUI/theme/AppStyle.h"
 #include "SorvikUI/theme/Typography.h"
 #include "platform/instance/AppOpener.h"
@@ -109,6 +110,7 @@ int appMain(int &argc, char **argv)
     QApplication application(argc, argv);
     ScrollAreaAccessible::install();
     WindowAccessible::install();
+    ReturnPressesButton::install();
     const auto settingsFolder = FileSettingsStore::defaultDirectory();
     if (!settingsFolder) {
         appLog().error(FileSettingsStore::kNoDefaultDirectory);

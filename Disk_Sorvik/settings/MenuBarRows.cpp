@@ -3,10 +3,8 @@
 #include "Disk_Sorvik/settings/SettingRow.h"
 #include "SorvikKit/monitor/MenuBarStore.h"
 #include "SorvikKit/monitor/MonitorStore.h"
-#include "SorvikUI/controls/PointerCursor.h"
+#include "SorvikUI/controls/ChoiceMenu.h"
 #include "SorvikUI/controls/SwitchButton.h"
-
-#include <QComboBox>
 
 namespace sorvik {
 
@@ -15,14 +13,14 @@ MenuBarRows::MenuBarRows(MonitorStore &monitor, MenuBarStore &menuBar, QWidget *
     , m_monitor(monitor)
     , m_menuBar(menuBar)
     , m_switch(new SwitchButton(tr("Show in menu bar")))
-    , m_content(new QComboBox)
 {
+    auto *content = new ChoiceMenu;
+    m_content = content;
     m_switch->setObjectName(QStringLiteral("showInMenuBar"));
     m_show = new SettingRow(tr("Show in menu bar"), {}, m_switch);
     m_content->setObjectName(QStringLiteral("menuBarContent"));
     m_content->setAccessibleName(tr("Shows"));
     m_content->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    PointerCursor::apply(m_content);
     for (const MenuBarContent content : menubarcontent::allCases) {
         const auto title = menubarcontent::title(content);
         m_content->addItem(QString::fromUtf8(title.data(), qsizetype(title.size())), static_cast<int>(content));
@@ -31,7 +29,7 @@ MenuBarRows::MenuBarRows(MonitorStore &monitor, MenuBarStore &menuBar, QWidget *
     addRow(new SettingRow(tr("Shows"), {}, m_content));
 
     connect(m_switch, &SwitchButton::clicked, this, [this](bool shown) { m_menuBar.setShown(shown); });
-    connect(m_content, &QComboBox::activated, this, [this](int index) {
+    connect(content, &ChoiceMenu::chosen, this, [this](int index) {
         m_menuBar.setContent(static_cast<MenuBarContent>(m_content->itemData(index).toInt()));
     });
     connect(&m_menuBar, &MenuBarStore::settingsChanged, this, &MenuBarRows::refresh);

@@ -30,7 +30,7 @@ private:
     MenuBarStore &m_menuBar;
     SettingRow *m_show;
     SwitchButton *m_switch;
-    QComboBox *m_content;
+    QComboBox *m_content = nullptr;
 };
 
 } // namespace sorvik

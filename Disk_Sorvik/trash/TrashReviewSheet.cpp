@@ -160,18 +160,23 @@ void TrashReviewSheet::askToDelete()
     const TrashSelection &selection = m_model->selection();
     // What the question names is what goes, even when the listing changes while it is up.
     std::vector<std::string> frozen = selection.tickedPaths(listing);
-    if (frozen.empty() || m_question)
+    if (frozen.empty())
         return;
     const QString what = countAndSize(frozen.size(), selection.tickedBytes(listing));
     const QString message = selection.allTicked(listing)
         ? qtText("Everything in the Trash " + listing.placesPhrase() + ". This can’t be undone.")
         : tr("Unticked items stay in the Trash. This can’t be undone.");
     QPointer<TrashReviewSheet> self(this);
-    m_question = ConfirmAlert::present(this, tr("Permanently Delete %1?").arg(what), message, tr("Delete"),
-                                       [self, frozen = std::move(frozen)] {
-                                           if (self)
-                                               self->confirmed(frozen);
-                                       });
+    ConfirmAlert::present(this, tr("Permanently Delete %1?").arg(what), message, tr("Delete"),
+                          [self, frozen = std::move(frozen)] {
+                              if (self)
+                                  self->confirmed(frozen);
+                          });
+}
+
+QMessageBox *TrashReviewSheet::question() const
+{
+    return ConfirmAlert::showing(this);
 }
 
 void TrashReviewSheet::confirmed(const std::vector<std::string> &frozen)

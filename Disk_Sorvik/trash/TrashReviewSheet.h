@@ -48,7 +48,7 @@ public:
     QString summary() const;
     QString note() const;
     // The question on screen after Delete, if any.
-    QMessageBox *question() const { return m_question; }
+    QMessageBox *question() const;
     void setSortKey(TrashSort sort);
 
     // Asks before deleting the ticked items (the press of the Delete button).
@@ -69,7 +69,6 @@ private:
     TextLabel *m_summary = nullptr;
     TextLabel *m_note = nullptr;
     QPushButton *m_delete = nullptr;
-    QMessageBox *m_question = nullptr;
 };
 
 } // namespace sorvik

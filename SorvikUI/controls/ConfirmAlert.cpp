@@ -8,12 +8,14 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace sorvik {
 namespace {
 
 constexpr char kConfirmName[] = "confirm";
+constexpr char kAskerName[] = "confirm.asker";
 
 // The confirming button reads as destructive: its text in the theme's red, taken again whenever the
 // look it is drawn in changes.
@@ -53,7 +55,36 @@ void showAsPlainText(QMessageBox *box)
         title->setFont(Typography::font(TextStyle::headline));
 }
 
+// Rides on a shown box and names the control that asked, for as long as that control lives.
+class Asker : public QObject
+{
+public:
+    Asker(const QWidget *asker, QMessageBox *box)
+        : QObject(box)
+        , asker(asker)
+    {
+        setObjectName(QLatin1String(kAskerName));
+    }
+
+    const QPointer<const QWidget> asker;
+};
+
 } // namespace
+
+QMessageBox *ConfirmAlert::showing(const QWidget *parent)
+{
+    QWidget *window = parent ? parent->window() : nullptr;
+    if (!window)
+        return nullptr;
+    // A box that was answered is hidden until it is deleted: it is no question any more.
+    for (auto *box : window->findChildren<QMessageBox *>(Qt::FindDirectChildrenOnly)) {
+        const auto *tag = static_cast<const Asker *>(
+            box->findChild<QObject *>(QLatin1String(kAskerName), Qt::FindDirectChildrenOnly));
+        if (tag && tag->asker == parent && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
 
 QMessageBox *ConfirmAlert::make(QWidget *parent, const QString &title, const QString &message, const QString &button)
 {
@@ -81,7 +112,14 @@ QMessageBox *ConfirmAlert::make(QWidget *parent, const QString &title, const QSt
 QMessageBox *ConfirmAlert::present(QWidget *parent, const QString &title, const QString &message, const QString &button,
                                    std::function<void()> action)
 {
+    if (QMessageBox *asked = showing(parent)) {
+        asked->raise();
+        asked->activateWindow();
+        return asked;
+    }
     QMessageBox *box = make(parent, title, message, button);
+    if (parent)
+        new Asker(parent, box);
     // The box closes (and deletes) itself after any button.
     QObject::connect(box, &QMessageBox::buttonClicked, box, [action](QAbstractButton *clicked) {
         if (clicked && clicked->objectName() == QLatin1String(kConfirmName) && action)

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace sorvik {
 namespace {
@@ -49,6 +50,40 @@ void Popover::open(QPoint topLeft)
     takeFocus();
 }
 
+bool Popover::reclaimsKeyboard(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType() || !isVisible())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    // A window-modal alert over the popover hands activation to the main window when it ends (the window
+    // manager may do so a little later), which leaves the popover on screen without the keyboard, deaf to
+    // Escape: it takes the keyboard back until it has it.
+    if (event->type() == QEvent::Hide && widget != this && widget->isWindow() && within(widget, this)) {
+        m_reclaiming = true;
+        QTimer::singleShot(0, this, &Popover::takeKeyboardBack);
+        return true;
+    }
+    if (event->type() != QEvent::WindowActivate || !widget->isWindow())
+        return false;
+    if (widget == this)
+        m_reclaiming = false;
+    else if (m_reclaiming)
+        QTimer::singleShot(0, this, &Popover::takeKeyboardBack);
+    return true;
+}
+
+void Popover::takeKeyboardBack()
+{
+    if (!isVisible() || QApplication::activeModalWidget())
+        return;
+    if (isActiveWindow())
+        m_reclaiming = false;
+    raise();
+    activateWindow();
+    if (!isAncestorOf(QApplication::focusWidget()))
+        takeFocus();
+}
+
 void Popover::takeFocus()
 {
     for (QWidget *next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
@@ -67,6 +102,8 @@ bool Popover::eventFilter(QObject *watched, QEvent *event)
         close();
         return false;
     }
+    if (reclaimsKeyboard(watched, event))
+        return false;
     // A quick second click comes as a double click, without a press of its own.
     const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
     if (!press || !watched->isWidgetType() || !isVisible())

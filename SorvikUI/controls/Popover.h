@@ -2,8 +2,9 @@
 // A popover: a small frameless window beside the control that opened it. It is a tool window, because
 // Qt leaves popup windows out of what screen readers see; so it closes itself as a popup would: on
 // Escape, on a press outside it and when the app goes to the background. It takes the keyboard while it
-// is open and hands it back to its control. A closed popover is deleted, so no trace of it stays in the
-// accessibility tree; the control makes a new one each time.
+// is open and hands it back to its control; a window it opened (an alert over it, a menu of one of its
+// buttons) hands the keyboard back to the popover when it goes. A closed popover is deleted, so no trace of it stays in
+// the accessibility tree; the control makes a new one each time.
 
 #include <QPointer>
 #include <QRect>
@@ -39,11 +40,14 @@ protected:
 
 private:
     void takeFocus();
+    bool reclaimsKeyboard(QObject *watched, QEvent *event);
+    void takeKeyboardBack();
     void giveFocusBack();
 
     QPointer<QWidget> m_anchor;
     QRect m_anchorArea;
     bool m_closing = false;
+    bool m_reclaiming = false;
 };
 
 } // namespace sorvik

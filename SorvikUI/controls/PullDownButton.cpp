@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QActionEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -114,6 +115,17 @@ QSize PullDownButton::sizeHint() const
     const int height = std::max(option.iconSize.height(), title.height());
     const QSize button = style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(width, height), this);
     return { button.width() + kChevronGap + int(kChevronWidth) + kTrailing, button.height() };
+}
+
+void PullDownButton::actionEvent(QActionEvent *event)
+{
+    QToolButton::actionEvent(event);
+    // setMenu() adds the menu's own action. A click closes the menu before its item runs; an item's action
+    // triggered by a screen reader runs with the menu still open, and the button waits in the menu's loop.
+    if (event->type() != QEvent::ActionAdded)
+        return;
+    if (QMenu *menu = event->action()->menu<QMenu *>())
+        connect(menu, &QMenu::triggered, menu, &QMenu::hide, Qt::UniqueConnection);
 }
 
 void PullDownButton::paintEvent(QPaintEvent *)

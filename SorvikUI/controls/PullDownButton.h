@@ -1,6 +1,7 @@
 #pragma once
 // A button that opens its menu on press, with a small chevron after its title (not the style's arrow
-// tucked into the corner), so it reads as a pull-down menu. Shows the pointing hand.
+// tucked into the corner), so it reads as a pull-down menu. Shows the pointing hand. Its menu closes once
+// an item is chosen, however it was chosen: a click, a key or a screen reader's action on the item.
 
 #include <QToolButton>
 
@@ -16,6 +17,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    void actionEvent(QActionEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 };
 

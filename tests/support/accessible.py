@@ -227,14 +227,16 @@ class AccessibleApp:
 
     def choose(self, button, position, limit=None):
         """Opens the menu of a button and picks its entry at position (from 1) with the keyboard. An open
-        popup menu is not on the accessibility bus, but its button stays pressed while it shows; a click
+        popup menu is not on the accessibility bus, but its button stays pressed (a pull-down's reads
+        expanded) while it shows; a click
         that lands while the page is still being laid out is lost, so the button is clicked again."""
         deadline = time.monotonic() + (self.limit if limit is None else limit)
         while time.monotonic() < deadline:
             node = self.click_when_ready(f"the {button} button", button, "push button",
                                          limit=deadline - time.monotonic())
             try:
-                wait_for(f"the {button} menu", 10.0, lambda: node.getState().contains(self.pyatspi.STATE_PRESSED))
+                wait_for(f"the {button} menu", 10.0, lambda: node.getState().contains(self.pyatspi.STATE_PRESSED)
+                         or node.getState().contains(self.pyatspi.STATE_EXPANDED))
             except SystemExit:
                 continue
             for _ in range(position):

@@ -13,8 +13,10 @@
 #include "Disk_Sorvik/files/DuplicateSetsModel.h"
 #include "Disk_Sorvik/frame/DeletingProgress.h"
 #include "SorvikUI/controls/ProminentButton.h"
+#include "SorvikUI/controls/PullDownButton.h"
 #include "SorvikUI/states/DeleteOutcome.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QListView>
@@ -90,6 +92,28 @@ TEST_F(DuplicateSetsTest, TheBarSumsTheTicksAndFollowsTheJobs)
     EXPECT_EQ(duplicates.selection().paths, (std::set<std::string> { kBeachOld, kIntroCopy, kIntroClone }));
     bar.deselectAll()->trigger();
     EXPECT_TRUE(duplicates.selection().empty());
+}
+
+// Select is a pull-down a screen reader can use: it says it has a menu, its actions open the menu after the
+// call returns (never inside it, where the reader's call would wait for the menu to close), and its items
+// are found under it.
+TEST_F(DuplicateSetsTest, SelectIsAPullDownWithItsItemsUnderIt)
+{
+    found();
+    auto *select = bar.findChild<QWidget *>(QStringLiteral("duplicates.bar.select"));
+    ASSERT_TRUE(select);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(select);
+    EXPECT_EQ(accessible->role(), QAccessible::ButtonMenu);
+    EXPECT_TRUE(accessible->state().hasPopup);
+    ASSERT_GT(accessible->childCount(), 0);
+    QAccessibleInterface *menu = accessible->child(accessible->childCount() - 1);
+    ASSERT_EQ(menu->role(), QAccessible::PopupMenu);
+    QStringList items;
+    for (int i = 0; i < menu->childCount(); ++i) {
+        if (menu->child(i)->role() == QAccessible::MenuItem)
+            items << menu->child(i)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(items, (QStringList { "Keep Newest", "Keep Oldest", "Deselect All" }));
 }
 
 TEST_F(DuplicateSetsTest, DeleteTitlesCountCopiesWithGroupedNumbers)

@@ -2,6 +2,7 @@
 // scan, the engine and the search, the texts it words, the progress it shows, and what its buttons do.
 
 #include "tests/Disk_Sorvik/files/FilesRig.h"
+#include "tests/support/ScreenReaderChoice.h"
 
 #include "Disk_Sorvik/files/DeleteBar.h"
 #include "Disk_Sorvik/files/DuplicateSets.h"
@@ -178,6 +179,13 @@ TEST_F(DuplicatesPageTest, JobsDisableTheControlsAndAScanShowsItsLineAboveTheAns
     run();
     EXPECT_EQ(engine.last("duplicates").args[2], "100000");
     EXPECT_EQ(settings.string(DuplicatesStore::kMinSizeKey), "100000");
+
+    // So does a screen reader's pick of an item in the menu's open list.
+    const std::string chosen = std::to_string(page().sizeMenu()->itemData(2).toULongLong());
+    ASSERT_TRUE(test::chooseByScreenReader(page().sizeMenu(), 2));
+    run();
+    EXPECT_EQ(engine.last("duplicates").args[2], chosen);
+    EXPECT_EQ(settings.string(DuplicatesStore::kMinSizeKey), chosen);
 }
 
 TEST_F(DuplicatesPageTest, AFolderScopeNamesTheFolderAndAnEmptyAnswerSaysSo)

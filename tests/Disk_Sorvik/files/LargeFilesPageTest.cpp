@@ -5,6 +5,7 @@
 #include "tests/Disk_Sorvik/files/FilesRig.h"
 #include "tests/support/AccessibleAction.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ScreenReaderChoice.h"
 
 #include "Disk_Sorvik/files/LargeFilesBar.h"
 #include "Disk_Sorvik/files/LargeFilesFilters.h"
@@ -13,6 +14,7 @@
 #include "Disk_Sorvik/files/LargeFilesView.h"
 #include "Disk_Sorvik/frame/DeletingProgress.h"
 #include "Disk_Sorvik/frame/ScanProgressLine.h"
+#include "SorvikUI/controls/ChoiceMenu.h"
 #include "SorvikUI/controls/CopyButton.h"
 #include "SorvikUI/controls/ProminentButton.h"
 #include "SorvikUI/states/DeleteOutcome.h"
@@ -158,6 +160,28 @@ TEST_F(LargeFilesPageTest, AScreenReaderActionOnATypeSegmentSwitchesTheListAndSa
     EXPECT_EQ(test::doFirstAction(page().filters()->filesButton()), QStringLiteral("Toggle"));
     EXPECT_EQ(page().summary()->text(), "14 files · 11.24 GB · the largest 1,000 shown");
     EXPECT_FALSE(page().filters()->foldersButton()->isChecked());
+}
+
+// A screen reader picks an item of each filter menu's open list by the item's action: the filter is
+// applied and saved as a click's choice is.
+TEST_F(LargeFilesPageTest, AScreenReadersChoiceInAFilterMenuIsAppliedAndSaved)
+{
+    listed();
+    const std::pair<QComboBox *, std::string_view> menus[] = {
+        { page().filters()->sizeMenu(), LargeFilesStore::kMinSizeKey },
+        { page().filters()->openedMenu(), LargeFilesStore::kNotOpenedKey },
+        { page().filters()->modifiedMenu(), LargeFilesStore::kNotModifiedKey },
+    };
+    for (const auto &[menu, key] : menus) {
+        SCOPED_TRACE(menu->accessibleName().toStdString());
+        const auto before = settings.value(key);
+        const int row = menu->currentIndex() == 2 ? 1 : 2;
+        ASSERT_TRUE(test::chooseByScreenReader(menu, row));
+        run();
+        EXPECT_NE(settings.value(key), before);
+        EXPECT_EQ(menu->currentIndex(), row) << "the store's filters show the choice";
+    }
+    EXPECT_EQ(large.filters().minSize, page().filters()->sizeMenu()->currentData().toULongLong());
 }
 
 TEST_F(LargeFilesPageTest, WithoutAScanThePageOffersOneAndAFolderScopeIsNamed)

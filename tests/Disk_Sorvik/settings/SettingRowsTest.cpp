@@ -3,6 +3,7 @@
 
 #include "tests/Disk_Sorvik/settings/SettingsRig.h"
 #include "tests/support/ManualExecutor.h"
+#include "tests/support/ScreenReaderChoice.h"
 
 #include "Disk_Sorvik/settings/AccessRow.h"
 #include "Disk_Sorvik/settings/AdministratorTaskRows.h"
@@ -142,6 +143,9 @@ TEST(SettingRows, ClicksGoToTheStores)
     emit content->activated(3);
     EXPECT_EQ(rows.menuBar.settings().content, MenuBarContent::freeAndActivity);
     EXPECT_EQ(content->currentText(), "Free space and activity");
+    // A screen reader's pick in the open list is applied as a click's is.
+    ASSERT_TRUE(test::chooseByScreenReader(content, 1));
+    EXPECT_EQ(rows.menuBar.settings().content, static_cast<MenuBarContent>(content->itemData(1).toInt()));
 
     // Turning the monitor off disables what needs it; a refused change shows the system's words.
     rows.loginItems.failure = "Read-only file system";

@@ -189,6 +189,30 @@ TEST(TrashReviewSheet, ADeletionThatCannotStartKeepsTheSheetOpen)
     EXPECT_FALSE(sheet.deleteButton()->isEnabled());
 }
 
+// Delete works again after a cancel, once the answered question has gone for good.
+TEST(TrashReviewSheet, DeleteAsksAgainAfterACancel)
+{
+    Sheet shown;
+    TrashReviewSheet &sheet = *shown.sheet;
+    sheet.deleteButton()->click();
+    QPointer<QMessageBox> cancelled = sheet.question();
+    ASSERT_TRUE(cancelled);
+    alertButton(cancelled, "Cancel")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.isNull(); }, 5000));
+
+    sheet.deleteButton()->click();
+    const auto shownQuestions = [&] {
+        int count = 0;
+        for (auto *box : sheet.findChildren<QMessageBox *>())
+            count += box->isVisible() ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(shownQuestions(), 1);
+    alertButton(sheet.question(), "Delete")->click();
+    ASSERT_EQ(shown.deleted.size(), 1u);
+    EXPECT_EQ(shown.deleted.front().size(), 3u);
+}
+
 TEST(TrashReviewSheet, AFolderWithAnItemThatCannotBeTickedTicksAndUnticksTheOthers)
 {
     Item lossy = item("/h/files/caf?.txt", 10);

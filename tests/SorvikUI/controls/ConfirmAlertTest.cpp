@@ -96,4 +96,34 @@ TEST_F(ConfirmAlertTest, WithNoWindowTheAlertIsModalForTheAppAndStillConfirms)
     EXPECT_EQ(ran, 1);
 }
 
+// Asking again while the question is up brings that one forward; once it is answered, even with the
+// box gone for good, the same control asks anew.
+TEST_F(ConfirmAlertTest, AControlAsksOneQuestionAtATimeAndAgainAfterACancel)
+{
+    QWidget window;
+    auto *asker = new QPushButton(QStringLiteral("Delete"), &window);
+    auto *other = new QPushButton(QStringLiteral("Fix"), &window);
+    window.show();
+    int ran = 0;
+    auto ask = [&](QWidget *from) {
+        return ConfirmAlert::present(from, QStringLiteral("Delete 2 items?"), QString(), QStringLiteral("Delete"),
+                                     [&ran] { ++ran; });
+    };
+    QPointer<QMessageBox> first = ask(asker);
+    EXPECT_EQ(ask(asker), first.data());
+    EXPECT_EQ(ConfirmAlert::showing(asker), first.data());
+    QPointer<QMessageBox> fromOther = ask(other);
+    EXPECT_NE(fromOther.data(), first.data());
+    fromOther->close();
+
+    QTest::mouseClick(button(first, QStringLiteral("Cancel")), Qt::LeftButton);
+    EXPECT_EQ(ConfirmAlert::showing(asker), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 5000));
+    QPointer<QMessageBox> again = ask(asker);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isVisible());
+    QTest::mouseClick(button(again, QStringLiteral("Delete")), Qt::LeftButton);
+    EXPECT_EQ(ran, 1);
+}
+
 } // namespace

@@ -6,9 +6,11 @@
 #include "tests/support/ScreenReaderWindows.h"
 
 #include "SorvikUI/controls/Popover.h"
+#include "SorvikUI/files/FileActions.h"
 
 #include <QAccessible>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -154,6 +156,24 @@ TEST_F(PopoverTest, APressInAMenuItOpenedLeavesItOpen)
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     EXPECT_EQ(chosen.size(), 1);
     EXPECT_TRUE(popover && popover->isVisible());
+}
+
+// "Show in Files" failed in the popover: the alert over it ends and the main window is activated, as the
+// window manager does; the popover takes the keyboard back, so Escape still closes it.
+TEST_F(PopoverTest, AnAlertOverItHandsTheKeyboardBackWhenItEnds)
+{
+    QPointer<Popover> popover = open();
+    ASSERT_TRUE(takesTheKeyboard(popover));
+    FileActions::tellNotShown(popover, QStringLiteral("/tmp/gone"));
+    auto *alert = popover->findChild<QMessageBox *>(QStringLiteral("showInFiles.failed"));
+    ASSERT_TRUE(alert);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == alert; }, 10000));
+    alert->buttons().front()->click();
+    window.activateWindow();
+    ASSERT_TRUE(takesTheKeyboard(popover)) << "the popover has the keyboard again";
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 10000));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "SorvikUI/controls/PullDownButton.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -61,6 +62,49 @@ TEST_F(PullDownButtonTest, AScreenReadersFirstActionOpensTheMenuWithItsItemsShow
     ASSERT_TRUE(QTest::qWaitFor([&] { return showingItems >= 0; }, 10000)) << "the menu opened";
     EXPECT_EQ(showingItems, 2);
     EXPECT_TRUE(expanded);
+}
+
+// A screen reader opens the menu and presses an item by its action: the item runs and the menu closes,
+// as after a click, rather than staying drawn over the page.
+TEST_F(PullDownButtonTest, AnItemChosenByItsActionClosesTheMenu)
+{
+    PullDownButton button;
+    button.setText(QStringLiteral("Computer"));
+    auto *menu = new QMenu(&button);
+    int chosen = 0;
+    QObject::connect(menu->addAction(QStringLiteral("Home")), &QAction::triggered, [&] { ++chosen; });
+    menu->addAction(QStringLiteral("Choose Folder…"));
+    button.setMenu(menu);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+
+    // Runs inside the menu's own loop: presses "Home" once, then waits for the menu to go, closing it after a
+    // while so that a menu that stays does not hold the test.
+    bool pressed = false;
+    bool stayed = false;
+    QElapsedTimer since;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!menu->isVisible())
+            return;
+        if (!pressed) {
+            QAccessibleInterface *items = QAccessible::queryAccessibleInterface(menu);
+            QAccessibleInterface *home = items && items->childCount() ? items->child(0) : nullptr;
+            ASSERT_TRUE(home && home->actionInterface());
+            home->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            pressed = true;
+            since.start();
+        } else if (since.elapsed() > 3000) {
+            stayed = true;
+            menu->close();
+        }
+    });
+    look.start();
+    test::doFirstAction(&button);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed && !menu->isVisible(); }, 10000));
+    EXPECT_EQ(chosen, 1);
+    EXPECT_FALSE(stayed) << "the menu stayed open after its item ran";
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """What a screen reader does to a control, the pointer does too: the real app and engine in a home of their own,
 on their own X server and session bus. One table over the kinds of control (sidebar row, pinned row, segmented
-control, appearance tile, check box, scope menu, popover, sheet, approval panel): each row's control is pressed
-with the first action it advertises on the accessibility bus, as a screen reader presses it, and, where a click
-is cheap, again with the pointer after the same start; either way the app must then show (the page, the list's
-rows, which choices are checked) or save (the settings file) the same thing. The approval panel is asked for by
+control, appearance tile, check box, scope menu, popover, sheet, approval panel, combo box, pull-down item): each
+row's control is pressed with the first action it advertises on the accessibility bus, as a screen reader presses
+it, and, where a click is cheap, again with the pointer after the same start; either way the app must then show
+(the page, the list's rows, which choices are checked) or save (the settings file) the same thing. A combo box
+and a pull-down take two steps, each by an advertised action: the first opens the list or menu, then the item's
+own action picks it, after which the list or menu is gone. The Trash review asks again after a cancelled
+question. The approval panel is asked for by
 the real engine run as a terminal runs it."""
 
 import argparse
@@ -24,6 +27,7 @@ START_LIMIT = 90.0  # a cold start of the app, its engine, the accessibility bus
 STEP_LIMIT = 30.0  # a page, a list load, a menu or a window showing
 
 TRASHED = {"notes.txt": 40_000, "report.pdf": 80_000, "keep.txt": 120_000}
+COPIES = ("Documents/photo.jpg", "Documents/Videos/photo-copy.jpg")
 
 
 # ---- the fixture home ---------------------------------------------------------------------------
@@ -35,6 +39,9 @@ def make_home():
     documents = home.path("Documents")
     home.write("Documents/Videos/holiday.mkv", 55_000_000)  # above Large Files' smallest size, 50 MB
     home.write("Documents/notes.txt", 2_000)
+    copy = os.urandom(2_500_000)  # over the 1 MB Duplicates starts at
+    for day, relative in enumerate(COPIES, start=1):
+        home.write(relative, data=copy, mtime=1_700_000_000 + day * 86_400)
     trash = os.path.join(home["data"], "Trash")
     for day, (name, size) in enumerate(TRASHED.items(), start=1):
         home.write(os.path.join(trash, "files", name), size)
@@ -140,11 +147,52 @@ def page_is(title):
 
 class Case:
     """One control of one kind: setup brings the app to where the control is, find returns it, expect says
-    what must then hold and holds(ui) checks it; click says whether the pointer repeats the row."""
+    what must then hold and holds(ui) checks it; click says whether the pointer repeats the row. act(ui, node),
+    where given, replaces the single action by the steps a reader takes through a list or menu."""
 
-    def __init__(self, kind, control, setup, find, expect, holds, click=True, undo=None):
+    def __init__(self, kind, control, setup, find, expect, holds, click=True, undo=None, act=None):
         self.kind, self.control, self.setup, self.find = kind, control, setup, find
-        self.expect, self.holds, self.click, self.undo = expect, holds, click, undo
+        self.expect, self.holds, self.click, self.undo, self.act = expect, holds, click, undo, act
+
+
+def showing(ui, node):
+    return node is not None and node.getState().contains(ui.pyatspi.STATE_SHOWING)
+
+
+def open_by_action(ui, node, role):
+    """Opens the combo box's list or the pull-down's menu with the control's first action; returns that list or
+    menu once it shows, with the items it holds."""
+    node.queryAction().doAction(0)
+
+    def opened():
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is not None and child.getRoleName() == role and showing(ui, child):
+                items = [child.getChildAtIndex(j) for j in range(child.childCount)]
+                shown = [item for item in items if showing(ui, item)]
+                return (child, shown) if shown else None
+        return None
+    return wait_for(f"the {role} of {node.name!r} on screen", STEP_LIMIT, opened)
+
+
+def pick_another(ui, combo):
+    """A reader's choice in a combo box: its list opened, then an item other than the chosen one pressed by its
+    own action."""
+    _, items = open_by_action(ui, combo, "list")
+    item = next(i for i in items if not i.getState().contains(ui.pyatspi.STATE_SELECTED))
+    print(f"  {combo.name!r}: {item.name!r} by its action {item.queryAction().getName(0)!r}")
+    item.queryAction().doAction(0)
+
+
+def press_item(title):
+    """A reader's choice in a pull-down: its menu opened, then the item pressed by its own action."""
+    def act(ui, button):
+        _, items = open_by_action(ui, button, "popup menu")
+        item = next((i for i in items if i.name == title), None)
+        if item is None:
+            raise SystemExit(f"{button.name!r} has no item {title!r} among {[i.name for i in items]}")
+        item.queryAction().doAction(0)
+    return act
 
 
 def table(home):
@@ -215,6 +263,39 @@ def table(home):
     def close(window):
         return lambda ui: ui.escape(lambda: window(ui))
 
+    def delete_button(ui):
+        return ui.find("Delete 3 items (", "push button", prefix=True)
+
+    def question(ui, showing=True):
+        """The alert "Permanently Delete 3 items (…)?"; with showing False, also one answered but not yet gone."""
+        return ui.find_where(lambda name, node: name.startswith("Permanently Delete 3 items (")
+                             and node.getRoleName() in ("alert", "dialog")
+                             and (not showing or node.getState().contains(ui.pyatspi.STATE_SHOWING)))
+
+    def cancel_question(ui):
+        box = question(ui)
+        found = [] if box is None else [n for n in (box.getChildAtIndex(i) for i in range(box.childCount))]
+        while found:
+            node = found.pop()
+            if node is None:
+                continue
+            if node.name == "Cancel" and node.getRoleName() == "push button":
+                node.queryAction().doAction(0)
+                return
+            found += [node.getChildAtIndex(i) for i in range(node.childCount)]
+        raise SystemExit("the question has no Cancel")
+
+    def ask_and_cancel(ui):
+        """Delete, then Cancel in its question, which then goes for good: the sheet stays, its Delete to be
+        pressed again."""
+        delete_button(ui).queryAction().doAction(0)
+        wait_for("the question", STEP_LIMIT, lambda: question(ui))
+        cancel_question(ui)
+        wait_for("the answered question gone for good", STEP_LIMIT, lambda: question(ui, showing=False) is None)
+
+    def asked(ui):
+        return question(ui) is not None or None
+
     def sorted_by_name(ui):
         items = [name.split(",")[0] for name in ui.rows("Trash items")]
         return ui.checked_of(("Size", "Date Trashed", "Name"), "check box") == ["Name"] \
@@ -225,6 +306,62 @@ def table(home):
         return line is not None and line.name.endswith(", not ticked") \
             and ui.shows("Delete 2 items (", "push button", prefix=True) or None
 
+    def choice_saved(title, key, before=None):
+        """The combo box titled title on the page: what the settings file holds under key changes."""
+        stored = {}
+
+        def setup(ui):
+            ui.go(title)
+            if before:
+                before(ui)
+            stored["value"] = saved(home, key)
+
+        def holds(ui):
+            return not ui.popup_window() and saved(home, key) not in (None, stored["value"]) or None
+        return setup, holds
+
+    def combo(title):
+        """The combo box after its title's label: the bus names a combo box by the item it shows."""
+        def find(ui):
+            after_title = False
+            for node in ui.nodes():
+                try:
+                    role, name = node.getRoleName(), node.name or ""
+                    if role == "label" and name == title:
+                        after_title = True
+                    elif after_title and role == "combo box":
+                        return node if showing(ui, node) else None
+                except Exception:
+                    continue
+            return None
+        return find
+
+    def copies_found(ui):
+        ui.go("Duplicates")
+        find = wait_for('"Find Duplicates" or the results', START_LIMIT,
+                        lambda: ui.find("Find Duplicates", "push button", enabled=True) or ui.find("Select", "push button"))
+        if find.name == "Find Duplicates":
+            find.queryAction().doAction(0)
+        wait_for('"Select"', START_LIMIT, lambda: ui.find("Select", "push button", enabled=True))
+
+    def deselect(ui):
+        if ui.shows("Delete 1 Copy (", "push button", prefix=True):
+            press_item("Deselect All")(ui, ui.find("Select", "push button"))
+            wait_for("no copy ticked", STEP_LIMIT, lambda: not ui.shows("Delete 1 Copy (", "push button", prefix=True))
+
+    def search_kind(ui):
+        return ui.find_where(lambda name, node: node.getRoleName() == "push button" and name in ("Any kind", "Folders"))
+
+    scope = {}
+
+    def remember_scope(ui):
+        ui.go("Overview")
+        scope["before"] = saved(home, "DiskSorvikScope")
+
+    larger = choice_saved("Large Files", "DiskSorvikLargeMinSize", choose("Files"))
+    opened = choice_saved("Large Files", "DiskSorvikLargeNotOpened", choose("Files"))
+    modified = choice_saved("Large Files", "DiskSorvikLargeNotModified", choose("Files"))
+    minimum = choice_saved("Duplicates", "DiskSorvikDuplicatesMinSize", copies_found)
     updates = switch_flipped("Check for updates automatically", "updates.automatic")
     return [
         Case("sidebar row", '"Large Files"', go("Overview"), lambda ui: ui.find("Large Files", "list item"),
@@ -258,6 +395,29 @@ def table(home):
         Case("check box", 'the review sheet\'s "keep.txt"', open_sheet,
              lambda ui: ui.find("keep.txt, ", "check box", prefix=True), "keep.txt unticked, two items to delete",
              unticked_keep, undo=close(sheet)),
+        Case("sheet", 'the review sheet\'s "Delete…" after a cancelled question', lambda ui: (open_sheet(ui),
+             ask_and_cancel(ui)), delete_button, 'the question asked again', asked, click=False,
+             undo=lambda ui: (question(ui) and cancel_question(ui), close(sheet)(ui))),
+        Case("combo box", 'Large Files\' "Larger than"', larger[0], combo("Larger than"), "another size saved",
+             larger[1], click=False, act=pick_another),
+        Case("combo box", 'Large Files\' "Last opened"', opened[0], combo("Last opened"), "another age saved",
+             opened[1], click=False, act=pick_another),
+        Case("combo box", 'Large Files\' "Last modified"', modified[0], combo("Last modified"), "another age saved",
+             modified[1], click=False, act=pick_another),
+        Case("pull-down item", 'Duplicates\' "Select", "Keep Newest"', copies_found,
+             lambda ui: ui.find("Select", "push button"), "the menu closed and the older copy ticked",
+             lambda ui: not ui.popup_window() and ui.shows("Delete 1 Copy (", "push button", prefix=True) or None,
+             click=False, act=press_item("Keep Newest"), undo=deselect),
+        Case("combo box", 'Duplicates\' "Minimum size"', minimum[0], combo("Minimum size"), "another size saved",
+             minimum[1], click=False, act=pick_another),
+        Case("pull-down item", 'Search\'s kind, "Folders"', go("Search"), search_kind,
+             'the menu closed and the kind "Folders"',
+             lambda ui: not ui.popup_window() and ui.shows("Folders", "push button") or None, click=False,
+             act=press_item("Folders"), undo=lambda ui: press_item("Any kind")(ui, search_kind(ui))),
+        Case("pull-down item", 'the toolbar\'s "Documents", "Home"', remember_scope,
+             lambda ui: ui.find("Documents", "push button"), "the menu closed and the home the scope, saved",
+             lambda ui: not ui.popup_window() and saved(home, "DiskSorvikScope") not in (None, scope["before"])
+             or None, click=False, act=press_item("Home")),
     ]
 
 
@@ -315,6 +475,9 @@ def run_case(ui, case, way):
         if way == "click":
             ui.into_view(node)
             ui.click(node)
+        elif case.act is not None:
+            what += " (its first action, then the item's)"
+            case.act(ui, node)
         else:
             action = node.queryAction()
             if action.nActions == 0:
@@ -324,6 +487,8 @@ def run_case(ui, case, way):
         wait_for(case.expect, STEP_LIMIT, lambda: case.holds(ui))
         print(f"ok: {what}: {case.expect}")
         return None
+    except Exception as failure:  # a call the app never answers fails its row, not the table
+        return f"{what}: {failure}"
     except SystemExit as failure:
         return f"{what}: {failure}"
     finally:

@@ -11,7 +11,9 @@ Space (Escape closes the preview, and its window leaves the accessibility tree) 
 bar; the Safe to Clean card's button opens its review, a row is unticked and Escape cancels it: nothing is
 deleted. Then the engine, run as a terminal runs it, asks for a clean: its approval panel takes no keyboard
 when it appears, Alt+Tab (the window manager's) hands it over, Tab reaches its rows and buttons, and Escape
-declines: nothing is deleted, and the keyboard is back in the main window."""
+declines: nothing is deleted, and the keyboard is back in the main window. Last, Return presses the focused
+button wherever it is: the toolbar's scope pull-down opens its menu, the Safe to Clean card's button opens the
+review, and the review's Clean button (not the sheet's default) deletes both caches."""
 
 import argparse
 import os
@@ -213,6 +215,41 @@ def decline_an_approval(app, keys, engine_path, env, home):
     print("declined with Escape")
 
 
+def has_action(node, name):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return False
+    return any(action.getName(i) == name for i in range(action.nActions))
+
+
+def open_the_scope_menu(app, keys):
+    """Return on the toolbar's scope pull-down opens its menu; Escape closes it."""
+    menu = keys.move_to("Tab", "the toolbar's scope menu", lambda node: named("Home", "push button")(node)
+                        and has_action(node, "ShowMenu") and (node.parent.name or "") != "Path")
+    app.key("Return")
+    wait_for(f"the menu of {describe(menu)} on screen", STEP_LIMIT,
+             lambda: app.input().popup_of(app.process.pid) is not None)
+    app.key("Escape")
+    wait_for("the menu to close", STEP_LIMIT, lambda: app.input().popup_of(app.process.pid) is None)
+    print("Return opened the menu of", describe(menu))
+
+
+def clean_with_return(app, keys, home):
+    """Return on the Safe to Clean card's button opens the review; Return on its focused Clean button deletes
+    what it lists, although the sheet's default button is another one."""
+    card = keys.move_to("Tab", "the Safe to Clean card's button", lambda node: node.getRoleName() == "push button"
+                        and (node.name or "").startswith("Clean ") and node.name.endswith("…")).name
+    app.key("Return")
+    wait_for("the review sheet", STEP_LIMIT, lambda: app.find("Safe to clean"))
+    clean = keys.move_to("Tab", "the review's Clean button", lambda node: node.getRoleName() == "push button"
+                         and (node.name or "").startswith("Clean") and node.name != card and app.enabled(node))
+    print("Return on", describe(clean))
+    app.key("Return")
+    wait_for("both caches deleted", STEP_LIMIT, lambda: not any(os.path.exists(home.path(c)) for c in CACHES))
+    print("cleaned with Return")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
@@ -239,6 +276,8 @@ def main():
         wait_for("the app to answer approvals", STEP_LIMIT,
                  lambda: "Approval requests are answered." in open(log_path).read())
         decline_an_approval(app, keys, args.engine, env, home)
+        open_the_scope_menu(app, keys)
+        clean_with_return(app, keys, home)
         print("ok")
         failed = False
     finally:
