@@ -42,26 +42,26 @@ package: deps
 	cd build/release && cpack -G DEB
 
 # The package installed with apt on a clean Debian 12 booted in a container of its own (systemd, the
-# system bus, polkitd, the helper's socket), then purged. Downloads the base system once into
-# build/clean-debian; needs root. Not part of `make test`: it takes several minutes and the network.
+# system bus, polkitd, the helper's socket), then purged: the newest package of build/release, the one just
+# made. Downloads the base system once into build/clean-debian; needs root. Not part of `make test`: it
+# takes several minutes and the network.
 PACKAGE_E2E_PACKAGES := mmdebstrap systemd-container
 package-e2e: package
 	@tools/install-deps.sh $(PACKAGE_E2E_PACKAGES)
-	tests/packaging/clean-install/run.sh build/release/disk-sorvik_*.deb
+	tests/packaging/clean-install/run.sh "$$(ls -t build/release/disk-sorvik_*.deb | head -n 1)"
 
 # The release build's tree under PREFIX (DESTDIR is honoured too); `make uninstall` with the same
 # PREFIX and DESTDIR removes it. Administrator tasks need the polkit actions where polkitd reads them,
 # /usr/share/polkit-1/actions: with another prefix they are refused (the Debian package has them).
 PREFIX ?= /usr/local
-# Every install, CPack's too, rewrites install_manifest.txt: the list of what `make install` wrote is
-# kept apart.
+# What each install wrote, and the folders it made, is recorded per DESTDIR and prefix in
+# build/release/installed/ (cmake/Install.cmake): uninstalling one prefix leaves every other alone.
 install:
 	$(MAKE) PRESET=release build
-	cmake --install build/release --prefix $(PREFIX)
-	cp build/release/install_manifest.txt build/release/installed-files.txt
+	cmake -DBUILD=build/release -DPREFIX=$(PREFIX) -P cmake/Install.cmake
 
 uninstall:
-	cmake -DMANIFEST=build/release/installed-files.txt -DPREFIX=$(PREFIX) -P cmake/Uninstall.cmake
+	cmake -DBUILD=build/release -DPREFIX=$(PREFIX) -P cmake/Uninstall.cmake
 
 # The benchmarks (bench/) are built on request, not by `make build`.
 bench: configure

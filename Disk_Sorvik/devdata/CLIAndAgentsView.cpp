@@ -394,6 +394,10 @@ QString CLIAndAgentsView::statusText(const CLIAndAgentsModel &model)
                               "the app and, if your shell needs it, adds one line to your shell profile.")
             .arg(path);
     case LinkStatus::installed:
+        if (model.isAlreadyACommand())
+            return QStringLiteral("Ready in a terminal: %1 already runs this app\u2019s engine, so there is "
+                                  "nothing to link.")
+                .arg(path);
         if (cli.onPath)
             return QStringLiteral("Ready in a terminal: the same engine as this app, as a command.");
         return QStringLiteral("Linked, but Disk Sorvik can\u2019t set up your shell. Add this line to its profile, "
@@ -420,6 +424,8 @@ bool CLIAndAgentsView::switchEnabled(const CLIAndAgentsModel &model)
     if (!model.hasLoaded() || !model.canLink() || !model.cli())
         return false;
     const CLIInfo &cli = *model.cli();
+    if (model.isAlreadyACommand())
+        return false;
     switch (cli.status) {
     case LinkStatus::conflict:
         return false;

@@ -41,6 +41,11 @@ bool CLIAndAgentsModel::isLinked() const
     return m_cli && m_cli->status == LinkStatus::installed;
 }
 
+bool CLIAndAgentsModel::isAlreadyACommand() const
+{
+    return isLinked() && m_cli->path && !m_cli->path->display.ends_with("/.local/bin/sorvik");
+}
+
 bool CLIAndAgentsModel::needsPathLine() const
 {
     return isLinked() && !m_cli->onPath;

@@ -47,6 +47,9 @@ public:
     const std::string &appPath() const { return m_appPath; }
 
     bool isLinked() const;
+    // The engine answered with a `sorvik` command that was there already (the package's /usr/bin/sorvik),
+    // not with the link it makes in ~/.local/bin: there is nothing to link or unlink.
+    bool isAlreadyACommand() const;
     bool needsPathLine() const;
     bool canLink() const { return canLinkFrom(m_appPath); }
     std::vector<SkillGroup> groups() const { return SkillGroup::groups(m_agents); }

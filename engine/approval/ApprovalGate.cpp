@@ -21,6 +21,11 @@ std::string terminalQuestion(const ApprovalRequest &request)
         text += "  " + TerminalText::escaped(row.path) + "  (" + byteText(row.allocatedBytes) + ")\n";
         total += row.allocatedBytes;
     }
+    // Rows that start unticked can be ticked only in the app's panel: here they stay.
+    for (const auto &row : request.rows) {
+        if (!row.ticked && !row.fixed)
+            text += "  stays (unticked): " + TerminalText::escaped(row.path) + "\n";
+    }
     for (const auto &task : request.tasks)
         text += "  run: " + TerminalText::escaped(task.title) + "\n";
     for (const auto &stay : request.stays)
@@ -93,7 +98,7 @@ void ApprovalGate::finish(const ApprovalOutcome &outcome)
 Answer ApprovalGate::declinedAnswer()
 {
     Answer a = Answer::failed("declined", "Nothing was deleted: the request was declined.");
-    a.humanText = "Nothing was deleted.";
+    a.humanText = a.errors.front().message;
     return a;
 }
 

@@ -295,25 +295,15 @@ Answer runApproved(CommandContext &ctx, const std::string &command, std::vector<
         gate->finish({ 0, 0, 0, true });
         return ApprovalGate::declinedAnswer();
     }
-    // What the user left unticked is not part of the run; what the engine refused stays in the answer.
-    std::vector<CleanupTarget> approved;
-    std::int64_t unticked = 0;
-    for (std::size_t i = 0, row = 0; i < targets.size(); ++i) {
-        if (row < rowTarget.size() && rowTarget[row] == i) {
-            if (!gate->rowApproved(row++)) {
-                ++unticked;
-                continue;
-            }
-        }
-        approved.push_back(std::move(targets[i]));
+    // What the user left unticked stays, and the answer lists it with what the engine refused.
+    for (std::size_t row = 0; row < rowTarget.size(); ++row) {
+        if (!gate->rowApproved(row))
+            targets[rowTarget[row]].decided = CleanupOutcome::skipped("kept_by_choice");
     }
     CleanupRun run(ctx);
-    run.keptByChoice = static_cast<std::uint64_t>(unticked);
     run.around = std::move(around);
-    Answer answer = run.run(approved);
-    ApprovalOutcome outcome = ApprovalGate::outcomeOf(answer);
-    outcome.notDeleted += unticked;
-    gate->finish(outcome);
+    Answer answer = run.run(targets);
+    gate->finish(ApprovalGate::outcomeOf(answer));
     return answer;
 }
 

@@ -31,6 +31,7 @@ std::string CleanupOutcome::words() const
           "New files appeared in it after the scan, so they and the folders that hold them stay" },
         { "symlink_in_path", "A folder on its way is a link, so it is left alone" },
         { "excluded", "You excluded it from cleaning" },
+        { "kept_by_choice", "You left it unticked" },
         { "exclusions_damaged",
           "The list of what you excluded was damaged; exclude or un-exclude an item to start a new one" },
         { "duplicates_damaged", "The saved duplicate sets were damaged; look for duplicates again first" },

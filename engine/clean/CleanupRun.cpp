@@ -39,32 +39,44 @@ std::optional<VolumeUse> volumeUse(const std::string &path)
     return std::nullopt;
 }
 
+// Why an item stayed, as the terminal's list says it: short for the usual reasons, else the words the
+// approval panel shows.
+std::string whyItStayed(const CleanupOutcome &outcome)
+{
+    const std::string &kind = outcome.reasonKind;
+    if (kind == "kept_by_choice")
+        return "kept by your choice";
+    if (kind == "excluded")
+        return "excluded";
+    if (kind == "changed_since_scan" || kind == "appeared_since_scan")
+        return "changed since the scan";
+    if (kind == "in_use")
+        return outcome.reasonDetail.empty() ? "in use" : outcome.reasonDetail;
+    if (kind == "not_found")
+        return "no longer there";
+    std::string words = outcome.words();
+    if (words.ends_with('.'))
+        words.pop_back();
+    return words.empty() ? outcome.result : words;
+}
+
+bool staysByChoice(const CleanupOutcome &outcome)
+{
+    return outcome.result == "skipped" && (outcome.reasonKind == "kept_by_choice" || outcome.reasonKind == "excluded");
+}
+
 } // namespace
 
-// What stayed and why, one line each, for the terminal.
-std::string CleanupRun::notDeletedText(const std::vector<CleanupTarget> &targets,
-                                       const std::vector<std::pair<std::size_t, CleanupOutcome>> &notDeleted) const
+// Each item that stayed on a line of its own: why, then the path (cut in its middle to fit).
+std::string CleanupRun::stayedText(const std::vector<CleanupTarget> &targets,
+                                   const std::vector<std::pair<std::size_t, CleanupOutcome>> &notDeleted) const
 {
     if (notDeleted.empty())
         return {};
-    std::string text = "\nNot deleted:";
-    for (const auto &[at, outcome] : notDeleted) {
-        text += "\n" + TerminalText::fit("  " + TerminalText::path(targets[at].path), m_ctx.terminalWidth);
-        text += "\n    " + outcome.result + ": " + TerminalText::escaped(outcome.words());
-    }
-    return text;
-}
-
-// "deleted 1 of 2 items."; with items the user kept, how many were asked for, deleted and kept.
-std::string CleanupRun::countsText(std::uint64_t targets, std::uint64_t deleted) const
-{
-    const auto items = [](std::uint64_t n) {
-        return std::to_string(n) + (n == 1 ? " item" : " items");
-    };
-    if (keptByChoice == 0)
-        return "deleted " + std::to_string(deleted) + " of " + items(targets) + ".";
-    return items(targets + keptByChoice) + " asked for, " + std::to_string(deleted) + " deleted, " +
-        std::to_string(keptByChoice) + " kept by your choice.";
+    std::vector<std::vector<std::string>> rows;
+    for (const auto &[at, outcome] : notDeleted)
+        rows.push_back({ TerminalText::escaped(whyItStayed(outcome)), TerminalText::path(targets[at].path) });
+    return "\n" + TerminalText::listing("Stayed:", std::move(rows), m_ctx.terminalWidth);
 }
 
 CleanupRun::CleanupRun(const CommandContext &ctx)
@@ -125,7 +137,7 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
     Json items = Json::array();
     std::vector<std::pair<std::size_t, CleanupOutcome>> notDeleted; // target position, outcome
     bool cancelled = false;
-    bool allDeleted = true;
+    bool failed = false;
     for (const auto &t : targets) {
         // Asked before each item too: a cancel that came while the run got ready deletes nothing.
         cancelled = cancelled || m_ctx.cancelled();
@@ -143,7 +155,7 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
         if (outcome.result == "deleted" && t.afterDeleted)
             t.afterDeleted();
         cancelled = cancelled || m_ctx.cancelled();
-        allDeleted = allDeleted && outcome.result == "deleted";
+        failed = failed || (outcome.result != "deleted" && !staysByChoice(outcome));
         if (outcome.result != "deleted")
             notDeleted.emplace_back(static_cast<std::size_t>(&t - targets.data()), outcome);
         Json item { { "path", PathText::json(t.path) }, { "outcome", outcome.toJson() } };
@@ -169,14 +181,15 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
         static_cast<std::uint64_t>(std::count_if(results["items"].begin(), results["items"].end(),
                                                  [](const Json &i) { return i["outcome"]["result"] == "deleted"; }));
     Answer answer = Answer::ok(std::move(results));
-    answer.humanText = "Freed " + byteText(m_bytesFreed) + ": " + countsText(targets.size(), deleted) +
-        notDeletedText(targets, notDeleted);
+    answer.humanText = "Freed " + byteText(m_bytesFreed) + ": deleted " + std::to_string(deleted) + " of " +
+        std::to_string(targets.size()) + (targets.size() == 1 ? " item." : " items.");
     if (const std::string shortfall = DiskGain::shortfallText(m_bytesFreed, gained); !shortfall.empty())
         answer.humanText += "\n" + shortfall;
+    answer.humanText += stayedText(targets, notDeleted);
     if (cancelled) {
         answer.status = "cancelled";
         answer.exitCode = 130;
-    } else if (!allDeleted) {
+    } else if (failed) {
         answer.status = "partial";
         answer.exitCode = 1;
     }

@@ -37,17 +37,14 @@ public:
         std::function<CleanupOutcome(const CleanupTarget &target, const std::function<CleanupOutcome()> &remove)>;
     Around around;
 
-    // Items the user left out when asked (they are not among the targets); the terminal's sentence
-    // counts them with what was asked for.
-    std::uint64_t keptByChoice = 0;
-
+    // Items that stay because the user chose so (left unticked when asked, or excluded from cleaning) are
+    // listed like the others, but a run that leaves only these is no failure.
     Answer run(const std::vector<CleanupTarget> &targets);
 
 private:
     void report(bool force);
-    std::string countsText(std::uint64_t targets, std::uint64_t deleted) const;
-    std::string notDeletedText(const std::vector<CleanupTarget> &targets,
-                               const std::vector<std::pair<std::size_t, CleanupOutcome>> &notDeleted) const;
+    std::string stayedText(const std::vector<CleanupTarget> &targets,
+                           const std::vector<std::pair<std::size_t, CleanupOutcome>> &notDeleted) const;
 
     const CommandContext &m_ctx;
     std::uint64_t m_itemsDone = 0;

@@ -49,8 +49,11 @@ void printHuman(const Answer &answer, const std::string &command)
     // Messages carry names: their control characters are shown, never obeyed.
     for (const auto &w : answer.warnings)
         std::cerr << "warning: " << TerminalText::escaped(w) << '\n';
-    for (const auto &e : answer.errors)
-        std::cerr << "error: " << TerminalText::escaped(e.message) << '\n';
+    // An error the text above already says is not said again.
+    for (const auto &e : answer.errors) {
+        if (e.message != answer.humanText)
+            std::cerr << "error: " << TerminalText::escaped(e.message) << '\n';
+    }
 }
 
 // Lines are cut to the terminal's width; written to a file or a pipe they stay whole, unless COLUMNS says.

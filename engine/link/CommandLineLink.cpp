@@ -92,12 +92,37 @@ bool CommandLineLink::looksLikeEngine(const std::string &target)
     return target.size() >= suffix.size() && target.compare(target.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+std::optional<fs::path> CommandLineLink::commandOnSearchPath() const
+{
+    std::stringstream parts(m_env.searchPath);
+    std::string dir;
+    while (std::getline(parts, dir, ':')) {
+        if (dir.empty() || !fs::path(dir).is_absolute())
+            continue;
+        const fs::path command = fs::path(dir) / "sorvik";
+        if (sameFile(command, m_env.engine) && ::access(command.c_str(), X_OK) == 0)
+            return command;
+    }
+    return std::nullopt;
+}
+
+bool CommandLineLink::namesOtherCommand(const Json &cli) const
+{
+    return cli.value("status", "") == "installed" && cli.contains("path") &&
+        cli["path"].value("display", "") != linkPath().string();
+}
+
 CommandLineLink::LinkState CommandLineLink::inspect() const
 {
     const fs::path link = linkPath();
     struct stat st{};
-    if (::lstat(link.c_str(), &st) != 0)
-        return {errno == ENOENT || errno == ENOTDIR ? Status::NotInstalled : Status::Unknown, std::nullopt};
+    if (::lstat(link.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return {Status::Unknown, std::nullopt};
+        if (auto command = commandOnSearchPath())
+            return {Status::Installed, readLink(*command), std::move(command)};
+        return {Status::NotInstalled, std::nullopt};
+    }
     if (!S_ISLNK(st.st_mode))
         return {Status::Conflict, std::nullopt};
 
@@ -136,10 +161,10 @@ Json CommandLineLink::describe(const LinkState &state, const std::optional<std::
 {
     Json cli = Json::object();
     cli["status"] = statusText(static_cast<int>(state.status));
-    cli["path"] = PathText::json(linkPath().string());
+    cli["path"] = PathText::json(state.command.value_or(linkPath()).string());
     if (state.target)
         cli["target"] = PathText::json(*state.target);
-    cli["on_path"] = binDirOnSearchPath() || profileHasBlock();
+    cli["on_path"] = state.command || binDirOnSearchPath() || profileHasBlock();
     if (replacedFrom)
         cli["replaced_from"] = PathText::json(*replacedFrom);
     if (profileState)
@@ -169,7 +194,7 @@ Json CommandLineLink::link(std::vector<ErrorEntry> &errors) const
             replacedFrom = state.target;
         state = inspect();
     }
-    if (state.status != Status::Installed || binDirOnSearchPath())
+    if (state.status != Status::Installed || state.command || binDirOnSearchPath())
         return describe(state, replacedFrom, std::nullopt);
 
     // The shell does not search ~/.local/bin yet: add our one line to its profile.
@@ -196,7 +221,7 @@ Json CommandLineLink::link(std::vector<ErrorEntry> &errors) const
 Json CommandLineLink::unlink(std::vector<ErrorEntry> &errors) const
 {
     const LinkState state = inspect();
-    const bool ours = state.status == Status::Installed || state.status == Status::Broken
+    const bool ours = (state.status == Status::Installed && !state.command) || state.status == Status::Broken
                       || (state.status == Status::InstalledOther && state.target && looksLikeEngine(*state.target));
     if (ours && ::unlink(linkPath().c_str()) != 0)
         errors.push_back({"unlink_failed", "Couldn't remove the link at " + linkPath().string() + "."});

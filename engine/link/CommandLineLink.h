@@ -2,6 +2,8 @@
 // Puts the engine on the user's command path: a symbolic link ~/.local/bin/sorvik to this engine and,
 // when the shell does not search ~/.local/bin, one marked block in the shell's profile. It changes only
 // what it wrote itself: a foreign file at the link's place, or a link to something else, is left alone.
+// Where a `sorvik` on the command path already runs this engine (the package's /usr/bin/sorvik), there
+// is nothing to link: the answer names that command.
 
 #include "engine/core/Answer.h"
 
@@ -36,6 +38,9 @@ public:
     std::filesystem::path linkPath() const;
     std::filesystem::path profilePath() const;
 
+    // True when a cli object names a command that was there already, not the link this class makes.
+    bool namesOtherCommand(const Json &cli) const;
+
     static const char *const kProfileBegin;
     static const char *const kProfileEnd;
 
@@ -45,9 +50,12 @@ private:
     {
         Status status = Status::Unknown;
         std::optional<std::string> target; // what the link points to, as written in the link
+        std::optional<std::filesystem::path> command; // a command on the path that runs this engine
     };
 
     LinkState inspect() const;
+    // The first `sorvik` on the command path that is this engine, if any.
+    std::optional<std::filesystem::path> commandOnSearchPath() const;
     bool binDirOnSearchPath() const;
     bool profileHasBlock() const;
     std::string profileBody() const;

@@ -84,8 +84,14 @@ Answer install(CommandContext &ctx)
     if (ctx.hasFlag("--cli")) {
         const CommandLineLink link = makeLink(ctx);
         Json cli = remove ? link.unlink(errors) : link.link(errors);
+        std::string text = remove ? "Removed the sorvik command-line link." : "Linked " + link.linkPath().string() + ".";
+        if (link.namesOtherCommand(cli)) {
+            const std::string command = TerminalText::escaped(cli["path"].value("display", std::string()));
+            text = remove ? "sorvik stays a command: " + command + " runs this engine, and it is not a link of ours."
+                          : "The sorvik command is already available: " + command + " runs this engine.";
+        }
         Answer a = withErrors(Json{{"cli", std::move(cli)}}, std::move(errors));
-        a.humanText = remove ? "Removed the sorvik command-line link." : "Linked " + link.linkPath().string() + ".";
+        a.humanText = std::move(text);
         return a;
     }
     if (!agents.empty()) {

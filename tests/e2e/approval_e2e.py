@@ -160,8 +160,10 @@ def main():
         if engine.returncode != 1:
             raise SystemExit(f"the engine exited {engine.returncode}: {err.decode()}")
         print("terminal:", out.decode().strip())
-        if "4 items asked for, 1 deleted, 1 kept by your choice." not in out.decode():
-            raise SystemExit(f"the terminal does not count what the user kept: {out.decode()!r}")
+        lines = out.decode().splitlines()
+        if "deleted 1 of 4 items." not in out.decode() or not any(
+                line.startswith("  kept by your choice ") and line.endswith(npm) for line in lines):
+            raise SystemExit(f"the terminal does not name what the user kept: {out.decode()!r}")
         if os.path.exists(pip):
             raise SystemExit("the ticked pip cache is still there")
         for kept in (npm, os.path.join(npm, "index-v5/ab/cd"), os.path.join(root, "Documents/notes.txt")):

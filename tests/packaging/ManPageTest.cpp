@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -125,6 +126,42 @@ TEST(ManPage, SorvikDocumentsEveryCommandAndOptionOfTheEngine)
         EXPECT_TRUE(taken.contains(option)) << option << " is in the page but the engine takes no such option";
     for (const char *part : { "EXIT STATUS", "ENVIRONMENT", "FILES" })
         EXPECT_FALSE(section(text, part).empty()) << part;
+}
+
+// The tag of each entry: the line after ".TP", its roff fonts taken out ("\fR[\fP" reads "[").
+std::vector<std::string> tags(const std::string &text)
+{
+    static const std::regex font(R"(\\f[RBIP])");
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    bool tag = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (tag && line.rfind(".B ", 0) == 0)
+            found.push_back(std::regex_replace(line.substr(3), font, ""));
+        tag = line == ".TP";
+    }
+    return found;
+}
+
+// Each command's synopsis in the page is its line of `sorvik --help`, word for word, so the two cannot
+// drift apart.
+TEST(ManPage, SorvikSynopsesAreTheLinesOfHelp)
+{
+    std::map<std::string, std::string> usage;
+    for (const auto &command : engine::commandTable()) {
+        if (!testOnly(command))
+            usage[std::string(command.name)] = std::string(command.usage.empty() ? command.name : command.usage);
+    }
+    std::set<std::string> seen;
+    for (const auto &tag : tags(section(page("sorvik.1"), "COMMANDS"))) {
+        const std::string name = tag.substr(0, tag.find(' '));
+        if (name == "serve")
+            continue;
+        seen.insert(name);
+        EXPECT_EQ(tag, usage[name]) << name;
+        EXPECT_NE(engineHelp().find("\n  " + tag + "\n"), std::string::npos) << tag;
+    }
+    EXPECT_EQ(seen.size(), usage.size());
 }
 
 // The app's page lists every place a link can open.

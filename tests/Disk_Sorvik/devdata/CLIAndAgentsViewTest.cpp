@@ -74,7 +74,11 @@ TEST(CLIAndAgentsView, EachLinkStateHasItsSentenceAndSwitch)
         bool on;
     } cases[] {
         { link("not_installed"), "Off. Turn it on", true, false },
-        { link("installed"), "Ready in a terminal", true, true },
+        { link("installed"), "Ready in a terminal: the same engine", true, true },
+        { { { "status", "installed" },
+            { "path", { { "display", "/usr/bin/sorvik" }, { "lossy", false } } },
+            { "target", { { "display", "../libexec/disk-sorvik/sorvik" }, { "lossy", false } } } },
+          "Ready in a terminal: /usr/bin/sorvik already runs this app\u2019s engine", false, true },
         { link("installed", { { "on_path", false } }), "Linked, but Disk Sorvik can\u2019t set up your shell", true,
           true },
         { link("installed_other", target(otherCopy)),

@@ -29,8 +29,10 @@ STEP_LIMIT = 60.0  # a load, a look at the processes, an uninstall
 def home_without_scan():
     # The home holds the XDG folders where a desktop keeps them: the uninstall names its rows after them.
     home = FixtureHome("apps-e2e-", home=None, usual_places=True)
-    # The drive is scanned before the app starts; no background monitor outliving the test.
-    home.prefer({"DiskSorvikScanOnLaunch": False, "DiskSorvikMonitorOff": True})
+    # The home is the scope, scanned before the app starts (the apps and their data all live in it, and a
+    # scan of the whole drive would take as long as the machine's disk is full); no background monitor
+    # outliving the test.
+    home.prefer({"DiskSorvikScope": home.home, "DiskSorvikScanOnLaunch": False, "DiskSorvikMonitorOff": True})
     return home
 
 
@@ -123,10 +125,10 @@ def main():
         os.makedirs(os.environ[variable])
     appimage, removed = install_notely(home)
     before = files_under(home)
-    # The Apps page lists apps once the drive has a saved scan.
+    # The Apps page lists apps once its scope has a saved scan.
     env = home.environment(os.environ.get("DISPLAY", ""))
-    subprocess.run([args.engine, "scan", "--scope", "drive", "--json"], env=env, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+    subprocess.run([args.engine, "scan", "--path", home.home, "--json"], env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
     log_path = os.path.join(home.root, "app.log")
     server, _, _, process, log = start_app(args.app, home, log_path)
     notely = subprocess.Popen([appimage, "600"], env=env)

@@ -9,7 +9,9 @@
 
 #include <future>
 #include <optional>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace sorvik;
@@ -59,13 +61,16 @@ protected:
     std::map<std::string, std::string> environment;
 };
 
-// The app's approval panels for one conversation: approves the given rows, then collects the ask and the
-// engine's done report. The conversation is read on a thread of the panels' own, so nothing is left
+// The app's approval panels for one conversation: approves the given rows (none: declines), then collects
+// the ask and the engine's done report. The conversation is read on a thread of the panels' own, so nothing is left
 // reading or posting once they are gone.
 class ApprovingPanels
 {
 public:
-    ApprovingPanels(const std::string &socket, std::vector<std::int64_t> rows)
+    ApprovingPanels(const std::string &socket, std::initializer_list<std::int64_t> rows)
+        : ApprovingPanels(socket, std::vector<std::int64_t>(rows))
+    { }
+    ApprovingPanels(const std::string &socket, std::optional<std::vector<std::int64_t>> rows)
     {
         m_server.emplace(socket, *m_panels);
         m_started = m_server->start([this, rows](std::shared_ptr<ApprovalConnection> connection) {
@@ -195,6 +200,16 @@ protected:
     }
 
     std::string quoted(const fs::path &p) const { return "'" + p.string() + "'"; }
+    // The line of the output that ends with this path.
+    static std::string lineOf(const std::string &output, const fs::path &path)
+    {
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.ends_with(path.string()))
+                return line;
+        }
+        return {};
+    }
     std::string socket() const
     {
         return ApprovalServer::socketPath(data.string(), { { "XDG_RUNTIME_DIR", runtime.string() } }).value_or("");
@@ -244,8 +259,8 @@ TEST_F(TerminalClean, DeletesOnlyTheRowTheAppApproves)
 }
 
 // `sorvik clean` run by hand tells both sides the truth: the panel gets an excluded path as staying with
-// its real size and a path that is gone as gone, and the terminal counts what was asked for, what was
-// deleted and what the user kept by unticking it.
+// its real size and a path that is gone as gone; the terminal names each item that stayed, on a line of
+// its own with why, the row the user unticked too, and the panel's count of what stayed holds them all.
 TEST_F(TerminalClean, ThePanelAndTheTerminalAreToldWhatStaysAndWhy)
 {
     const fs::path thumbs = dir.write("home/.cache/thumbnails/normal/t.png", std::string(90000, 't'));
@@ -271,7 +286,45 @@ TEST_F(TerminalClean, ThePanelAndTheTerminalAreToldWhatStaysAndWhy)
     EXPECT_TRUE(fs::exists(cache));
     EXPECT_TRUE(fs::exists(thumbs));
     EXPECT_FALSE(fs::exists(notes));
-    EXPECT_NE(output.find(": 4 items asked for, 1 deleted, 1 kept by your choice."), std::string::npos) << output;
+    EXPECT_NE(output.find(": deleted 1 of 4 items.\nStayed:\n"), std::string::npos) << output;
+    EXPECT_EQ(lineOf(output, home / ".cache/pip"), "  kept by your choice  " + (home / ".cache/pip").string());
+    EXPECT_EQ(lineOf(output, home / ".cache/thumbnails"),
+              "  excluded             " + (home / ".cache/thumbnails").string());
+    EXPECT_EQ(lineOf(output, home / "gone.txt"), "  no longer there      " + (home / "gone.txt").string());
+    // What is gone was not the user's doing.
+    EXPECT_EQ(WEXITSTATUS(exitStatus), 1) << output;
+    const auto outcome = panels.outcome();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->notDeleted, 3);
+}
+
+// Items that stay only because the user unticked them now or excluded them before are no failure: the run
+// ends with status 0, and still names them.
+TEST_F(TerminalClean, StayingByTheUsersOwnChoiceIsNoFailure)
+{
+    dir.write("home/.cache/thumbnails/normal/t.png", std::string(90000, 't'));
+    run("exclude --json -- " + quoted(home / ".cache/thumbnails"));
+    ASSERT_EQ(exitStatus, 0);
+    ApprovingPanels panels(socket(), { 1 });
+    ASSERT_TRUE(panels.started());
+    const std::string output = run("clean --path " + quoted(home) + " -- " + quoted(home / ".cache/pip") + " " +
+                                   quoted(home / "notes") + " " + quoted(home / ".cache/thumbnails"));
+    EXPECT_EQ(exitStatus, 0) << output;
+    EXPECT_FALSE(fs::exists(notes));
+    EXPECT_NE(output.find(": deleted 1 of 3 items.\nStayed:\n"), std::string::npos) << output;
+    EXPECT_NE(lineOf(output, home / ".cache/pip").find("kept by your choice"), std::string::npos) << output;
+    EXPECT_NE(lineOf(output, home / ".cache/thumbnails").find("excluded"), std::string::npos) << output;
+}
+
+// Declined in the panel, the terminal is told once that nothing was deleted.
+TEST_F(TerminalClean, ADeclineIsSaidOnce)
+{
+    ApprovingPanels panels(socket(), std::nullopt);
+    ASSERT_TRUE(panels.started());
+    const std::string output = run("clean --path " + quoted(home) + " -- " + quoted(home / "notes") + " 2>&1");
+    EXPECT_NE(WEXITSTATUS(exitStatus), 0);
+    EXPECT_TRUE(fs::exists(notes));
+    EXPECT_EQ(output, "Nothing was deleted: the request was declined.\n");
 }
 
 // Typed in a folder that no saved scan holds (so the scan the engine checks against shows nothing), a path

@@ -122,17 +122,18 @@ TEST_F(HumanOutput, TopListsTheLargestFoldersAndFilesOfTheWorkingFoldersScan)
     EXPECT_EQ(r["largest_files"][1]["kind"], "file");
 }
 
-// A cleanup says what it freed and, for each item it did not delete, why.
+// A cleanup says what it freed and names each item it did not delete on a line of its own, why first.
 TEST_F(HumanOutput, ACleanupSaysWhichItemsStayedAndWhy)
 {
     const ProgramRun run = runProgram(
-        home, "clean --safe --yes -- .cache/pip " + home.string() + "/.cache/pip " + home.string() + "/Documents");
+        home, "clean --safe --yes -- .cache/pip " + home.string() + "/.cache/pip " + home.string() + "/Documents", 200);
     EXPECT_NE(run.out.find("Freed "), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(" KB: deleted 1 of 3 items."), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Not deleted:"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(home.string() + "/Documents"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("never deletes this folder"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("not a full path"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" KB: deleted 1 of 3 items.\nStayed:\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n  This is not a full path to a file or folder  .cache/pip\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n  Disk Sorvik never deletes this folder        " + home.string() + "/Documents\n"),
+              std::string::npos)
+        << run.out;
 }
 
 // Names reach the terminal escaped, in listings and in error messages alike: a name cannot clear the

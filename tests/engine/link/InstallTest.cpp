@@ -126,6 +126,41 @@ TEST_F(CommandLineLinkTest, SymlinkedProfileKeepsItsLinkAndForeignTextSurvivesRe
     EXPECT_TRUE(errors.empty());
 }
 
+// A `sorvik` on the command path that runs this engine (the package's /usr/bin/sorvik, a link to the
+// engine in libexec) is the command already: nothing is linked, no profile is touched, and turning the
+// link off leaves that command alone. Another `sorvik` earlier on the path is not taken for it, and a
+// link the user made in ~/.local/bin is still reported as that link.
+TEST_F(CommandLineLinkTest, ACommandOnThePathThatRunsThisEngineNeedsNoLink)
+{
+    ASSERT_EQ(::chmod(engine.c_str(), 0755), 0);
+    const fs::path bin = dir.mkdir("usr/bin");
+    fs::create_symlink("../../app/libexec/disk-sorvik/sorvik", bin / "sorvik");
+    const fs::path other = dir.write("other/sorvik", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(other.c_str(), 0755), 0);
+    const std::string searchPath = other.parent_path().string() + ":" + bin.string();
+
+    EXPECT_EQ(makeLink("/bin/bash", searchPath).check()["path"]["display"], (bin / "sorvik").string());
+    const Json cli = makeLink("/bin/bash", searchPath).link(errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(cli["status"], "installed");
+    EXPECT_EQ(cli["path"]["display"], (bin / "sorvik").string());
+    EXPECT_EQ(cli["on_path"], true);
+    EXPECT_FALSE(cli.contains("profile"));
+    EXPECT_TRUE(makeLink("/bin/bash", searchPath).namesOtherCommand(cli));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home / ".local/bin/sorvik")));
+    EXPECT_FALSE(fs::exists(home / ".bashrc"));
+
+    const Json removed = makeLink("/bin/bash", searchPath).unlink(errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(removed["status"], "installed");
+    EXPECT_TRUE(fs::is_symlink(bin / "sorvik"));
+
+    makeLink().link(errors);
+    const Json own = makeLink("/bin/bash", searchPath).check();
+    EXPECT_EQ(own["path"]["display"], (home / ".local/bin/sorvik").string());
+    EXPECT_FALSE(makeLink("/bin/bash", searchPath).namesOtherCommand(own));
+}
+
 TEST(MarkedBlock, AddAndRemoveRestoreTheText)
 {
     const MarkedBlock block{"# begin", "# end"};

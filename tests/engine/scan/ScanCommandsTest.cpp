@@ -1,5 +1,6 @@
 #include "engine/core/CommandTable.h"
 #include "engine/scan/ScanIndex.h"
+#include "engine/scan/Volumes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
@@ -11,6 +12,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -463,45 +467,106 @@ TEST(EngineProgram, ScanPrintsSummaryOrEnvelope)
 namespace sorvik::engine {
 namespace {
 
-// The whole startup drive of the machine the tests run on: pseudo file systems stay out, the
-// capacity carries hidden space, and the saved index answers ls and breakdown for "/".
-TEST(DriveScan, WalksTheRootFileSystemAndLeavesPseudoFileSystemsOut)
+// A drive scan in a machine of the test's own making: a private mount namespace whose root is a small
+// file system (64 MiB) holding a home and /etc, with beneath it what every root has mounted: the system's
+// /usr (another file system, read-only), /proc, a tmpfs at /tmp, the folder of the engine, and a bind mount
+// of the root's own /home. The engine runs there, chrooted, and answers from the root's files alone.
+// None when the namespace cannot be made (not root, or no mount namespaces here).
+std::optional<std::vector<Json>> driveScanOfASmallMachine()
 {
-    test::TempDir data, home;
-    const auto run = [&](std::vector<std::string> args) {
-        CommandContext ctx;
-        const std::string name = args.front();
-        ctx.args.assign(args.begin() + 1, args.end());
-        ctx.environment = { { "SORVIK_DATA_DIR", data.path().string() }, { "HOME", home.path().string() } };
-        return runCommand(ctx, name);
-    };
-    const Answer scan = run({ "scan", "--scope", "drive" });
-    ASSERT_TRUE(scan.status == "complete" || scan.status == "partial") << scan.status;
-    EXPECT_EQ(scan.payload.at("scope").at("kind"), "drive");
-    EXPECT_EQ(scan.payload.at("scope").at("root").at("display"), "/");
-    const Json &cap = scan.payload.at("coverage_details").at("capacity");
-    EXPECT_TRUE(cap.at("hidden_bytes").is_number_unsigned());
-    EXPECT_FALSE(cap.at("volume_name").get<std::string>().empty());
+    test::TempDir dir;
+    const fs::path root = dir.mkdir("root");
+    const std::string engine = test::TestPaths::engine().string();
+    const std::string setup = R"(set -e
+root=$1 engine_dir=$2
+mount -t tmpfs -o size=64m sorvik-drive "$root"
+mkdir -p "$root/usr" "$root/proc" "$root/tmp" "$root/engine" "$root/again" "$root/etc" "$root/home/ann/Documents"
+for link in bin lib lib64 sbin; do ln -s "usr/$link" "$root/$link"; done
+head -c 300000 /dev/zero | tr '\0' d >"$root/home/ann/Documents/report.txt"
+head -c 5000 /dev/zero | tr '\0' e >"$root/etc/hostname"
+mount --bind /usr "$root/usr"
+mount -o remount,bind,ro "$root/usr"
+mount -t proc proc "$root/proc"
+mount -t tmpfs -o size=8m scratch "$root/tmp"
+mount --bind "$root/home" "$root/again"
+mount --bind "$engine_dir" "$root/engine"
+exec chroot "$root" /usr/bin/env -i HOME=/home/ann SORVIK_DATA_DIR=/tmp/data PATH=/usr/bin /bin/sh -c \
+    '/engine/sorvik scan --scope drive --json && /engine/sorvik ls / --limit 0 --scope drive --json &&
+     /engine/sorvik breakdown --scope drive --json'
+)";
+    const fs::path script = dir.write("setup.sh", setup);
+    if (::geteuid() != 0 || std::system("unshare --mount --propagation private true 2>/dev/null") != 0)
+        return std::nullopt;
+    const std::string output = runShell("unshare --mount --propagation private sh '" + script.string() + "' '" +
+                                        root.string() + "' '" + fs::path(engine).parent_path().string() + "'");
+    std::vector<Json> answers;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        answers.push_back(Json::parse(line, nullptr, false));
+    return answers;
+}
 
-    const Answer ls = run({ "ls", "/", "--limit", "0", "--scope", "drive" });
-    ASSERT_EQ(ls.status, "ok");
+// The drive is the root file system alone: other file systems, pseudo ones, and a bind mount that shows
+// again what the root holds are listed as excluded and never walked; the capacity is the root's.
+TEST(DriveScan, LeavesPseudoAndOtherFileSystemsAndBindMountsOut)
+{
+    const auto answers = driveScanOfASmallMachine();
+    if (!answers)
+        GTEST_SKIP() << "needs root and mount namespaces";
+    ASSERT_EQ(answers->size(), 3u);
+    const Json &scan = answers->at(0);
+    ASSERT_EQ(scan.value("status", ""), "complete") << scan.dump();
+    EXPECT_EQ(scan["scope"]["kind"], "drive");
+    EXPECT_EQ(scan["scope"]["root"]["display"], "/");
+    // Two files and four links: the system's files under /usr and the home shown again are not counted.
+    EXPECT_EQ(scan["metrics"]["files_seen"], 6u) << scan["metrics"].dump();
+    const std::uint64_t walked = scan["metrics"]["allocated_bytes"];
+    EXPECT_GE(walked, 305000u);
+    EXPECT_LT(walked, 1u << 20);
+    const Json &capacity = scan["coverage_details"]["capacity"];
+    EXPECT_EQ(capacity["total_bytes"], 64u << 20) << capacity.dump();
+
+    const Json &ls = answers->at(1);
+    ASSERT_EQ(ls.value("status", ""), "ok") << ls.dump();
     std::map<std::string, Json> entries;
-    for (const auto &e : ls.payload.at("results").at("entries"))
-        entries[e.at("name").at("display")] = e;
-    ASSERT_TRUE(entries.count("proc"));
-    EXPECT_EQ(entries["proc"].at("state"), "excluded");
-    EXPECT_EQ(entries["proc"].at("allocated_bytes"), 0);
-    ASSERT_TRUE(entries.count("usr"));
-    EXPECT_GT(entries["usr"].at("allocated_bytes").get<std::uint64_t>(), 0u);
-
-    const Answer breakdown = run({ "breakdown", "--scope", "drive" });
-    ASSERT_EQ(breakdown.status, "ok");
-    std::uint64_t system = 0;
-    for (const auto &b : breakdown.payload.at("results").at("buckets")) {
-        if (b.at("bucket") == "system")
-            system = b.at("allocated_bytes");
+    for (const auto &e : ls["results"]["entries"])
+        entries[e["name"]["display"]] = e;
+    for (const char *mounted : { "usr", "proc", "tmp", "engine", "again" }) {
+        ASSERT_TRUE(entries.count(mounted)) << mounted;
+        EXPECT_EQ(entries[mounted]["state"], "excluded") << mounted;
+        EXPECT_EQ(entries[mounted]["allocated_bytes"], 0) << mounted;
     }
-    EXPECT_GT(system, 0u);
+    ASSERT_TRUE(entries.count("home"));
+    EXPECT_GE(entries["home"]["allocated_bytes"].get<std::uint64_t>(), 300000u);
+
+    const Json &breakdown = answers->at(2);
+    ASSERT_EQ(breakdown.value("status", ""), "ok") << breakdown.dump();
+    std::map<std::string, std::uint64_t> buckets;
+    for (const auto &b : breakdown["results"]["buckets"])
+        buckets[b["bucket"]] = b["allocated_bytes"];
+    EXPECT_GE(buckets["system"], 5000u);
+    EXPECT_LT(buckets["system"], 1u << 20);
+}
+
+// This machine's own drive, without walking it: it starts at the root, leaves the pseudo file systems
+// out, and has a capacity.
+TEST(DriveScan, TheMachinesDriveStartsAtTheRootAndHasACapacity)
+{
+    const auto mounts = Volumes::mounts();
+    const auto points = Volumes::driveMountPoints(mounts);
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.front(), "/");
+    for (const auto &point : points) {
+        const auto mount = Volumes::mountOf(point, mounts);
+        ASSERT_TRUE(mount) << point;
+        EXPECT_TRUE(point == "/" || Volumes::isDiskFileSystem(mount->fsType)) << point << " " << mount->fsType;
+        EXPECT_NE(point, "/proc");
+    }
+    const auto capacity = Volumes::driveCapacity(points);
+    ASSERT_TRUE(capacity);
+    EXPECT_GT(capacity->totalBytes, 0u);
+    EXPECT_LE(capacity->usedBytes, capacity->totalBytes);
+    EXPECT_FALSE(Volumes::label("/", mounts).empty());
 }
 
 } // namespace

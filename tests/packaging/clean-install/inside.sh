@@ -19,6 +19,10 @@ for recommended in fonts-inter plocate udisks2; do
     ! installed "$recommended" || fail "$recommended came in although recommendations were left out"
 done
 
+step "sorvik on the command path"
+[ "$(command -v sorvik)" = /usr/bin/sorvik ] || fail "sorvik is not a command after the install"
+sorvik version
+
 step "the helper's socket"
 [ "$(systemctl is-enabled disk-sorvik-helper.socket)" = enabled ] || fail "the socket is not enabled"
 [ "$(systemctl is-active disk-sorvik-helper.socket)" = active ] || fail "the socket is not listening"
@@ -68,6 +72,10 @@ polkit.addRule(function(action, subject) {
 });
 RULES
 systemctl restart polkit
+said=$(runuser -u ann -- env -i PATH=/usr/bin:/bin HOME=/home/ann SHELL=/bin/bash LANG=C.UTF-8 sorvik install --cli)
+echo "$said"
+grep -q "already available: /usr/bin/sorvik" <<<"$said" || fail "sorvik install --cli did not find /usr/bin/sorvik"
+[ ! -e /home/ann/.local/bin/sorvik ] || fail "sorvik install --cli linked although the command was there"
 if ! runuser -u ann -- env -i PATH=/usr/bin:/bin HOME=/home/ann LANG=C.UTF-8 \
     dbus-run-session -- python3 /opt/sorvik-e2e/app_check.py; then
     echo "---- the helper's and polkit's journal ----"
@@ -92,5 +100,5 @@ while IFS= read -r path; do
 done </tmp/package-files
 [ -z "$left" ] || fail "purge left: $left"
 [ ! -e /var/lib/disk-sorvik ] || fail "purge left /var/lib/disk-sorvik"
-[ ! -e /run/disk-sorvik/helper.sock ] || fail "purge left the helper's socket"
+[ ! -e /run/disk-sorvik ] || fail "purge left /run/disk-sorvik"
 echo "nothing of the package is left"

@@ -30,7 +30,10 @@ fi
 mkdir -p "$work"
 if [ ! -f "$work/base.tar" ]; then
     step "a clean Debian 12 (downloaded once)"
-    mmdebstrap --variant=minbase --include=systemd-sysv,dbus,ca-certificates bookworm "$work/base.tar.part"
+    # The format is named: from the file name alone (".part") mmdebstrap would make a directory.
+    rm -rf "$work/base.tar.part"
+    mmdebstrap --variant=minbase --format=tar --include=systemd-sysv,dbus,ca-certificates bookworm \
+        "$work/base.tar.part"
     mv "$work/base.tar.part" "$work/base.tar"
 fi
 

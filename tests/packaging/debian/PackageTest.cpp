@@ -91,7 +91,7 @@ protected:
     fs::path m_package;
 };
 
-// What the package holds: path → "mode owner".
+// What the package holds: path → "mode owner" (and " -> target" for a link).
 std::map<std::string, std::string> contents(const fs::path &package)
 {
     const auto listing = capture("dpkg-deb -c " + quoted(package));
@@ -100,9 +100,10 @@ std::map<std::string, std::string> contents(const fs::path &package)
     std::istringstream lines(listing.output);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
-        std::string mode, owner, size, date, time, path;
+        std::string mode, owner, size, date, time, path, link;
         fields >> mode >> owner >> size >> date >> time >> path;
-        entries[path] = mode + " " + owner;
+        std::getline(fields, link);
+        entries[path] = mode + " " + owner + link;
     }
     return entries;
 }
@@ -130,6 +131,7 @@ TEST_F(PackageTest, HoldsTheInstalledLayoutOwnedByRoot)
            "share/icons/hicolor/scalable/apps/com.qetra.DiskSorvik.svg", "share/man/man1/sorvik.1.gz",
            "share/man/man1/disk-sorvik.1.gz", "share/doc/disk-sorvik/copyright", "share/doc/disk-sorvik/changelog.gz" })
         expected[std::string("./usr/") + file] = "-rw-r--r-- root/root";
+    expected["./usr/bin/sorvik"] = "lrwxrwxrwx root/root -> ../libexec/disk-sorvik/sorvik";
     for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256 })
         expected["./usr/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
                  "/apps/com.qetra.DiskSorvik.png"] = "-rw-r--r-- root/root";
@@ -168,40 +170,94 @@ TEST_F(PackageTest, HoldsTheInstalledLayoutOwnedByRoot)
               std::string::npos);
 }
 
-// Installed under another prefix, the programs named by the service and the widget host's entry are
-// that prefix's; uninstalling removes every file installing wrote, and our own folders.
-TEST_F(PackageTest, InstallsUnderAPrefixAndUninstallsAgain)
+// Two packings of one tree are the same bytes: every time in the package, of its members, of its files
+// and of its control files, is the date of the changelog's newest entry.
+TEST_F(PackageTest, EveryTimeInThePackageIsTheChangelogsDate)
+{
+    ASSERT_NO_FATAL_FAILURE(findPackage());
+    const std::string epoch =
+        "$(dpkg-parsechangelog -l " + quoted(test::TestPaths::source() / "packaging/changelog") + " -STimestamp)";
+    const auto dated = [&](const std::string &format) {
+        std::string text = capture("TZ=UTC date -d @" + epoch + " '+" + format + "'").output;
+        return text.substr(0, text.find('\n'));
+    };
+    const struct
+    {
+        std::string listing;
+        std::string time;
+    } listings[] = {
+        { "ar tv " + quoted(m_package), dated("%b %e %H:%M %Y") },
+        { "dpkg-deb --fsys-tarfile " + quoted(m_package) + " | tar -tvf -", dated("%Y-%m-%d %H:%M") },
+        { "dpkg-deb --ctrl-tarfile " + quoted(m_package) + " | tar -tvf -", dated("%Y-%m-%d %H:%M") },
+    };
+    for (const auto &l : listings) {
+        ASSERT_FALSE(l.time.empty()) << "no date from the changelog";
+        const auto listed = capture("TZ=UTC " + l.listing);
+        ASSERT_EQ(listed.status, 0) << listed.output;
+        std::istringstream lines(listed.output);
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count)
+            EXPECT_NE(line.find(" " + l.time + " "), std::string::npos) << l.listing << ": " << line;
+        EXPECT_GT(count, 2) << l.listing;
+    }
+}
+
+// What lies under a folder: its files (links too) and its folders, relative to it, each sorted.
+struct Tree
+{
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    bool operator==(const Tree &) const = default;
+};
+
+Tree treeOf(const fs::path &root)
+{
+    Tree tree;
+    for (const auto &item : fs::recursive_directory_iterator(root)) {
+        const std::string relative = fs::relative(item.path(), root).string();
+        (item.is_directory() && !item.is_symlink() ? tree.folders : tree.files).push_back(relative);
+    }
+    std::sort(tree.files.begin(), tree.files.end());
+    std::sort(tree.folders.begin(), tree.folders.end());
+    return tree;
+}
+
+// `make install` under two prefixes, then `make uninstall` of the first: under another prefix the
+// programs named by the service and the widget host's entry are that prefix's, and the engine is a
+// command in its bin/. Uninstalling one prefix removes every file it wrote there and the folders it
+// made, and leaves the other prefix, a folder that was there before and a file of someone else's.
+TEST_F(PackageTest, InstallsUnderTwoPrefixesAndUninstallsOne)
 {
     const fs::path destination = m_folder / "destdir";
-    const fs::path manifest = m_folder / "installed-files.txt";
-    const auto installed = capture(
-        "sh -c 'DESTDIR=\"$0\" cmake --install \"$1\" --prefix /opt/ds && cp \"$1/install_manifest.txt\" \"$2\"' " +
-        quoted(destination) + " " + quoted(test::TestPaths::build()) + " " + quoted(manifest));
-    ASSERT_EQ(installed.status, 0) << installed.output;
-    const fs::path prefix = destination / "opt/ds";
-    const std::string entry =
-        capture("cat " + quoted(prefix / "share/applications/com.qetra.DiskSorvik.Widgets.desktop")).output;
-    EXPECT_NE(entry.find("Exec=/opt/ds/libexec/disk-sorvik/disk-sorvik-widgets\n"), std::string::npos) << entry;
-    EXPECT_NE(entry.find("TryExec=/opt/ds/libexec/disk-sorvik/disk-sorvik-widgets\n"), std::string::npos) << entry;
-    const std::string service =
-        capture("cat " + quoted(prefix / "lib/systemd/system/disk-sorvik-helper.service")).output;
-    EXPECT_NE(service.find("ExecStart=/opt/ds/libexec/disk-sorvik/disk-sorvik-helper\n"), std::string::npos);
-
-    // Something of someone else's beside ours stays.
-    const fs::path theirs = prefix / "share/applications/theirs.desktop";
-    ASSERT_EQ(capture("touch " + quoted(theirs)).status, 0);
-    const auto removed = capture("DESTDIR=" + quoted(destination) + " cmake -DMANIFEST=" + quoted(manifest) +
-                                 " -DPREFIX=/opt/ds -P " + quoted(test::TestPaths::source() / "cmake/Uninstall.cmake"));
-    ASSERT_EQ(removed.status, 0) << removed.output;
-    std::vector<std::string> left;
-    for (const auto &item : fs::recursive_directory_iterator(prefix)) {
-        if (!item.is_directory() && item.path() != theirs)
-            left.push_back(item.path().string());
+    const fs::path one = destination / "opt/one", two = destination / "opt/two";
+    fs::create_directories(one / "bin");
+    const auto run = [&](const char *script, const std::string &prefix) {
+        return capture("DESTDIR=" + quoted(destination) + " cmake -DBUILD=" + quoted(test::TestPaths::build()) +
+                       " -DPREFIX=" + prefix + " -P " + quoted(test::TestPaths::source() / "cmake" / script));
+    };
+    for (const char *prefix : { "/opt/one", "/opt/two/" }) {
+        const auto installed = run("Install.cmake", prefix);
+        ASSERT_EQ(installed.status, 0) << installed.output;
     }
-    EXPECT_EQ(left, std::vector<std::string>());
-    EXPECT_FALSE(fs::exists(prefix / "libexec/disk-sorvik"));
-    EXPECT_FALSE(fs::exists(prefix / "share/doc/disk-sorvik"));
-    EXPECT_TRUE(fs::exists(theirs));
+    const std::string entry =
+        capture("cat " + quoted(two / "share/applications/com.qetra.DiskSorvik.Widgets.desktop")).output;
+    EXPECT_NE(entry.find("Exec=/opt/two/libexec/disk-sorvik/disk-sorvik-widgets\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("TryExec=/opt/two/libexec/disk-sorvik/disk-sorvik-widgets\n"), std::string::npos) << entry;
+    const std::string service = capture("cat " + quoted(two / "lib/systemd/system/disk-sorvik-helper.service")).output;
+    EXPECT_NE(service.find("ExecStart=/opt/two/libexec/disk-sorvik/disk-sorvik-helper\n"), std::string::npos);
+    EXPECT_EQ(fs::read_symlink(two / "bin/sorvik"), "../libexec/disk-sorvik/sorvik");
+    EXPECT_EQ(treeOf(one), treeOf(two));
+
+    const Tree twoBefore = treeOf(two);
+    ASSERT_EQ(capture("touch " + quoted(one / "share/applications/theirs.desktop")).status, 0);
+    const auto removed = run("Uninstall.cmake", "/opt/one");
+    ASSERT_EQ(removed.status, 0) << removed.output;
+    EXPECT_EQ(treeOf(one), (Tree { { "share/applications/theirs.desktop" }, { "bin", "share", "share/applications" } }));
+    EXPECT_EQ(treeOf(two), twoBefore);
+    // What was removed is no longer recorded.
+    EXPECT_NE(run("Uninstall.cmake", "/opt/one").status, 0);
+    ASSERT_EQ(run("Uninstall.cmake", "/opt/two").status, 0);
+    EXPECT_FALSE(fs::exists(two));
 }
 
 // Lintian at its most pedantic finds nothing but the tags we keep on purpose. Hardening is the release
@@ -215,8 +271,6 @@ TEST_F(PackageTest, LintianFindsOnlyWhatWeKeep)
     const std::set<std::string> kept {
         // The helper starts through its socket only, which an init script cannot offer.
         "package-supports-alternative-init-but-no-init.d-script",
-        // The engine's page: the engine is on PATH once the user links it (`sorvik install --cli`).
-        "spare-manual-page",
         // Words read out of machine code, "wasn’t" cut at its typographic apostrophe, and the JSON
         // library's own messages.
         "spelling-error-in-binary",
