@@ -228,15 +228,21 @@ void LargeFilesTable::confirmDelete(const LargeItem &item)
 
 void LargeFilesTable::keyPressEvent(QKeyEvent *event)
 {
-    // Space previews the selected row, and is taken even when nothing is selected.
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        if (const auto &selection = m_large.selection()) {
-            if (const auto row = m_model->rowOf(*selection))
-                preview(*row);
-        }
-        return event->accept();
-    }
-    QTableView::keyPressEvent(event);
+    // Space previews the selected row and Return ticks it; both are taken even when nothing is selected, so
+    // Return never reaches a button of the page.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool space = event->key() == Qt::Key_Space;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!plain || !(space || enter))
+        return QTableView::keyPressEvent(event);
+    event->accept();
+    const auto &selection = m_large.selection();
+    const auto row = selection ? m_model->rowOf(*selection) : std::nullopt;
+    if (!row)
+        return;
+    if (space)
+        return preview(*row);
+    m_model->setData(m_model->index(*row, Model::checkColumn), {}, Qt::CheckStateRole);
 }
 
 } // namespace sorvik

@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/files/SearchResultsModel.h"
 
+#include "Disk_Sorvik/files/LargeFilesTableModel.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/SearchStore.h"
 #include "SorvikUI/controls/QtText.h"
@@ -148,6 +149,8 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
             return SearchStore::canBeTicked(*hit) ? QStringLiteral("Select %1").arg(display(*hit, name).toString())
                                                   : QString();
         return display(*hit, column);
+    case Qt::AccessibleDescriptionRole:
+        return LargeFilesTableModel::keysText(SearchStore::canBeTicked(*hit), !hit->path.lossy);
     case Qt::DecorationRole:
         if (column != name)
             return {};

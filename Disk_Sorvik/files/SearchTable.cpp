@@ -222,14 +222,22 @@ void SearchTable::currentChanged(const QModelIndex &current, const QModelIndex &
 
 void SearchTable::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier)
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool space = event->key() == Qt::Key_Space;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!plain || !(space || enter))
         return QTableView::keyPressEvent(event);
-    // Space previews the selected row and goes nowhere else, with or without a selection.
+    // Space previews the selected row and Return ticks it; neither goes anywhere else, with or without a
+    // selection.
     event->accept();
     const auto &selected = m_search.selection();
     const int row = selected ? m_model->row(*selected) : -1;
-    if (const SearchItem *hit = m_model->item(row))
-        preview(*hit);
+    const SearchItem *hit = m_model->item(row);
+    if (!hit)
+        return;
+    if (space)
+        return preview(*hit);
+    m_model->setData(m_model->index(row, SearchResultsModel::tick), {}, Qt::CheckStateRole);
 }
 
 QMenu *SearchTable::menuFor(int row)

@@ -134,6 +134,7 @@ void addColours(RenderList &list)
         return stage(column, QStringLiteral("Font: %1").arg(Typography::family()));
     });
     list.add(kKitView, QStringLiteral("icons"), [](RenderContext &) { return stage(symbolSwatches()); });
+    list.add(kKitView, QStringLiteral("tick-boxes"), [](RenderContext &) { return stage(tickBoxSwatches()); });
 }
 
 QWidget *copyRow(bool click)
