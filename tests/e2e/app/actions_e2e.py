@@ -229,9 +229,9 @@ def table(home):
     return [
         Case("sidebar row", '"Large Files"', go("Overview"), lambda ui: ui.find("Large Files", "list item"),
              "the Large Files page", page_is("Large Files")),
-        Case("pinned row", '"Settings"', go("Overview"), lambda ui: ui.find("Settings", "check box"),
+        Case("pinned row", '"Settings"', go("Overview"), lambda ui: ui.find("Settings", "list item"),
              "the Settings page", page_is("Settings")),
-        Case("pinned row", '"CLI and Agents"', go("Overview"), lambda ui: ui.find("CLI and Agents", "check box"),
+        Case("pinned row", '"CLI and Agents"', go("Overview"), lambda ui: ui.find("CLI and Agents", "list item"),
              "the CLI and Agents page", page_is("CLI and Agents")),
         Case("segmented control", 'Large Files\' "Folders"', go("Large Files", choose("Files")),
              lambda ui: ui.find("Folders", "check box"), "Folders alone checked, folders listed, the choice saved",
