@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/files/LargeFilesDelegate.h"
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
+#include "Disk_Sorvik/files/RowKey.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
@@ -230,17 +231,15 @@ void LargeFilesTable::keyPressEvent(QKeyEvent *event)
 {
     // Space previews the selected row and Return ticks it; both are taken even when nothing is selected, so
     // Return never reaches a button of the page.
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    const bool space = event->key() == Qt::Key_Space;
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!plain || !(space || enter))
+    const RowKey key = rowKeyOf(*event);
+    if (key == RowKey::other)
         return QTableView::keyPressEvent(event);
     event->accept();
     const auto &selection = m_large.selection();
     const auto row = selection ? m_model->rowOf(*selection) : std::nullopt;
     if (!row)
         return;
-    if (space)
+    if (key == RowKey::preview)
         return preview(*row);
     m_model->setData(m_model->index(*row, Model::checkColumn), {}, Qt::CheckStateRole);
 }

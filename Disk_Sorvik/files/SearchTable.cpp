@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/files/SearchTable.h"
 
+#include "Disk_Sorvik/files/RowKey.h"
 #include "Disk_Sorvik/files/SearchResultsModel.h"
 #include "Disk_Sorvik/files/SearchTableDelegate.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -222,10 +223,8 @@ void SearchTable::currentChanged(const QModelIndex &current, const QModelIndex &
 
 void SearchTable::keyPressEvent(QKeyEvent *event)
 {
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    const bool space = event->key() == Qt::Key_Space;
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!plain || !(space || enter))
+    const RowKey key = rowKeyOf(*event);
+    if (key == RowKey::other)
         return QTableView::keyPressEvent(event);
     // Space previews the selected row and Return ticks it; neither goes anywhere else, with or without a
     // selection.
@@ -235,7 +234,7 @@ void SearchTable::keyPressEvent(QKeyEvent *event)
     const SearchItem *hit = m_model->item(row);
     if (!hit)
         return;
-    if (space)
+    if (key == RowKey::preview)
         return preview(*hit);
     m_model->setData(m_model->index(row, SearchResultsModel::tick), {}, Qt::CheckStateRole);
 }
