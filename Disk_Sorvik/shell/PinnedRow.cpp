@@ -55,10 +55,11 @@ PinnedRow::PinnedRow(SidebarItem item, QWidget *parent)
     : QAbstractButton(parent)
     , m_item(item)
 {
+    // Before anything asks for the row's interface (naming it does), or the first row keeps Qt's own.
+    installAccessibleInterface<PinnedRow, PinnedRowAccessible>();
     const auto title = sidebar::title(item);
     setText(QString::fromUtf8(title.data(), qsizetype(title.size())));
     setAccessibleName(text());
-    installAccessibleInterface<PinnedRow, PinnedRowAccessible>();
     connect(this, &QAbstractButton::clicked, this, &PinnedRow::picked);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
