@@ -10,7 +10,6 @@ the real engine run as a terminal runs it."""
 import argparse
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -35,17 +34,9 @@ def make_home():
     documents = home.path("Documents")
     home.write("Documents/Videos/holiday.mkv", 55_000_000)  # above Large Files' smallest size, 50 MB
     home.write("Documents/notes.txt", 2_000)
-    trash = os.path.join(home["data"], "Trash")
     for day, (name, size) in enumerate(TRASHED.items(), start=1):
-        home.write(os.path.join(trash, "files", name), size)
-        home.write(os.path.join(trash, "info", name + ".trashinfo"),
-                   data=f"[Trash Info]\nPath={documents}/{name}\nDeletionDate=2025-03-0{day}T10:00:00\n")
-    app = home.path("Applications/Notely.AppImage")
-    os.makedirs(os.path.dirname(app))
-    shutil.copy("/bin/sleep", app)  # a real program, as an AppImage is
-    os.chmod(app, 0o755)
-    home.write(os.path.join(home["data"], "applications", "notely.desktop"),
-               data=f"[Desktop Entry]\nType=Application\nName=Notely\nExec={app} %F\n")
+        home.trash(name, size, "Documents", day)
+    home.install_appimage("Notely")
     home.write(".var/app/org.example.Gone/data/library.db", 30_000)
     home.write(".cache/pip/wheels/numpy.whl", 300_000)
     home.write(".npm/_cacache/index-v5/ab/cd", 200_000)

@@ -15,7 +15,6 @@ without a window manager: the click opens Settings, not Search."""
 import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
@@ -208,16 +207,8 @@ def main():
 
     home = small_home("names-e2e-")
     # Something in the Trash, for its popover and review sheet, and an app of the user's own, for its sheet.
-    trash = os.path.join(home["data"], "Trash")
-    home.write(os.path.join(trash, "files", "old.txt"), 40_000)
-    home.write(os.path.join(trash, "info", "old.txt.trashinfo"),
-               data=f"[Trash Info]\nPath={home.path('Documents/old.txt')}\nDeletionDate=2025-03-01T10:00:00\n")
-    notely = home.path("Applications/Notely.AppImage")
-    os.makedirs(os.path.dirname(notely))
-    shutil.copy("/bin/sleep", notely)  # a real program, as an AppImage is
-    os.chmod(notely, 0o755)
-    home.write(os.path.join(home["data"], "applications", "notely.desktop"),
-               data=f"[Desktop Entry]\nType=Application\nName=Notely\nExec={notely} %F\n")
+    home.trash("old.txt", 40_000, "Documents")
+    home.install_appimage("Notely")
     log_path = os.path.join(home.root, "app.log")
     server, _, env, process, log = start_app(args.app, home, log_path)
     failed = True
