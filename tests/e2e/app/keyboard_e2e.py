@@ -49,13 +49,23 @@ class Keyboard:
         self.app.key(*(keys if isinstance(keys, tuple) else (keys,)))
         return wait_for(f"{what} after {keys}", STEP_LIMIT, lambda: (lambda n: n if n is not None and check(n) else None)(self.focus()))
 
+    def place(self, node):
+        """Where a node is, to tell apart two controls of one role and name (two combo boxes on "Any time")."""
+        if node is None:
+            return None
+        try:
+            box = self.app.extents(node)
+            return describe(node), box.x, box.y
+        except Exception:
+            return describe(node), None, None
+
     def move_to(self, keys, what, check, limit=TABS):
         """Presses keys until check(focused node) holds, each press moving the keyboard on."""
         for _ in range(limit):
-            before = self.where()
+            before = self.place(self.focus())
             self.app.key(*(keys if isinstance(keys, tuple) else (keys,)))
             node = wait_for(f"the keyboard to move on from {before} with {keys}", STEP_LIMIT,
-                            lambda: (lambda n: n if describe(n) != before else None)(self.focus()))
+                            lambda: (lambda n: n if self.place(n) != before else None)(self.focus()))
             if check(node):
                 return node
         raise SystemExit(f"{keys} never reached {what}; the keyboard is on {self.where()}")

@@ -189,9 +189,10 @@ def sheets_and_popovers(app, ours):
     gone(app, "the feedback sheet", feedback)
 
     menu_item(app, "Full Disk Access…")
-    access = lambda: app.find("Not Now", "push button")  # noqa: E731
+    access = lambda: app.find("Full Disk Access", "dialog")  # noqa: E731
     found += walked(app, ours, "the Full Disk Access sheet", access)
-    app.press("Not Now")
+    # Its answer is "Done" once access is granted, else "Not Now".
+    app.act(next(node for node in (app.find("Done", "push button"), app.find("Not Now", "push button")) if node))
     gone(app, "the Full Disk Access sheet", access)
     return found
 

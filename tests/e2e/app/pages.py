@@ -41,7 +41,7 @@ CACHES = (".cache/pip", ".npm/_cacache")
 
 def small_home(prefix, large_files=None):
     """A home with a few files and two safe caches, which the app scans at launch; large_files maps more
-    files (relative paths) to their sizes, and Large Files then lists files rather than folders."""
+    files (relative paths) to their sizes, and Large Files then lists the files of 50 MB or more."""
     home = FixtureHome(prefix, usual_places=True)
     for relative, size in (large_files or {}).items():
         home.write(relative, size)
@@ -53,7 +53,7 @@ def small_home(prefix, large_files=None):
     # No background monitor: the test owns the session bus and looks only at the app.
     preferences = {"DiskSorvikScope": home.home, "DiskSorvikMonitorOff": True}
     if large_files:
-        preferences["DiskSorvikLargeFolders"] = False
+        preferences.update({"DiskSorvikLargeFolders": False, "DiskSorvikLargeMinSize": "50000000"})
     home.prefer(preferences)
     return home
 
