@@ -45,6 +45,8 @@ LargeFilesTable::LargeFilesTable(LargeFilesStore &large, CleanupStore &cleanup, 
     setItemDelegate(new LargeFilesDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The arrows move through the rows; Tab goes on to the next control, not cell by cell through the row.
+    setTabKeyNavigation(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(false);
     setWordWrap(false);

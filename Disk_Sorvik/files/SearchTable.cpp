@@ -89,6 +89,8 @@ SearchTable::SearchTable(SearchStore &search, JobCenter &jobs, OverviewStore &ov
     setModel(m_model);
     setItemDelegate(new SearchTableDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The arrows move through the rows; Tab goes on to the next control, not cell by cell through the row.
+    setTabKeyNavigation(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setShowGrid(false);
     setWordWrap(false);

@@ -260,6 +260,15 @@ TEST_F(LargeFilesPageTest, ReturnTicksTheSelectedRowSoSeveralCanBeDeletedFromThe
               "Space previews it.");
     EXPECT_EQ(model->index(*model->rowOf(kLossy), Model::nameColumn).data(Qt::AccessibleDescriptionRole), "");
 
+    // Tab leaves the table for the next control, with the rows ticked, rather than walking its cells.
+    page().show();
+    page().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page()));
+    table->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(table->hasFocus());
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_FALSE(table->hasFocus()) << "Tab moved on from the table";
+
     // While another long job runs, no tick changes.
     ASSERT_TRUE(jobs.tryStart(JobCenter::Job::Duplicates));
     run();
