@@ -1,7 +1,9 @@
 #include "Disk_Sorvik/approval/ConfirmPanelWindow.h"
 
+#include "Disk_Sorvik/approval/ConfirmPanelModel.h"
 #include "Disk_Sorvik/approval/ConfirmPanelView.h"
 #include "SorvikUI/accessibility/WindowAccessible.h"
+#include "SorvikUI/controls/QtText.h"
 #include "platform/windows/AllDesktops.h"
 
 #include <QApplication>
@@ -19,8 +21,10 @@ ConfirmPanelWindow::ConfirmPanelWindow(ConfirmPanelModel &model, QWidget *parent
     setWindowTitle(QStringLiteral("Disk Sorvik"));
     setObjectName(QStringLiteral("confirm.window"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    // Screen readers meet a dialog named by the title, not a nameless area.
+    // Screen readers meet a dialog named by what it asks ("A command wants to delete 3 items"), not by the
+    // app's name alone nor as a nameless area.
     WindowAccessible::install();
+    setAccessibleName(qtText(model.choice().sentence(model.requester().name)));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -3,7 +3,7 @@
 // beyond that), frameless with no close, minimise or resize control, above other windows and on every
 // virtual desktop, centred in the usable area of the screen under the pointer. It appears without
 // taking the keyboard from the app in front or raising the main window; it takes the keyboard only
-// when the user clicks into it. Screen readers see a dialog named by its title.
+// when the user clicks into it. Screen readers see a dialog named by its request.
 
 #include <QWidget>
 

@@ -177,6 +177,8 @@ QWidget *AppsView::buildHeader(QWidget *parent)
 QWidget *AppsView::buildBrowser()
 {
     m_browser = new QWidget(m_main);
+    // Made before the lists below it, so Tab meets the switch and the search field first.
+    QWidget *header = buildHeader(m_browser);
     m_browserPages = new QStackedWidget(m_browser);
 
     m_splitter = new QSplitter(Qt::Horizontal, m_browserPages);
@@ -199,7 +201,7 @@ QWidget *AppsView::buildBrowser()
     auto *column = new QVBoxLayout(m_browser);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildHeader(m_browser));
+    column->addWidget(header);
     column->addWidget(m_browserPages, 1);
     return m_browser;
 }

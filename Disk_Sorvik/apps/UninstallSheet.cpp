@@ -6,6 +6,7 @@
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikUI/controls/ButtonText.h"
 #include "SorvikUI/controls/ElidedLabel.h"
+#include "SorvikUI/controls/PageScroll.h"
 #include "SorvikUI/controls/PointerCursor.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/files/AppIcons.h"
@@ -17,11 +18,9 @@
 #include "shared/text/PathText.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 
 namespace sorvik {
 namespace {
@@ -85,10 +84,7 @@ UninstallSheet::UninstallSheet(std::vector<AppDetails> details, CleanupStore &cl
                                        QStringLiteral("sheet.heading"));
     heading->setFont(AppsLabels::font(TextStyle::title2, QFont::DemiBold));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = new PageScroll(heading->text(), this);
     auto *list = new QWidget(scroll);
     auto *sections = new QVBoxLayout(list);
     sections->setContentsMargins(0, 0, 8, 0);
@@ -232,6 +228,9 @@ QWidget *UninstallSheet::leftoverRow(std::size_t choice, const Leftover &leftove
     box->setObjectName(QStringLiteral("sheet.box"));
     box->setChecked(m_choices[choice].isTicked(leftover));
     box->setEnabled(leftover.isSelectable());
+    // Read as what the row shows beside the box: the place and its size, then where it is.
+    box->setAccessibleName(QStringLiteral("%1, %2").arg(box->text(), bytes(leftover.allocatedBytes)));
+    box->setAccessibleDescription(qtText(PathText::shown(leftover.path.display)));
     // Every change of the box counts, not only clicks: assistive technologies toggle it without one, and
     // what the box shows is what gets removed.
     connect(box, &QCheckBox::toggled, this, [this, choice, leftover](bool on) { setTicked(choice, leftover, on); });

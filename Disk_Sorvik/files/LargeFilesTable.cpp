@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/files/LargeFilesDelegate.h"
 #include "Disk_Sorvik/files/LargeFilesTableModel.h"
+#include "Disk_Sorvik/files/RowKey.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/cleaning/CleanupStore.h"
 #include "SorvikKit/files/LargeFilesStore.h"
@@ -44,6 +45,8 @@ LargeFilesTable::LargeFilesTable(LargeFilesStore &large, CleanupStore &cleanup, 
     setItemDelegate(new LargeFilesDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The arrows move through the rows; Tab goes on to the next control, not cell by cell through the row.
+    setTabKeyNavigation(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(false);
     setWordWrap(false);
@@ -228,15 +231,19 @@ void LargeFilesTable::confirmDelete(const LargeItem &item)
 
 void LargeFilesTable::keyPressEvent(QKeyEvent *event)
 {
-    // Space previews the selected row, and is taken even when nothing is selected.
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        if (const auto &selection = m_large.selection()) {
-            if (const auto row = m_model->rowOf(*selection))
-                preview(*row);
-        }
-        return event->accept();
-    }
-    QTableView::keyPressEvent(event);
+    // Space previews the selected row and Return ticks it; both are taken even when nothing is selected, so
+    // Return never reaches a button of the page.
+    const RowKey key = rowKeyOf(*event);
+    if (key == RowKey::other)
+        return QTableView::keyPressEvent(event);
+    event->accept();
+    const auto &selection = m_large.selection();
+    const auto row = selection ? m_model->rowOf(*selection) : std::nullopt;
+    if (!row)
+        return;
+    if (key == RowKey::preview)
+        return preview(*row);
+    m_model->setData(m_model->index(*row, Model::checkColumn), {}, Qt::CheckStateRole);
 }
 
 } // namespace sorvik

@@ -3,7 +3,8 @@
 // with a check box on every row that can be deleted, one selected row shared with the store, and per
 // row: Preview, Show in Files, Copy Path and, for a row that can be deleted, Delete… after a
 // confirmation. A double-click shows the row in Files and Space previews the selected row; neither acts
-// on a row whose path is lossy.
+// on a row whose path is lossy. Return ticks or unticks the selected row, so several rows can be
+// deleted together from the keyboard.
 
 #include "SorvikUI/files/FileActions.h"
 

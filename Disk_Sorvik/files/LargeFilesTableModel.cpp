@@ -194,6 +194,13 @@ QVariant LargeFilesTableModel::tooltip(const LargeItem &item, int column) const
     }
 }
 
+QString LargeFilesTableModel::keysText(bool tickable, bool previewable)
+{
+    if (tickable)
+        return tr("Return ticks or unticks it, Space previews it.");
+    return previewable ? tr("Space previews it.") : QString();
+}
+
 QVariant LargeFilesTableModel::data(const QModelIndex &index, int role) const
 {
     const LargeItem *row = item(index.row());
@@ -217,6 +224,8 @@ QVariant LargeFilesTableModel::data(const QModelIndex &index, int role) const
         return column == sizeColumn ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::AccessibleTextRole:
         return column == checkColumn ? tr("Select %1").arg(name(*row)) : displayed(*row, column);
+    case Qt::AccessibleDescriptionRole:
+        return keysText(canBeTicked(*row), !row->path.lossy);
     case PathRole:
         return qtText(row->path.display);
     case SecondaryRole:

@@ -49,6 +49,9 @@ public:
     static bool canBeTicked(const LargeItem &item);
     // The last component of the item's path.
     static QString name(const LargeItem &item);
+    // A row's keys, for screen readers (its cells' description): Return ticks a row that can be ticked,
+    // Space previews one whose path is exact. The Search table's rows say the same.
+    static QString keysText(bool tickable, bool previewable);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

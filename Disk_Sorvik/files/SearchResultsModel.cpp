@@ -1,6 +1,7 @@
 #include "Disk_Sorvik/files/SearchResultsModel.h"
 
 #include "Disk_Sorvik/files/CopyRowDelegate.h"
+#include "Disk_Sorvik/files/LargeFilesTableModel.h"
 #include "SorvikKit/channel/JobCenter.h"
 #include "SorvikKit/files/SearchStore.h"
 #include "SorvikUI/controls/QtText.h"
@@ -149,6 +150,8 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
             return SearchStore::canBeTicked(*hit) ? QStringLiteral("Select %1").arg(display(*hit, name).toString())
                                                   : QString();
         return display(*hit, column);
+    case Qt::AccessibleDescriptionRole:
+        return LargeFilesTableModel::keysText(SearchStore::canBeTicked(*hit), !hit->path.lossy);
     case Qt::DecorationRole:
         if (column != name)
             return {};

@@ -1,5 +1,6 @@
 #include "Disk_Sorvik/files/SearchTable.h"
 
+#include "Disk_Sorvik/files/RowKey.h"
 #include "Disk_Sorvik/files/SearchResultsModel.h"
 #include "Disk_Sorvik/files/SearchTableDelegate.h"
 #include "SorvikKit/channel/JobCenter.h"
@@ -88,6 +89,8 @@ SearchTable::SearchTable(SearchStore &search, JobCenter &jobs, OverviewStore &ov
     setModel(m_model);
     setItemDelegate(new SearchTableDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The arrows move through the rows; Tab goes on to the next control, not cell by cell through the row.
+    setTabKeyNavigation(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setShowGrid(false);
     setWordWrap(false);
@@ -222,14 +225,20 @@ void SearchTable::currentChanged(const QModelIndex &current, const QModelIndex &
 
 void SearchTable::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier)
+    const RowKey key = rowKeyOf(*event);
+    if (key == RowKey::other)
         return QTableView::keyPressEvent(event);
-    // Space previews the selected row and goes nowhere else, with or without a selection.
+    // Space previews the selected row and Return ticks it; neither goes anywhere else, with or without a
+    // selection.
     event->accept();
     const auto &selected = m_search.selection();
     const int row = selected ? m_model->row(*selected) : -1;
-    if (const SearchItem *hit = m_model->item(row))
-        preview(*hit);
+    const SearchItem *hit = m_model->item(row);
+    if (!hit)
+        return;
+    if (key == RowKey::preview)
+        return preview(*hit);
+    m_model->setData(m_model->index(row, SearchResultsModel::tick), {}, Qt::CheckStateRole);
 }
 
 QMenu *SearchTable::menuFor(int row)

@@ -1,7 +1,8 @@
 #pragma once
 // The Search page's results: one row per hit in the engine's order, ticks for deletion, one selected row,
 // headers that ask the engine for another order, a context menu (Show in Files, Preview, Show in
-// Overview, Copy Path, Delete…), a double-click to show the file, and the space bar to preview it.
+// Overview, Copy Path, Delete…), a double-click to show the file, the space bar to preview it and Return to
+// tick it.
 
 #include "SorvikUI/files/FileActions.h"
 #include "shared/core/Clock.h"

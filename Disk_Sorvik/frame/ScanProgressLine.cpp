@@ -3,7 +3,6 @@
 #include "Disk_Sorvik/frame/ProgressTicker.h"
 #include "Disk_Sorvik/frame/ScanTexts.h"
 #include "SorvikKit/overview/ScanStore.h"
-#include "SorvikUI/accessibility/Announcer.h"
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
@@ -20,7 +19,8 @@ ScanProgressLine::ScanProgressLine(ScanStore &scan, const Clock &clock, QWidget 
     , m_phase(OverviewText::make(QString(), TextStyle::body, OverviewText::Tone::primary, this))
     , m_counters(OverviewText::make(QString(), TextStyle::callout, OverviewText::Tone::secondary, this))
     , m_elapsed(OverviewText::make(QString(), TextStyle::callout, OverviewText::Tone::secondary, this))
-    , m_announcer(new Announcer(this))
+    , m_countersName(m_counters, clock)
+    , m_elapsedName(m_elapsed, clock)
 {
     setObjectName(QStringLiteral("overview.scanning"));
     m_phase->setObjectName(QStringLiteral("overview.scanning.phase"));
@@ -43,9 +43,9 @@ ScanProgressLine::ScanProgressLine(ScanStore &scan, const Clock &clock, QWidget 
 void ScanProgressLine::refresh()
 {
     const auto &latest = m_scan.progress().latest();
-    m_announcer->show(m_phase, qtText(ScanTexts::phase(latest)));
-    m_counters->setText(qtText(ScanTexts::counters(latest)));
-    m_elapsed->setText(qtText(ScanTexts::elapsed(m_scan.scanStartedAt(), m_shownSince, m_clock.now())));
+    m_phase->setText(qtText(ScanTexts::phase(latest)));
+    m_countersName.setText(qtText(ScanTexts::counters(latest)));
+    m_elapsedName.setText(qtText(ScanTexts::elapsed(m_scan.scanStartedAt(), m_shownSince, m_clock.now())));
 }
 
 } // namespace sorvik

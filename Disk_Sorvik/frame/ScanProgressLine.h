@@ -1,7 +1,9 @@
 #pragma once
 // A running scan on one line inside a page: a small spinner, what the scan does now, what it has found,
-// and the time it has taken at the far end. It only reads the scan.
+// and the time it has taken at the far end. It only reads the scan. Screen readers hear the figures as
+// they are now and then, not at every change (ThrottledName); the window announces the phases.
 
+#include "Disk_Sorvik/frame/ThrottledName.h"
 #include "shared/core/Clock.h"
 
 #include <QWidget>
@@ -10,7 +12,6 @@ class QLabel;
 
 namespace sorvik {
 
-class Announcer;
 class ScanStore;
 
 class ScanProgressLine : public QWidget
@@ -22,8 +23,6 @@ public:
     QLabel *phase() const { return m_phase; }
     QLabel *counters() const { return m_counters; }
     QLabel *elapsed() const { return m_elapsed; }
-    // Tells screen readers of each new phase.
-    Announcer *announcer() const { return m_announcer; }
 
 private:
     void refresh();
@@ -34,7 +33,8 @@ private:
     QLabel *m_phase;
     QLabel *m_counters;
     QLabel *m_elapsed;
-    Announcer *m_announcer;
+    ThrottledName m_countersName;
+    ThrottledName m_elapsedName;
 };
 
 } // namespace sorvik

@@ -52,6 +52,12 @@ std::string ScanTexts::elapsed(std::optional<SystemTime> startedAt, SystemTime f
     return Format::clock(std::chrono::duration<double>(now - since).count());
 }
 
+std::string ScanTexts::finished(const ScanReport &report, const FormatContext &context)
+{
+    return "Scan finished: " + Format::filesSeen(report, context) + ", " +
+        Format::bytes(report.metrics.allocatedBytes, context) + ".";
+}
+
 std::string ScanTexts::lastScan(const ScanReport &previous, const FormatContext &context)
 {
     return "Last scan: " + Format::time(previous.startedAt(), context);

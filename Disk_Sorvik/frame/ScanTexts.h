@@ -1,6 +1,6 @@
 #pragma once
 // The texts a running scan is shown with: what it does now, what it has found so far, how long it has
-// been running, and when the previous scan was.
+// been running, what it found in the end, and when the previous scan was.
 
 #include "SorvikKit/channel/ProgressEvent.h"
 #include "SorvikKit/records/ScanReport.h"
@@ -22,6 +22,8 @@ struct ScanTexts
     static std::string counters(const std::optional<ProgressEvent> &latest, const FormatContext &context = {});
     // The clock time since the scan's start, or since `fallback` when the store has no start.
     static std::string elapsed(std::optional<SystemTime> startedAt, SystemTime fallback, SystemTime now);
+    // "Scan finished: <files>, <bytes>." of the report a scan ended with.
+    static std::string finished(const ScanReport &report, const FormatContext &context = {});
     // "Last scan: <time>" of the report that was current when the scan began.
     static std::string lastScan(const ScanReport &previous, const FormatContext &context = {});
 };

@@ -3,7 +3,6 @@
 #include "Disk_Sorvik/frame/ProgressTicker.h"
 #include "Disk_Sorvik/frame/ScanTexts.h"
 #include "SorvikKit/overview/ScanStore.h"
-#include "SorvikUI/accessibility/Announcer.h"
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "SorvikUI/controls/Spinner.h"
@@ -21,7 +20,7 @@ ScanningView::ScanningView(ScanStore &scan, const Clock &clock, std::optional<Sc
     , m_line(OverviewText::make(QString(), TextStyle::callout, OverviewText::Tone::secondary, this))
     , m_lastScan(OverviewText::make(previous ? qtText(ScanTexts::lastScan(*previous)) : QString(), TextStyle::callout,
                                     OverviewText::Tone::secondary, this))
-    , m_announcer(new Announcer(this))
+    , m_lineName(m_line, clock)
 {
     setObjectName(QStringLiteral("overview.scanning"));
     m_phase->setObjectName(QStringLiteral("overview.scanning.phase"));
@@ -46,9 +45,9 @@ void ScanningView::refresh()
 {
     ++m_redraws;
     const auto &latest = m_scan.progress().latest();
-    m_announcer->show(m_phase, qtText(ScanTexts::phase(latest)));
-    m_line->setText(qtText(ScanTexts::counters(latest) + " · " +
-                           ScanTexts::elapsed(m_scan.scanStartedAt(), m_shownSince, m_clock.now())));
+    m_phase->setText(qtText(ScanTexts::phase(latest)));
+    m_lineName.setText(qtText(ScanTexts::counters(latest) + " · " +
+                              ScanTexts::elapsed(m_scan.scanStartedAt(), m_shownSince, m_clock.now())));
 }
 
 } // namespace sorvik

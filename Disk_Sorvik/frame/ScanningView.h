@@ -1,7 +1,10 @@
 #pragma once
 // The large panel a page shows while its first scan runs: a spinner, what the scan does now, what
 // it has found with the time it has taken, and when the previous scan was. It only reads the scan.
+// Screen readers hear the progress line now and then, not at every change (ThrottledName); the window
+// announces the phases.
 
+#include "Disk_Sorvik/frame/ThrottledName.h"
 #include "SorvikKit/records/ScanReport.h"
 #include "shared/core/Clock.h"
 
@@ -13,7 +16,6 @@ class QLabel;
 
 namespace sorvik {
 
-class Announcer;
 class ScanStore;
 
 class ScanningView : public QWidget
@@ -25,8 +27,6 @@ public:
     QLabel *phase() const { return m_phase; }
     QLabel *progressLine() const { return m_line; }
     QLabel *lastScan() const { return m_lastScan; }
-    // Tells screen readers of each new phase.
-    Announcer *announcer() const { return m_announcer; }
     // How often the texts changed, for checking that bursts of events are gathered.
     int redraws() const { return m_redraws; }
 
@@ -39,7 +39,7 @@ private:
     QLabel *m_phase;
     QLabel *m_line;
     QLabel *m_lastScan;
-    Announcer *m_announcer;
+    ThrottledName m_lineName;
     int m_redraws = 0;
 };
 

@@ -200,10 +200,10 @@ std::pair<QString, QString> UsageRing::centreTexts() const
 
 QString UsageRing::accessibleText() const
 {
-    const double share = shareOf(m_capacity);
+    // Each slice by its share of the used space, the figure the list of categories beside the ring shows.
     std::string text = usedText(m_capacity) + " used";
     for (const auto &segment : m_segments)
-        text += ", " + segment.label + " " + Format::percent(segment.fraction * share);
+        text += ", " + segment.label + " " + Format::percent(segment.fraction);
     text += ", free " + Format::bytes(m_capacity.freeBytes);
     return qtText(text);
 }

@@ -78,7 +78,8 @@ public:
     static std::string usedText(const ScanReport::Capacity &capacity);
     // The middle's two lines: the hovered slice's size and name, else the used share and "used".
     std::pair<QString, QString> centreTexts() const;
-    // One sentence for assistive technologies: the used share, each slice's share of the disk, the free space.
+    // One sentence for assistive technologies: the used share, each slice's share of the used space, the free
+    // space.
     QString accessibleText() const;
 
     QSize sizeHint() const override;

@@ -116,8 +116,10 @@ void AppCommands::buildViewMenu(QMenuBar *bar)
             m_viewMenu, qtText(sidebar::title(item)), [this, item] { select(item); },
             ctrl(static_cast<Qt::Key>(Qt::Key_0 + *number)));
     }
+    // Alt+Up and Backspace as well, the keys file managers go up with; the menu shows the first.
     add(
-        m_viewMenu, tr("Enclosing Folder"), [this] { goUp(); }, ctrl(Qt::Key_Up));
+        m_viewMenu, tr("Enclosing Folder"), [this] { goUp(); }, ctrl(Qt::Key_Up))
+        ->setShortcuts({ ctrl(Qt::Key_Up), QKeySequence(Qt::ALT | Qt::Key_Up), QKeySequence(Qt::Key_Backspace) });
     add(m_viewMenu, tr("Edit Overview"), [this] {
         select(SidebarItem::overview);
         m_model.overviewLayout().beginEditing(!m_model.jobs().isIdle());

@@ -2,6 +2,7 @@
 
 #include "Disk_Sorvik/app/AppModel.h"
 #include "Disk_Sorvik/app/AppServices.h"
+#include "Disk_Sorvik/frame/ScanAnnouncements.h"
 #include "Disk_Sorvik/shell/MainToolbar.h"
 #include "Disk_Sorvik/shell/PageContext.h"
 #include "Disk_Sorvik/shell/PageHost.h"
@@ -64,6 +65,7 @@ MainWindow::MainWindow(PageContext &context, std::string volumeName, PageLookup 
             [this, &maintenance] { m_sidebar->setWorthFixingCount(maintenance.worthFixingCount()); });
 
     ScanStore &scan = model.scan();
+    new ScanAnnouncements(scan, this);
     for (auto changed :
          { &ScanStore::jobChanged, &ScanStore::reportChanged, &ScanStore::statusChanged, &ScanStore::scopeChanged })
         connect(&scan, changed, this, &MainWindow::refreshTitle);

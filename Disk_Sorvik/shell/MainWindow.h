@@ -1,6 +1,7 @@
 #pragma once
 // The app's one window: the sidebar beside the toolbar and the selected page, the scan's state as the
-// window's subtitle ("Disk Sorvik — Scanning…"), and the sheets that come up over the pages.
+// window's subtitle ("Disk Sorvik — Scanning…") and in announcements to screen readers, and the sheets
+// that come up over the pages.
 
 #include "Disk_Sorvik/shell/PageRegistry.h"
 #include "Disk_Sorvik/shell/SheetPresenter.h"

@@ -1,34 +1,66 @@
 #include "Disk_Sorvik/shell/PinnedRow.h"
 
 #include "Disk_Sorvik/shell/SidebarRowPainter.h"
+#include "SorvikUI/accessibility/AccessibleFactory.h"
 #include "SorvikUI/controls/FocusRing.h"
 #include "SorvikUI/controls/PointerCursor.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
 namespace sorvik {
+namespace {
+
+// A row of the page list, as the sidebar's list reports its own: no check box, whose "checked" would say
+// nothing of which page shows.
+class PinnedRowAccessible : public QAccessibleWidget
+{
+public:
+    explicit PinnedRowAccessible(PinnedRow *row)
+        : QAccessibleWidget(row, QAccessible::ListItem)
+    { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = row()->isSelected();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (row()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() && row()->isEnabled())
+            return row()->click();
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    PinnedRow *row() const { return static_cast<PinnedRow *>(widget()); }
+};
+
+} // namespace
 
 PinnedRow::PinnedRow(SidebarItem item, QWidget *parent)
     : QAbstractButton(parent)
     , m_item(item)
 {
+    // Before anything asks for the row's interface (naming it does), or the first row keeps Qt's own.
+    installAccessibleInterface<PinnedRow, PinnedRowAccessible>();
     const auto title = sidebar::title(item);
     setText(QString::fromUtf8(title.data(), qsizetype(title.size())));
     setAccessibleName(text());
-    // Checked is how assistive technologies learn that the row is the selected one.
-    setCheckable(true);
     connect(this, &QAbstractButton::clicked, this, &PinnedRow::picked);
-    // A screen reader toggles the check rather than clicking: the check keeps showing the selection, and
-    // checking the row asks for its page as a click does.
-    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
-        if (on == m_selected)
-            return;
-        setChecked(m_selected);
-        if (on)
-            Q_EMIT picked();
-    });
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     PointerCursor::apply(this);
@@ -39,7 +71,10 @@ void PinnedRow::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
-    setChecked(selected);
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
     update();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A page row pinned below the sidebar's list, so it stays in view however the list scrolls. The whole
 // row is the button: a click anywhere in it, the empty space too, Return or Space on the focused row, or a
-// screen reader's toggle action picks its page.
+// screen reader's press action picks its page. Screen readers meet it as the list's rows are met: a list
+// item, selected while its page shows.
 
 #include "SorvikKit/shell/SidebarItem.h"
 
@@ -32,8 +33,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    // The selection follows the navigation model, not the click.
-    void nextCheckState() override { }
 
 private:
     const SidebarItem m_item;

@@ -61,6 +61,8 @@ TrashReviewSheet::TrashReviewSheet(TrashListing listing, TrashSelection selectio
     column->addWidget(header());
     column->addWidget(m_list, 1);
     column->addWidget(footer());
+    // The list was made before the sort control above it; Tab meets them in the order they show.
+    QWidget::setTabOrder(m_sorts->buttons().constLast(), m_list);
 
     connect(m_model, &TrashReviewModel::ticksChanged, this, &TrashReviewSheet::refresh);
     connect(&m_jobs, &JobCenter::runningChanged, this, &TrashReviewSheet::refresh);

@@ -3,7 +3,6 @@
 #include "SorvikUI/accessibility/AccessibleFactory.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QLabel>
 
 namespace sorvik {
 namespace {
@@ -32,16 +31,8 @@ Announcer::Announcer(QWidget *parent)
     setFixedSize(0, 0);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-}
-
-void Announcer::show(QLabel *label, const QString &text)
-{
-    const QString before = label->text();
-    if (before == text)
-        return;
-    label->setText(text);
-    if (!before.isEmpty())
-        announce(text);
+    // Not shown with its window: a notification shows only once it has words.
+    setVisible(false);
 }
 
 void Announcer::announce(const QString &text)
@@ -49,10 +40,9 @@ void Announcer::announce(const QString &text)
     if (text.isEmpty())
         return;
     m_text = text;
-    const bool shown = isVisible();
     hide();
-    if (shown || (parentWidget() && parentWidget()->isVisible()))
-        QWidget::show();
+    if (parentWidget() && parentWidget()->isVisible())
+        show();
     QAccessibleEvent changed(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }

@@ -9,6 +9,7 @@ PageScroll::PageScroll(const QString &name, QWidget *parent)
 {
     setAccessibleName(name);
     verticalScrollBar()->setAccessibleName(name);
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -16,7 +16,10 @@ SearchEdit::SearchEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setClearButtonEnabled(true);
-    addAction(Icons::icon("magnifyingglass"), QLineEdit::LeadingPosition);
+    // The magnifier is a button of the field's own: named, and pressing it puts the keyboard in the field.
+    QAction *magnifier = addAction(Icons::icon("magnifyingglass"), QLineEdit::LeadingPosition);
+    magnifier->setText(tr("Search"));
+    connect(magnifier, &QAction::triggered, this, [this] { setFocus(Qt::OtherFocusReason); });
     if (QAction *clear = clearAction()) {
         clear->setText(tr("Clear"));
         clear->setToolTip(tr("Clear"));

@@ -1,6 +1,6 @@
 #pragma once
 // A page's search field: the magnifier, the prompt, and a clear button while there is text. Screen
-// readers hear it as "Search" with its prompt, and its clear button as "Clear".
+// readers hear it as "Search" with its prompt, its magnifier as "Search" and its clear button as "Clear".
 
 #include <QLineEdit>
 

@@ -179,9 +179,11 @@ def main():
         wait_for("an armed Don't Delete button", PATIENCE, lambda: enabled_button(panel, "Don't Delete"))
         if enabled_button(panel, "Delete"):
             raise SystemExit("Delete is offered with nothing to delete")
-        # A screen reader meets a dialog named by its title, with a name on everything it can act on.
-        dialog = wait_for("the panel as a dialog named by its title", PATIENCE,
-                          lambda: panel.find("Disk Sorvik", "dialog"))
+        # A screen reader meets a dialog named by its request, with a name on everything it can act on.
+        def dialog_of_request():
+            return panel.find_where(lambda name, node: name.endswith(" wants to delete 0 items")
+                                    and node.getRoleName() == "dialog")
+        dialog = wait_for("the panel as a dialog named by its request", PATIENCE, dialog_of_request)
         unnamed = panel.unnamed(dialog)
         if unnamed:
             raise SystemExit(f"the panel has controls without a name: {unnamed}")
@@ -189,8 +191,7 @@ def main():
         panel.click(wait_for("the panel's headline", PATIENCE, lambda: panel.find_where(
             lambda name, node: name.endswith(" wants to delete 0 items") and node.getRoleName() == "label")))
         wait_for("the panel to take the keyboard", PATIENCE,
-                 lambda: panel.find_where(lambda name, node: name == "Disk Sorvik" and node.getRoleName() == "dialog"
-                                          and node.getState().contains(pyatspi.STATE_ACTIVE)))
+                 lambda: panel.active(dialog_of_request()))
         panel.key("Escape")
         engine.communicate(timeout=PATIENCE)
         if not os.path.exists(os.path.join(thumbnails, "normal/preview.png")):

@@ -124,15 +124,18 @@ class AccessibleApp:
     def keyboard_focus(self):
         """The control that has the keyboard: the last showing node in the focused state (an item view's
         current item after the view itself); None when no window of the program has the keyboard. Qt reports
-        a view's current item focused even while the keyboard is elsewhere: an item counts only with its view."""
+        a view's current item focused even while the keyboard is elsewhere: an item of a view counts only with
+        its view (an item that is a control of its own, as the sidebar's pinned rows are, counts alone)."""
         found = None
         for node in self.nodes():
             try:
                 states = node.getState()
                 if not (states.contains(self.pyatspi.STATE_FOCUSED) and states.contains(self.pyatspi.STATE_SHOWING)):
                     continue
+                parent = node.parent
                 if node.getRoleName() in ("list item", "table cell", "tree item") and \
-                        not node.parent.getState().contains(self.pyatspi.STATE_FOCUSED):
+                        parent.getRoleName() in ("list", "list box", "table", "tree", "tree table") and \
+                        not parent.getState().contains(self.pyatspi.STATE_FOCUSED):
                     continue
                 found = node
             except Exception:

@@ -47,6 +47,25 @@ class FixtureHome:
             os.utime(path, (mtime, mtime))
         return path
 
+    def trash(self, name, size, original, day=1):
+        """A file in the home's Trash, as a file manager puts it there: trashed from the folder original (relative
+        to the home) on the given day of March 2025."""
+        trash = os.path.join(self.folders["data"], "Trash")
+        self.write(os.path.join(trash, "files", name), size)
+        self.write(os.path.join(trash, "info", name + ".trashinfo"),
+                   data=f"[Trash Info]\nPath={self.path(original)}/{name}\nDeletionDate=2025-03-{day:02}T10:00:00\n")
+
+    def install_appimage(self, name):
+        """An app of the person's own: ~/Applications/<name>.AppImage (a real program, as an AppImage is) with
+        its desktop entry; returns its path."""
+        app = self.path(f"Applications/{name}.AppImage")
+        os.makedirs(os.path.dirname(app), exist_ok=True)
+        shutil.copy("/bin/sleep", app)
+        os.chmod(app, 0o755)
+        self.write(os.path.join(self.folders["data"], "applications", name.lower() + ".desktop"),
+                   data=f"[Desktop Entry]\nType=Application\nName={name}\nExec={app} %F\n")
+        return app
+
     def prefer(self, values, file=PREFERENCES + ".json"):
         """Stores preferences as a program of ours reads them: a JSON object in its settings folder."""
         folder = os.path.join(self.folders["config"], PREFERENCES)

@@ -43,6 +43,7 @@ FolderBrowser::FolderBrowser(OverviewStore &overview, std::function<std::vector<
 
     m_list->setObjectName(QStringLiteral("overview.folder.list"));
     m_list->setAccessibleName(tr("Items"));
+    m_list->setAccessibleDescription(tr("Return opens, Space previews, Backspace goes up a folder."));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new FolderRowDelegate(*m_model, m_list));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -106,6 +106,26 @@ void PathBar::setCrumbs(std::vector<Crumb> crumbs)
             m_current = label;
         m_row->addWidget(label);
     }
+    orderForTab();
+}
+
+void PathBar::orderForTab()
+{
+    // Qt adds a control made later at the end of its window's Tab order, after the list below the bar and
+    // whatever follows it: the crumbs go after the last control that comes before the bar.
+    QWidget *previous = previousInFocusChain();
+    while (previous != this && !previous->isWindow() &&
+           (!(previous->focusPolicy() & Qt::TabFocus) || isAncestorOf(previous)))
+        previous = previous->previousInFocusChain();
+    if (previous == this || previous->isWindow())
+        return;
+    QList<QWidget *> controls(m_buttons.begin(), m_buttons.end());
+    if (m_categories)
+        controls.append(m_categories);
+    for (QWidget *control : controls) {
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
 }
 
 } // namespace sorvik

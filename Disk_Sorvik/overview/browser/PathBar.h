@@ -35,6 +35,8 @@ public:
 
 private:
     QWidget *crumbLabel(const Crumb &crumb, bool current);
+    // Puts the crumbs, then Categories, where the bar stands in the Tab order.
+    void orderForTab();
 
     std::function<void(int)> m_go;
     std::vector<Crumb> m_crumbs;

@@ -365,7 +365,7 @@ TEST(ConfirmPanelView, AScreenReaderMeetsANamedDialogAndTheKeyboardReachesEveryA
     window.present();
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&window);
     EXPECT_EQ(accessible->role(), QAccessible::Dialog);
-    EXPECT_EQ(accessible->text(QAccessible::Name), "Disk Sorvik");
+    EXPECT_EQ(accessible->text(QAccessible::Name), "A command wants to delete 2 items") << "named by its request";
     EXPECT_EQ(QAccessible::queryAccessibleInterface(window.view()->list())->text(QAccessible::Name),
               window.view()->findChild<QLabel *>("confirm.sentence")->text());
 

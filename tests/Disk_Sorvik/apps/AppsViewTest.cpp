@@ -7,6 +7,8 @@
 #include "tests/SorvikKit/apps/LeftoversFixture.h"
 #include "tests/support/AccessibleAction.h"
 #include "tests/support/OpenAlert.h"
+#include "tests/support/TabStops.h"
+#include "tests/support/UnnamedControls.h"
 
 #include "Disk_Sorvik/apps/AppDetailPane.h"
 #include "Disk_Sorvik/apps/AppsTable.h"
@@ -165,6 +167,16 @@ TEST(AppsView, TableSortsBySizeFirstShowsSizesAndTicksOnlyWhatCanBeUninstalled)
     EXPECT_EQ(column(model, AppsTableModel::name), QStringList { "GIMP" });
 }
 
+TEST(AppsView, TabMeetsTheSwitchAndTheSearchFieldBeforeTheList)
+{
+    ViewRig rig;
+    AppsView &view = rig.show();
+    const QList<QWidget *> stops = test::tabStopsAfter(view.installedButton(), 6);
+    const auto search = stops.indexOf(view.searchField());
+    ASSERT_GE(search, 0);
+    EXPECT_GT(stops.indexOf(view.table()), search) << "the list after the controls above it";
+}
+
 TEST(AppsView, DetailPaneShowsTheSelectedAppsDataGroupedByPlace)
 {
     ViewRig rig;
@@ -247,6 +259,10 @@ TEST(AppsView, SheetTicksTheSafeLeftoversAndHandsExactlyTheTickedOnesOn)
     // Named after the app (high, medium) ticked; the shared, low one left alone.
     const auto boxes = sheet.boxes(0);
     ASSERT_EQ(boxes.size(), 4);
+    // A screen reader meets each row as a check box named by its place and size, and nothing unnamed.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(boxes[1])->text(QAccessible::Name),
+              boxes[1]->text() + QStringLiteral(", ") + sheet.findChildren<QLabel *>("sheet.leftoverSize")[1]->text());
+    EXPECT_EQ(test::unnamedControls(&sheet), QStringList {});
     std::vector<bool> ticked;
     for (QCheckBox *box : boxes)
         ticked.push_back(box->isChecked());

@@ -278,6 +278,52 @@ TEST_F(LargeFilesPageTest, AFileSharingItsStorageFreesNothingInTheSums)
     run();
 }
 
+TEST_F(LargeFilesPageTest, ReturnTicksTheSelectedRowSoSeveralCanBeDeletedFromTheKeyboard)
+{
+    listed(withLossy());
+    LargeFilesTable *table = page().table();
+    Model *model = table->tableModel();
+    const auto returnOn = [&](const std::string &path) {
+        table->selectRow(*model->rowOf(path));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(table, &enter);
+        run();
+        return enter.isAccepted();
+    };
+    EXPECT_TRUE(returnOn(kIso));
+    EXPECT_TRUE(returnOn(kHoliday));
+    EXPECT_EQ(large.checked(), (std::set<std::string> { kIso, kHoliday })) << "two rows ticked, one after the other";
+    EXPECT_EQ(page().bar()->deleteButton()->text(), "Delete 2 Items…");
+    EXPECT_TRUE(previewed.isEmpty()) << "Return ticks; Space stays the preview";
+    EXPECT_TRUE(returnOn(kIso));
+    EXPECT_EQ(large.checked(), std::set<std::string> { kHoliday }) << "and unticks";
+    EXPECT_TRUE(returnOn(kPipBlob)) << "taken on a row without a box too, so it reaches no button";
+    EXPECT_EQ(large.checked(), std::set<std::string> { kHoliday });
+
+    // Screen readers learn the keys from the row's description.
+    EXPECT_EQ(model->index(*model->rowOf(kIso), Model::nameColumn).data(Qt::AccessibleDescriptionRole),
+              "Return ticks or unticks it, Space previews it.");
+    EXPECT_EQ(model->index(*model->rowOf(kPipBlob), Model::sizeColumn).data(Qt::AccessibleDescriptionRole),
+              "Space previews it.");
+    EXPECT_EQ(model->index(*model->rowOf(kLossy), Model::nameColumn).data(Qt::AccessibleDescriptionRole), "");
+
+    // Tab leaves the table for the next control, with the rows ticked, rather than walking its cells.
+    page().show();
+    page().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page()));
+    table->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(table->hasFocus());
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_FALSE(table->hasFocus()) << "Tab moved on from the table";
+
+    // While another long job runs, no tick changes.
+    ASSERT_TRUE(jobs.tryStart(JobCenter::Job::Duplicates));
+    run();
+    returnOn(kIso);
+    EXPECT_EQ(large.checked(), std::set<std::string> { kHoliday });
+    jobs.finish(JobCenter::Job::Duplicates);
+}
+
 TEST_F(LargeFilesPageTest, ConfirmationsNameTheFirstFiveItems)
 {
     const auto items = [](int count) {

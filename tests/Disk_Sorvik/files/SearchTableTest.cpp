@@ -177,6 +177,25 @@ TEST(SearchTable, TicksGoThroughTheStoreAndStopWhileALongJobRuns)
     EXPECT_TRUE(rig.cell(1, Column::tick).flags().testFlag(Qt::ItemIsEnabled));
 }
 
+TEST(SearchTable, ReturnTicksTheSelectedRowAndSpaceStillPreviews)
+{
+    TableRig rig;
+    const auto key = [&](int row, Qt::Key pressed) {
+        rig.table().selectRow(row);
+        QKeyEvent event(QEvent::KeyPress, pressed, Qt::NoModifier);
+        QApplication::sendEvent(&rig.table(), &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(key(0, Qt::Key_Return));
+    EXPECT_TRUE(key(1, Qt::Key_Enter));
+    EXPECT_EQ(rig.search().checked(), (std::set<std::string> { test::kReceipt, test::kReceiptApp }));
+    EXPECT_TRUE(rig.previewed.empty());
+    EXPECT_TRUE(key(rig.row(test::kLossyHit), Qt::Key_Return)) << "taken, though the lossy hit has no box";
+    EXPECT_EQ(rig.search().checked().size(), 2u);
+    EXPECT_EQ(rig.cell(0, Column::name).data(Qt::AccessibleDescriptionRole),
+              "Return ticks or unticks it, Space previews it.");
+}
+
 TEST(SearchTable, HeadersAskTheEngineForTheirOneOrder)
 {
     TableRig rig;

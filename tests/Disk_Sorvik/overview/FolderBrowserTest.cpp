@@ -3,6 +3,7 @@
 // bar's crumbs and going back.
 
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
+#include "tests/support/TabStops.h"
 
 #include "Disk_Sorvik/overview/ReportCrumbs.h"
 #include "Disk_Sorvik/overview/browser/FolderBrowser.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,35 @@ TEST(FolderBrowser, ThePathBarGoesBackAndADriveScanLeavesForTheCategories)
     // A folder scan offers no way out of its root.
     PathBar folderBar([](int) {}, {});
     EXPECT_EQ(folderBar.categories(), nullptr);
+}
+
+TEST(FolderBrowser, TabReachesThePathBarBeforeTheListAfterEveryFolderOpened)
+{
+    Browser b;
+    QWidget window;
+    auto *before = new QPushButton(QStringLiteral("Before"), &window);
+    auto *column = new QVBoxLayout(&window);
+    column->addWidget(before);
+    column->addWidget(b.browser.get());
+    // The rig owns the browser: the window hands it back before it goes.
+    const struct HandBack
+    {
+        QWidget *browser;
+        ~HandBack() { browser->setParent(nullptr); }
+    } handBack { b.browser.get() };
+    window.resize(700, 600);
+    window.show();
+    b.browser->open("Videos");
+    b.run();
+    b.browser->open("Projects");
+    b.run();
+    PathBar &bar = *b.browser->pathBar();
+    ASSERT_EQ(bar.buttons().size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.buttons()[1]->isVisible(); })) << "new crumbs show";
+
+    const QList<QWidget *> expected { bar.buttons()[0], bar.buttons()[1], bar.categories(),
+                                      b.browser->findChild<QListView *>(QStringLiteral("overview.folder.list")) };
+    EXPECT_EQ(test::tabStopsAfter(before, 4), expected) << "the crumbs and Categories, then the list below them";
 }
 
 TEST(FolderBrowser, ANewlyOpenedFolderStartsAtItsTop)

@@ -1,12 +1,17 @@
-// The running scan's texts (phase, counters, elapsed time, previous scan) and how the progress views
-// gather bursts of events into few redraws.
+// The running scan's texts (phase, counters, elapsed time, previous scan), how the progress views
+// gather bursts of events into few redraws and keep screen readers from hearing every one, and what the
+// window announces of a scan.
 
 #include "tests/Disk_Sorvik/overview/OverviewRig.h"
 
+#include "Disk_Sorvik/frame/ScanAnnouncements.h"
 #include "Disk_Sorvik/frame/ScanProgressLine.h"
 #include "Disk_Sorvik/frame/ScanTexts.h"
 #include "Disk_Sorvik/frame/ScanningView.h"
+#include "Disk_Sorvik/frame/ThrottledName.h"
 #include "SorvikUI/accessibility/Announcer.h"
+#include "SorvikUI/controls/QtText.h"
+#include "shared/text/Format.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -124,32 +129,83 @@ TEST(ScanProgressViews, ShowTheLatestEventAndRedrawAtMostOncePerBurst)
         << "the clock runs between events";
 }
 
-TEST(ScanProgressViews, ANewPhaseIsAnnouncedToScreenReaders)
+TEST(ScanProgressViews, ScreenReadersHearTheFiguresAtMostEveryFewSeconds)
 {
     Scanning s;
     test::OverviewRig &rig = s.rig;
-    ScanningView &panel = s.panel;
-    ScanProgressLine &line = s.line;
-    const std::pair<const char *, Announcer *> announcers[] = { { "panel", panel.announcer() },
-                                                                { "line", line.announcer() } };
-    for (const auto &[view, announcer] : announcers) {
-        SCOPED_TRACE(view);
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(announcer);
-        EXPECT_EQ(accessible->role(), QAccessible::Notification);
-        EXPECT_TRUE(accessible->text(QAccessible::Name).isEmpty()) << "the phase the view opened on is not news";
-    }
+    const auto nameOf = [](QLabel *label) {
+        return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+    };
+    const std::pair<const char *, QLabel *> lines[] = { { "panel", s.panel.progressLine() },
+                                                        { "counters", s.line.counters() },
+                                                        { "elapsed", s.line.elapsed() } };
+    for (const auto &[what, label] : lines)
+        EXPECT_EQ(nameOf(label), label->text()) << what << ": named as shown from the start";
 
+    // A second later, with more found: the texts move on, the names stay.
     const auto request = rig.engine.last("scan");
-    rig.engine.progress(request, { { "phase", "walking" }, { "files_seen", 1 }, { "directories_read", 1 } });
-    rig.engine.progress(request, { { "phase", "summarizing" }, { "files_seen", 2 }, { "directories_read", 1 } });
+    rig.clock.advance(1s);
+    rig.engine.progress(request, { { "phase", "walking" }, { "files_seen", 40 }, { "directories_read", 3 } });
+    ASSERT_TRUE(rig.settle([&] { return s.line.elapsed()->text() == QStringLiteral("0:01"); }));
+    ASSERT_TRUE(rig.settle([&] { return s.panel.progressLine()->text().startsWith(QStringLiteral("3 folders")); }));
+    for (const auto &[what, label] : lines)
+        EXPECT_NE(nameOf(label), label->text()) << what << ": no name change at every change of the text";
+
+    // Once the interval is over the names catch up.
+    rig.clock.advance(ThrottledName::kInterval);
+    for (const auto &[what, label] : lines)
+        EXPECT_TRUE(rig.settle([&, label = label] { return nameOf(label) == label->text(); })) << what;
+}
+
+// What screen readers hear of a scan: each phase once, the first included, then its end with what it found.
+TEST(ScanAnnouncements, EachPhaseOnceThenTheEndWithItsTotals)
+{
+    test::OverviewRig rig;
+    rig.loadNoReport();
+    QWidget window;
+    ScanAnnouncements announcements(rig.model.scan(), &window);
+    window.show();
+    Announcer *announcer = announcements.announcer();
+    QStringList heard;
+    struct Heard : QObject
+    {
+        Announcer *announcer;
+        QStringList &heard;
+        Heard(Announcer *a, QStringList &h)
+            : announcer(a)
+            , heard(h)
+        { }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                heard << announcer->text();
+            return false;
+        }
+    } listener(announcer, heard);
+    announcer->installEventFilter(&listener);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(announcer)->state().invisible) << "nothing said yet";
+
+    rig.model.scan().scan();
     rig.run();
-    for (const auto &[view, announcer] : announcers) {
-        SCOPED_TRACE(view);
-        EXPECT_TRUE(rig.settle([&] { return announcer->text() == QStringLiteral("Summarizing…"); }));
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(announcer);
-        EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Summarizing…"));
-        EXPECT_FALSE(accessible->state().invisible) << "shown, so readers present it";
-    }
+    const auto request = rig.engine.last("scan");
+    for (const char *phase : { "walking", "walking", "summarizing", "summarizing", "saving" })
+        rig.engine.progress(request, { { "phase", phase }, { "files_seen", 2 } });
+    rig.run();
+    EXPECT_EQ(heard, (QStringList { "Reading folders…", "Summarizing…", "Saving…" }));
+
+    rig.engine.answer(request, test::engineLine("scan-report.json"));
+    rig.run();
+    ASSERT_EQ(heard.size(), 4);
+    EXPECT_EQ(heard.back(),
+              QStringLiteral("Scan finished: 384,757 files, %1.").arg(qtText(Format::bytes(18'475'208'704))));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(announcer)->text(QAccessible::Name), heard.back());
+
+    // A scan the user stops says so.
+    rig.model.scan().scan();
+    rig.run();
+    rig.engine.finish(rig.engine.last("scan"), "cancelled");
+    rig.run();
+    EXPECT_EQ(heard.mid(4), (QStringList { "Reading folders…", "Scan stopped." }));
 }
 
 } // namespace

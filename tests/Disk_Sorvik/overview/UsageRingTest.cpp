@@ -112,7 +112,8 @@ TEST(UsageRing, PointingAtASliceShowsItsSizeAndName)
     // Another view marking a slice shows it here too.
     hovered.set(std::string("b"));
     EXPECT_EQ(ring.centreTexts().second, QStringLiteral("Label b"));
-    EXPECT_EQ(ring.accessibleText(), QStringLiteral("50% used, Label a 25%, Label b 25%, free 500 bytes"));
+    EXPECT_EQ(ring.accessibleText(), QStringLiteral("50% used, Label a 50%, Label b 50%, free 500 bytes"))
+        << "a slice reads as the share of the used space the category list shows";
 }
 
 TEST(UsageRing, Shapes)

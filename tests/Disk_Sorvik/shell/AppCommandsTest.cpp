@@ -114,6 +114,9 @@ TEST(AppCommands, MenusTheirItemsAndShortcuts)
     };
     for (const auto &[title, keys] : shortcuts)
         EXPECT_EQ(t.item(title).shortcut(), QKeySequence(QString::fromUtf8(keys))) << title;
+    // Going up a folder also answers the keys file managers use.
+    EXPECT_EQ(t.item("Enclosing Folder").shortcuts(),
+              (QList<QKeySequence> { QKeySequence("Ctrl+Up"), QKeySequence("Alt+Up"), QKeySequence("Backspace") }));
     // No page of the View menu answers Ctrl+9 or Ctrl+0.
     for (const QAction *action : commands.viewMenu()->actions())
         EXPECT_FALSE(action->shortcut() == QKeySequence("Ctrl+9") || action->shortcut() == QKeySequence("Ctrl+0"));

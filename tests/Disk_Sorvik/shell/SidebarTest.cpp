@@ -122,12 +122,15 @@ TEST(Sidebar, PickingARowSelectsItsPageAndMarksOnlyThatRow)
     QTest::mouseClick(settings, Qt::LeftButton, {}, QPoint(settings->width() - 4, settings->height() / 2));
     EXPECT_EQ(navigation.selection(), SidebarItem::settings);
     EXPECT_EQ(marked(sidebar), std::vector<SidebarItem> { SidebarItem::settings });
-    EXPECT_TRUE(settings->isChecked()) << "assistive technologies learn which row is selected";
+    QAccessibleInterface *settingsRow = QAccessible::queryAccessibleInterface(settings);
+    EXPECT_EQ(settingsRow->role(), QAccessible::ListItem) << "a row of the page list, not a check box";
+    EXPECT_TRUE(settingsRow->state().selected) << "assistive technologies learn which row is selected";
+    EXPECT_FALSE(settingsRow->state().checkable);
 
     press(sidebar, SidebarItem::overview);
     EXPECT_EQ(navigation.selection(), SidebarItem::overview);
     EXPECT_EQ(marked(sidebar), std::vector<SidebarItem> { SidebarItem::overview });
-    EXPECT_FALSE(settings->isChecked());
+    EXPECT_FALSE(settingsRow->state().selected);
 
     // A row whose page is not there cannot be picked, by mouse or keyboard.
     press(sidebar, SidebarItem::largeFiles);
@@ -178,13 +181,15 @@ TEST(Sidebar, AScreenReaderActionOnARowOpensItsPageAndKeepsOneRowMarked)
         EXPECT_EQ(marked(sidebar), std::vector<SidebarItem> { item });
         const bool pinned = item == SidebarItem::settings || item == SidebarItem::cliAgents;
         EXPECT_EQ(selectedInList(sidebar), pinned ? std::vector<SidebarItem> {} : std::vector<SidebarItem> { item });
-        EXPECT_EQ(sidebar.pinnedRow(SidebarItem::settings)->isChecked(), item == SidebarItem::settings);
-        EXPECT_EQ(sidebar.pinnedRow(SidebarItem::cliAgents)->isChecked(), item == SidebarItem::cliAgents);
+        for (const SidebarItem pinnedItem : { SidebarItem::settings, SidebarItem::cliAgents })
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(sidebar.pinnedRow(pinnedItem))->state().selected,
+                      item == pinnedItem);
         // Acting on the open page's row again leaves it open and marked.
         test::doFirstAction(row());
         EXPECT_EQ(navigation.selection(), item);
         EXPECT_EQ(marked(sidebar), std::vector<SidebarItem> { item });
-        EXPECT_TRUE(row()->state().checked || row()->state().selected);
+        EXPECT_TRUE(row()->state().selected);
+        EXPECT_FALSE(row()->state().checked);
     }
     // A row without its page opens nothing.
     test::doFirstAction(listRow(SidebarItem::largeFiles));

@@ -5,6 +5,7 @@
 #include "tests/support/AccessibleAction.h"
 #include "tests/support/QtApplication.h"
 #include "tests/support/ScreenReaderWindows.h"
+#include "tests/support/TabStops.h"
 
 #include "Disk_Sorvik/review/TickListView.h"
 #include "Disk_Sorvik/trash/TrashButton.h"
@@ -241,6 +242,19 @@ TEST(TrashReviewSheet, NamesWithHiddenCharactersShowEscaped)
     const auto &line = shown.sheet->model().line(shown.sheet->model().rowOf(path));
     EXPECT_EQ(line.title, QStringLiteral("\\u202efdp.tmp"));
     EXPECT_EQ(line.toolTip, QStringLiteral("/h/fi\\u200bles/\\u202efdp.tmp"));
+}
+
+TEST(TrashReviewSheet, TabMeetsTheSortControlBeforeTheList)
+{
+    Sheet shown;
+    TrashReviewSheet &sheet = *shown.sheet;
+    auto *bySize = sheet.findChild<QAbstractButton *>(QStringLiteral("trash.review.sort.size"));
+    auto *byName = sheet.findChild<QAbstractButton *>(QStringLiteral("trash.review.sort.name"));
+    ASSERT_TRUE(bySize && byName);
+    const QList<QWidget *> stops = test::tabStopsAfter(bySize, 3);
+    ASSERT_EQ(stops.size(), 3);
+    EXPECT_EQ(stops[1], byName);
+    EXPECT_EQ(stops[2], sheet.list()) << "the list after the sort control above it";
 }
 
 TEST(TrashReviewSheet, KeysShowAFolderAndNeverAskToDelete)

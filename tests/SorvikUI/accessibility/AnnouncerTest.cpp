@@ -1,12 +1,11 @@
-// Telling screen readers of a change: a notification named by the text, shown anew with each text, and a
-// label's first text is not news.
+// Telling screen readers of a change: a notification named by the text, shown anew with each text, and
+// none shown before there is something to say.
 
 #include "tests/SorvikUI/KitTest.h"
 
 #include "SorvikUI/accessibility/Announcer.h"
 
 #include <QAccessible>
-#include <QLabel>
 #include <QTest>
 
 namespace sorvik {
@@ -16,24 +15,24 @@ class AnnouncerTest : public test::KitTest
 {
 };
 
-TEST_F(AnnouncerTest, AReplacedTextIsANotificationThatShows)
+TEST_F(AnnouncerTest, ANotificationShowsOnlyWithItsText)
 {
     QWidget view;
-    auto *phase = new QLabel(&view);
     auto *announcer = new Announcer(&view);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(announcer);
     EXPECT_EQ(accessible->role(), QAccessible::Notification);
+    EXPECT_TRUE(accessible->state().invisible) << "no notification without words comes with its window";
 
-    announcer->show(phase, QStringLiteral("Reading folders…"));
-    EXPECT_EQ(phase->text(), QStringLiteral("Reading folders…"));
-    EXPECT_TRUE(accessible->text(QAccessible::Name).isEmpty()) << "the first text is not news";
+    announcer->announce(QString());
+    EXPECT_TRUE(accessible->state().invisible) << "an empty text says nothing";
 
-    announcer->show(phase, QStringLiteral("Summarizing…"));
-    EXPECT_EQ(phase->text(), QStringLiteral("Summarizing…"));
-    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Summarizing…"));
-    EXPECT_FALSE(accessible->state().invisible);
+    for (const QString &text : { QStringLiteral("Reading folders…"), QStringLiteral("Summarizing…") }) {
+        announcer->announce(text);
+        EXPECT_EQ(accessible->text(QAccessible::Name), text);
+        EXPECT_FALSE(accessible->state().invisible);
+    }
     EXPECT_TRUE(announcer->size().isEmpty()) << "it takes no room";
 }
 

@@ -1,5 +1,5 @@
 // The kit's controls that take the keyboard or a screen reader's action carry a name from what they
-// show: a page's scroll area and its bar, a search field and its clear button.
+// show: a page's scroll area and its bar, a search field, its magnifier and its clear button.
 
 #include "tests/SorvikUI/KitTest.h"
 #include "tests/support/AccessibleAction.h"
@@ -36,6 +36,7 @@ TEST_F(NamedControlsTest, APageScrollAreaAndItsBarCarryThePagesName)
     EXPECT_EQ(nameOf(&scroll), QStringLiteral("Optimize"));
     EXPECT_EQ(nameOf(scroll.verticalScrollBar()), QStringLiteral("Optimize"));
     EXPECT_EQ(scroll.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(scroll.focusPolicy(), Qt::NoFocus) << "no Tab stop that shows nothing";
 }
 
 TEST_F(NamedControlsTest, ASearchFieldIsNamedByItsPromptAndItsClearButtonClearsIt)
@@ -47,6 +48,18 @@ TEST_F(NamedControlsTest, ASearchFieldIsNamedByItsPromptAndItsClearButtonClearsI
     EXPECT_EQ(nameOf(&edit), QStringLiteral("Search Apps"));
     edit.setPrompt(QStringLiteral("App IDs"));
     EXPECT_EQ(nameOf(&edit), QStringLiteral("Search App IDs"));
+
+    // The magnifier is a button too: named, and it hands the field the keyboard.
+    QToolButton *magnifier = nullptr;
+    for (QToolButton *button : edit.findChildren<QToolButton *>())
+        if (button->defaultAction() != edit.clearAction() && button->isVisible())
+            magnifier = button;
+    ASSERT_TRUE(magnifier);
+    EXPECT_EQ(nameOf(magnifier), QStringLiteral("Search"));
+    edit.clearFocus();
+    ASSERT_EQ(edit.focusWidget(), nullptr);
+    EXPECT_FALSE(test::doFirstAction(magnifier).isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit.focusWidget() == &edit; }, 10000));
 
     QTest::keyClicks(&edit, QStringLiteral("fire"));
     QToolButton *clear = nullptr;

@@ -73,7 +73,7 @@ TEST_F(AppStyleTest, TickBoxFramesStandOutFromTheirBackground)
     }
 }
 
-// Keyboard focus still shows on a box: its frame is the one Fusion highlights it with.
+// Keyboard focus still shows on a box of its own: its frame is the one Fusion highlights it with.
 TEST_F(AppStyleTest, AFocusedTickBoxKeepsItsFocusFrame)
 {
     const AppStyle style;
@@ -85,6 +85,33 @@ TEST_F(AppStyleTest, AFocusedTickBoxKeepsItsFocusFrame)
         EXPECT_EQ(frameOf(tickBox(style, QStyle::PE_IndicatorCheckBox, look, focused, behind)),
                   frameOf(tickBox(*fusion, QStyle::PE_IndicatorCheckBox, look, focused, behind)))
             << name(look);
+    }
+}
+
+// In a list, the box the keyboard is on shows it clearly, in both looks: a ring around the box that stands
+// out from the canvas, a card and a selected row by at least 3:1, where a box without the keyboard shows
+// the background.
+TEST_F(AppStyleTest, AListsTickBoxWithTheKeyboardShowsARingAroundIt)
+{
+    const AppStyle style;
+    const QStyle::State keyboard = QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    for (const Look look : { Look::light, Look::dark }) {
+        const std::pair<QColor, QStyle::State> backgrounds[] = {
+            { Theme::canvas.resolve(look), QStyle::State_None },
+            { Theme::canvasRaised.resolve(look), QStyle::State_None },
+            { Theme::palette(look).color(QPalette::Highlight), QStyle::State_Selected },
+        };
+        for (const auto &[behind, selected] : backgrounds) {
+            const auto ringOf = [&, behind = behind, selected = selected](QStyle::State focus) {
+                const QStyle::State state = QStyle::State_Enabled | QStyle::State_Off | selected | focus;
+                return tickBox(style, QStyle::PE_IndicatorItemViewItemCheck, look, state, behind)
+                    .pixelColor(kMargin - 2, kMargin + 8);
+            };
+            EXPECT_EQ(ringOf(QStyle::State_None).rgb(), behind.rgb()) << name(look) << ": no ring without the keyboard";
+            EXPECT_GE(test::contrastRatio(ringOf(keyboard), behind), 3.0)
+                << name(look) << " background " << qPrintable(behind.name()) << " ring "
+                << qPrintable(ringOf(keyboard).name());
+        }
     }
 }
 

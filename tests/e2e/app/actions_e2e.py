@@ -13,7 +13,6 @@ the real engine run as a terminal runs it."""
 import argparse
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -42,17 +41,9 @@ def make_home():
     copy = os.urandom(2_500_000)  # over the 1 MB Duplicates starts at
     for day, relative in enumerate(COPIES, start=1):
         home.write(relative, data=copy, mtime=1_700_000_000 + day * 86_400)
-    trash = os.path.join(home["data"], "Trash")
     for day, (name, size) in enumerate(TRASHED.items(), start=1):
-        home.write(os.path.join(trash, "files", name), size)
-        home.write(os.path.join(trash, "info", name + ".trashinfo"),
-                   data=f"[Trash Info]\nPath={documents}/{name}\nDeletionDate=2025-03-0{day}T10:00:00\n")
-    app = home.path("Applications/Notely.AppImage")
-    os.makedirs(os.path.dirname(app))
-    shutil.copy("/bin/sleep", app)  # a real program, as an AppImage is
-    os.chmod(app, 0o755)
-    home.write(os.path.join(home["data"], "applications", "notely.desktop"),
-               data=f"[Desktop Entry]\nType=Application\nName=Notely\nExec={app} %F\n")
+        home.trash(name, size, "Documents", day)
+    home.install_appimage("Notely")
     home.write(".var/app/org.example.Gone/data/library.db", 30_000)
     home.write(".cache/pip/wheels/numpy.whl", 300_000)
     home.write(".npm/_cacache/index-v5/ab/cd", 200_000)
@@ -366,9 +357,9 @@ def table(home):
     return [
         Case("sidebar row", '"Large Files"', go("Overview"), lambda ui: ui.find("Large Files", "list item"),
              "the Large Files page", page_is("Large Files")),
-        Case("pinned row", '"Settings"', go("Overview"), lambda ui: ui.find("Settings", "check box"),
+        Case("pinned row", '"Settings"', go("Overview"), lambda ui: ui.find("Settings", "list item"),
              "the Settings page", page_is("Settings")),
-        Case("pinned row", '"CLI and Agents"', go("Overview"), lambda ui: ui.find("CLI and Agents", "check box"),
+        Case("pinned row", '"CLI and Agents"', go("Overview"), lambda ui: ui.find("CLI and Agents", "list item"),
              "the CLI and Agents page", page_is("CLI and Agents")),
         Case("segmented control", 'Large Files\' "Folders"', go("Large Files", choose("Files")),
              lambda ui: ui.find("Folders", "check box"), "Folders alone checked, folders listed, the choice saved",

@@ -11,9 +11,11 @@ Space (Escape closes the preview, and its window leaves the accessibility tree) 
 bar; the Safe to Clean card's button opens its review, a row is unticked and Escape cancels it: nothing is
 deleted. Then the engine, run as a terminal runs it, asks for a clean: its approval panel takes no keyboard
 when it appears, Alt+Tab (the window manager's) hands it over, Tab reaches its rows and buttons, and Escape
-declines: nothing is deleted, and the keyboard is back in the main window. Last, Return presses the focused
+declines: nothing is deleted, and the keyboard is back in the main window. Then Return presses the focused
 button wherever it is: the toolbar's scope pull-down opens its menu, the Safe to Clean card's button opens the
-review, and the review's Clean button (not the sheet's default) deletes both caches."""
+review, and the review's Clean button (not the sheet's default) deletes both caches. Last, on Large Files,
+Return ticks two rows and their bar deletes them together after its alert: those two go, the file never ticked
+stays."""
 
 import argparse
 import os
@@ -22,7 +24,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from accessible import AccessibleApp  # noqa: E402
-from pages import CACHES, PAGES, PINNED, row, shown, small_home  # noqa: E402
+from pages import CACHES, PAGES, PINNED, approval_panel, row, shown, small_home  # noqa: E402
 from xdisplay import end_run, start_app, stop, wait_for  # noqa: E402
 
 START_LIMIT = 90.0  # a cold start of the app, its engine, the launch scan and the accessibility bus
@@ -50,13 +52,23 @@ class Keyboard:
         self.app.key(*(keys if isinstance(keys, tuple) else (keys,)))
         return wait_for(f"{what} after {keys}", STEP_LIMIT, lambda: (lambda n: n if n is not None and check(n) else None)(self.focus()))
 
+    def place(self, node):
+        """Where a node is, to tell apart two controls of one role and name (two combo boxes on "Any time")."""
+        if node is None:
+            return None
+        try:
+            box = self.app.extents(node)
+            return describe(node), box.x, box.y
+        except Exception:
+            return describe(node), None, None
+
     def move_to(self, keys, what, check, limit=TABS):
         """Presses keys until check(focused node) holds, each press moving the keyboard on."""
         for _ in range(limit):
-            before = self.where()
+            before = self.place(self.focus())
             self.app.key(*(keys if isinstance(keys, tuple) else (keys,)))
             node = wait_for(f"the keyboard to move on from {before} with {keys}", STEP_LIMIT,
-                            lambda: (lambda n: n if describe(n) != before else None)(self.focus()))
+                            lambda: (lambda n: n if self.place(n) != before else None)(self.focus()))
             if check(node):
                 return node
         raise SystemExit(f"{keys} never reached {what}; the keyboard is on {self.where()}")
@@ -78,9 +90,13 @@ def only_page(app, title):
     return shown(app) == [title]
 
 
+def in_list(node):
+    """A row of the sidebar's list, not one of the pinned rows below it (which read as list items too)."""
+    return node.getRoleName() == "list item" and node.name in PAGES and node.name not in PINNED
+
+
 def walk_the_sidebar(app, keys):
     """Every page of the sidebar's list by the arrows, then the pinned ones by Tab and Return."""
-    in_list = lambda node: node.getRoleName() == "list item" and node.name in PAGES  # noqa: E731
     if not in_list(keys.focus()):
         keys.move_to(("Shift_L", "Tab"), "a row of the sidebar's list", in_list)
     while keys.where() != describe(row(app, "Search")):
@@ -95,7 +111,7 @@ def walk_the_sidebar(app, keys):
 
     for title in reversed(PINNED):
         before = shown(app)
-        keys.move_to("Tab", f"the pinned {title} row", named(title, "check box"))
+        keys.move_to("Tab", f"the pinned {title} row", named(title, "list item"))
         if shown(app) != before:
             raise SystemExit(f"moving onto {title} changed the page to {shown(app)}")
         app.key("Return")
@@ -103,10 +119,9 @@ def walk_the_sidebar(app, keys):
         print("reached", title)
 
     # Back up to the list: Settings stays, and no row of the list is marked on the way.
-    keys.press(("Shift_L", "Tab"), "the pinned CLI and Agents row", named("CLI and Agents", "check box"))
-    keys.press(("Shift_L", "Tab"), "the sidebar's list", lambda node: node.name == "Sidebar" or
-               node.getRoleName() == "list item")
-    if keys.focus().getRoleName() == "list item" or any(
+    keys.press(("Shift_L", "Tab"), "the pinned CLI and Agents row", named("CLI and Agents", "list item"))
+    keys.press(("Shift_L", "Tab"), "the sidebar's list", lambda node: node.name == "Sidebar" or in_list(node))
+    if in_list(keys.focus()) or any(
             app.find(t, "list item") is not None and app.find(t, "list item").getState().contains(app.pyatspi.STATE_SELECTED)
             for t in PAGES if t not in PINNED):
         raise SystemExit(f"Shift+Tab into the sidebar marked a row: the keyboard is on {keys.where()}")
@@ -180,13 +195,49 @@ def review_and_cancel(app, keys, home):
     print("review cancelled")
 
 
+# Large Files lists what is 50 MB or more: two to delete together, and one that stays.
+LARGE = {"Videos/keep.mkv": 52_000_000, "Videos/trip-a.mkv": 51_000_000, "Videos/trip-b.mkv": 50_500_000}
+
+
+def tick_with_return(app, keys, name):
+    """Down through the table to the file's row, then Return ticks it (Space would preview it)."""
+    on_row = lambda node: node.getRoleName() == "table cell" and node.name in (name, "Select " + name)  # noqa: E731
+    if not on_row(keys.focus()):
+        keys.move_to("Down", f"the row of {name}", on_row, limit=10)
+    app.key("Return")
+    wait_for(f"{name} ticked", STEP_LIMIT, lambda: app.checked(app.find("Select " + name, "table cell")))
+    print("ticked", name, "with Return")
+
+
+def delete_two_large_files(app, keys, home):
+    """Large Files by its shortcut; two rows ticked with Return, their bar's Delete pressed and confirmed."""
+    app.key("Control_L", "2")
+    wait_for("the Large Files page with its files", STEP_LIMIT,
+             lambda: only_page(app, "Large Files") and app.find("trip-b.mkv", "table cell") is not None)
+    keys.move_to("Tab", "the table of large files", lambda node: node.getRoleName() == "table cell")
+    for name in ("trip-a.mkv", "trip-b.mkv"):
+        tick_with_return(app, keys, name)
+    keys.move_to("Tab", "the bar's Delete 2 Items…", named("Delete 2 Items…", "push button"))
+    app.key("space")
+    wait_for("the alert with the keyboard on Cancel", STEP_LIMIT,
+             lambda: keys.focus() is not None and named("Cancel", "push button")(keys.focus()))
+    keys.move_to("Tab", "the alert's Delete", named("Delete", "push button"), limit=5)
+    app.key("space")
+    paths = {relative: home.path(relative) for relative in LARGE}
+    wait_for("the two ticked files deleted", STEP_LIMIT,
+             lambda: not os.path.exists(paths["Videos/trip-a.mkv"]) and not os.path.exists(paths["Videos/trip-b.mkv"]))
+    if not os.path.exists(paths["Videos/keep.mkv"]):
+        raise SystemExit("a file that was never ticked went too")
+    print("deleted two large files together")
+
+
 def decline_an_approval(app, keys, engine_path, env, home):
     """The engine's clean asks the app; the panel is reached with Alt+Tab and declined with Escape."""
     before = keys.where()
     engine = subprocess.Popen([engine_path, "clean"] + [home.path(c) for c in CACHES], env=env, cwd="/",
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
-        panel = wait_for("the approval panel", STEP_LIMIT, lambda: app.find("Disk Sorvik", "dialog"))
+        panel = wait_for("the approval panel", STEP_LIMIT, lambda: approval_panel(app))
         wait_for("the panel armed", STEP_LIMIT, lambda: app.find("Don't Delete", "push button", enabled=True))
         if app.active(panel) or keys.where() != before:
             raise SystemExit(f"the panel took the keyboard when it appeared: it is on {keys.where()}")
@@ -204,7 +255,7 @@ def decline_an_approval(app, keys, engine_path, env, home):
         print("Tab reached", sorted(reached))
         app.key("Escape")
         engine.communicate(timeout=STEP_LIMIT)
-        wait_for("the panel to close", STEP_LIMIT, lambda: app.find("Disk Sorvik", "dialog") is None)
+        wait_for("the panel to close", STEP_LIMIT, lambda: approval_panel(app) is None)
         wait_for("the keyboard back in the main window", STEP_LIMIT,
                  lambda: app.window_active() and keys.focus() is not None)
     finally:
@@ -257,7 +308,7 @@ def main():
     args = parser.parse_args()
     args.engine = os.path.abspath(args.engine)  # run from another folder below
 
-    home = small_home("keyboard-e2e-")
+    home = small_home("keyboard-e2e-", large_files=LARGE)
     log_path = os.path.join(home.root, "app.log")
     server, _, env, process, log = start_app(args.app, home, log_path, window_manager=True)
     failed = True
@@ -278,6 +329,7 @@ def main():
         decline_an_approval(app, keys, args.engine, env, home)
         open_the_scope_menu(app, keys)
         clean_with_return(app, keys, home)
+        delete_two_large_files(app, keys, home)
         print("ok")
         failed = False
     finally:

@@ -2,8 +2,9 @@
 """Every control a screen reader meets has a name, end to end: the real app and engine in a home of their own,
 on an X server and session bus of their own, read over the accessibility bus as a screen reader reads it.
 
-Each of the eleven sidebar pages is brought on screen in turn, and then an approval panel, asked for by the
-engine run as a terminal runs it. On each, every showing object that takes the keyboard or offers an action
+Each of the eleven sidebar pages is brought on screen in turn, then every sheet and popover (the Trash popover,
+the Review Trash sheet, the Safe to Clean review, the uninstall sheet, the feedback and Full Disk Access
+sheets), and then an approval panel, asked for by the engine run as a terminal runs it. On each, every showing object that takes the keyboard or offers an action
 (scroll bars, viewports and table cells included) must carry a name, and not a class or object name of our
 code; every window in the tree must be one that shows (a closed window leaves the tree), and no part of a
 window may present itself as a window of its own.
@@ -20,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from accessible import AccessibleApp  # noqa: E402
-from pages import PAGES, on_screen, row, small_home  # noqa: E402
+from pages import PAGES, approval_panel, on_screen, row, small_home  # noqa: E402
 from xdisplay import end_run, start_app, wait_for, walk  # noqa: E402
 
 START_LIMIT = 90.0  # a cold start of the app, its engine, the launch scan and the accessibility bus
@@ -130,6 +131,72 @@ def faults(app, ours, where):
     return found
 
 
+def menu_item(app, title):
+    """Runs a menu bar item by its action, as a screen reader does."""
+    item = wait_for(f'the menu item "{title}"', STEP_LIMIT, lambda: app.find(title, "menu item", showing=False))
+    item.queryAction().doAction(0)
+
+
+def walked(app, ours, where, shows):
+    """The faults of the app's windows once what shows() waits for is on screen and built."""
+    wait_for(where, STEP_LIMIT, shows)
+    wait_for(f"{where} to be built", STEP_LIMIT, Quiet(app))
+    found = faults(app, ours, where)
+    print("walked", where)
+    return found
+
+
+def gone(app, what, shows):
+    wait_for(f"{what} to close", STEP_LIMIT, lambda: not shows())
+
+
+def sheets_and_popovers(app, ours):
+    """Every sheet and popover of the app, each opened as a screen reader opens it and closed again."""
+    found = []
+    app.act(wait_for("the Overview row", STEP_LIMIT, lambda: row(app, "Overview")))
+    popover = lambda: app.find("Trash", "dialog")  # noqa: E731
+    app.act(wait_for("the Trash button", STEP_LIMIT, lambda: app.find("Trash, ", "push button", prefix=True)))
+    found += walked(app, ours, "the Trash popover", popover)
+    app.press("Empty Trash…")
+    review = lambda: app.find("Review Trash", "dialog")  # noqa: E731
+    found += walked(app, ours, "the Review Trash sheet", review)
+    app.press("Cancel")
+    gone(app, "the Review Trash sheet", review)
+    if popover():
+        app.key("Escape")
+        gone(app, "the Trash popover", popover)
+
+    clean = wait_for("the Safe to Clean card's button", STEP_LIMIT, lambda: app.find_where(
+        lambda name, node: node.getRoleName() == "push button" and name.startswith("Clean ") and name.endswith("…")))
+    app.act(clean)
+    safe = lambda: app.find("Safe to clean")  # noqa: E731
+    found += walked(app, ours, "the Safe to Clean review", safe)
+    app.press("Cancel")
+    gone(app, "the Safe to Clean review", safe)
+
+    menu_item(app, "Apps")
+    app.act(wait_for("Notely in the apps table", STEP_LIMIT, lambda: app.find("Notely", "table cell")))
+    app.press("Uninstall…")
+    uninstall = lambda: app.find("Uninstall Notely", "dialog")  # noqa: E731
+    found += walked(app, ours, "the uninstall sheet", uninstall)
+    app.press("Cancel")
+    gone(app, "the uninstall sheet", uninstall)
+
+    menu_item(app, "Send Feedback…")
+    feedback = lambda: app.find("Your feedback")  # noqa: E731
+    found += walked(app, ours, "the feedback sheet", feedback)
+    app.press("Cancel")
+    gone(app, "the feedback sheet", feedback)
+
+    menu_item(app, "Full Disk Access…")
+    access = lambda: app.find("Full Disk Access", "dialog")  # noqa: E731
+    found += walked(app, ours, "the Full Disk Access sheet", access)
+    # Its answer is "Done" once access is granted, else "Not Now".
+    app.act(next(node for node in (app.find("Done", "push button"), app.find("Not Now", "push button")) if node))
+    gone(app, "the Full Disk Access sheet", access)
+    return found
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
@@ -140,6 +207,9 @@ def main():
     ours = identifiers(args.source)
 
     home = small_home("names-e2e-")
+    # Something in the Trash, for its popover and review sheet, and an app of the user's own, for its sheet.
+    home.trash("old.txt", 40_000, "Documents")
+    home.install_appimage("Notely")
     log_path = os.path.join(home.root, "app.log")
     server, _, env, process, log = start_app(args.app, home, log_path)
     failed = True
@@ -166,12 +236,13 @@ def main():
             wait_for(f"the {title} page to be built", STEP_LIMIT, Quiet(app))
             found += faults(app, ours, title)
             print("walked", title)
+        found += sheets_and_popovers(app, ours)
 
         wait_for("the app to answer approvals", STEP_LIMIT,
                  lambda: "Approval requests are answered." in open(log_path).read())
         engine = subprocess.Popen([args.engine, "clean", home.path(".cache/pip")], env=env, cwd="/",
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for("the approval panel", STEP_LIMIT, lambda: app.find("Disk Sorvik", "dialog"))
+        wait_for("the approval panel", STEP_LIMIT, lambda: approval_panel(app))
         wait_for("the panel armed", STEP_LIMIT, lambda: app.find("Don't Delete", "push button", enabled=True))
         wait_for("the approval panel to be built", STEP_LIMIT, Quiet(app))
         found += faults(app, ours, "approval panel")

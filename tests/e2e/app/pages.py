@@ -14,8 +14,8 @@ SIDEBAR_ROLES = ("list item", "check box", "push button")
 
 
 def row(app, title):
-    """The sidebar's row of the page: an item of its list, or a pinned row."""
-    return app.find(title, "check box" if title in PINNED else "list item")
+    """The sidebar's row of the page: an item of its list, or a pinned row, which reads as one too."""
+    return app.find(title, "list item")
 
 
 def page_content(app, node):
@@ -39,14 +39,26 @@ def shown(app):
 CACHES = (".cache/pip", ".npm/_cacache")
 
 
-def small_home(prefix):
-    """A home with a few files and two safe caches, which the app scans at launch."""
+def small_home(prefix, large_files=None):
+    """A home with a few files and two safe caches, which the app scans at launch; large_files maps more
+    files (relative paths) to their sizes, and Large Files then lists the files of 50 MB or more."""
     home = FixtureHome(prefix, usual_places=True)
+    for relative, size in (large_files or {}).items():
+        home.write(relative, size)
     for relative, size in (("Documents/notes.txt", 1200), ("Documents/Reports/2024.pdf", 250_000),
                            ("Pictures/beach.jpg", 1_300_000)):
         home.write(relative, size)
     home.write(".cache/pip/wheels/numpy.whl", data=os.urandom(300_000))
     home.write(".npm/_cacache/index-v5/ab/cd", data=os.urandom(200_000))
     # No background monitor: the test owns the session bus and looks only at the app.
-    home.prefer({"DiskSorvikScope": home.home, "DiskSorvikMonitorOff": True})
+    preferences = {"DiskSorvikScope": home.home, "DiskSorvikMonitorOff": True}
+    if large_files:
+        preferences.update({"DiskSorvikLargeFolders": False, "DiskSorvikLargeMinSize": "50000000"})
+    home.prefer(preferences)
     return home
+
+
+def approval_panel(app):
+    """The approval panel on screen: a dialog named by its request ("A command wants to delete 2 items")."""
+    return app.find_where(lambda name, node: node.getRoleName() == "dialog" and " wants to " in name
+                          and node.getState().contains(app.pyatspi.STATE_SHOWING))

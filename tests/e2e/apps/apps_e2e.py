@@ -152,15 +152,16 @@ def main():
             raise SystemExit(f"Notely was not asked to quit but ended with {notely.returncode}")
         wait_for("the warning to go", STEP_LIMIT, lambda: app.find("Notely is open.", "label") is None)
 
-        # Everything named after the app is ticked; the state is left behind.
+        # Everything named after the app is ticked; the state is left behind. A box reads as its place and
+        # its size ("Cache (~/.cache), 8 KB").
+        def box(name):
+            return app.find(name + ", ", "check box", prefix=True)
         for name in ("Menu entry (~/.local/share/applications)", "Settings (~/.config)", "Cache (~/.cache)",
                      "State (~/.local/state)", "Icons (~/.local/share/icons)"):
-            box = wait_for(f'the "{name}" box', STEP_LIMIT, lambda: app.find(name, "check box"))
-            if not app.checked(box):
+            if not app.checked(wait_for(f'the "{name}" box', STEP_LIMIT, lambda: box(name))):
                 raise SystemExit(f'"{name}" is not ticked to begin with')
-        app.find("State (~/.local/state)", "check box").queryAction().doAction(0)
-        wait_for("the state unticked", STEP_LIMIT,
-                 lambda: not app.checked(app.find("State (~/.local/state)", "check box")))
+        box("State (~/.local/state)").queryAction().doAction(0)
+        wait_for("the state unticked", STEP_LIMIT, lambda: not app.checked(box("State (~/.local/state)")))
 
         wait_for("the sheet's Uninstall, enabled", STEP_LIMIT, lambda: app.enabled(sheet_button(app)))
         sheet_button(app).queryAction().doAction(0)

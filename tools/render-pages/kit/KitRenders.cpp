@@ -133,6 +133,7 @@ void addColours(RenderList &list)
         return stage(column, QStringLiteral("Font: %1").arg(Typography::family()));
     });
     list.add(kView, QStringLiteral("icons"), [](RenderContext &) { return stage(symbolSwatches()); });
+    list.add(kView, QStringLiteral("tick-boxes"), [](RenderContext &) { return stage(tickBoxSwatches()); });
 }
 
 QWidget *copyRow(bool click)

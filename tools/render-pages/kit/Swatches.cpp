@@ -10,6 +10,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace sorvik::render {
 namespace {
@@ -61,6 +63,35 @@ void addRow(QGridLayout *grid, const QString &name, ThemeColor color, int column
     grid->addWidget(caption(name, TextStyle::callout), row, column + 1);
     grid->addWidget(caption(hex(color)), row, column + 2);
 }
+
+// One tick box as the style draws it in a list's cell: on a background, in the given state.
+class TickBoxSample : public QWidget
+{
+public:
+    TickBoxSample(QColor background, QStyle::State state)
+        : m_background(background)
+        , m_state(state)
+    {
+        setFixedSize(40, 32);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_background);
+        QStyleOptionViewItem option;
+        option.initFrom(this);
+        option.state = m_state;
+        const int side = style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        option.rect = QRect((width() - side) / 2, (height() - side) / 2, side, side);
+        style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &option, &painter, this);
+    }
+
+private:
+    QColor m_background;
+    QStyle::State m_state;
+};
 
 } // namespace
 
@@ -174,6 +205,37 @@ QWidget *agentLogoSwatches()
         grid->addWidget(new AgentLogo(QLatin1String(agent), 16), 1, column, Qt::AlignCenter);
         grid->addWidget(caption(QLatin1String(agent)), 2, column, Qt::AlignCenter);
         ++column;
+    }
+    return board;
+}
+
+QWidget *tickBoxSwatches()
+{
+    auto *board = new QWidget;
+    auto *grid = new QGridLayout(board);
+    grid->setHorizontalSpacing(12);
+    const Look look = lookOf(board->palette());
+    const QStyle::State keyboard = QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    const std::pair<const char *, QStyle::State> states[] = {
+        { "empty", QStyle::State_Off },
+        { "ticked", QStyle::State_On },
+        { "empty, keyboard", QStyle::State_Off | keyboard },
+        { "ticked, keyboard", QStyle::State_On | keyboard },
+    };
+    for (int column = 0; column < int(std::size(states)); ++column)
+        grid->addWidget(caption(QLatin1String(states[column].first)), 0, column + 1);
+    const std::pair<const char *, QColor> backgrounds[] = {
+        { "canvas", Theme::canvas.resolve(look) },
+        { "card", Theme::canvasRaised.resolve(look) },
+        { "selected row", board->palette().color(QPalette::Highlight) },
+    };
+    for (int row = 0; row < int(std::size(backgrounds)); ++row) {
+        grid->addWidget(caption(QLatin1String(backgrounds[row].first)), row + 1, 0);
+        for (int column = 0; column < int(std::size(states)); ++column)
+            grid->addWidget(new TickBoxSample(backgrounds[row].second,
+                                              QStyle::State_Enabled | QStyle::State_Active | states[column].second |
+                                                  (row == 2 ? QStyle::State_Selected : QStyle::State_None)),
+                            row + 1, column + 1);
     }
     return board;
 }
