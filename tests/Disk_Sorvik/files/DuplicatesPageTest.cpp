@@ -162,11 +162,7 @@ TEST_F(DuplicatesPageTest, TryAgainSearchesTheReportTheFailureWasDrawnFor)
     ASSERT_EQ(page().state(), DuplicatesView::State::ofOwn(Body::failed));
     QPushButton *tryAgain = page().action();
 
-    page().hide();
-    engine.script("report", test::with(test::engineLine("report.json"), "/scan_id", "newer"));
-    scan.loadSaved();
-    run();
-    ASSERT_EQ(scan.report()->scanId, std::optional<std::string>("newer"));
+    newerReportOutOfSight(page());
     ASSERT_EQ(page().action(), tryAgain) << "the failure is still drawn";
 
     engine.scriptOnce("duplicates", test::engineLine("duplicates.json"));

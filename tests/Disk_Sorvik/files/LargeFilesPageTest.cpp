@@ -110,11 +110,7 @@ TEST_F(LargeFilesPageTest, TryAgainLoadsForTheReportTheFailureWasDrawnFor)
     QPushButton *tryAgain = page().action();
     ASSERT_TRUE(tryAgain);
 
-    page().hide();
-    engine.script("report", test::with(test::engineLine("report.json"), "/scan_id", "newer"));
-    scan.loadSaved();
-    run();
-    ASSERT_EQ(scan.report()->scanId, std::optional<std::string>("newer"));
+    newerReportOutOfSight(page());
     ASSERT_EQ(page().action(), tryAgain) << "the failure is still drawn";
 
     engine.script("large", test::engineLine("large.json"));
