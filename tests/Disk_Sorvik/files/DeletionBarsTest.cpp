@@ -198,7 +198,7 @@ TEST(DeletionBars, EachBarFollowsItsOwnDeletionThroughProgressStopAndOutcomeToDo
 TEST(DeletionBars, ALongDeletionCountsWhatItFreesAndSaysTheAppQuitsWhenItEnds)
 {
     const BarCase c = bars().at(1); // Large Files
-    DeletionRig rig;
+    BarRig rig;
     CleanupStore &cleanup = rig.model.cleanup();
     std::unique_ptr<DeletionBar> bar = c.make(rig);
     bar->show();

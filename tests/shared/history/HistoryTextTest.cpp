@@ -147,8 +147,7 @@ TEST(HistoryLineTest, HeadlineTexts)
     EXPECT_EQ(german.amount, "+1,25 GB");
     EXPECT_EQ(german.detail, "since 10. Dez.");
     EXPECT_EQ(
-        HistoryLine::headline(6 * kGB, 5 * kGB, false, msBefore(seconds(60)), ChangePeriod::week, kNow, kGermanToday)
-            .detail,
+        HistoryLine::headline(6 * kGB, 5 * kGB, false, msBefore(seconds(60)), ChangePeriod::week, kNow, kGerman).detail,
         "since 15:29");
 }
 

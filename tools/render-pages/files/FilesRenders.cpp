@@ -477,7 +477,7 @@ void addLargeFiles(RenderList &list)
     });
     quitting.push_back(pause());
     add(QStringLiteral("deleting-quitting"),
-        filesScene(SidebarItem::largeFiles, scannedAnswers({ { "large", largeAnswer() } }), quitting));
+        scene(SidebarItem::largeFiles, scanned({ { "large", largeAnswer() } }), quitting));
     deleting.push_back([](AppModel &model) {
         ProgressEvent event = sorvik::render::event(ProgressEvent::Phase::Deleting);
         event.itemsDone = 1;
