@@ -75,8 +75,6 @@ ActivityAppsCard::ActivityAppsCard(ActivityModel &model, const MonitorStore *mon
     list->addWidget(m_remainder);
     content()->addWidget(m_list);
 
-    m_footnote->setText(
-        tr("Today counts from midnight. Processes of the system and other accounts are in the last row."));
     m_footnote->setWordWrap(true);
     content()->addWidget(m_footnote);
     refresh();
@@ -136,6 +134,7 @@ void ActivityAppsCard::refresh()
     m_message->setVisible(!message.isEmpty());
     m_list->setVisible(message.isEmpty());
     m_writtenTitle->setText(shown == Mode::today ? tr("Written") : tr("Write"));
+    m_footnote->setText(footnoteText());
     showRows(palette, shown);
     recolor(palette.look);
 }
@@ -163,6 +162,18 @@ void ActivityAppsCard::showRows(const WidgetPalette &palette, Mode mode)
     m_remainder->setVisible(m_lines.remainder.has_value());
     if (m_lines.remainder)
         m_remainder->setLine(*m_lines.remainder, mode, m_lines.totalWritten, false, palette);
+}
+
+QString ActivityAppsCard::footnoteText() const
+{
+    // The same span as Written Today's: from midnight, or from the moment counting began today.
+    const ActivityCalendar &calendar = m_model.calendar();
+    const SystemTime now = m_model.currentTime();
+    const auto since = DailyActivity::countingSince(m_model.currentDays(), calendar);
+    const bool beganToday = since && DailyActivity::key(*since, calendar) == DailyActivity::key(now, calendar);
+    return (beganToday ? tr("Today counts from when counting began, as Written Today does.")
+                       : tr("Today counts from midnight.")) +
+        tr(" Processes of the system and other accounts are in the last row.");
 }
 
 void ActivityAppsCard::recolor(Look look)

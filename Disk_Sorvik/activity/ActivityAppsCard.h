@@ -52,6 +52,7 @@ public:
     QPushButton *showButton() const { return m_show; }
     SegmentedControl *picker() const { return m_picker.control(); }
     QLabel *message() const { return m_message; }
+    QLabel *footnote() const { return m_footnote; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -60,6 +61,8 @@ private:
     void toggle(const std::string &id);
     void showRows(const WidgetPalette &palette, Mode mode);
     void recolor(Look look);
+    // What Today counts, in Written Today's span.
+    QString footnoteText() const;
     QLabel *columnTitle(const QString &text, Qt::Alignment alignment, QWidget *parent);
 
     ActivityModel &m_model;

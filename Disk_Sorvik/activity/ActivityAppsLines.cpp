@@ -23,6 +23,20 @@ bool isSystem(const std::string &id)
     return id == ProcessGroups::systemID;
 }
 
+// What the listed groups did, bounded by what the startup disk did over the same day. Processes count a
+// write once it is cached, for any disk, and a file deleted before it was written out never reaches the
+// disk; so the groups can add up to more than the disk's own counters. Their figures are then shares of
+// the disk's total, in the proportions the processes counted.
+double boundedScale(const std::vector<std::uint64_t> &listed, std::optional<std::uint64_t> disk)
+{
+    if (!disk)
+        return 1;
+    double sum = 0;
+    for (const std::uint64_t bytes : listed)
+        sum += double(bytes);
+    return sum > double(*disk) ? double(*disk) / sum : 1;
+}
+
 } // namespace
 
 ActivityAppsLines::Sources ActivityAppsLines::Sources::from(const ActivityModel &model, SystemTime now)
@@ -79,6 +93,15 @@ ActivityAppsLines ActivityAppsLines::today(const Sources &sources)
     }
     const std::uint64_t totalRead = sources.todayTotals ? sources.todayTotals->read : 0;
     const std::uint64_t totalWritten = sources.todayTotals ? sources.todayTotals->written : 0;
+    const auto disk = [&sources](std::uint64_t DailyActivity::Day::*field) {
+        return sources.todayTotals ? std::optional(*sources.todayTotals.*field) : std::nullopt;
+    };
+    const double readScale = boundedScale(listedRead, disk(&DailyActivity::Day::read));
+    const double writtenScale = boundedScale(listedWritten, disk(&DailyActivity::Day::written));
+    for (Line &line : out.rows) {
+        line.read *= readScale;
+        line.written *= writtenScale;
+    }
     const double read = double(ActivityChart::remainder(totalRead, listedRead).value_or(0));
     const double written = double(ActivityChart::remainder(totalWritten, listedWritten).value_or(0));
     if (read + written != 0)

@@ -35,7 +35,14 @@ bool AppLifetime::quitWhenFree()
     if (shouldTerminateAfterLastWindowClosed())
         return true;
     m_quitAsked = true;
+    m_jobs.setQuitsAfterJob(true);
     return false;
+}
+
+void AppLifetime::keepRunning()
+{
+    m_quitAsked = false;
+    m_jobs.setQuitsAfterJob(false);
 }
 
 void AppLifetime::reconsider()

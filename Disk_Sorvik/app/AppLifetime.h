@@ -33,7 +33,7 @@ public:
     // The user asked to quit. True when the app may quit now; otherwise it quits once nothing holds it.
     bool quitWhenFree();
     // The user came back (a later launch, a link): a quit asked for earlier no longer stands.
-    void keepRunning() { m_quitAsked = false; }
+    void keepRunning();
     bool quitAsked() const { return m_quitAsked; }
     void reconsider();
 

@@ -414,6 +414,20 @@ void AppModel::appReopened()
 void AppModel::jobFinished()
 {
     m_capacity.refresh();
+    if (std::exchange(m_rescanAfterJob, false))
+        refreshAfterDeletion();
+}
+
+void AppModel::refreshAfterDeletion()
+{
+    // Whatever scope is shown may hold what was deleted; without a scan shown there is nothing to refresh.
+    if (snapshotMode() || !m_scan.report())
+        return;
+    if (!m_jobs.isIdle()) {
+        m_rescanAfterJob = true;
+        return;
+    }
+    m_scan.scan();
 }
 
 void AppModel::afterActivation(std::function<void()> action)

@@ -96,6 +96,9 @@ public:
     void appDidBecomeActive();
     void appReopened();
     void jobFinished();
+    // A deletion the app took part in outside its own stores (one approved in the panel) ended: the scope
+    // shown is scanned again, once the running job ends.
+    void refreshAfterDeletion();
 
     const AppServices &services() const { return m_services; }
     EngineClient &client() { return *m_client; }
@@ -227,6 +230,7 @@ private:
     std::optional<JobCenter::Job> m_lastJob;
     QMetaObject::Connection m_launchScan;
     QMetaObject::Connection m_sheetRescan;
+    bool m_rescanAfterJob = false;
     std::unique_ptr<FinishNotice> m_finishNotice;
     Executor::TimerId m_updateTimer = 0;
 };

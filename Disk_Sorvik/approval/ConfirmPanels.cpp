@@ -187,6 +187,8 @@ void ConfirmPanels::handleEvent(const ApprovalConnection::Event &event, const Co
 {
     if (m_current && m_current->connection == connection) {
         m_current->model->handle(event);
+        if (event.kind == ApprovalConnection::Event::Kind::outcome && !event.outcome.declined)
+            emit deletionEnded();
         return;
     }
     if (event.kind != ApprovalConnection::Event::Kind::ended)

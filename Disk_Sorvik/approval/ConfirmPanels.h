@@ -65,6 +65,8 @@ public:
 
 Q_SIGNALS:
     void busyChanged();
+    // An approved deletion ended (whatever it freed): what the app shows may have changed.
+    void deletionEnded();
 
 private:
     using Connection = std::shared_ptr<ApprovalConnection>;

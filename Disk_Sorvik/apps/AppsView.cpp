@@ -258,6 +258,8 @@ AppsView::State AppsView::decide() const
 void AppsView::refresh()
 {
     m_shown = decide();
+    if (!m_shown.is(Shown::failed))
+        m_failureDrawn = false;
     m_scanLine->parentWidget()->setVisible(m_scan.report() && m_scan.job().is(ScanJob::Kind::scanning));
     if (!m_shown.is(Shown::browser))
         showMessage();
@@ -287,8 +289,12 @@ void AppsView::showMessage()
         };
     } else if (m_shown.is(Shown::failed)) {
         m_message->show(tr("Couldn’t Load Apps"), qtText(m_apps.failure().value_or("")), tr("Try Again"));
+        // Asks again for the report the failure was drawn for, even when a newer one arrived since.
+        if (!m_failureDrawn)
+            m_failedFor = m_scan.report();
+        m_failureDrawn = true;
         m_messageAction = [this] {
-            m_apps.load(m_scan.report(), m_scan.scope());
+            m_apps.load(m_failedFor, m_scan.scope());
         };
     } else if (m_shown.is(Shown::noApps)) {
         m_message->show(tr("No Apps"), tr("No installed apps were found in %1.").arg(scopeTitle));

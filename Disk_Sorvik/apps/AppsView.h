@@ -8,6 +8,7 @@
 #include "Disk_Sorvik/apps/RunningApps.h"
 #include "Disk_Sorvik/frame/PageState.h"
 #include "SorvikKit/channel/RequestHandle.h"
+#include "SorvikKit/records/ScanReport.h"
 #include "SorvikKit/records/ScanScope.h"
 
 #include <QPointer>
@@ -150,6 +151,9 @@ private:
     RequestHandle m_leftoversLoad;
     int m_loadRun = 0;
     std::function<void()> m_messageAction;
+    // The report shown when the load's failure was drawn, and whether it is drawn now.
+    std::optional<ScanReport> m_failedFor;
+    bool m_failureDrawn = false;
 
     AppIcons *m_icons;
     AppsTableModel *m_model;

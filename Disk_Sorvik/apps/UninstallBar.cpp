@@ -121,7 +121,9 @@ void UninstallBar::refreshChecked()
     m_detailsFailure->setText(failure ? qtText(*failure) : QString());
     m_detailsFailure->setToolTip(m_detailsFailure->text());
     m_detailsFailure->setVisible(failure.has_value());
-    m_uninstall->setText(tr("Uninstall %1…").arg(qtText(CountText::of(count, "App", "Apps"))));
+    // The button's count is a plain number, with no grouping separator.
+    m_uninstall->setText(
+        tr("Uninstall %1 %2…").arg(QString::number(count), qtText(std::string(CountText::noun(count, "App", "Apps")))));
     m_uninstall->setEnabled(count > 0 && jobs().isIdle());
 }
 

@@ -260,7 +260,9 @@ QWidget *DuplicatesView::makeBody()
     case Body::failed: {
         auto *again = new ProminentButton(tr("Try Again"));
         again->setObjectName(QStringLiteral("duplicates.tryAgain"));
-        connect(again, &QPushButton::clicked, this, [this] { m_duplicates.findDuplicates(m_scan.report()); });
+        // Searches again the report this failure was drawn for, even when a newer one arrived since.
+        connect(again, &QPushButton::clicked, this,
+                [this, report = m_scan.report()] { m_duplicates.findDuplicates(report); });
         m_action = again;
         return ScanStateViews::message(QStringLiteral("duplicates.failed"), tr("Search Failed"),
                                        qtText(m_duplicates.failure().value_or("")), { again });

@@ -182,7 +182,9 @@ QWidget *LargeFilesView::makeContent()
     case Content::failed: {
         auto *again = new ProminentButton(tr("Try Again"));
         again->setObjectName(QStringLiteral("largeFiles.tryAgain"));
-        connect(again, &QPushButton::clicked, this, [this] { load(); });
+        // Asks again for the report this failure was drawn for, even when a newer one arrived since.
+        connect(again, &QPushButton::clicked, this,
+                [this, report = m_scan.report()] { m_large.load(report, m_scan.scope()); });
         m_action = again;
         return ScanStateViews::message(QStringLiteral("largeFiles.failed"), tr("Large Files Failed"),
                                        qtText(m_large.failure().value_or("")), { again });

@@ -24,6 +24,7 @@ DeletionBar::DeletionBar(CleanupStore &cleanup, JobCenter &jobs, CleanupStore::K
     // The page's row goes before these two, in the order of the stages.
     m_stages->addWidget(m_progress);
     m_stages->addWidget(m_outcome);
+    m_progress->followQuit(jobs);
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(20, 12, 20, 12);
     frame->addLayout(m_stages);

@@ -16,6 +16,7 @@
 #include "SorvikUI/theme/Theme.h"
 
 #include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -23,6 +24,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sorvik {
 namespace {
@@ -130,15 +132,20 @@ QWidget *OptimizeView::buildPage()
     dock->addStretch(0);
     outer->addWidget(m_dock);
 
+    // The bar enters from the bottom edge while it fades in, and leaves the same way; the dock keeps
+    // the bar's full height meanwhile, so the bar moves rather than grows.
     m_barSlide = new QVariantAnimation(this);
     m_barSlide->setDuration(kSlideMs);
     m_barSlide->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_barSlide, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { m_dock->setMaximumHeight(value.toInt()); });
-    connect(m_barSlide, &QVariantAnimation::finished, this, [this] {
-        if (m_barWanted)
-            m_dock->setMaximumHeight(QWIDGETSIZE_MAX);
-    });
+            [this](const QVariant &value) { placeBar(value.toDouble()); });
+    connect(m_barSlide, &QVariantAnimation::finished, this, &OptimizeView::barSlideEnded);
+
+    m_scrollSlide = new QVariantAnimation(this);
+    m_scrollSlide->setDuration(kSlideMs);
+    m_scrollSlide->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_scrollSlide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { m_scroll->verticalScrollBar()->setValue(value.toInt()); });
     return page;
 }
 
@@ -189,8 +196,28 @@ void OptimizeView::refresh()
 
     const bool outcome = store.receipt() || store.fixFailure();
     if (outcome && !m_outcomeShown)
-        m_scroll->verticalScrollBar()->setValue(0);
+        scrollToSummary();
     m_outcomeShown = outcome;
+}
+
+void OptimizeView::scrollToSummary()
+{
+    QScrollBar *scrollBar = m_scroll->verticalScrollBar();
+    // The summary card leads the column: its top is the column's.
+    const int target = scrollBar->minimum();
+    m_scrollSlide->stop();
+    if (!isVisible() || LookOptions::reduceMotion() || scrollBar->value() == target) {
+        scrollBar->setValue(target);
+        return;
+    }
+    m_scrollSlide->setStartValue(scrollBar->value());
+    m_scrollSlide->setEndValue(target);
+    m_scrollSlide->start();
+}
+
+bool OptimizeView::scrollSettled() const
+{
+    return m_scrollSlide->state() == QAbstractAnimation::Stopped;
 }
 
 void OptimizeView::refreshBar()
@@ -200,15 +227,40 @@ void OptimizeView::refreshBar()
     if (wanted == m_barWanted)
         return;
     m_barWanted = wanted;
-    const int shown = m_dock->sizeHint().height();
+    // A slide under way turns back from where it is.
+    const double from = m_barSlide->state() == QAbstractAnimation::Running ? m_barSlide->currentValue().toDouble()
+                                                                           : (wanted ? 0.0 : 1.0);
     m_barSlide->stop();
-    if (!isVisible() || LookOptions::reduceMotion()) {
-        m_dock->setMaximumHeight(wanted ? QWIDGETSIZE_MAX : 0);
-        return;
-    }
-    m_barSlide->setStartValue(std::min(m_dock->height(), shown));
-    m_barSlide->setEndValue(wanted ? shown : 0);
+    if (!isVisible() || LookOptions::reduceMotion())
+        return barSlideEnded();
+    m_dock->setMaximumHeight(QWIDGETSIZE_MAX);
+    // The dock takes the bar's height now; the bar starts below its bottom edge.
+    if (wanted)
+        m_dock->parentWidget()->layout()->activate();
+    if (!m_bar->graphicsEffect())
+        m_bar->setGraphicsEffect(new QGraphicsOpacityEffect(m_bar));
+    placeBar(from);
+    m_barSlide->setStartValue(from);
+    m_barSlide->setEndValue(wanted ? 1.0 : 0.0);
     m_barSlide->start();
+}
+
+void OptimizeView::placeBar(double shown)
+{
+    const int home = m_dock->layout()->contentsRect().top();
+    const int below = m_dock->height() - home;
+    m_bar->move(m_bar->x(), home + static_cast<int>(std::lround((1.0 - shown) * below)));
+    if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_bar->graphicsEffect()))
+        fade->setOpacity(shown);
+}
+
+void OptimizeView::barSlideEnded()
+{
+    m_bar->setGraphicsEffect(nullptr);
+    m_dock->setMaximumHeight(m_barWanted ? QWIDGETSIZE_MAX : 0);
+    // The layout puts the bar back where it belongs.
+    m_dock->layout()->invalidate();
+    m_dock->layout()->activate();
 }
 
 bool OptimizeView::barSettled() const

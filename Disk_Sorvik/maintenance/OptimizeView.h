@@ -64,6 +64,8 @@ public:
     bool showsBar() const { return m_barWanted; }
     // The bar has finished sliding in or out.
     bool barSettled() const;
+    // The page has finished scrolling to the summary card.
+    bool scrollSettled() const;
     // The engine-stopped view while it is shown.
     QWidget *engineStopped() const;
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -84,6 +86,11 @@ private:
     void refresh();
     void refreshEngine();
     void refreshBar();
+    // Places the bar for how far it has come in: 0 below the dock's bottom edge and clear, 1 in place.
+    void placeBar(double shown);
+    void barSlideEnded();
+    // Scrolls the summary card to the top of the visible area.
+    void scrollToSummary();
     Trigger trigger() const;
     void triggerChanged();
     void startRefresh();
@@ -103,6 +110,7 @@ private:
     QWidget *m_dock;
     FixBar *m_bar;
     QVariantAnimation *m_barSlide;
+    QVariantAnimation *m_scrollSlide;
     bool m_barWanted = false;
     bool m_outcomeShown = false;
 

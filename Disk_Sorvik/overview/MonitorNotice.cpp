@@ -22,9 +22,9 @@ MonitorNotice::MonitorNotice(MonitorStore &monitor, NavigationModel &navigation,
     , m_ok(new QPushButton(tr("OK"), this))
 {
     setObjectName(QStringLiteral("overview.monitorNotice"));
-    auto *text = OverviewText::make(tr("Disk Sorvik runs a small monitor in the background for the menu bar, the "
-                                    "widget's disk activity, and low-space alerts."),
-                                 TextStyle::body, OverviewText::Tone::primary, this);
+    auto *text = OverviewText::make(tr("Disk Sorvik runs a small monitor in the background for the tray icon, the "
+                                       "widget's disk activity, and low-space alerts."),
+                                    TextStyle::body, OverviewText::Tone::primary, this);
     text->setWordWrap(true);
     m_symbol->setFixedSize(14, 14);
     for (QPushButton *button : { m_settings, m_ok })

@@ -51,6 +51,7 @@ DiskSorvikApp::DiskSorvikApp(const std::filesystem::path &settingsFolder, QObjec
     // An approval shown or waiting keeps the app; the socket closes when the app quits.
     m_lifetime.setApprovalsPending([this] { return m_approvals.isBusy(); });
     connect(&m_approvals, &ConfirmPanels::busyChanged, &m_lifetime, &AppLifetime::reconsider);
+    connect(&m_approvals, &ConfirmPanels::deletionEnded, &m_model, &AppModel::refreshAfterDeletion);
     connect(qApp, &QCoreApplication::aboutToQuit, &m_approvals, &ConfirmPanels::stop);
 }
 

@@ -225,11 +225,11 @@ std::string CleanReviewSheet::skipNote(const std::vector<std::string> &titles, c
     if (only)
         return "Only " + *only + " this time. The rest stays, and isn’t excluded.";
     if (titles.size() == 1)
-        return titles.front() + " stays this time, as picked in the menu bar.";
+        return titles.front() + " stays this time, as picked in the tray panel.";
     std::string joined;
     for (std::size_t i = 0; i + 1 < titles.size(); ++i)
         joined += (i > 0 ? ", " : "") + titles[i];
-    return joined + " and " + titles.back() + " stay this time, as picked in the menu bar.";
+    return joined + " and " + titles.back() + " stay this time, as picked in the tray panel.";
 }
 
 void CleanReviewSheet::refresh()

@@ -12,12 +12,12 @@ MenuBarRows::MenuBarRows(MonitorStore &monitor, MenuBarStore &menuBar, QWidget *
     : RowStack(parent)
     , m_monitor(monitor)
     , m_menuBar(menuBar)
-    , m_switch(new SwitchButton(tr("Show in menu bar")))
+    , m_switch(new SwitchButton(tr("Show in the tray")))
 {
     auto *content = new ChoiceMenu;
     m_content = content;
     m_switch->setObjectName(QStringLiteral("showInMenuBar"));
-    m_show = new SettingRow(tr("Show in menu bar"), {}, m_switch);
+    m_show = new SettingRow(tr("Show in the tray"), {}, m_switch);
     m_content->setObjectName(QStringLiteral("menuBarContent"));
     m_content->setAccessibleName(tr("Shows"));
     m_content->setSizeAdjustPolicy(QComboBox::AdjustToContents);

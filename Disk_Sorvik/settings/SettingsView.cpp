@@ -120,7 +120,7 @@ void SettingsView::addSections(QLayout *into)
     into->addWidget(new SettingsSection(tr("Appearance"), padded(m_picker, 6)));
     into->addWidget(
         new SettingsSection(tr("Background Monitor"), new MonitorRows(m_sources.monitor, m_sources.desktop)));
-    into->addWidget(new SettingsSection(tr("Menu Bar"), new MenuBarRows(m_sources.monitor, m_sources.menuBar)));
+    into->addWidget(new SettingsSection(tr("Tray Icon"), new MenuBarRows(m_sources.monitor, m_sources.menuBar)));
     into->addWidget(new SettingsSection(tr("Administrator Tasks"), new AdministratorTaskRows(m_sources.maintenance)));
     into->addWidget(
         new SettingsSection(tr("Updates"), new UpdatesSection(m_sources.updates, m_sources.jobs, m_sources.desktop)));

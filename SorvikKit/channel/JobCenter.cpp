@@ -23,6 +23,14 @@ void JobCenter::finish(Job job)
     emit runningChanged();
 }
 
+void JobCenter::setQuitsAfterJob(bool quits)
+{
+    if (quits == m_quitsAfterJob)
+        return;
+    m_quitsAfterJob = quits;
+    emit quitsAfterJobChanged();
+}
+
 } // namespace sorvik
 
 #include "moc_JobCenter.cpp"

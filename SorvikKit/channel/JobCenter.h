@@ -1,6 +1,6 @@
 #pragma once
 // Admits one long engine job (a scan, a duplicate search, a cleanup, a maintenance run, an update) at a
-// time, and tells the views which one runs. Main thread only.
+// time, and tells the views which one runs and whether the app quits once it ends. Main thread only.
 
 #include <QObject>
 
@@ -24,11 +24,17 @@ public:
     // Releases the centre when job is the one running; any other job leaves it as it is.
     void finish(Job job);
 
+    // The user asked to quit while the job runs: the app ends with it.
+    bool quitsAfterJob() const { return m_quitsAfterJob; }
+    void setQuitsAfterJob(bool quits);
+
 signals:
     void runningChanged();
+    void quitsAfterJobChanged();
 
 private:
     std::optional<Job> m_running;
+    bool m_quitsAfterJob = false;
 };
 
 } // namespace sorvik

@@ -119,7 +119,8 @@ bool CleanupStore::emptyTrash(std::vector<std::string> paths)
     if (paths.empty() || !canStart())
         return false;
     claim(Kind::trash);
-    perform(withOperands({ "empty-trash", "--yes", "--progress" }, paths), std::nullopt, false);
+    // The Trash lies inside the home, so the scope shown measured what this frees.
+    perform(withOperands({ "empty-trash", "--yes", "--progress" }, paths), std::nullopt, true);
     return true;
 }
 
@@ -128,7 +129,7 @@ bool CleanupStore::emptyWholeTrash()
     if (!canStart())
         return false;
     claim(Kind::trash);
-    perform({ "empty-trash", "--yes", "--progress" }, std::nullopt, false);
+    perform({ "empty-trash", "--yes", "--progress" }, std::nullopt, true);
     return true;
 }
 

@@ -45,6 +45,8 @@ public:
     const std::optional<DuplicatesResult> &result() const { return m_result; }
     bool isSearching() const { return m_isSearching; }
     const std::optional<std::string> &failure() const { return m_failure; }
+    // The scan the last search was for.
+    const std::optional<std::string> &searchedScan() const { return m_searchedScan; }
     const DuplicateSelection &selection() const { return m_selection; }
     // The sha256 of the set picked in the list; the list writes it.
     const std::optional<std::string> &selectedGroup() const { return m_selectedGroup; }

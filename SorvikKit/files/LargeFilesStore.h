@@ -53,6 +53,8 @@ public:
     const std::optional<std::string> &previewFailure() const { return m_previewFailure; }
     const std::set<std::string> &checked() const { return m_checked; }
     const std::optional<std::string> &selection() const { return m_selection; }
+    // The report the last load was for; a filter change loads for it again.
+    const std::optional<ScanReport> &loadedReport() const { return m_lastReport; }
     // The table's selected row.
     void setSelection(std::optional<std::string> path);
 

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <limits>
+
 namespace sorvik {
 namespace {
 
@@ -49,6 +51,7 @@ void OverviewStore::refresh(const std::optional<ScanReport> &report, const ScanS
         m_isVolume = volume;
         m_trail = volume ? std::vector<std::string>() : std::vector<std::string> { root };
         m_listing.reset();
+        m_listingLimit = kListingLimit;
     }
     emit changed();
 
@@ -70,6 +73,7 @@ void OverviewStore::clear()
     m_safeCategories.reset();
     m_trail.clear();
     m_listing.reset();
+    m_listingLimit = kListingLimit;
     m_scanRoot.reset();
     m_isVolume = false;
 }
@@ -137,7 +141,7 @@ void OverviewStore::listLast(std::int64_t generation, Done done)
 void OverviewStore::list(const std::string &path, std::int64_t generation, Done done)
 {
     QPointer<OverviewStore> self(this);
-    m_client.request<Listing>(withScope({ "ls", path, "--limit", std::to_string(kListingLimit) }), kQueryTimeout, {},
+    m_client.request<Listing>(withScope({ "ls", path, "--limit", std::to_string(m_listingLimit) }), kQueryTimeout, {},
                               m_main,
                               [self, path, generation, done = std::move(done)](EngineResult<Answer<Listing>> answer) {
                                   if (self)
@@ -174,6 +178,7 @@ void OverviewStore::folderVanished(std::int64_t generation, Done done)
     if (!m_isVolume && m_scanRoot)
         m_trail.push_back(*m_scanRoot);
     m_listing.reset();
+    m_listingLimit = kListingLimit;
     emit changed();
     listLast(generation, std::move(done));
 }
@@ -191,6 +196,7 @@ void OverviewStore::browse(Done done)
     if (!m_trail.empty() || !m_scanRoot)
         return done ? done() : void();
     m_trail.push_back(*m_scanRoot);
+    m_listingLimit = kListingLimit;
     const std::int64_t generation = ++m_generation;
     emit changed();
     list(*m_scanRoot, generation, std::move(done));
@@ -199,6 +205,7 @@ void OverviewStore::browse(Done done)
 void OverviewStore::open(const std::string &path, Done done)
 {
     m_trail.push_back(path);
+    m_listingLimit = kListingLimit;
     const std::int64_t generation = ++m_generation;
     emit changed();
     list(path, generation, std::move(done));
@@ -210,11 +217,23 @@ void OverviewStore::goBack(std::ptrdiff_t count, Done done)
     if (keep >= static_cast<std::ptrdiff_t>(m_trail.size()))
         return done ? done() : void();
     m_trail.resize(static_cast<std::size_t>(keep));
+    m_listingLimit = kListingLimit;
     const std::int64_t generation = ++m_generation;
     if (m_trail.empty())
         m_listing.reset();
     emit changed();
     listLast(generation, std::move(done));
+}
+
+void OverviewStore::showMore(Done done)
+{
+    if (m_trail.empty() || !m_listing || m_listing->truncated == 0)
+        return done ? done() : void();
+    m_listingLimit = m_listingLimit > std::numeric_limits<int>::max() - kListingStep ? std::numeric_limits<int>::max()
+                                                                                     : m_listingLimit + kListingStep;
+    // The same generation: the totals a refresh still waits for stay wanted, and the longer list, asked
+    // last, is answered last.
+    list(m_trail.back(), m_generation, std::move(done));
 }
 
 // ---- safe findings -----------------------------------------------------------------------------

@@ -33,6 +33,8 @@ public:
 
     static constexpr Duration kQueryTimeout { 10'000 };
     static constexpr int kListingLimit = 200;
+    // How many more rows each "show more" of the browsed folder lists.
+    static constexpr int kListingStep = 5'000;
 
     OverviewStore(EngineClient &client, Executor &mainThread, QObject *parent = nullptr);
 
@@ -57,6 +59,8 @@ public:
     void open(const std::string &path, Done done = {});
     // Keeps the first `count` folders of the trail (never the root of a folder scan) and lists the last.
     void goBack(std::ptrdiff_t count, Done done = {});
+    // Lists the browsed folder again with kListingStep more rows; kept while the trail stays.
+    void showMore(Done done = {});
     // Groups the safe findings by category, unless the safe total changed meanwhile.
     void loadSafeCategories(Done done = {});
     // Every safe finding of the scope.
@@ -101,6 +105,8 @@ private:
     std::vector<std::string> m_scopeArguments;
     std::optional<std::string> m_scanRoot;
     bool m_isVolume = false;
+    // The rows asked for the folder at the end of the trail.
+    int m_listingLimit = kListingLimit;
     std::int64_t m_generation = 0;
 };
 

@@ -141,7 +141,7 @@ QWidget *MenuBarPanel::header()
     settings->setObjectName(QStringLiteral("panel.menu.settings"));
     connect(settings, &QAction::triggered, this, [this] { m_actions.settings(); });
     m_menu->addSeparator();
-    QAction *hide = m_menu->addAction(tr("Hide from Menu Bar"));
+    QAction *hide = m_menu->addAction(tr("Hide from Tray"));
     hide->setObjectName(QStringLiteral("panel.menu.hide"));
     connect(hide, &QAction::triggered, this, [this] { m_actions.hide(); });
     connect(m_gear, &QAbstractButton::clicked, this, [this] {

@@ -11,6 +11,7 @@ namespace sorvik {
 namespace {
 
 constexpr std::int64_t kThreshold = 100'000'000;
+constexpr double kTimeWindow = 86'400; // under a day the weekday would be today's, or yesterday's for an hour ago
 constexpr double kWeekdayWindow = 518'400; // six days: a weekday name is still unambiguous
 constexpr char kMinus[] = "\u2212";
 
@@ -32,7 +33,8 @@ std::string timePhrase(bool exact, std::optional<std::uint64_t> sinceUnixMs, Cha
         return std::string(changeperiod::phrase(period));
     const SystemTime since = json::dateFromUnixMs(static_cast<double>(*sinceUnixMs));
     const double age = secondsBetween(since, now);
-    return "since " + icu_support::skeletonDate(since, age < kWeekdayWindow ? "EEE" : "dMMM", context);
+    const char *skeleton = age < kTimeWindow ? "jmm" : age < kWeekdayWindow ? "EEE" : "dMMM";
+    return "since " + icu_support::skeletonDate(since, skeleton, context);
 }
 
 ChangeParts changeParts(std::uint64_t usedNow, std::uint64_t usedThen, bool exact,

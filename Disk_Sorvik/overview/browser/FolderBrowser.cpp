@@ -8,11 +8,13 @@
 #include "Disk_Sorvik/overview/browser/PathBar.h"
 #include "SorvikKit/overview/OverviewStore.h"
 #include "SorvikKit/overview/UsageSegments.h"
+#include "SorvikUI/controls/BorderedButton.h"
 #include "SorvikUI/controls/FocusRing.h"
 #include "SorvikUI/controls/OverviewText.h"
 #include "SorvikUI/controls/QtText.h"
 #include "shared/text/Format.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -32,6 +34,7 @@ FolderBrowser::FolderBrowser(OverviewStore &overview, std::function<std::vector<
     , m_model(new FolderRowModel(this))
     , m_list(new QListView(this))
     , m_truncated(OverviewText::make(QString(), TextStyle::callout, OverviewText::Tone::secondary, this))
+    , m_showMore(new BorderedButton(QString(), this))
 {
     setObjectName(QStringLiteral("overview.folder"));
     setAccessibleName(tr("Folder"));
@@ -56,7 +59,16 @@ FolderBrowser::FolderBrowser(OverviewStore &overview, std::function<std::vector<
     FocusRing::followArrowKeys(m_list);
     column->addWidget(m_list, 1);
     m_truncated->setObjectName(QStringLiteral("overview.folder.truncated"));
-    column->addWidget(m_truncated);
+    m_showMore->setObjectName(QStringLiteral("overview.folder.showMore"));
+    m_showMore->hide();
+    auto *truncatedRow = new QHBoxLayout;
+    truncatedRow->setContentsMargins(0, 0, 0, 0);
+    truncatedRow->setSpacing(10);
+    truncatedRow->addWidget(m_truncated);
+    truncatedRow->addWidget(m_showMore);
+    truncatedRow->addStretch(1);
+    column->addLayout(truncatedRow);
+    connect(m_showMore, &QPushButton::clicked, this, [this] { m_overview.showMore(); });
 
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &row) {
         if (row.isValid())
@@ -83,6 +95,10 @@ void FolderBrowser::refresh()
     m_segments->setSegments(UsageSegments::folder(*listing));
     m_truncated->setText(qtText(Format::items(listing->truncated)) + tr(" not shown"));
     m_truncated->setVisible(listing->truncated > 0);
+    m_showMore->setText(listing->truncated <= std::uint64_t(OverviewStore::kListingStep)
+                            ? tr("Show All")
+                            : tr("Show %1 More").arg(qtText(Format::number(OverviewStore::kListingStep))));
+    m_showMore->setVisible(listing->truncated > 0);
     if (m_selection)
         select(*m_selection);
 }

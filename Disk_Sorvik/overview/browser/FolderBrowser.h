@@ -17,6 +17,7 @@
 
 class QLabel;
 class QListView;
+class QPushButton;
 class QMenu;
 
 namespace sorvik {
@@ -49,6 +50,7 @@ public:
     QListView *list() const { return m_list; }
     FolderRowModel *model() const { return m_model; }
     QLabel *truncatedNote() const { return m_truncated; }
+    QPushButton *showMoreButton() const { return m_showMore; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,6 +70,7 @@ private:
     FolderRowModel *m_model;
     QListView *m_list;
     QLabel *m_truncated;
+    QPushButton *m_showMore;
 };
 
 } // namespace sorvik

@@ -53,6 +53,7 @@ CleanCard::CleanCard(Stores stores, const EditingFlag &editing, std::string home
     m_detail->setObjectName(QStringLiteral("overview.clean.detail"));
     m_progress->setObjectName(QStringLiteral("overview.cleaning"));
     m_progress->addLine(m_freed);
+    m_progress->followQuit(stores.jobs);
     m_outcome->setObjectName(QStringLiteral("overview.cleanResult"));
     m_cleanOnly->setText(tr("Clean Only"));
     m_cleanOnly->setObjectName(QStringLiteral("overview.cleanOnly"));

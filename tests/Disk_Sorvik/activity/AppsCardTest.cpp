@@ -91,6 +91,37 @@ TEST_F(ActivityViewTest, TodayRowsAreSortedByWritesThenReadsThenNameAndTheRestIs
     EXPECT_EQ(AppRow::valueText(20'000, Mode::now), "20 KB/s");
 }
 
+// Processes count a write once it is cached, for any disk, and a file deleted before it is written out
+// never reaches the disk: the rows are then shares of what the startup disk did over the same day.
+TEST_F(ActivityViewTest, TodayRowsNeverAddUpToMoreThanTheDiskDidThatDay)
+{
+    ActivityAppsLines::Sources sources;
+    sources.today = { group("Builder", 1'000'000, 26'530'000'000), group("Notes", 3'000'000, 530'000'000) };
+    const auto sums = [](const ActivityAppsLines &lines) {
+        double read = 0, written = 0;
+        for (const auto &line : lines.rows) {
+            read += line.read;
+            written += line.written;
+        }
+        return std::pair(read, written);
+    };
+
+    sources.todayTotals = DailyActivity::Day { "2026-12-18", 8'000'000, 8'410'000'000 };
+    ActivityAppsLines lines = ActivityAppsLines::make(Mode::today, sources);
+    ASSERT_EQ(names(lines), (QStringList { "Builder", "Notes" }));
+    EXPECT_NEAR(sums(lines).second, 8'410'000'000.0, 1.0) << "the writes add up to the disk's";
+    EXPECT_NEAR(lines.rows[0].written / lines.rows[1].written, 26'530.0 / 530.0, 1e-9) << "in the counted proportions";
+    EXPECT_NEAR(sums(lines).first, 4'000'000.0, 1e-6) << "reads within the disk's are left as counted";
+    ASSERT_TRUE(lines.remainder) << "the disk read more than the apps did";
+    EXPECT_EQ(std::pair(lines.remainder->read, lines.remainder->written), std::pair(4'000'000.0, 0.0))
+        << "no writes are left for the rest";
+
+    // No disk figure for the day: nothing to bound by.
+    sources.todayTotals.reset();
+    lines = ActivityAppsLines::make(Mode::today, sources);
+    EXPECT_DOUBLE_EQ(lines.rows[0].written, 26'530'000'000.0);
+}
+
 TEST_F(ActivityViewTest, NowRowsKeepTheLiveOrderAndTheRestCountsFrom16KBPerSecond)
 {
     struct Case
@@ -253,6 +284,32 @@ TEST_F(AppsCardTest, WithoutAPickTheModeFollowsTheMonitor)
     setMonitorOn(true);
     card.refresh();
     EXPECT_EQ(card.mode(), Mode::now);
+}
+
+TEST_F(AppsCardTest, TheFootnoteNamesTheSpanWrittenTodayCounts)
+{
+    const QString rest = " Processes of the system and other accounts are in the last row.";
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<int, std::uint64_t>> days;
+        QString footnote;
+    };
+    const std::vector<Case> cases {
+        { "counting began today",
+          { { 0, 500'000'000 } },
+          "Today counts from when counting began, as Written Today does." },
+        { "counted before today", { { 2, 100'000'000 }, { 0, 500'000'000 } }, "Today counts from midnight." },
+    };
+    for (const Case &c : cases) {
+        ActivityRig fresh;
+        fresh.writeDays(c.days);
+        fresh.model->startSampling();
+        fresh.run();
+        ActivityAppsCard card(*fresh.model, &monitor);
+        card.pick(Mode::today);
+        EXPECT_EQ(card.footnote()->text(), c.footnote + rest) << c.name;
+    }
 }
 
 TEST_F(AppsCardTest, TwelveRowsAreListedThenAButtonShowsTheRestAboveTheRemainder)

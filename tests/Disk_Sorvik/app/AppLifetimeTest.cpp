@@ -83,7 +83,9 @@ TEST(AppLifetime, QuitDuringADeletionWaitsForItsEndWithTheWindowKept)
         SCOPED_TRACE(int(job));
         Lifetime t;
         t.jobs.tryStart(job);
+        EXPECT_FALSE(t.jobs.quitsAfterJob());
         EXPECT_FALSE(t.lifetime.quitWhenFree()) << "the window stays while the deletion runs";
+        EXPECT_TRUE(t.jobs.quitsAfterJob()) << "the deletion's progress says the app quits with it";
         t.lifetime.reconsider();
         EXPECT_EQ(t.quits, 0);
         t.jobs.finish(job);
@@ -95,6 +97,7 @@ TEST(AppLifetime, QuitDuringADeletionWaitsForItsEndWithTheWindowKept)
     relaunched.jobs.tryStart(Job::Cleanup);
     EXPECT_FALSE(relaunched.lifetime.quitWhenFree());
     relaunched.lifetime.keepRunning();
+    EXPECT_FALSE(relaunched.jobs.quitsAfterJob());
     relaunched.jobs.finish(Job::Cleanup);
     EXPECT_EQ(relaunched.quits, 0);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace sorvik;
@@ -196,4 +197,31 @@ TEST(AppModelRescan, EveryEndOfALongJobReadsTheDiskOnce)
     rig.model.jobs().finish(JobCenter::Job::Cleanup);
     rig.run();
     EXPECT_EQ(rig.capacityReads, reads + 1);
+}
+
+TEST(AppModelRescan, ADeletionApprovedInThePanelRescansTheScopeShownOnceTheJobEnds)
+{
+    test::AppRig rig;
+    rig.startIdle();
+    rig.model.scan().select(ScanScope::home(), false);
+    rig.run();
+    ASSERT_TRUE(rig.model.scan().report());
+
+    // Fresh as the scan is, what it measured changed.
+    auto before = rig.scans();
+    rig.model.refreshAfterDeletion();
+    rig.run();
+    ASSERT_EQ(rig.scans(), before + 1);
+    EXPECT_EQ(rig.model.scan().scope(), ScanScope::home());
+    const auto &args = rig.engine.last("scan").args;
+    const auto scopeArgs = ScanScope::home().arguments();
+    EXPECT_TRUE(std::search(args.begin(), args.end(), scopeArgs.begin(), scopeArgs.end()) != args.end());
+
+    // While that scan runs (it may have walked past the change), the next one waits for its end.
+    rig.model.refreshAfterDeletion();
+    rig.run();
+    EXPECT_EQ(rig.scans(), before + 1);
+    rig.engine.answer(rig.engine.last("scan"), test::engineLine("scan-report.json"));
+    rig.run();
+    EXPECT_EQ(rig.scans(), before + 2);
 }

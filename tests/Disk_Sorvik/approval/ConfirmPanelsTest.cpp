@@ -91,6 +91,8 @@ TEST_F(Queue, AskAnswerReportClose)
 {
     std::vector<bool> busy;
     QObject::connect(&panels, &ConfirmPanels::busyChanged, [&] { busy.push_back(panels.isBusy()); });
+    int deletionsEnded = 0;
+    QObject::connect(&panels, &ConfirmPanels::deletionEnded, [&] { ++deletionsEnded; });
     panels.start();
     ApprovalClient engine = ask(socket, "pip");
     ASSERT_TRUE(waitForShown("pip"));
@@ -105,6 +107,7 @@ TEST_F(Queue, AskAnswerReportClose)
     ASSERT_TRUE(engine.done({ 1'000, 1, 0, false }));
     ASSERT_TRUE(waitUntil(executor, [&] { return panels.currentModel()->phase().kind == Kind::finished; }));
     EXPECT_EQ(panels.currentModel()->phase().message, "Freed 1 KB. 1 item stayed; the result says why.");
+    EXPECT_EQ(deletionsEnded, 1) << "the app's scope is measured again";
 
     executor.advance(ConfirmPanelModel::kCloseDelay);
     EXPECT_EQ(panels.currentModel(), nullptr);
@@ -114,6 +117,8 @@ TEST_F(Queue, AskAnswerReportClose)
 
 TEST_F(Queue, SecondAskWaitsForTheFirstPanel)
 {
+    int deletionsEnded = 0;
+    QObject::connect(&panels, &ConfirmPanels::deletionEnded, [&] { ++deletionsEnded; });
     panels.start();
     ApprovalClient first = ask(socket, "first");
     ASSERT_TRUE(waitForShown("first"));
@@ -132,6 +137,7 @@ TEST_F(Queue, SecondAskWaitsForTheFirstPanel)
     ASSERT_TRUE(waitForShown("second"));
     EXPECT_EQ(panels.currentModel()->requester().name, "Asker of second");
     EXPECT_FALSE(panels.currentModel()->isArmed()) << "a fresh panel is armed anew";
+    EXPECT_EQ(deletionsEnded, 0) << "a declined request and a report from a waiting engine deleted nothing";
 }
 
 TEST_F(Queue, EnginesThatGiveUp)

@@ -358,6 +358,25 @@ TEST(AppsView, UninstallBarFromTheCheckedAppsThroughTheRunToItsOutcome)
     EXPECT_FALSE(bar.isVisibleTo(&view));
 }
 
+TEST(AppsView, UninstallButtonCountsWithoutAGroupingSeparator)
+{
+    // 1,000 copies of the fixture's first app, each at its own path, all checked.
+    json::Json apps = test::engineLine("apps.json");
+    const json::Json gimp = apps["results"][0];
+    apps["results"] = json::Json::array();
+    for (int index = 0; index < 1000; ++index) {
+        json::Json app = gimp;
+        app["path"]["display"] = kGimp + "-" + std::to_string(index);
+        apps["results"].push_back(app);
+    }
+    ViewRig rig;
+    AppsView &view = rig.show(apps);
+    for (int index = 0; index < 1000; ++index)
+        rig.model.apps().toggle(kGimp + "-" + std::to_string(index));
+    rig.settle();
+    EXPECT_EQ(view.uninstallBar()->uninstallButton()->text(), QStringLiteral("Uninstall 1000 Apps…"));
+}
+
 TEST(AppsView, UninstallBarNamesTheAppsTheEngineRefusedWithItsReason)
 {
     ViewRig rig;

@@ -193,6 +193,42 @@ TEST(DeletionBars, EachBarFollowsItsOwnDeletionThroughProgressStopAndOutcomeToDo
     }
 }
 
+// One folder of many files is one item: its count stands at 0 for as long as it takes, so the line counts
+// what it frees and the bar stays busy; after Quit it says that the app quits when the deletion ends.
+TEST(DeletionBars, ALongDeletionCountsWhatItFreesAndSaysTheAppQuitsWhenItEnds)
+{
+    const BarCase c = bars().at(1); // Large Files
+    BarRig rig;
+    CleanupStore &cleanup = rig.model.cleanup();
+    std::unique_ptr<DeletionBar> bar = c.make(rig);
+    bar->show();
+    ASSERT_TRUE(c.start(cleanup));
+    rig.settle();
+    ASSERT_EQ(bar->stage(), DeletionStage::deleting);
+    EXPECT_TRUE(bar->progress()->quitNote()->isHidden());
+
+    const auto request = rig.engine.last(c.command);
+    rig.engine.progress(request, { { "phase", "deleting" }, { "items_done", 0 }, { "items_total", 1 } });
+    rig.settle();
+    EXPECT_TRUE(test::runEventsUntil([&] { return bar->progress()->status()->text() == "Deleting… 0 of 1"; }));
+    EXPECT_EQ(bar->progress()->bar()->maximum(), 0) << "busy, not an empty bar";
+
+    rig.engine.progress(
+        request,
+        { { "phase", "deleting" }, { "items_done", 0 }, { "items_total", 1 }, { "bytes_freed", 1'250'000'000 } });
+    rig.settle();
+    EXPECT_TRUE(test::runEventsUntil([&] {
+        return bar->progress()->status()->text() == QStringLiteral("Deleting… 0 of 1 · 1.25 GB freed");
+    })) << bar->progress()->status()->text().toStdString();
+    EXPECT_EQ(bar->progress()->bar()->maximum(), 0);
+
+    rig.model.jobs().setQuitsAfterJob(true);
+    EXPECT_FALSE(bar->progress()->quitNote()->isHidden());
+    EXPECT_EQ(bar->progress()->quitNote()->text(), QStringLiteral("Disk Sorvik quits when the deletion ends."));
+    rig.model.jobs().setQuitsAfterJob(false);
+    EXPECT_TRUE(bar->progress()->quitNote()->isHidden());
+}
+
 // Items the engine kept because the scan no longer describes them are named in every bar's note, with
 // what to do about it; the uninstall bar lists the engine's own reasons instead.
 TEST(DeletionBars, EachBarSaysWhichItemsStayedBecauseTheyChangedSinceTheScan)

@@ -152,6 +152,27 @@ TEST_F(DuplicatesPageTest, AFailureShowsAloneOrAboveTheEarlierAnswer)
     EXPECT_EQ(test::labelText(&page(), "duplicates.failure"), "Out of memory.");
 }
 
+// Try Again searches the report its failure was drawn for, not one that arrived after it (here while
+// the page was out of sight, so nothing searched it).
+TEST_F(DuplicatesPageTest, TryAgainSearchesTheReportTheFailureWasDrawnFor)
+{
+    loadReport();
+    const std::optional<std::string> drawnFor = scan.report()->scanId;
+    engine.scriptOnce("duplicates", test::ScriptedEngine::line("duplicates", "failed", "The saved scan is damaged."));
+    click(page().action());
+    ASSERT_EQ(page().state(), DuplicatesView::State::ofOwn(Body::failed));
+    QPushButton *tryAgain = page().action();
+
+    newerReportOutOfSight(page());
+    ASSERT_EQ(page().action(), tryAgain) << "the failure is still drawn";
+
+    engine.scriptOnce("duplicates", test::engineLine("duplicates.json"));
+    tryAgain->click();
+    run();
+    EXPECT_EQ(engine.count("duplicates"), 2u);
+    EXPECT_EQ(duplicates.searchedScan(), drawnFor);
+}
+
 TEST_F(DuplicatesPageTest, JobsDisableTheControlsAndAScanShowsItsLineAboveTheAnswer)
 {
     loadReport();

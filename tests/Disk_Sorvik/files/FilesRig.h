@@ -77,6 +77,16 @@ protected:
         run();
     }
 
+    // A newer saved scan arrives while the page is out of sight, so nothing on the page reloads for it.
+    void newerReportOutOfSight(QWidget &page)
+    {
+        page.hide();
+        engine.script("report", with(engineLine("report.json"), "/scan_id", "newer"));
+        scan.loadSaved();
+        run();
+        ASSERT_EQ(scan.report()->scanId, std::optional<std::string>("newer"));
+    }
+
     // The confirmation alert on screen, if any.
     static QMessageBox *alert()
     {

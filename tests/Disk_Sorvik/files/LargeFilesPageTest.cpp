@@ -99,6 +99,29 @@ protected:
 
 } // namespace
 
+// Try Again asks for the report its failure was drawn for, not one that arrived after it (here while
+// the page was out of sight, so nothing reloaded the list).
+TEST_F(LargeFilesPageTest, TryAgainLoadsForTheReportTheFailureWasDrawnFor)
+{
+    page();
+    loadReport();
+    const std::optional<std::string> drawnFor = scan.report()->scanId;
+    engine.finish(engine.last("large"), "failed", "The saved scan is damaged.");
+    run();
+    ASSERT_EQ(page().state(), LargeFilesView::State::ofOwn(Content::failed));
+    QPushButton *tryAgain = page().action();
+    ASSERT_TRUE(tryAgain);
+
+    newerReportOutOfSight(page());
+    ASSERT_EQ(page().action(), tryAgain) << "the failure is still drawn";
+
+    engine.script("large", test::engineLine("large.json"));
+    tryAgain->click();
+    run();
+    ASSERT_TRUE(large.loadedReport());
+    EXPECT_EQ(large.loadedReport()->scanId, drawnFor);
+}
+
 TEST_F(LargeFilesPageTest, TheContentFollowsTheScanTheEngineAndTheList)
 {
     EXPECT_EQ(page().state().kind, PageKind::loading);

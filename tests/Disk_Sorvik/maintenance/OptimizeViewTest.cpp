@@ -32,10 +32,13 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -236,6 +239,75 @@ TEST(OptimizeView, TheFixBarSlidesAndADoneCheckBouncesOnlyWhenTheDesktopAllowsMo
         EXPECT_EQ(check.isBouncing(), !reduce);
         check.setState(RunState::done);
         EXPECT_EQ(check.isBouncing(), !reduce) << "the same state again starts nothing new";
+    }
+    desktop.setReducedMotion(false);
+}
+
+// The bar slides up from the bottom edge as it fades in, and back down as it fades out; the dock keeps
+// the bar's height meanwhile. A run's receipt scrolls the page back to the summary card. With reduced
+// motion, all of it happens at once.
+TEST(OptimizeView, TheFixBarSlidesUpAndFadesAndTheReceiptIsScrolledToOnlyWithMotion)
+{
+    platform::DesktopAppearance desktop;
+    AppLook look(desktop);
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "motion");
+        desktop.setReducedMotion(reduce);
+        test::OptimizeRig rig;
+        OptimizeView &view = rig.showChecked();
+        view.resize(900, 420);
+        FixBar *bar = view.bar();
+        QWidget *dock = bar->parentWidget();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.barSettled(); }, 10'000));
+        const int home = dock->layout()->contentsRect().top();
+        const int height = dock->height();
+        ASSERT_GT(height, 0);
+        EXPECT_EQ(bar->y(), home);
+        EXPECT_EQ(bar->graphicsEffect(), nullptr) << "a settled bar is drawn as it is";
+
+        QCheckBox *tick = view.worthFixing()->row("thumbnails")->tick();
+        tick->click(); // nothing selected: the bar leaves
+        EXPECT_FALSE(view.showsBar());
+        EXPECT_EQ(view.barSettled(), reduce);
+        if (!reduce) {
+            EXPECT_EQ(dock->height(), height) << "the dock keeps its height while the bar leaves";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view.barSettled(); }, 10'000));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dock->height() == 0; }, 10'000)) << "the dock is gone";
+
+        tick->click(); // the bar enters
+        EXPECT_EQ(view.barSettled(), reduce);
+        if (!reduce) {
+            const auto *fade = qobject_cast<QGraphicsOpacityEffect *>(bar->graphicsEffect());
+            ASSERT_TRUE(fade);
+            EXPECT_LT(fade->opacity(), 0.5) << "it starts faded";
+            EXPECT_GE(bar->y(), home + height / 2) << "and below its place";
+            EXPECT_EQ(dock->height(), height) << "the dock has the bar's height from the start";
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.barSettled() && dock->height() == height; }, 10'000));
+        EXPECT_EQ(bar->y(), home);
+        EXPECT_EQ(bar->graphicsEffect(), nullptr);
+
+        // A run's receipt, with the page scrolled down.
+        QScrollBar *scrollBar = view.scrollArea()->verticalScrollBar();
+        ASSERT_GT(scrollBar->maximum(), 0);
+        scrollBar->setValue(scrollBar->maximum());
+        std::optional<std::pair<int, bool>> atReceipt; // the scroll position and whether it moves still
+        const auto watch = QObject::connect(&rig.store, &MaintenanceStore::changed, &view, [&] {
+            if (rig.store.receipt() && !atReceipt)
+                atReceipt = std::pair(scrollBar->value(), !view.scrollSettled());
+        });
+        rig.store.fix({ "thumbnails" });
+        rig.run();
+        rig.engine.answer(rig.engine.last("optimize"), test::engineLine("optimize.json"));
+        rig.answerLoad();
+        rig.answerCheck();
+        ASSERT_TRUE(atReceipt);
+        EXPECT_EQ(atReceipt->second, !reduce) << "the scroll is animated only with motion";
+        EXPECT_EQ(atReceipt->first == scrollBar->minimum(), reduce);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.scrollSettled(); }, 10'000));
+        EXPECT_EQ(scrollBar->value(), scrollBar->minimum()) << "the summary card is at the top";
+        QObject::disconnect(watch);
     }
     desktop.setReducedMotion(false);
 }

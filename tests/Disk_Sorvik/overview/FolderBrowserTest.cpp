@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace sorvik;
 
 namespace {
@@ -152,6 +154,53 @@ TEST(FolderBrowser, SharesAndColoursFollowTheFoldersTotalAndItsFirstEightSlices)
     b.run();
     EXPECT_EQ(model.index(0).data(FolderRowModel::fractionRole).toDouble(), 0.0);
     EXPECT_EQ(b.data(0, FolderRowModel::percentRole), "0%");
+}
+
+TEST(FolderBrowser, ItemsLeftOutByTheLimitAreListedOnRequest)
+{
+    Browser b;
+    EXPECT_TRUE(b.browser->showMoreButton()->isHidden()) << "nothing left out";
+    const auto limit = [&b] {
+        const auto &args = b.engine.last("ls").args;
+        return args.at(std::find(args.begin(), args.end(), "--limit") - args.begin() + 1);
+    };
+    const auto files = [](int count) {
+        json::Json entries = json::Json::array();
+        for (int i = 0; i < count; ++i)
+            entries.push_back(entry("file" + std::to_string(i), 100));
+        return entries;
+    };
+
+    // 8,000 left out: more than one step.
+    b.engine.script("ls", listingOf("/big", 20'000, files(2), 8'000));
+    b.model.overview().open("/big");
+    b.run();
+    EXPECT_EQ(limit(), "200");
+    EXPECT_EQ(b.browser->truncatedNote()->text(), "8,000 items not shown");
+    ASSERT_FALSE(b.browser->showMoreButton()->isHidden());
+    EXPECT_EQ(b.browser->showMoreButton()->text(), "Show 5,000 More");
+
+    b.engine.script("ls", listingOf("/big", 20'000, files(3), 3'000));
+    QTest::mouseClick(b.browser->showMoreButton(), Qt::LeftButton);
+    b.run();
+    EXPECT_EQ(limit(), "5200");
+    EXPECT_EQ(b.model.overview().trail().back(), "/big");
+    EXPECT_EQ(b.browser->model()->rowCount(), 3);
+    EXPECT_EQ(b.browser->showMoreButton()->text(), "Show All");
+
+    b.engine.script("ls", listingOf("/big", 20'000, files(4)));
+    QTest::mouseClick(b.browser->showMoreButton(), Qt::LeftButton);
+    b.run();
+    EXPECT_EQ(limit(), "10200");
+    EXPECT_EQ(b.browser->model()->rowCount(), 4);
+    EXPECT_TRUE(b.browser->truncatedNote()->isHidden());
+    EXPECT_TRUE(b.browser->showMoreButton()->isHidden());
+
+    // Another folder starts again at the first rows.
+    b.engine.script("ls", listingOf("/big/sub", 100, files(1)));
+    b.model.overview().open("/big/sub");
+    b.run();
+    EXPECT_EQ(limit(), "200");
 }
 
 TEST(FolderBrowser, ReadFoldersOpenInTheBrowserEverythingElseInThePreview)

@@ -215,6 +215,13 @@ TEST(ReportView, MonitorNoteShowsOnceAndEitherButtonDismissesIt)
         MonitorNotice *notice = view->monitorNotice();
         ASSERT_TRUE(notice);
         EXPECT_TRUE(notice->isVisibleTo(view.get()));
+        QStringList texts;
+        for (const QLabel *label : notice->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        EXPECT_EQ(texts,
+                  QStringList { QStringLiteral("Disk Sorvik runs a small monitor in the background for the tray "
+                                               "icon, the widget's disk activity, and low-space alerts.") });
 
         (toSettings ? notice->settings() : notice->ok())->click();
         EXPECT_FALSE(notice->isVisibleTo(view.get()));

@@ -297,8 +297,9 @@ TEST(CleanReviewSheet, CleanOnlyOneCategoryLeavesTheRestWithoutExcludingIt)
     EXPECT_EQ(shown.handed[0][1], (Paths { "/home/ana/.local/state/a.log", "/home/ana/.local/state/b.log" }));
 
     EXPECT_EQ(CleanReviewSheet::skipNote({ "A", "B", "C" }, std::nullopt),
-              "A, B and C stay this time, as picked in the menu bar.");
-    EXPECT_EQ(CleanReviewSheet::skipNote({ "Logs" }, std::nullopt), "Logs stays this time, as picked in the menu bar.");
+              "A, B and C stay this time, as picked in the tray panel.");
+    EXPECT_EQ(CleanReviewSheet::skipNote({ "Logs" }, std::nullopt),
+              "Logs stays this time, as picked in the tray panel.");
 }
 
 TEST(CleanReviewSheet, AFailedLoadOffersToTryAgain)

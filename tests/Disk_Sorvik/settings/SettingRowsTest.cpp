@@ -18,6 +18,7 @@
 #include "SorvikUI/controls/SwitchButton.h"
 #include "SorvikUI/controls/TextLabel.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -117,6 +118,10 @@ TEST(SettingRows, MonitorAndMenuBarRowsFollowTheStores)
         EXPECT_EQ(monitor.runSwitch()->isEnabled(), c.runEnabled);
         EXPECT_EQ(!monitor.approvalRow()->isHidden(), c.approvalShown);
         EXPECT_TRUE(monitor.failureText()->isHidden());
+        // The status item is the desktop's tray icon on Linux, and the row says so.
+        EXPECT_EQ(menuBar.showRow()->title(), QStringLiteral("Show in the tray"));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(menuBar.showSwitch())->text(QAccessible::Name),
+                  QStringLiteral("Show in the tray"));
         EXPECT_EQ(menuBar.showRow()->subtitle(), c.showSubtitle);
         EXPECT_EQ(menuBar.showSwitch()->isChecked(), !c.hidden);
         EXPECT_EQ(menuBar.showSwitch()->isEnabled(), c.showEnabled);

@@ -35,7 +35,7 @@ TEST(SettingsView, SectionsInTheirOrder)
 {
     test::SettingsRig rig;
     EXPECT_EQ(sectionTitles(rig.view()),
-              (QStringList { "", "Appearance", "Background Monitor", "Menu Bar", "Administrator Tasks", "Updates",
+              (QStringList { "", "Appearance", "Background Monitor", "Tray Icon", "Administrator Tasks", "Updates",
                              "Privacy" }));
     auto *footer = rig.view().findChild<QLabel *>("sectionFooter");
     ASSERT_NE(footer, nullptr);

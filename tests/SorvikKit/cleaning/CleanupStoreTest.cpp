@@ -214,13 +214,13 @@ TEST(CleanupStore, EachDeletionSendsItsCommandsAndPublishesTheEngineResult)
           Kind::trash,
           { { "empty-trash", "--yes", "--progress", "--", kTrashed } },
           resultOf("empty-trash.json"),
-          false },
+          true },
         { "the whole Trash",
           [](CleanupStore &s) { return s.emptyWholeTrash(); },
           Kind::trash,
           { { "empty-trash", "--yes", "--progress" } },
           resultOf("empty-trash.json"),
-          false },
+          true },
         { "an app",
           [](CleanupStore &s) {
               return s.uninstall({ { "GIMP", { kGimp, kGimpConfig } } });

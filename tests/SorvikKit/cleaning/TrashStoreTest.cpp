@@ -148,6 +148,10 @@ TEST(TrashStore, AnEmptyingHoldsReloadsBackAndEndsWithOneLoad)
     rig.run();
     EXPECT_FALSE(rig.store.isEmptying());
     EXPECT_EQ(loads(rig.engine), 1u);
+    // The scan of what the emptying freed ends first.
+    ASSERT_EQ(rig.engine.count("scan"), 1u);
+    rig.engine.answer(rig.engine.last("scan"), test::engineLine("scan-report.json"));
+    rig.run();
 
     // Another kind of deletion never counts as emptying the Trash.
     rig.engine.hold("apply");

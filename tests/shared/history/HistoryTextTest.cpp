@@ -91,7 +91,25 @@ TEST(HistoryLineTest, HeadlineTexts)
           {},
           ChangePeriod::month,
           { D::grew, "+200 MB", "in 30 days", "Up 200 MB, in 30 days" } },
-        // Not exact: since the reference date, weekday within six days, day and month after.
+        // Not exact: since the reference's time under a day, its weekday within six days, day and month after.
+        { 6 * kGB,
+          5 * kGB,
+          false,
+          msBefore(seconds(60)),
+          ChangePeriod::week,
+          { D::grew, "+1 GB", "since 3:29\u202fPM", "Up 1 GB, since 3:29\u202fPM" } },
+        { 6 * kGB,
+          5 * kGB,
+          false,
+          msBefore(seconds(86'399)),
+          ChangePeriod::week,
+          { D::grew, "+1 GB", "since 3:30\u202fPM", "Up 1 GB, since 3:30\u202fPM" } },
+        { 6 * kGB,
+          5 * kGB,
+          false,
+          msBefore(seconds(86'400)),
+          ChangePeriod::week,
+          { D::grew, "+1 GB", "since Tue", "Up 1 GB, since Tue" } },
         { 6 * kGB, 5 * kGB, false, {}, ChangePeriod::week, { D::grew, "+1 GB", "in 7 days", "Up 1 GB, in 7 days" } },
         { 6 * kGB,
           5 * kGB,
@@ -110,7 +128,8 @@ TEST(HistoryLineTest, HeadlineTexts)
           false,
           msBefore(seconds(-3600)),
           ChangePeriod::hour,
-          { D::grew, "+1 GB", "since Wed", "Up 1 GB, since Wed" } }, // a future reference counts as recent
+          { D::grew, "+1 GB", "since 4:30\u202fPM",
+            "Up 1 GB, since 4:30\u202fPM" } }, // a future reference counts as recent
         // Sizes beyond the signed range are clamped before subtracting.
         { UINT64_MAX,
           UINT64_MAX - 1,
@@ -127,6 +146,9 @@ TEST(HistoryLineTest, HeadlineTexts)
                                               ChangePeriod::week, kNow, kGerman);
     EXPECT_EQ(german.amount, "+1,25 GB");
     EXPECT_EQ(german.detail, "since 10. Dez.");
+    EXPECT_EQ(
+        HistoryLine::headline(6 * kGB, 5 * kGB, false, msBefore(seconds(60)), ChangePeriod::week, kNow, kGerman).detail,
+        "since 15:29");
 }
 
 TEST(HistoryLineTest, LineRules)

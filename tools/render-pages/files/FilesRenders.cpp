@@ -464,6 +464,20 @@ void addLargeFiles(RenderList &list)
     std::vector<Step> deleting = ticked;
     deleting.push_back([](AppModel &model) { return model.largeFiles().deleteChecked(); });
     std::vector<Step> finished = deleting;
+    // One large folder goes slowly: its count stands at 0 while what it frees grows; the user asked to quit.
+    std::vector<Step> quitting = deleting;
+    quitting.push_back([](AppModel &model) {
+        ProgressEvent event = sorvik::render::event(ProgressEvent::Phase::Deleting);
+        event.itemsDone = 0;
+        event.itemsTotal = 1;
+        event.bytesFreed = 1'250'000'000;
+        model.cleanup().progress().setLatest(event);
+        model.jobs().setQuitsAfterJob(true);
+        return true;
+    });
+    quitting.push_back(pause());
+    add(QStringLiteral("deleting-quitting"),
+        scene(SidebarItem::largeFiles, scanned({ { "large", largeAnswer() } }), quitting));
     deleting.push_back([](AppModel &model) {
         ProgressEvent event = sorvik::render::event(ProgressEvent::Phase::Deleting);
         event.itemsDone = 1;

@@ -203,7 +203,7 @@ void addReports(RenderList &list)
     folder.answers["ls"] = "{" + kHead +
         R"(,"command":"ls","results":{"directory":{"path":{"display":"/home/ana/Projects","lossy":false},)"
         R"("allocated_bytes":7516192768},"entries":[{"name":{"display":"shop","lossy":false},"kind":"folder",)"
-        R"("allocated_bytes":6442450944,"state":"read"}],"truncated":0}})";
+        R"("allocated_bytes":6442450944,"state":"read"}],"truncated":4800}})";
     folder.prepare = [](AppModel &model, MainWindow &) {
         model.scan().select(ScanScope::forFolder("/home/ana/Projects"), false);
     };

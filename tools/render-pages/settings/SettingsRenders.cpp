@@ -137,7 +137,8 @@ QWidget *monitorSections(FixtureApp &app)
     static const DesktopActions none = DesktopActions::none();
     return column(
         { new SettingsSection(QStringLiteral("Background Monitor"), new MonitorRows(app.model.monitor(), none)),
-          new SettingsSection(QStringLiteral("Menu Bar"), new MenuBarRows(app.model.monitor(), app.model.menuBar())) });
+          new SettingsSection(QStringLiteral("Tray Icon"),
+                              new MenuBarRows(app.model.monitor(), app.model.menuBar())) });
 }
 
 void addMonitor(RenderList &list, const QString &state, MonitorStatus reported, std::optional<bool> switchOn,
