@@ -749,3 +749,36 @@ TEST_F(TrayTest, RefreshesKeepThePanelWhereTheUserScrolled)
     EXPECT_NE(c().panelWindow()->panel(), shown.data());
     EXPECT_EQ(c().panelWindow()->panel()->scrollArea()->verticalScrollBar()->value(), 200);
 }
+
+// Free space moves several times a second on a busy disk. The open panel stays the same panel (no
+// repaint, no new objects for a screen reader) until a text or a drawn share it shows changes.
+TEST_F(TrayTest, TheOpenPanelIsRebuiltOnlyWhenWhatItShowsChanges)
+{
+    ASSERT_FALSE(files->write(WidgetSample::summary(clock.now())));
+    ASSERT_FALSE(files->write(WidgetSample::history(clock.now(), 250'000'000'000)));
+    for (const MenuBarTab tab : { MenuBarTab::overview, MenuBarTab::history, MenuBarTab::clean }) {
+        menubartab::write(tab, defaults);
+        // "250 GB free", and a week's growth of "+12.4 GB", until the free space moves by 10 MB.
+        sampler.startup = VolumeCapacity { "Computer", 500'000'000'000, 249'997'000'000, std::nullopt };
+        launch();
+        open();
+        const QPointer<MenuBarPanel> shown = c().panelWindow()->panel();
+        ASSERT_TRUE(shown) << int(tab);
+        for (int i = 0; i < 5; ++i) {
+            sampler.startup->freeBytes -= 100'000;
+            executor.advance(3s);
+        }
+        EXPECT_EQ(c().panelWindow()->panel(), shown.data()) << int(tab);
+
+        sampler.startup->freeBytes -= 20'000'000'000;
+        executor.advance(3s);
+        executor.advance(3s);
+        if (tab == MenuBarTab::clean)
+            EXPECT_EQ(c().panelWindow()->panel(), shown.data()) << "the Clean tab shows no free space";
+        else
+            EXPECT_NE(c().panelWindow()->panel(), shown.data()) << int(tab);
+        // Each tab within a minute of its own.
+        executor.advance(
+            std::chrono::duration_cast<std::chrono::milliseconds>(60s - clock.now().time_since_epoch() % 60s));
+    }
+}
