@@ -690,10 +690,12 @@ double readableShare(const QImage &icon, const QColor &tray)
 } // namespace
 
 // Without the desktop's word on its look, the icon reads on a light tray (a stand-alone tray's
-// default grey) and on a dark one alike; with it, in the ink of that look.
+// default grey, or a near-white panel) and on a dark one alike: its text on a plate that stands out
+// from both; with it, in the ink of that look.
 TEST_F(TrayTest, TheIconReadsOnLightAndDarkTrays)
 {
     const QColor lightTray(0xDC, 0xDA, 0xD5);
+    const QColor whiteTray(0xF2, 0xF2, 0xF2);
     const QColor darkTray(0x2E, 0x34, 0x36);
     sampler.startup = VolumeCapacity { "Computer", 500'000'000'000, 153'000'000'000, std::nullopt };
     for (const MenuBarContent content : { MenuBarContent::percent, MenuBarContent::free, MenuBarContent::activity }) {
@@ -702,8 +704,12 @@ TEST_F(TrayTest, TheIconReadsOnLightAndDarkTrays)
         executor.advance(2s);
         executor.advance(2s);
         const QImage unknown = tray.icon.pixmap(22).toImage();
-        EXPECT_GE(readableShare(unknown, lightTray), 0.25) << int(content);
-        EXPECT_GE(readableShare(unknown, darkTray), 0.25) << int(content);
+        // The plate stands out from a light tray; the ink from the plate, and so from a dark tray.
+        EXPECT_GE(readableShare(unknown, lightTray), 0.5) << int(content);
+        EXPECT_GE(readableShare(unknown, whiteTray), 0.5) << int(content);
+        const QColor plate = unknown.pixelColor(1, unknown.height() / 2);
+        EXPECT_GE(readableShare(unknown, plate), 0.03) << int(content);
+        EXPECT_GE(readableShare(unknown, darkTray), 0.03) << int(content);
         c().setTrayLook(Look::light);
         EXPECT_GE(readableShare(tray.icon.pixmap(22).toImage(), lightTray), 0.25) << int(content);
         c().setTrayLook(Look::dark);
