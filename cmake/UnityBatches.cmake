@@ -22,6 +22,9 @@ function(sorvik_unit_scope file names_var using_var)
         string(REGEX REPLACE "//.*" "" code "${line}")
         string(STRIP "${code}" code)
         string(REGEX REPLACE ";$" "" code "${code}")
+        # A template head on the line of its declaration (clang-format joins short ones) leaves the
+        # declaration to be read as any other.
+        string(REGEX REPLACE "^template ?<[^<>]*(<[^<>]*>[^<>]*)*> *([A-Za-z])" "\\2" code "${code}")
         if(code MATCHES "^namespace {")
             set(anonymous TRUE)
         elseif(line MATCHES "^} // namespace$")

@@ -10,7 +10,7 @@
 namespace sorvik::platform {
 namespace {
 
-const Log &noticeLog()
+const Log &log()
 {
     static const Log instance("com.qetra.DiskSorvik", "notifications");
     return instance;
@@ -64,7 +64,7 @@ bool DBusNotificationCenter::available()
     if (m_connection.isConnected())
         return true;
     if (!m_warned) {
-        noticeLog().error("No session bus; settings changes are not shared with the other programs");
+        log().error("No session bus; settings changes are not shared with the other programs");
         m_warned = true;
     }
     return false;
@@ -81,7 +81,7 @@ void DBusNotificationCenter::post(std::string_view name, const PropertyDictionar
     QDBusMessage message = QDBusMessage::createSignal(kPath, kInterface, *signalName);
     message << map;
     if (!m_connection.send(message))
-        noticeLog().error("Could not send " + signalName->toStdString() + " on the session bus");
+        log().error("Could not send " + signalName->toStdString() + " on the session bus");
 }
 
 NotificationCenter::Token DBusNotificationCenter::addObserver(std::string_view name, Observer observer)
@@ -92,7 +92,7 @@ NotificationCenter::Token DBusNotificationCenter::addObserver(std::string_view n
         return token;
     auto receiver = std::make_unique<DBusSignalReceiver>(std::move(observer));
     if (!m_connection.connect(QString(), kPath, kInterface, *signalName, receiver.get(), SLOT(receive(QDBusMessage)))) {
-        noticeLog().error("Could not listen for " + signalName->toStdString() + " on the session bus");
+        log().error("Could not listen for " + signalName->toStdString() + " on the session bus");
         return token;
     }
     m_receivers.emplace(token, std::make_pair(*signalName, std::move(receiver)));

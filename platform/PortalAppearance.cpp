@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kReadTimeoutMs = 5000;
 
-const Log &appearanceLog()
+const Log &log()
 {
     static const Log instance("com.qetra.DiskSorvik", "appearance");
     return instance;
@@ -37,13 +37,12 @@ PortalAppearance::PortalAppearance(QDBusConnection connection, QString service, 
 void PortalAppearance::start()
 {
     if (!m_connection.isConnected()) {
-        appearanceLog().info("no session bus: following the light look");
+        log().info("no session bus: following the light look");
         return;
     }
     if (!m_connection.connect(m_service, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                               SLOT(settingChanged(QDBusMessage))))
-        appearanceLog().error("cannot follow the desktop portal's settings: " +
-                              m_connection.lastError().message().toStdString());
+        log().error("cannot follow the desktop portal's settings: " + m_connection.lastError().message().toStdString());
     read(QString::fromLatin1(kNamespace), QStringLiteral("color-scheme"));
     read(QString::fromLatin1(kNamespace), QStringLiteral("contrast"));
     read(QString::fromLatin1(kInterfaceNamespace), QStringLiteral("enable-animations"));
@@ -65,8 +64,7 @@ void PortalAppearance::read(const QString &group, const QString &key)
         done->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *done;
         if (reply.isError())
-            appearanceLog().info("desktop portal has no " + key.toStdString() + ": " +
-                                 reply.error().message().toStdString());
+            log().info("desktop portal has no " + key.toStdString() + ": " + reply.error().message().toStdString());
         else
             adopt(group, key, reply.argumentAt(0));
         if (key == QLatin1String("color-scheme"))

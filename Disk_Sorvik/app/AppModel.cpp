@@ -20,7 +20,7 @@
 namespace sorvik {
 namespace {
 
-const Log &modelLog()
+const Log &log()
 {
     static const Log instance("com.qetra.DiskSorvik", "app");
     return instance;
@@ -160,9 +160,9 @@ AppModel::AppModel(AppServices services, QObject *parent)
     connect(&m_engine, &EngineStore::stateChanged, this, [this] {
         const auto &state = m_engine.state();
         if (state.kind == EngineStore::State::Kind::Ready)
-            modelLog().info("The engine is ready.");
+            log().info("The engine is ready.");
         else if (state.kind == EngineStore::State::Kind::Stopped)
-            modelLog().error("The engine stopped: " + state.message);
+            log().error("The engine stopped: " + state.message);
     });
 }
 

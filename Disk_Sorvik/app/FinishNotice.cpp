@@ -8,7 +8,7 @@
 namespace sorvik {
 namespace {
 
-const Log &finishLog()
+const Log &log()
 {
     static const Log instance("com.qetra.DiskSorvik", "maintenance");
     return instance;
@@ -41,9 +41,9 @@ void FinishNotice::notifyFixesFinished(const OptimizeResult &result)
             return;
         notifier->post(notice, [](const std::optional<std::string> &error) {
             if (error)
-                finishLog().info("The finish notice could not be posted: " + *error);
+                log().info("The finish notice could not be posted: " + *error);
             else
-                finishLog().info("The finish notice was posted.");
+                log().info("The finish notice was posted.");
         });
     });
 }

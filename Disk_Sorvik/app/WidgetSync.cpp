@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kMostCategories = 12;
 constexpr EngineClient::Duration kHistoryTimeout { 10'000 };
 
-const Log &syncLog()
+const Log &log()
 {
     static const Log instance("com.qetra.DiskSorvik", "widget");
     return instance;
@@ -86,7 +86,7 @@ void WidgetSync::writeMonitorState(bool isOn)
     if (!files)
         return;
     if (const auto error = files->write(MonitorState { MonitorState::currentSchema, isOn, m_clock.now() }))
-        syncLog().error("Couldn't write the monitor state: " + SharedFiles::describe(*error));
+        log().error("Couldn't write the monitor state: " + SharedFiles::describe(*error));
 }
 
 // ---- the Trash ----------------------------------------------------------------------------------
@@ -206,11 +206,11 @@ void WidgetSync::writeSummary()
     const auto files = m_files ? m_files() : std::nullopt;
     if (!files) {
         if (!std::exchange(m_loggedNoContainer, true))
-            syncLog().info("No shared container, so the widget summary isn't written.");
+            log().info("No shared container, so the widget summary isn't written.");
         return;
     }
     if (const auto error = files->write(*summary)) {
-        syncLog().error("Couldn't write the widget summary: " + SharedFiles::describe(*error));
+        log().error("Couldn't write the widget summary: " + SharedFiles::describe(*error));
         return;
     }
     m_lastSummary = std::move(summary);
@@ -238,7 +238,7 @@ void WidgetSync::categoriesFetched(const CategoriesKey &key, QueryResult<SafeFin
     if (const auto *found = std::get_if<SafeFindings>(&answer)) {
         rows = uniqueSafeFindings(found->findings, &WidgetSync::findingName);
     } else {
-        syncLog().error("Couldn't list the safe findings for the menu bar: " + std::get<QueryFailure>(answer).message);
+        log().error("Couldn't list the safe findings for the menu bar: " + std::get<QueryFailure>(answer).message);
     }
     m_loadingCategories.reset();
     m_categories = Categories { key, std::move(rows) };
@@ -276,20 +276,20 @@ void WidgetSync::historyAnswered(const SharedFiles &files, EngineResult<Envelope
 {
     static constexpr std::string_view failed = "Couldn't write the widget history: ";
     if (!answer)
-        return syncLog().error(std::string(failed) + EngineStore::message(answer.error()));
+        return log().error(std::string(failed) + EngineStore::message(answer.error()));
     const Envelope &envelope = answer.value();
     // Only a successful answer of the engine version we read replaces the history the widget shows.
     if (envelope.status != EnvelopeStatus::Ok || !UsageHistory::isStorableAnswer(envelope.raw, std::nullopt)) {
         std::string reason(failed);
         reason += "the engine's answer was not a successful one of this version";
-        return syncLog().error(reason);
+        return log().error(reason);
     }
     try {
         const auto history = UsageHistory::fromEngineOutput(envelope.raw, m_clock.now());
         if (const auto error = files.write(history))
-            syncLog().error(std::string(failed) + SharedFiles::describe(*error));
+            log().error(std::string(failed) + SharedFiles::describe(*error));
     } catch (const json::DecodeError &e) {
-        syncLog().error(std::string(failed) + e.what());
+        log().error(std::string(failed) + e.what());
     }
 }
 

@@ -13,7 +13,7 @@
 namespace sorvik {
 namespace {
 
-constexpr int kCellPadding = 4;
+constexpr int kPadding = 4;
 
 using Model = LargeFilesTableModel;
 
@@ -69,7 +69,7 @@ QRect LargeFilesDelegate::badgeRect(const QStyleOptionViewItem &option, const QM
     const QString badge = index.data(Model::BadgeRole).toString();
     if (badge.isEmpty())
         return {};
-    const QRect area = option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
+    const QRect area = option.rect.adjusted(kPadding, 0, -kPadding, 0);
     const int width = QFontMetrics(Typography::font(TextStyle::callout)).horizontalAdvance(badge);
     // After the name when there is room, else at the cell's end with the name cut short.
     const QFontMetrics body(Typography::font(TextStyle::body));
@@ -92,7 +92,7 @@ void LargeFilesDelegate::paintName(QPainter *painter, const QStyleOptionViewItem
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
 
     const bool selected = option.state & QStyle::State_Selected;
-    const QRect area = option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
+    const QRect area = option.rect.adjusted(kPadding, 0, -kPadding, 0);
     painter->save();
     int left = area.left();
     const auto square = [&](int x) {

@@ -52,7 +52,7 @@ QWidget *centredSpinner()
     return area;
 }
 
-std::string joinedWords(const std::vector<std::string> &words)
+std::string joined(const std::vector<std::string> &words)
 {
     std::string text;
     for (const auto &word : words)
@@ -160,7 +160,7 @@ QString SearchView::noMatchesTitle(const SearchQuery &answered)
     const auto words = answered.terms();
     if (words.empty())
         return QStringLiteral("No matches.");
-    return QStringLiteral("No matches for “%1”.").arg(QString::fromStdString(joinedWords(words)));
+    return QStringLiteral("No matches for “%1”.").arg(QString::fromStdString(joined(words)));
 }
 
 bool SearchView::showsBar() const

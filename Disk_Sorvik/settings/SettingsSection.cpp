@@ -8,7 +8,7 @@
 namespace sorvik {
 namespace {
 
-constexpr int kSectionGap = 6;
+constexpr int kSpacing = 6;
 constexpr int kTextInset = 4;
 
 } // namespace
@@ -19,7 +19,7 @@ SettingsSection::SettingsSection(const QString &title, QWidget *content, const Q
     setAccessibleName(title);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSectionGap);
+    column->setSpacing(kSpacing);
     if (!title.isEmpty()) {
         auto *header = (new TextLabel(title, TextStyle::headline))->semibold();
         header->setObjectName(QStringLiteral("sectionTitle"));

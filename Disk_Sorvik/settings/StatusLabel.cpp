@@ -9,7 +9,7 @@
 namespace sorvik {
 namespace {
 
-constexpr int kStatusIconSize = 14;
+constexpr int kIconSize = 14;
 
 } // namespace
 
@@ -28,17 +28,16 @@ StatusLabel::StatusLabel(const QString &text, std::string symbol, ThemeColor tin
 QSize StatusLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return { kStatusIconSize + kSpacing + metrics.horizontalAdvance(m_text) + 1,
-             std::max(kStatusIconSize, metrics.height()) };
+    return { kIconSize + kSpacing + metrics.horizontalAdvance(m_text) + 1, std::max(kIconSize, metrics.height()) };
 }
 
 void StatusLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRect icon(0, (height() - kStatusIconSize) / 2, kStatusIconSize, kStatusIconSize);
+    const QRect icon(0, (height() - kIconSize) / 2, kIconSize, kIconSize);
     painter.drawPixmap(icon, Icons::tinted(m_symbol, icon.size(), m_tint.resolve(this), devicePixelRatioF()));
     painter.setPen(Theme::inkSecondary.resolve(this));
-    painter.drawText(rect().adjusted(kStatusIconSize + kSpacing, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, m_text);
+    painter.drawText(rect().adjusted(kIconSize + kSpacing, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }
 
 } // namespace sorvik

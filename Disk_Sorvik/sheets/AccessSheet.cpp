@@ -18,9 +18,9 @@
 namespace sorvik {
 namespace {
 
-constexpr int kSheetPadding = 24;
-constexpr int kSheetSpacing = 14;
-constexpr int kSheetIconSize = 56;
+constexpr int kPadding = 24;
+constexpr int kSpacing = 14;
+constexpr int kIconSize = 56;
 
 void clear(QWidget *widget)
 {
@@ -45,21 +45,21 @@ AccessSheet::AccessSheet(AccessStore &access, const DesktopActions &desktop, std
     setWindowTitle(tr("Full Disk Access"));
     setFixedWidth(kWidth);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kSheetPadding, kSheetPadding, kSheetPadding, kSheetPadding);
-    layout->setSpacing(kSheetSpacing);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout->setSpacing(kSpacing);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(kSheetSpacing);
+    header->setSpacing(kSpacing);
     auto *icon = new QLabel;
     icon->setPixmap(QIcon(QStringLiteral(":/sorvik/app/com.qetra.DiskSorvik.svg"))
-                        .pixmap(QSize(kSheetIconSize, kSheetIconSize), devicePixelRatioF()));
-    icon->setFixedSize(kSheetIconSize, kSheetIconSize);
+                        .pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
+    icon->setFixedSize(kIconSize, kIconSize);
     header->addWidget(icon);
     header->addWidget(m_title, 1);
     layout->addLayout(header);
     auto *body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(kSheetSpacing);
+    body->setSpacing(kSpacing);
     layout->addWidget(m_body);
     // The buttons sit a little apart from the text.
     layout->addSpacing(6);

@@ -29,8 +29,8 @@
 namespace sorvik {
 namespace {
 
-constexpr int kFeedbackPadding = 24;
-constexpr int kFeedbackSpacing = 14;
+constexpr int kPadding = 24;
+constexpr int kSpacing = 14;
 constexpr int kEditorHeight = 118;
 constexpr int kVersionsIndent = 20;
 
@@ -85,7 +85,7 @@ FeedbackSheet::FeedbackSheet(QString versions, const DesktopActions &desktop, QW
         QTimer::singleShot(delay, this, std::move(call));
     };
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kFeedbackPadding, kFeedbackPadding, kFeedbackPadding, kFeedbackPadding);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     layout->addWidget(m_compose = composeLayout());
     layout->addWidget(m_sent = sentLayout());
     restyle();
@@ -95,7 +95,7 @@ FeedbackSheet::FeedbackSheet(QString versions, const DesktopActions &desktop, QW
 QWidget *FeedbackSheet::composeLayout()
 {
     auto *compose = new QWidget;
-    auto *layout = column(compose, kFeedbackSpacing);
+    auto *layout = column(compose, kSpacing);
     layout->addWidget((new TextLabel(tr("Send Feedback"), TextStyle::title2))->semibold());
 
     auto *intro = new CardFrame;
@@ -178,7 +178,7 @@ QWidget *FeedbackSheet::composeLayout()
 QWidget *FeedbackSheet::sentLayout()
 {
     auto *sent = new QWidget;
-    auto *layout = column(sent, kFeedbackSpacing);
+    auto *layout = column(sent, kSpacing);
     layout->addWidget((new TextLabel(tr("Thank you!"), TextStyle::title2))->semibold());
     m_sentText = (new TextLabel({}, TextStyle::body))->wrapping();
     m_sentText->setObjectName(QStringLiteral("sentText"));

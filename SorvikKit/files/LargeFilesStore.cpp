@@ -18,7 +18,7 @@ using Age = LargeFilters::Age;
 constexpr std::string_view kAnyTime = "any";
 constexpr std::chrono::seconds kDay { 86'400 };
 
-std::optional<std::uint64_t> plainDecimal(std::string_view text)
+std::optional<std::uint64_t> decimal(std::string_view text)
 {
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -32,7 +32,7 @@ std::optional<Age> storedAge(const std::optional<std::string> &text)
 {
     if (!text || *text == kAnyTime)
         return Age::anyTime;
-    const auto days = plainDecimal(*text);
+    const auto days = decimal(*text);
     if (!days || *days > 1000)
         return std::nullopt;
     return LargeFilters::ageFromDays(static_cast<std::int64_t>(*days));
@@ -77,7 +77,7 @@ LargeFilesStore::LargeFilesStore(EngineClient &client, SettingsStore &defaults, 
 
 LargeFilters LargeFilesStore::storedFilters(const SettingsStore &defaults)
 {
-    const auto size = plainDecimal(defaults.string(kMinSizeKey).value_or(""));
+    const auto size = decimal(defaults.string(kMinSizeKey).value_or(""));
     const auto notOpened = storedAge(defaults.string(kNotOpenedKey));
     const auto notModified = storedAge(defaults.string(kNotModifiedKey));
     const auto &choices = LargeFilters::sizeChoices();

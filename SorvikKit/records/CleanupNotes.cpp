@@ -7,8 +7,8 @@ namespace {
 
 using Result = CleanupResult::Outcome::Result;
 
-constexpr std::string_view kChangedReason = "changed_since_scan";
-constexpr std::string_view kAppearedReason = "appeared_since_scan";
+constexpr std::string_view kChangedSinceScan = "changed_since_scan";
+constexpr std::string_view kAppearedSinceScan = "appeared_since_scan";
 
 // Sentences of a note, one space apart.
 void append(std::string &note, const std::string &sentence)
@@ -26,9 +26,9 @@ std::optional<std::string> CleanupNotes::changed(const CleanupResult &result, co
         const bool partial = item.outcome.result == Result::partial;
         if (item.outcome.result == Result::deleted || !item.outcome.reason)
             continue;
-        if (item.outcome.reason->kind == kChangedReason)
+        if (item.outcome.reason->kind == kChangedSinceScan)
             ++(partial ? partChanged : keptChanged);
-        else if (item.outcome.reason->kind == kAppearedReason)
+        else if (item.outcome.reason->kind == kAppearedSinceScan)
             ++(partial ? partGrown : keptGrown);
     }
     const auto them = [](std::uint64_t n) {

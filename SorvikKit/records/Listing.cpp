@@ -9,7 +9,7 @@ namespace {
 using Kind = Listing::Entry::Kind;
 using State = Listing::Entry::State;
 
-constexpr std::array<json::EnumName<Kind>, 4> kEntryKinds { {
+constexpr std::array<json::EnumName<Kind>, 4> kKinds { {
     { "folder", Kind::folder },
     { "file", Kind::file },
     { "symlink", Kind::symlink },
@@ -71,7 +71,7 @@ const Listing::Entry *Listing::entry(std::string_view id) const
 
 std::string_view rawValue(Kind kind)
 {
-    return json::enumRaw(kind, kEntryKinds);
+    return json::enumRaw(kind, kKinds);
 }
 
 std::string_view rawValue(State state)
@@ -81,7 +81,7 @@ std::string_view rawValue(State state)
 
 void fromJson(const json::Json &j, Kind &out)
 {
-    out = json::lenientEnum(j, kEntryKinds, Kind::other);
+    out = json::lenientEnum(j, kKinds, Kind::other);
 }
 
 void fromJson(const json::Json &j, State &out)

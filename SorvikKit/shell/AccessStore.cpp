@@ -6,7 +6,7 @@ namespace sorvik {
 
 namespace {
 
-void finishAccess(const AccessStore::Done &done)
+void finish(const AccessStore::Done &done)
 {
     if (done)
         done();
@@ -46,7 +46,7 @@ void AccessStore::check(Done done)
                 return;
             self->applyAnswer(answer ? std::move(answer.value().payload)
                                      : EngineResult<AccessEnvelope>(answer.error()));
-            finishAccess(done);
+            finish(done);
         });
 }
 
@@ -67,7 +67,7 @@ void AccessStore::refresh(Done done)
         if (!self)
             return;
         self->presentOnce();
-        finishAccess(done);
+        finish(done);
     });
 }
 
@@ -87,10 +87,10 @@ void AccessStore::recheckWhenActive(GrantAction onGrant, Done done)
         if (!self)
             return;
         if (!self->m_waitingForGrant)
-            return finishAccess(done);
+            return finish(done);
         self->m_waitingForGrant = false;
         if (self->m_status == AccessStatus::granted)
-            return finishAccess(done);
+            return finish(done);
         self->afterGrant(onGrant, done);
     });
 }
@@ -105,7 +105,7 @@ void AccessStore::afterGrant(const GrantAction &onGrant, Done done)
             if (!self)
                 return;
             self->setNeedsRelaunch(self->m_status != AccessStatus::granted);
-            finishAccess(done);
+            finish(done);
         });
     };
     if (onGrant)

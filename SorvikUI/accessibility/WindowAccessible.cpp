@@ -8,7 +8,7 @@ QAccessible::Role roleOf(const QWidget *window)
     return window->windowType() == Qt::Tool ? QAccessible::Dialog : QAccessible::Window;
 }
 
-QAccessibleInterface *windowFactory(const QString &className, QObject *object)
+QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     // Qt asks with each class name of the object's hierarchy, the most derived first: reaching the bare
     // QWidget means no widget class on the way has an interface of its own.
@@ -35,7 +35,7 @@ QAccessible::Role WindowAccessible::role() const
 void WindowAccessible::install()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(windowFactory);
+        QAccessible::installFactory(factory);
         return true;
     }();
     Q_UNUSED(installed);

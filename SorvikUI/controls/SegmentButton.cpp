@@ -9,7 +9,7 @@
 namespace sorvik {
 namespace {
 
-constexpr int kSegmentPadding = 10;
+constexpr int kPadding = 10;
 constexpr qreal kRadius = 5;
 
 } // namespace
@@ -28,7 +28,7 @@ SegmentButton::SegmentButton(const QString &title, Side side, QWidget *parent)
 QSize SegmentButton::sizeHint() const
 {
     const QSize title = fontMetrics().size(Qt::TextSingleLine, text());
-    return { title.width() + 2 * kSegmentPadding, std::max(title.height() + 8, 24) };
+    return { title.width() + 2 * kPadding, std::max(title.height() + 8, 24) };
 }
 
 void SegmentButton::paintEvent(QPaintEvent *)

@@ -16,7 +16,7 @@
 namespace sorvik {
 namespace {
 
-constexpr double kIconQuietPeak = 1'000'000;
+constexpr double kQuietPeak = 1'000'000;
 constexpr double kBadgeShare = 0.42;
 constexpr double kMidlineOpacity = 0.35;
 
@@ -185,7 +185,7 @@ std::vector<double> MenuBarIcon::fractions(const std::vector<double> &series)
     std::vector<double> clean;
     for (auto it = first; it != series.end(); ++it)
         clean.push_back(std::isfinite(*it) && *it > 0 ? *it : 0.0);
-    double divisor = kIconQuietPeak;
+    double divisor = kQuietPeak;
     for (const double v : clean)
         divisor = std::max(divisor, v);
     for (double &v : clean)

@@ -27,7 +27,7 @@ namespace sorvik {
 namespace {
 
 constexpr std::uint64_t kPurgeableShown = 100'000'000;
-const QChar kOverviewMinus(0x2212);
+const QChar kMinus(0x2212);
 
 // A thin bar: the used share of a drive over its whole.
 class UsageBar : public QWidget
@@ -98,7 +98,7 @@ MenuBarOverviewPage::MenuBarOverviewPage(const MenuBarPanelState &state, const W
 
 int MenuBarOverviewPage::amountLength(const QString &line)
 {
-    if (line.isEmpty() || (line.front() != QLatin1Char('+') && line.front() != kOverviewMinus))
+    if (line.isEmpty() || (line.front() != QLatin1Char('+') && line.front() != kMinus))
         return 0;
     const int space = line.indexOf(QLatin1Char(' '));
     if (space < 0)
@@ -183,7 +183,7 @@ QWidget *MenuBarOverviewPage::freeColumn(const MenuBarPanelState &state, const s
         const int amount = amountLength(line);
         std::vector<RunsLabel::Run> runs;
         if (amount > 0) {
-            const QColor color = line.front() == kOverviewMinus ? m_palette.decrease : m_palette.increase;
+            const QColor color = line.front() == kMinus ? m_palette.decrease : m_palette.increase;
             runs.push_back({ line.left(amount), Typography::font(12, QFont::DemiBold), color });
         }
         runs.push_back({ line.mid(amount), Typography::font(12), m_palette.secondaryText() });

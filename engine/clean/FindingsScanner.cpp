@@ -79,7 +79,7 @@ void glob(const std::string &base, std::string_view rest, std::vector<std::strin
     }
 }
 
-bool withinFolder(const std::string &path, const std::string &folder)
+bool within(const std::string &path, const std::string &folder)
 {
     if (folder == "/")
         return true;
@@ -116,7 +116,7 @@ FindingsScanner::FindingsScanner(const CommandContext &ctx, ScanScope scope)
 
 bool FindingsScanner::inScope(const std::string &path) const
 {
-    return withinFolder(path, m_scope.root);
+    return within(path, m_scope.root);
 }
 
 std::string FindingsScanner::expand(const std::string &place) const
@@ -149,9 +149,9 @@ std::vector<std::pair<std::string, const FindingRule *>> FindingsScanner::locate
             for (const auto &path : paths) {
                 // A place claimed by an earlier rule, inside one, or holding one is not offered again.
                 const bool claimed = std::any_of(found.begin(), found.end(), [&](const auto &f) {
-                    return withinFolder(path, f.first) || withinFolder(f.first, path);
+                    return within(path, f.first) || within(f.first, path);
                 });
-                if (!claimed && !withinFolder(dataDir, path) && usersOwn(path))
+                if (!claimed && !within(dataDir, path) && usersOwn(path))
                     found.emplace_back(path, &rule);
             }
         }
@@ -163,9 +163,9 @@ bool FindingsScanner::usersOwn(const std::string &path) const
 {
     static const char *const kSystemFolders[] = { "/usr", "/lib", "/lib32", "/lib64", "/libx32", "/bin", "/sbin",
                                                   "/etc", "/var", "/opt",   "/boot",  "/snap",   "/srv", "/nix" };
-    const bool inHome = withinFolder(path, m_ctx.home().string());
+    const bool inHome = within(path, m_ctx.home().string());
     if (!inHome && std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders), [&](const char *system) {
-            return withinFolder(path, system);
+            return within(path, system);
         }))
         return false;
     struct stat st
@@ -257,7 +257,7 @@ std::vector<Finding> FindingsScanner::collect(const ScanIndex *index, const std:
         addBuildOutput(*index, built);
         for (auto &f : built) {
             const bool claimed = std::any_of(places.begin(), places.end(), [&](const auto &p) {
-                return withinFolder(f.path, p.first) || withinFolder(p.first, f.path);
+                return within(f.path, p.first) || within(p.first, f.path);
             });
             if (inScope(f.path) && !claimed)
                 findings.push_back(std::move(f));

@@ -16,7 +16,7 @@
 namespace sorvik::platform {
 namespace {
 
-const Log &openerLog()
+const Log &log()
 {
     static const Log instance("com.qetra.DiskSorvik", "links");
     return instance;
@@ -100,7 +100,7 @@ bool AppOpener::deliver(const std::string &link, const QStringList &startOptions
     case RunningApp::Delivery::NotRunning:
         return startApp(link, startOptions);
     case RunningApp::Delivery::Refused:
-        openerLog().error("The running app did not take the link " + link);
+        log().error("The running app did not take the link " + link);
         return false;
     }
     return false;
@@ -116,7 +116,7 @@ bool AppOpener::startApp(const std::string &link, const QStringList &startOption
     process.setProcessEnvironment(X11Preference::childEnvironment());
     if (process.startDetached())
         return true;
-    openerLog().error("Could not start the app to open " + link);
+    log().error("Could not start the app to open " + link);
     return false;
 }
 

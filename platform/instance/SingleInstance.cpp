@@ -21,7 +21,7 @@ namespace sorvik::platform {
 
 namespace {
 
-const Log &instanceLog()
+const Log &log()
 {
     static const Log log("com.qetra.DiskSorvik", "instance");
     return log;
@@ -79,11 +79,11 @@ bool SingleInstance::waitForExit(pid_t pid, std::chrono::milliseconds limit)
 SingleInstance::Claim SingleInstance::claim(std::optional<pid_t> replacing, std::chrono::milliseconds waitLimit)
 {
     if (replacing && !waitForExit(*replacing, waitLimit))
-        instanceLog().error("The instance being replaced is still running; waiting for its lock.");
+        log().error("The instance being replaced is still running; waiting for its lock.");
     if (!m_lock.tryLock(replacing ? waitLimit : std::chrono::milliseconds::zero())) {
         if (m_lock.error() == QLockFile::LockFailedError)
             return Claim::Running;
-        instanceLog().error("The single-instance lock cannot be created; running on our own.");
+        log().error("The single-instance lock cannot be created; running on our own.");
         return Claim::Unavailable;
     }
     // Holding the lock, any socket file left there is a dead instance's.
@@ -91,7 +91,7 @@ SingleInstance::Claim SingleInstance::claim(std::optional<pid_t> replacing, std:
     QLocalServer::removeServer(path);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(path)) {
-        instanceLog().error("The app socket cannot be opened: " + m_server.errorString().toStdString());
+        log().error("The app socket cannot be opened: " + m_server.errorString().toStdString());
         m_lock.unlock();
         return Claim::Unavailable;
     }

@@ -27,7 +27,7 @@ constexpr char kBusy[] = "org.freedesktop.UDisks2.Error.DeviceBusy";
 // Removing media can take a while (flushing caches to a slow stick).
 constexpr int kCallTimeoutMs = 120'000;
 
-const Log &ejectLog()
+const Log &log()
 {
     static const Log instance("com.qetra.DiskSorvik.Monitor", "eject");
     return instance;
@@ -136,7 +136,7 @@ EjectResult UDisksEjector::eject(const std::string &mountPoint)
     if (method) {
         const QDBusMessage removed = call(located->drive, kDrive, method, { QVariantMap() });
         if (removed.type() != QDBusMessage::ReplyMessage)
-            ejectLog().error("Unmounted, but the drive stays on: " + failure(removed).detail);
+            log().error("Unmounted, but the drive stays on: " + failure(removed).detail);
     }
     return { EjectResult::Outcome::ejected, {} };
 }

@@ -12,7 +12,7 @@ namespace sorvik {
 namespace {
 
 const FormatContext kEnglish { "en_US", {}, std::nullopt };
-const VolumeCapacity kMenuBarDisk { "Computer", 500'000'000'000, 153'000'000'000, std::nullopt };
+const VolumeCapacity kDisk { "Computer", 500'000'000'000, 153'000'000'000, std::nullopt };
 
 TEST(MenuBarIcon, TitleForEveryContent)
 {
@@ -23,11 +23,11 @@ TEST(MenuBarIcon, TitleForEveryContent)
         std::optional<VolumeCapacity> capacity;
         std::string title;
     } cases[] = {
-        { MenuBarContent::percent, kMenuBarDisk, "69%" },
-        { MenuBarContent::percentAndActivity, kMenuBarDisk, "69%" },
-        { MenuBarContent::free, kMenuBarDisk, "153 GB" },
-        { MenuBarContent::freeAndActivity, kMenuBarDisk, "153 GB" },
-        { MenuBarContent::activity, kMenuBarDisk, "" },
+        { MenuBarContent::percent, kDisk, "69%" },
+        { MenuBarContent::percentAndActivity, kDisk, "69%" },
+        { MenuBarContent::free, kDisk, "153 GB" },
+        { MenuBarContent::freeAndActivity, kDisk, "153 GB" },
+        { MenuBarContent::activity, kDisk, "" },
         { MenuBarContent::activity, std::nullopt, "" },
         { MenuBarContent::percent, std::nullopt, "—" },
         { MenuBarContent::free, std::nullopt, "—" },
@@ -81,7 +81,7 @@ class MenuBarIconPixels : public test::ViewTest
 protected:
     static QImage draw(MenuBarContent content, bool low, const std::vector<LiveRates::Rate> &rates, qreal ratio)
     {
-        const std::string title = MenuBarIcon::title(content, kMenuBarDisk, kEnglish);
+        const std::string title = MenuBarIcon::title(content, kDisk, kEnglish);
         return MenuBarIcon::image(content, low, rates, title, MenuBarIcon::traySize, ratio, Look::light);
     }
 

@@ -59,6 +59,24 @@ static int kHeight = 40;
 int c() { return kHeight; }
 } // namespace sorvik
 ]])
+source(same_template A.cpp [[
+namespace {
+template<typename T> T twice(T x)
+{
+    return x + x;
+}
+} // namespace
+int a() { return twice(1); }
+]])
+source(same_template B.cpp [[
+namespace {
+template<typename T> T twice(T x)
+{
+    return 2 * x;
+}
+} // namespace
+int b() { return twice(2); }
+]])
 source(same_class A.cpp [[
 namespace {
 struct Rig

@@ -17,13 +17,13 @@ using namespace sorvik;
 
 namespace {
 
-const std::string kPackagingFolder = (test::TestPaths::source() / "packaging/").string();
+const std::string kPackaging = (test::TestPaths::source() / "packaging/").string();
 
 // The keys of the entry's [Desktop Entry] group.
 std::map<std::string, std::string> desktopEntry()
 {
     std::map<std::string, std::string> keys;
-    std::istringstream lines(test::readFile(kPackagingFolder + "com.qetra.DiskSorvik.desktop"));
+    std::istringstream lines(test::readFile(kPackaging + "com.qetra.DiskSorvik.desktop"));
     for (std::string line; std::getline(lines, line);) {
         const auto equals = line.find('=');
         if (equals != std::string::npos && line[0] != '#')
@@ -38,7 +38,7 @@ TEST(DesktopEntry, PassesTheValidator)
 {
     if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "desktop-file-validate is not installed (make deps installs it)";
-    const std::string command = "desktop-file-validate '" + kPackagingFolder + "com.qetra.DiskSorvik.desktop' 2>&1";
+    const std::string command = "desktop-file-validate '" + kPackaging + "com.qetra.DiskSorvik.desktop' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -52,7 +52,7 @@ TEST(DesktopEntry, OpensOurLinksInTheAppWithItsOwnIcon)
     char name[] = "tests_packaging";
     char *argv[] = { name, nullptr };
     QGuiApplication app(argc, argv);
-    QSvgRenderer icon(QString::fromStdString(kPackagingFolder + "icons/" + entry["Icon"] + ".svg"));
+    QSvgRenderer icon(QString::fromStdString(kPackaging + "icons/" + entry["Icon"] + ".svg"));
     ASSERT_TRUE(icon.isValid());
     QImage image(64, 64, QImage::Format_ARGB32);
     image.fill(Qt::transparent);

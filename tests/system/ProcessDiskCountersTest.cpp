@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kProcFixture = test::TestPaths::fixtures() / "system/proc";
+const fs::path kProc = test::TestPaths::fixtures() / "system/proc";
 const std::string kTerminal =
     "/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-org.gnome.Terminal-1180.scope";
 
@@ -41,7 +41,7 @@ struct LiveTable
     test::TempDir dir;
     fs::path root = dir / "proc";
 
-    LiveTable() { fs::copy(kProcFixture, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks); }
+    LiveTable() { fs::copy(kProc, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks); }
 
     void relink(const std::string &pid, const std::string &executable) const
     {
@@ -62,7 +62,7 @@ struct LiveTable
 
 TEST(ProcessDiskCountersTest, OneRowPerReadableProcessOfTheUser)
 {
-    ProcessDiskCounters counters(kProcFixture);
+    ProcessDiskCounters counters(kProc);
     const auto rows = byPid(counters.sample());
 
     const struct
@@ -121,15 +121,15 @@ TEST(ProcessDiskCountersTest, OneRowPerReadableProcessOfTheUser)
     EXPECT_FALSE(rows.contains(1701));
     EXPECT_EQ(rows.size(), 12u);
 
-    ProcessDiskCounters otherUser(kProcFixture, ::getuid() + 1);
+    ProcessDiskCounters otherUser(kProc, ::getuid() + 1);
     EXPECT_TRUE(otherUser.sample().empty());
-    ProcessDiskCounters noTable(kProcFixture / "missing");
+    ProcessDiskCounters noTable(kProc / "missing");
     EXPECT_TRUE(noTable.sample().empty());
 }
 
 TEST(ProcessDiskCountersTest, SamplesFeedTheProcessGroups)
 {
-    ProcessDiskCounters counters(kProcFixture);
+    ProcessDiskCounters counters(kProc);
     const auto groups = ProcessGroups::assign(counters.sample());
     const std::pair<std::int32_t, std::string> cases[] = {
         { 1180, "app:org.gnome.Terminal" },
@@ -186,7 +186,7 @@ TEST(ProcessDiskCountersTest, KeepsWhatItLearntForOneLifeOfAProcess)
 
 TEST(ProcessDiskCountersTest, AncestryWalksParentsNearestFirst)
 {
-    const ProcessDiskCounters counters(kProcFixture);
+    const ProcessDiskCounters counters(kProc);
     const struct
     {
         std::int32_t pid;

@@ -22,7 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kAxisMinus[] = "\u2212";
+constexpr char kMinus[] = "\u2212";
 constexpr int kAxisWidth = 56;
 constexpr int kAxisHeight = 18;
 constexpr double kTop = 4;
@@ -158,7 +158,7 @@ QString ChangeGraph::signedSize(std::int64_t bytes, bool compact)
         return QStringLiteral("0");
     const std::uint64_t magnitude = bytes < 0 ? std::uint64_t(-(bytes + 1)) + 1 : std::uint64_t(bytes);
     const std::string size = compact ? WidgetFormat::compactBytes(magnitude) : Format::bytes(magnitude);
-    return qtText((bytes < 0 ? kAxisMinus : "+") + size);
+    return qtText((bytes < 0 ? kMinus : "+") + size);
 }
 
 ChangeGraph::Frame ChangeGraph::frame() const

@@ -26,9 +26,9 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-struct CLIAndAgentsRig
+struct PageRig
 {
-    explicit CLIAndAgentsRig(json::Json cli, std::string appPath = "/usr/bin/disk-sorvik", bool answers = true)
+    explicit PageRig(json::Json cli, std::string appPath = "/usr/bin/disk-sorvik", bool answers = true)
     {
         test::ensureQtApplication<QApplication>();
         answer = test::with(test::engineLine("install.json"), "/results/cli", std::move(cli));
@@ -87,7 +87,7 @@ TEST(CLIAndAgentsView, EachLinkStateHasItsSentenceAndSwitch)
         { link("unknown"), "Disk Sorvik couldn\u2019t tell", true, false },
     };
     for (const Case &c : cases) {
-        CLIAndAgentsRig rig(c.cli);
+        PageRig rig(c.cli);
         const QString sentence = rig.page->status()->text();
         EXPECT_TRUE(sentence.startsWith(QString::fromStdString(c.sentenceStart))) << sentence.toStdString();
         EXPECT_EQ(rig.page->linkSwitch()->isEnabled(), c.enabled) << c.sentenceStart;
@@ -98,19 +98,19 @@ TEST(CLIAndAgentsView, EachLinkStateHasItsSentenceAndSwitch)
 
 TEST(CLIAndAgentsView, BeforeTheAnswerAndFromATemporaryCopyTheSwitchStaysOff)
 {
-    CLIAndAgentsRig waiting(link("installed"), "/usr/bin/disk-sorvik", false);
+    PageRig waiting(link("installed"), "/usr/bin/disk-sorvik", false);
     EXPECT_EQ(waiting.page->status()->text(), QStringLiteral("Checking\u2026"));
     EXPECT_FALSE(waiting.page->linkSwitch()->isEnabled());
     EXPECT_FALSE(waiting.page->agents()->isVisibleTo(waiting.page.get()));
 
-    CLIAndAgentsRig temporary(link("not_installed"), "/tmp/.mount_DiskSoXY/usr/bin/disk-sorvik");
+    PageRig temporary(link("not_installed"), "/tmp/.mount_DiskSoXY/usr/bin/disk-sorvik");
     EXPECT_TRUE(temporary.page->status()->text().endsWith(QStringLiteral("would break when it moves.")));
     EXPECT_FALSE(temporary.page->linkSwitch()->isEnabled());
 }
 
 TEST(CLIAndAgentsView, TheSwitchAndTheAgentsRowsChangeThroughTheModel)
 {
-    CLIAndAgentsRig rig(link("installed"));
+    PageRig rig(link("installed"));
     ASSERT_TRUE(rig.page->linkSwitch()->isChecked());
     rig.page->linkSwitch()->click();
     EXPECT_EQ(rig.sent.at(rig.sent.size() - 2), (Args { "--cli", "--remove" }));
@@ -122,7 +122,7 @@ TEST(CLIAndAgentsView, TheSwitchAndTheAgentsRowsChangeThroughTheModel)
 
 TEST(CLIAndAgentsView, TheExplainerSitsSideBySideOnlyWhenBothColumnsFitAndThePrivacyNoteFollowsTheLook)
 {
-    CLIAndAgentsRig rig(link("installed"));
+    PageRig rig(link("installed"));
     auto labelWith = [&](const QString &text) {
         for (QLabel *label : rig.page->findChildren<QLabel *>())
             if (label->text() == text)

@@ -48,10 +48,10 @@ json::Json developerFindings(bool any = true)
     return line;
 }
 
-struct FindingsAreaRig : test::AppRig
+struct PageRig : test::AppRig
 {
-    FindingsAreaRig() { test::ensureQtApplication<QApplication>(); }
-    ~FindingsAreaRig() { page.reset(); }
+    PageRig() { test::ensureQtApplication<QApplication>(); }
+    ~PageRig() { page.reset(); }
 
     FindingsAreaView &show()
     {
@@ -84,7 +84,7 @@ struct FindingsAreaRig : test::AppRig
 
 TEST(FindingsAreaView, WithoutAScanItAsksForOneAndWithNothingFoundItSaysWhere)
 {
-    FindingsAreaRig rig;
+    PageRig rig;
     rig.startWithoutReport();
     FindingsAreaView &page = rig.show();
     EXPECT_EQ(page.state().kind, PageKind::noScan);
@@ -104,7 +104,7 @@ TEST(FindingsAreaView, WithoutAScanItAsksForOneAndWithNothingFoundItSaysWhere)
 
 TEST(FindingsAreaView, AFailedLoadOffersTryAgainAndAStoppedEngineReplacesEverything)
 {
-    FindingsAreaRig rig;
+    PageRig rig;
     rig.startIdle();
     rig.engine.scriptOnce("findings", test::ScriptedEngine::line("findings", "error", "The saved scan is damaged."));
     FindingsAreaView &page = rig.show();
@@ -117,7 +117,7 @@ TEST(FindingsAreaView, AFailedLoadOffersTryAgainAndAStoppedEngineReplacesEveryth
     rig.run();
     EXPECT_EQ(page.state(), FindingsAreaView::State::ofOwn(Content::list));
 
-    FindingsAreaRig refused;
+    PageRig refused;
     refused.engineRefuses = true;
     refused.model.start();
     refused.run();
@@ -130,7 +130,7 @@ TEST(FindingsAreaView, AFailedLoadOffersTryAgainAndAStoppedEngineReplacesEveryth
 // The engine's and the scan's own states are the views every page shares, with their texts and actions.
 TEST(FindingsAreaView, TheEngineAndScanStatesAreTheSharedViews)
 {
-    FindingsAreaRig refused;
+    PageRig refused;
     refused.engineRefuses = true;
     refused.model.start();
     refused.run();
@@ -140,7 +140,7 @@ TEST(FindingsAreaView, TheEngineAndScanStatesAreTheSharedViews)
     EXPECT_TRUE(stopped->isVisible());
     EXPECT_EQ(stopped->message()->title()->text(), QStringLiteral("Disk Sorvik stopped working in the background."));
 
-    FindingsAreaRig rig;
+    PageRig rig;
     rig.startWithoutReport();
     FindingsAreaView &page = rig.show();
     rig.model.scan().scan();
@@ -169,7 +169,7 @@ TEST(FindingsAreaView, TheEngineAndScanStatesAreTheSharedViews)
 
 TEST(FindingsAreaView, TicksGoToTheStoreAndTheCleanRunsToItsOutcome)
 {
-    FindingsAreaRig rig;
+    PageRig rig;
     rig.startIdle();
     rig.engine.script("findings", developerFindings());
     rig.engine.script("breakdown", test::engineLine("breakdown.json"));

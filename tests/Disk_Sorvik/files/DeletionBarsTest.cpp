@@ -26,7 +26,7 @@ using namespace sorvik;
 
 namespace {
 
-const std::string kDeletedPath = "/home/ana/Downloads/old.iso";
+const std::string kPath = "/home/ana/Downloads/old.iso";
 
 struct BarCase
 {
@@ -44,7 +44,7 @@ struct BarCase
 std::vector<BarCase> bars()
 {
     using Kind = CleanupStore::Kind;
-    const std::vector<std::string> paths { kDeletedPath };
+    const std::vector<std::string> paths { kPath };
     return {
         { "Duplicates",
           [](test::AppRig &rig) {
@@ -76,7 +76,7 @@ std::vector<BarCase> bars()
               return std::make_unique<UninstallBar>(rig.model.apps(), rig.model.cleanup(), rig.model.jobs(), [] {});
           },
           [paths](CleanupStore &cleanup) {
-              return cleanup.uninstall({ { kDeletedPath, paths } });
+              return cleanup.uninstall({ { kPath, paths } });
           },
           "uninstall", "Checking the apps…", "Deleting… 3 of 4", "Uninstall Failed" },
         { "Developer",
@@ -104,9 +104,9 @@ struct WindowsShown : QObject
     int count = 0;
 };
 
-struct DeletionRig : test::AppRig
+struct BarRig : test::AppRig
 {
-    DeletionRig()
+    BarRig()
     {
         test::ensureQtApplication<QApplication>();
         startIdle();
@@ -127,7 +127,7 @@ TEST(DeletionBars, EachBarFollowsItsOwnDeletionThroughProgressStopAndOutcomeToDo
 {
     for (const BarCase &c : bars()) {
         SCOPED_TRACE(c.page);
-        DeletionRig rig;
+        BarRig rig;
         CleanupStore &cleanup = rig.model.cleanup();
         std::unique_ptr<DeletionBar> bar;
         {
@@ -140,7 +140,7 @@ TEST(DeletionBars, EachBarFollowsItsOwnDeletionThroughProgressStopAndOutcomeToDo
         EXPECT_EQ(bar->stage(), DeletionStage::ticked);
 
         // Another page's deletion, running and ended, leaves the page's row in place.
-        ASSERT_TRUE(cleanup.deleteItems({ kDeletedPath }, CleanupStore::Kind::trash));
+        ASSERT_TRUE(cleanup.deleteItems({ kPath }, CleanupStore::Kind::trash));
         rig.settle();
         EXPECT_EQ(bar->stage(), DeletionStage::ticked);
         rig.engine.finish(rig.engine.last("apply"), "failed", "Not this page's.");
@@ -198,7 +198,7 @@ TEST(DeletionBars, EachBarFollowsItsOwnDeletionThroughProgressStopAndOutcomeToDo
 TEST(DeletionBars, EachBarSaysWhichItemsStayedBecauseTheyChangedSinceTheScan)
 {
     const json::Json items = json::Json::array({
-        { { "path", { { "display", kDeletedPath }, { "lossy", false } } },
+        { { "path", { { "display", kPath }, { "lossy", false } } },
           { "outcome", { { "result", "skipped" }, { "reason", "changed_since_scan" } } } },
         { { "path", { { "display", "/home/ana/Projects/shop/" }, { "lossy", false } } },
           { "outcome",
@@ -208,7 +208,7 @@ TEST(DeletionBars, EachBarSaysWhichItemsStayedBecauseTheyChangedSinceTheScan)
         if (c.command == "uninstall")
             continue;
         SCOPED_TRACE(c.page);
-        DeletionRig rig;
+        BarRig rig;
         std::unique_ptr<DeletionBar> bar = c.make(rig);
         ASSERT_TRUE(c.start(rig.model.cleanup()));
         rig.settle();

@@ -19,7 +19,7 @@ namespace {
 // A zero-width space in the folder; a right-to-left override and a line break in the name.
 const std::string kFolder = "/home/ann/Pic\u200Btures";
 const std::string kName = "\u202Efdp.tmp\nold";
-const std::string kDisguisedPath = kFolder + "/" + kName;
+const std::string kPath = kFolder + "/" + kName;
 
 // Shown with no character that hides or moves text, and with at least one written out.
 ::testing::AssertionResult escaped(const QString &text)
@@ -37,7 +37,7 @@ DuplicatesResult::Group set()
     group.sha256 = "ab";
     group.sizeBytes = 2000;
     group.reclaimableBytes = 2000;
-    group.members = { { { kDisguisedPath, false }, 2000 }, { { "/home/ann/Downloads/copy.tmp", false }, 2000 } };
+    group.members = { { { kPath, false }, 2000 }, { { "/home/ann/Downloads/copy.tmp", false }, 2000 } };
     return group;
 }
 
@@ -84,7 +84,7 @@ TEST_F(HiddenCharacters, FilePagesShowNamesAndPathsEscaped)
           [] {
               LargeFilesTableModel model("/home/ann", {});
               LargeItem item;
-              item.path = { kDisguisedPath, false };
+              item.path = { kPath, false };
               item.selectable = true;
               model.setItems({ item }, false);
               const auto cell = [&](int column, int role) {
@@ -102,21 +102,21 @@ TEST_F(HiddenCharacters, FilePagesShowNamesAndPathsEscaped)
           [] {
               test::SearchRig rig;
               json::Json answer = test::engineLine("search.json");
-              answer["results"]["items"][0]["path"]["display"] = kDisguisedPath;
+              answer["results"]["items"][0]["path"]["display"] = kPath;
               answer["results"]["items"][0]["name"]["display"] = kName;
               rig.engine.script("search", answer);
               rig.page();
               rig.searchFor(SearchQuery::withText("receipt"));
               SearchTable &table = *rig.page().table();
               SearchResultsModel &rows = *table.results();
-              const int row = rows.row(kDisguisedPath);
+              const int row = rows.row(kPath);
               const auto cell = [&](int column, int role) {
                   return rows.index(row, column).data(role).toString();
               };
               QStringList texts { cell(SearchResultsModel::name, Qt::ToolTipRole),
                                   cell(SearchResultsModel::where, Qt::ToolTipRole),
                                   cell(SearchResultsModel::tick, Qt::AccessibleTextRole) };
-              table.confirmDelete(kDisguisedPath);
+              table.confirmDelete(kPath);
               auto *alert = rig.page().findChild<QMessageBox *>();
               texts << (alert ? alert->informativeText() : QStringLiteral("no alert"));
               return texts;

@@ -47,7 +47,7 @@ json::Json withLossy()
     return line;
 }
 
-LargeItem largeItem(const std::string &path, std::uint64_t bytes, std::optional<int> openedDaysAgo = {})
+LargeItem item(const std::string &path, std::uint64_t bytes, std::optional<int> openedDaysAgo = {})
 {
     LargeItem item;
     item.path = { path, false };
@@ -236,7 +236,7 @@ TEST_F(LargeFilesPageTest, ConfirmationsNameTheFirstFiveItems)
     const auto items = [](int count) {
         std::vector<LargeItem> list;
         for (int i = 1; i <= count; ++i)
-            list.push_back(largeItem("/data/file" + std::to_string(i) + ".bin", 1));
+            list.push_back(item("/data/file" + std::to_string(i) + ".bin", 1));
         return list;
     };
     const QString last = "They won’t go to the Trash. This can’t be undone.";
@@ -247,14 +247,14 @@ TEST_F(LargeFilesPageTest, ConfirmationsNameTheFirstFiveItems)
     EXPECT_EQ(LargeFilesBar::confirmationText(items(6)),
               "file1.bin\nfile2.bin\nfile3.bin\nfile4.bin\nfile5.bin\nand 1 other\n" + last);
     EXPECT_TRUE(LargeFilesBar::confirmationText(items(1205)).contains("\nand 1,200 others\n"));
-    EXPECT_EQ(LargeFilesTable::confirmationText(largeItem("/data/report.pdf", 1)), "report.pdf\n\n" + last);
+    EXPECT_EQ(LargeFilesTable::confirmationText(item("/data/report.pdf", 1)), "report.pdf\n\n" + last);
 }
 
 TEST_F(LargeFilesPageTest, ColumnsSortStablyWithUndatedRowsAsTheDistantPast)
 {
     Model model("/home/ann", [](const std::string &) {});
-    model.setItems({ largeItem("/data/file10", 300, 5), largeItem("/data/file9", 100), largeItem("/data/File2", 300, 1),
-                     largeItem("/home/ann/a", 200, 9) },
+    model.setItems({ item("/data/file10", 300, 5), item("/data/file9", 100), item("/data/File2", 300, 1),
+                     item("/home/ann/a", 200, 9) },
                    false);
     const auto order = [&] {
         QStringList names;

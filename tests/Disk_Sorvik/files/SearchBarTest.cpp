@@ -20,9 +20,9 @@ using namespace sorvik;
 
 namespace {
 
-struct SearchBarRig : test::SearchRig
+struct BarRig : test::SearchRig
 {
-    SearchBarRig()
+    BarRig()
     {
         page();
         searchFor(SearchQuery::withText("receipt"));
@@ -41,7 +41,7 @@ struct SearchBarRig : test::SearchRig
 
 TEST(SearchBar, SumsTheTickedHitsAndShowsWhileThereAreAny)
 {
-    SearchBarRig rig;
+    BarRig rig;
     EXPECT_FALSE(rig.page().showsBar());
     EXPECT_TRUE(rig.bar().isHidden());
 
@@ -81,7 +81,7 @@ TEST(SearchBar, ConfirmationTexts)
 
 TEST(SearchBar, CancelLeavesEverythingAsItWas)
 {
-    SearchBarRig rig;
+    BarRig rig;
     rig.search().toggle(test::kReceipt);
     QMessageBox *alert = rig.confirm();
     ASSERT_TRUE(alert);
@@ -97,7 +97,7 @@ TEST(SearchBar, CancelLeavesEverythingAsItWas)
 
 TEST(SearchBar, DeleteHandsOverOnlyTickedHitsTheSearchStillReturnsAsDeletable)
 {
-    SearchBarRig rig;
+    BarRig rig;
     rig.search().toggle(test::kReceipt);
     rig.search().toggle(test::kReceiptApp);
     // By the time the user confirms, the receipt has gone from the scan.
@@ -139,7 +139,7 @@ TEST(SearchBar, DeleteHandsOverOnlyTickedHitsTheSearchStillReturnsAsDeletable)
 
 TEST(SearchBar, AFailedDeletionSaysWhyUntilDone)
 {
-    SearchBarRig rig;
+    BarRig rig;
     rig.search().toggle(test::kReceipt);
     rig.confirm()->findChild<QPushButton *>(QStringLiteral("confirm"))->click();
     rig.run();

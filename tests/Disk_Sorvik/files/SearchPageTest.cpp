@@ -33,7 +33,7 @@ using State = SearchView::State;
 
 namespace {
 
-QAction *menuItem(QToolButton *menu, const QString &title)
+QAction *item(QToolButton *menu, const QString &title)
 {
     for (QAction *action : menu->menu()->actions()) {
         if (action->text() == title)
@@ -314,10 +314,10 @@ TEST(SearchPage, FilterMenusChangeTheQueryAndShowTheirValue)
         titles(filters.locationMenu()),
         (QStringList { "Everywhere scanned", "Home", "Desktop", "Documents", "Downloads", "—", "Choose Folder…" }));
 
-    menuItem(filters.kindMenu(), QStringLiteral("Code and build files"))->trigger();
-    menuItem(filters.sizeMenu(), QStringLiteral("Over 1 GB"))->trigger();
-    menuItem(filters.modifiedMenu(), QStringLiteral("Not in 6 months"))->trigger();
-    menuItem(filters.locationMenu(), QStringLiteral("Downloads"))->trigger();
+    item(filters.kindMenu(), QStringLiteral("Code and build files"))->trigger();
+    item(filters.sizeMenu(), QStringLiteral("Over 1 GB"))->trigger();
+    item(filters.modifiedMenu(), QStringLiteral("Not in 6 months"))->trigger();
+    item(filters.locationMenu(), QStringLiteral("Downloads"))->trigger();
     EXPECT_EQ(test::doFirstAction(filters.packages()), QStringLiteral("Toggle")) << "as a screen reader ticks it";
     SearchQuery expected;
     expected.kind = SearchQuery::Kind::files(FileKind::code);
@@ -339,7 +339,7 @@ TEST(SearchPage, FilterMenusChangeTheQueryAndShowTheirValue)
 
     // The value already chosen changes nothing and searches nothing.
     const auto searches = rig.engine.count("search");
-    menuItem(filters.sizeMenu(), QStringLiteral("Over 1 GB"))->trigger();
+    item(filters.sizeMenu(), QStringLiteral("Over 1 GB"))->trigger();
     rig.settle();
     EXPECT_EQ(rig.engine.count("search"), searches);
 
@@ -355,7 +355,7 @@ TEST(SearchPage, FilterMenusChangeTheQueryAndShowTheirValue)
     EXPECT_EQ(filters.locationMenu()->text(), QStringLiteral("media"));
     EXPECT_TRUE(filters.locationMenu()->property("awayFromDefault").toBool());
     EXPECT_EQ(titles(filters.locationMenu()).mid(5, 2), (QStringList { "media", "—" }));
-    menuItem(filters.locationMenu(), QStringLiteral("Everywhere scanned"))->trigger();
+    item(filters.locationMenu(), QStringLiteral("Everywhere scanned"))->trigger();
     EXPECT_FALSE(filters.locationMenu()->property("awayFromDefault").toBool());
     EXPECT_FALSE(titles(filters.locationMenu()).contains(QStringLiteral("media")));
 

@@ -24,8 +24,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const SystemTime kActivityNow = SystemTime(std::chrono::sys_days(std::chrono::year_month_day(
-                                    std::chrono::year(2026), std::chrono::month(3), std::chrono::day(12)))) +
+const SystemTime kNow = SystemTime(std::chrono::sys_days(std::chrono::year_month_day(
+                            std::chrono::year(2026), std::chrono::month(3), std::chrono::day(12)))) +
     15h;
 
 DiskActivity minutes(SystemTime updatedAt, std::size_t count)
@@ -45,10 +45,10 @@ struct QtFirst
     QtFirst() { test::ensureQtApplication<QApplication>(); }
 };
 
-struct ActivityCardRig : QtFirst
+struct Card : QtFirst
 {
-    explicit ActivityCardRig(SharedFilesReader *files = nullptr, bool monitorOn = false)
-        : clock(kActivityNow)
+    explicit Card(SharedFilesReader *files = nullptr, bool monitorOn = false)
+        : clock(kNow)
         , card(
               files, [this] { return on; }, clock, ActivityCalendar("UTC", "en_GB"))
         , on(monitorOn)
@@ -63,15 +63,15 @@ struct ActivityCardRig : QtFirst
 
 TEST(ActivityCard, TheHoursSumsAndGraphFromAFreshMinuteFile)
 {
-    ActivityCardRig c;
-    c.card.setFiles({ minutes(kActivityNow - 180s, 90), {} });
+    Card c;
+    c.card.setFiles({ minutes(kNow - 180s, 90), {} });
     // The sums are the last hour's; the graph takes the last 60 minutes too.
     EXPECT_EQ(c.card.hourLine()->text().toStdString(), "60 MB read · 120 MB written in the last hour");
     EXPECT_FALSE(c.card.graph()->isHidden());
     // A short series keeps its 60 slots.
     EXPECT_EQ(c.card.graph()->reads().size(), 60u);
     EXPECT_EQ(c.card.graph()->accessibleName(), "Last hour, 60 MB read, 120 MB written");
-    c.card.setFiles({ minutes(kActivityNow - 10s, 5), {} });
+    c.card.setFiles({ minutes(kNow - 10s, 5), {} });
     EXPECT_EQ(c.card.graph()->reads().size(), 5u);
     EXPECT_EQ(c.card.graph()->slotCount(), 60);
 }
@@ -87,23 +87,23 @@ TEST(ActivityCard, WithoutAFreshMinuteFileOneLineSaysWhy)
     const Case cases[] = {
         { std::nullopt, false, "Turn on Run in the background in Settings to see disk activity." },
         { std::nullopt, true, "Disk activity unavailable" },
-        { minutes(kActivityNow - 181s, 60), true, "Disk activity unavailable" },
+        { minutes(kNow - 181s, 60), true, "Disk activity unavailable" },
     };
     for (const Case &test : cases) {
-        ActivityCardRig c(nullptr, test.monitorOn);
+        Card c(nullptr, test.monitorOn);
         c.card.setFiles({ test.activity, {} });
         EXPECT_EQ(c.card.hourLine()->text(), test.line);
         EXPECT_TRUE(c.card.graph()->isHidden());
         EXPECT_TRUE(c.card.weekLine()->parentWidget()->isHidden());
     }
-    EXPECT_TRUE(ActivityCard::isFresh(minutes(kActivityNow - 180s, 1), kActivityNow));
-    EXPECT_FALSE(ActivityCard::isFresh(minutes(kActivityNow - 181s, 1), kActivityNow));
-    EXPECT_TRUE(ActivityCard::isFresh(minutes(kActivityNow + 600s, 1), kActivityNow));
+    EXPECT_TRUE(ActivityCard::isFresh(minutes(kNow - 180s, 1), kNow));
+    EXPECT_FALSE(ActivityCard::isFresh(minutes(kNow - 181s, 1), kNow));
+    EXPECT_TRUE(ActivityCard::isFresh(minutes(kNow + 600s, 1), kNow));
 }
 
 TEST(ActivityCard, TheWeeksWritesFromTheDailyFile)
 {
-    ActivityCardRig c;
+    Card c;
     // Yesterday and three days ago; nothing counted today yet.
     c.card.setFiles({ std::nullopt, { { "2026-03-09", 0, 4'000'000'000 }, { "2026-03-11", 0, 1'000'000'000 } } });
     EXPECT_FALSE(c.card.weekLine()->parentWidget()->isHidden());
@@ -132,7 +132,7 @@ TEST(ActivityCard, ShowsWhatTheReaderPublishesOnlyWhileOnScreen)
     const SharedFiles files { folder.path() };
     DailyActivity daily;
     daily.days = { { "2026-03-12", 0, 3'000'000'000 } };
-    ASSERT_FALSE(files.write(minutes(kActivityNow - 30s, 60)));
+    ASSERT_FALSE(files.write(minutes(kNow - 30s, 60)));
     ASSERT_FALSE(files.write(daily));
     test::ManualExecutor main;
     test::ManualExecutor worker;
@@ -141,7 +141,7 @@ TEST(ActivityCard, ShowsWhatTheReaderPublishesOnlyWhileOnScreen)
         while (worker.runUntilIdle() + main.runUntilIdle() > 0) { }
     };
 
-    ActivityCardRig c(&reader);
+    Card c(&reader);
     run();
     EXPECT_FALSE(reader.hasRead()) << "nothing is looked at before the card is on screen";
     c.card.resize(420, 300);
@@ -153,7 +153,7 @@ TEST(ActivityCard, ShowsWhatTheReaderPublishesOnlyWhileOnScreen)
 
     // What the reader publishes while the card is away waits until it comes back.
     c.card.hide();
-    ASSERT_FALSE(files.write(minutes(kActivityNow - 10s, 5)));
+    ASSERT_FALSE(files.write(minutes(kNow - 10s, 5)));
     reader.refresh();
     run();
     EXPECT_EQ(c.card.reads(), 1);

@@ -30,9 +30,9 @@ UsageSegment hidden()
     return { "hidden", UsageSegment::Kind::hidden(), "Hidden space", 2'000'000, 0.2 };
 }
 
-struct CategoriesRig : test::OverviewRig
+struct Card : test::OverviewRig
 {
-    explicit CategoriesRig(CategoriesView::PageCheck pages = [](SidebarItem) { return true; })
+    explicit Card(CategoriesView::PageCheck pages = [](SidebarItem) { return true; })
         : view(
               model.navigation(), hovered, editing, [this] { ++browsed; }, std::move(pages))
     {
@@ -55,7 +55,7 @@ struct CategoriesRig : test::OverviewRig
 
 TEST(Categories, RowsOfCategoriesWithAPageOpenIt)
 {
-    CategoriesRig card;
+    Card card;
     card.view.setSegments({ bucket("applications"),
                             bucket("app_data"),
                             bucket("developer"),
@@ -102,7 +102,7 @@ TEST(Categories, RowsOfCategoriesWithAPageOpenIt)
 
 TEST(Categories, ACategoryWhosePageTheAppLacksIsAPlainRow)
 {
-    CategoriesRig card([](SidebarItem item) { return item == SidebarItem::apps; });
+    Card card([](SidebarItem item) { return item == SidebarItem::apps; });
     card.view.setSegments({ bucket("applications"), bucket("developer") });
     EXPECT_TRUE(card.row("applications")->isClickable());
     EXPECT_FALSE(card.row("developer")->isClickable());
@@ -112,7 +112,7 @@ TEST(Categories, ACategoryWhosePageTheAppLacksIsAPlainRow)
 
 TEST(Categories, OneDividerBetweenEachTwoRowsAndSharesAsText)
 {
-    CategoriesRig card;
+    Card card;
     card.view.setSegments({ bucket("a", 0.004) });
     EXPECT_EQ(card.view.rows().size(), 1u);
     EXPECT_EQ(card.view.dividers(), 0);
@@ -130,7 +130,7 @@ TEST(Categories, OneDividerBetweenEachTwoRowsAndSharesAsText)
 // show the new figures; other slices get rows of their own.
 TEST(Categories, NewSizesOfTheSameSlicesKeepTheirRows)
 {
-    CategoriesRig card;
+    Card card;
     card.view.setSegments({ bucket("a"), hidden() });
     const QPointer<CategoryListRow> first = card.view.rows()[0];
     const QPointer<CategoryListRow> second = card.view.rows()[1];
@@ -153,7 +153,7 @@ TEST(Categories, NewSizesOfTheSameSlicesKeepTheirRows)
 
 TEST(Categories, ThePointerMarksOneSliceAtATime)
 {
-    CategoriesRig card;
+    Card card;
     card.view.setSegments({ bucket("a"), bucket("b") });
     card.view.show();
     CategoryListRow *a = card.row("a");
@@ -175,7 +175,7 @@ TEST(Categories, ThePointerMarksOneSliceAtATime)
 
 TEST(Categories, BrowseFoldersHidesWhileEditedAndKeepsItsPlace)
 {
-    CategoriesRig card;
+    Card card;
     card.view.setSegments({ bucket("a") });
     card.view.resize(500, 200);
     card.view.show();

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::uint64_t kGB = 1'000'000'000;
-const SystemTime kChangeNow = SystemTime(std::chrono::milliseconds(1'781'596'800'000));
+const SystemTime kNow = SystemTime(std::chrono::milliseconds(1'781'596'800'000));
 
 std::uint64_t ms(SystemTime t)
 {
@@ -43,7 +43,7 @@ json::Json history(std::uint64_t usedNow, std::uint64_t usedThen, json::Json cat
     auto &results = line["results"];
     results["volume"]["used_bytes"] = usedNow;
     results["changes"] = json::Json::array({ { { "period", "week" },
-                                               { "since_unix_ms", ms(kChangeNow - 168h) },
+                                               { "since_unix_ms", ms(kNow - 168h) },
                                                { "exact", true },
                                                { "used_bytes_then", usedThen },
                                                { "change_bytes", std::int64_t(usedNow) - std::int64_t(usedThen) },
@@ -51,7 +51,7 @@ json::Json history(std::uint64_t usedNow, std::uint64_t usedThen, json::Json cat
     json::Json points = json::Json::array();
     for (double days : daysAgo)
         points.push_back({ { "at_unix_ms",
-                             ms(kChangeNow -
+                             ms(kNow -
                                 std::chrono::duration_cast<std::chrono::milliseconds>(
                                     std::chrono::duration<double>(days * 86400))) },
                            { "used_bytes", usedThen + kGB / 2 } });
@@ -59,11 +59,11 @@ json::Json history(std::uint64_t usedNow, std::uint64_t usedThen, json::Json cat
     return line;
 }
 
-struct ChangeCardRig : test::OverviewRig
+struct Card : test::OverviewRig
 {
-    ChangeCardRig()
+    Card()
     {
-        clock.set(kChangeNow);
+        clock.set(kNow);
         model.overviewLayout().update(
             [](const OverviewLayout &layout) { return layout.setPeriod(ChangePeriod::week); });
         OverviewLayoutStore &layout = model.overviewLayout();
@@ -114,20 +114,20 @@ TEST(ChangeCard, HeadlineAndChartForGrowthShrinkNoChangeAndOneSample)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
-        ChangeCardRig c;
+        Card c;
         c.answer(history(test.now, test.then, json::Json::array(), test.daysAgo));
         EXPECT_TRUE(c.card->notEnough()->isHidden());
         EXPECT_EQ(c.card->amount()->text().toStdString(), test.amount);
         EXPECT_TRUE(c.card->detail()->text().endsWith("in 7 days")) << c.card->detail()->text().toStdString();
         EXPECT_FALSE(c.card->graph()->isHidden());
         EXPECT_EQ(c.card->graph()->points().size(), test.graphPoints);
-        EXPECT_EQ(c.card->graph()->points().back(), (UsagePoint { kChangeNow, test.now }));
+        EXPECT_EQ(c.card->graph()->points().back(), (UsagePoint { kNow, test.now }));
     }
 }
 
 TEST(ChangeCard, NotEnoughHistoryWithoutAHistoryOrABaseline)
 {
-    ChangeCardRig c;
+    Card c;
     EXPECT_FALSE(c.card->notEnough()->isHidden());
     EXPECT_TRUE(c.card->headline()->isHidden());
     EXPECT_TRUE(c.card->graph()->isHidden());
@@ -145,7 +145,7 @@ TEST(ChangeCard, NotEnoughHistoryWithoutAHistoryOrABaseline)
 
 TEST(ChangeCard, CategoryRowsFollowTheWidthAndTheNumberStyleDrawsNoChart)
 {
-    ChangeCardRig c;
+    Card c;
     const json::Json categories = json::Json::array(
         { category("Developer", 3 * kGB), category("Media", 2 * kGB), category("Apps", kGB),
           category("Mail", 500'000'000), category("Docs", 1), category("Downloads", -2 * std::int64_t(kGB)),
@@ -177,7 +177,7 @@ TEST(ChangeCard, CategoryRowsFollowTheWidthAndTheNumberStyleDrawsNoChart)
 
 TEST(ChangeCard, RefreshesTheHistoryWhenShownAndTheMinutesOnlyForTheHour)
 {
-    ChangeCardRig c;
+    Card c;
     c.engine.script("history", history(102 * kGB, 100 * kGB));
     const auto before = c.engine.count("history");
     c.card->show();
@@ -199,7 +199,7 @@ TEST(ChangeCard, RefreshesTheHistoryWhenShownAndTheMinutesOnlyForTheHour)
 
 TEST(ChangeGraph, RangesNearestPointsBarsAndLabels)
 {
-    const SystemTime t0 = kChangeNow - 3h;
+    const SystemTime t0 = kNow - 3h;
     const std::vector<UsagePoint> points { { t0, 100 * kGB }, { t0 + 1h, 101 * kGB }, { t0 + 2h, 99 * kGB } };
     // 15 % of the spread either side.
     const auto [low, high] = ChangeGraph::lineDomain(points, 100 * kGB);
@@ -226,11 +226,8 @@ TEST(ChangeGraph, HoverNamesThePointOrBarUnderThePointer)
     test::ensureQtApplication<QApplication>();
     ChangeGraph graph;
     graph.resize(400, ChangeGraph::kHeight);
-    const std::vector<UsagePoint> points { { kChangeNow - 6h, 100 * kGB },
-                                           { kChangeNow - 3h, 100 * kGB },
-                                           { kChangeNow, 101 * kGB } };
-    graph.setData(points, 100 * kGB, ChangePeriod::day, ChangeChart::line, kChangeNow,
-                  ActivityCalendar("UTC", "en_GB"));
+    const std::vector<UsagePoint> points { { kNow - 6h, 100 * kGB }, { kNow - 3h, 100 * kGB }, { kNow, 101 * kGB } };
+    graph.setData(points, 100 * kGB, ChangePeriod::day, ChangeChart::line, kNow, ActivityCalendar("UTC", "en_GB"));
     EXPECT_TRUE(graph.hoverLines().isEmpty());
     graph.hoverAt(0);
     QStringList lines = graph.hoverLines();
@@ -241,8 +238,7 @@ TEST(ChangeGraph, HoverNamesThePointOrBarUnderThePointer)
     graph.hoverEnded();
     EXPECT_TRUE(graph.hoverLines().isEmpty());
 
-    graph.setData(points, 100 * kGB, ChangePeriod::day, ChangeChart::bars, kChangeNow,
-                  ActivityCalendar("UTC", "en_GB"));
+    graph.setData(points, 100 * kGB, ChangePeriod::day, ChangeChart::bars, kNow, ActivityCalendar("UTC", "en_GB"));
     ASSERT_FALSE(graph.bars().empty());
     EXPECT_TRUE(graph.bars().back().inProgress);
     // Fewer than eight bars carry labels.

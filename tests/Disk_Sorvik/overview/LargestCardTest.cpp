@@ -22,9 +22,9 @@ using namespace sorvik;
 
 namespace {
 
-struct LargestCardRig : test::OverviewRig
+struct Card : test::OverviewRig
 {
-    LargestCardRig()
+    Card()
         : card(model.largeFiles(), model.navigation(), editing, "/home/ann")
     {
         model.navigation().setSelection(SidebarItem::overview);
@@ -45,7 +45,7 @@ struct LargestCardRig : test::OverviewRig
 
 TEST(LargestCard, ShowsThePreviewAsRows)
 {
-    LargestCardRig c;
+    Card c;
     EXPECT_FALSE(c.card.spinner()->isHidden());
     c.loadPreview();
     EXPECT_TRUE(c.card.spinner()->isHidden());
@@ -59,7 +59,7 @@ TEST(LargestCard, ShowsThePreviewAsRows)
 
 TEST(LargestCard, FailureAndEmptyTextsReplaceTheRows)
 {
-    LargestCardRig c;
+    Card c;
     c.loadPreview();
     c.engine.script("large", test::ScriptedEngine::line("large", "failed", "The scan index is damaged."));
     c.model.largeFiles().loadPreview(c.model.scan().report(), c.model.scan().scope());
@@ -83,7 +83,7 @@ TEST(LargestCard, FailureAndEmptyTextsReplaceTheRows)
 
 TEST(LargestCard, PickingFoldersReloadsThePreviewAndRowsOpenTheLargeFilesPage)
 {
-    LargestCardRig c;
+    Card c;
     c.loadPreview();
     const auto before = c.engine.count("large");
     c.card.picker()->control()->segments()[1]->click();
@@ -106,7 +106,7 @@ TEST(LargestCard, PickingFoldersReloadsThePreviewAndRowsOpenTheLargeFilesPage)
 
 TEST(LargestCard, ThePickerAndShowAllHideWhileTheGridIsEdited)
 {
-    LargestCardRig c;
+    Card c;
     c.card.show();
     c.editing.set(true);
     EXPECT_TRUE(c.card.picker()->isHidden());

@@ -17,9 +17,9 @@ using namespace sorvik;
 
 namespace {
 
-struct MasonryGrid
+struct Grid
 {
-    MasonryGrid()
+    Grid()
     {
         test::ensureQtApplication<QApplication>();
         host = std::make_unique<QWidget>();
@@ -42,7 +42,7 @@ struct MasonryGrid
 
 TEST(MasonryLayout, TheWorkedExample)
 {
-    MasonryGrid grid;
+    Grid grid;
     QWidget *a = grid.card(100, false);
     QWidget *b = grid.card(200, false);
     QWidget *c = grid.card(50, true);
@@ -66,7 +66,7 @@ TEST(MasonryLayout, ColumnsByWidth)
         EXPECT_EQ(MasonryLayout::columnCount(c.width, 16), c.columns) << c.width;
 
     // One column: every card gets the whole width and they stack in order, whatever their width says.
-    MasonryGrid grid;
+    Grid grid;
     QWidget *a = grid.card(100, false);
     QWidget *b = grid.card(50, true);
     QWidget *c = grid.card(30, false);
@@ -81,7 +81,7 @@ TEST(MasonryLayout, ColumnsByWidth)
 
 TEST(MasonryLayout, HalfWidthCardsAfterAFullWidthOneFillTheLeftColumnFirst)
 {
-    MasonryGrid grid;
+    Grid grid;
     grid.card(40, true);
     QWidget *left = grid.card(60, false);
     QWidget *right = grid.card(60, false);
@@ -94,7 +94,7 @@ TEST(MasonryLayout, HalfWidthCardsAfterAFullWidthOneFillTheLeftColumnFirst)
 
 TEST(MasonryLayout, CardsWithoutHeightTakeNoPlace)
 {
-    MasonryGrid grid;
+    Grid grid;
     QWidget *a = grid.card(100, false);
     QWidget *empty = grid.card(0, false);
     QWidget *gone = grid.card(70, false);
@@ -106,14 +106,14 @@ TEST(MasonryLayout, CardsWithoutHeightTakeNoPlace)
     EXPECT_EQ(empty->geometry(), QRect(0, 0, 492, 0)) << "it waits at the corner";
     EXPECT_EQ(grid.layout->heightForWidth(1000), 100);
 
-    MasonryGrid none;
+    Grid none;
     none.card(0, true);
     EXPECT_EQ(none.layout->heightForWidth(1000), 0);
 }
 
 TEST(MasonryLayout, OrderFollowsTheGivenOrder)
 {
-    MasonryGrid grid;
+    Grid grid;
     QWidget *a = grid.card(100, false);
     QWidget *b = grid.card(100, false);
     QWidget *c = grid.card(100, false);

@@ -46,9 +46,9 @@ CardLookup cardsOf(std::set<OverviewCard> cards)
 
 const std::set<OverviewCard> kAll { usedSpace, clean, change, largest, activity };
 
-struct CardsGrid : test::OverviewRig
+struct Grid : test::OverviewRig
 {
-    explicit CardsGrid(CardLookup cards = cardsOf(kAll))
+    explicit Grid(CardLookup cards = cardsOf(kAll))
         : grid(stores, shown, {}, std::move(cards))
     {
         grid.resize(1000, 900);
@@ -83,13 +83,13 @@ std::vector<OverviewCard> registeredCards()
 
 TEST(OverviewCards, ShowsTheVisibleCardsTheAppHasInLayoutOrder)
 {
-    CardsGrid some(cardsOf({ usedSpace, change, largest }));
+    Grid some(cardsOf({ usedSpace, change, largest }));
     EXPECT_EQ(some.grid.shownCards(), (std::vector { usedSpace, change, largest }));
     some.layout().update([](const OverviewLayout &l) { return l.move(largest, 0); });
     EXPECT_EQ(some.grid.shownCards(), (std::vector { largest, usedSpace, change }));
 
     // The app's own table: only the cards it has a view for.
-    CardsGrid app(CardRegistry::lookup());
+    Grid app(CardRegistry::lookup());
     EXPECT_EQ(app.grid.shownCards(), registeredCards());
     EXPECT_TRUE(CardRegistry::has(usedSpace));
 }
@@ -97,7 +97,7 @@ TEST(OverviewCards, ShowsTheVisibleCardsTheAppHasInLayoutOrder)
 TEST(OverviewCards, HidingAndAddingAreKeptAndResetRestoresTheDefault)
 {
     // Hiding every card empties the grid.
-    CardsGrid g;
+    Grid g;
     std::vector<OverviewCard> existing;
     for (const OverviewCard card : overviewcard::allCases)
         if (kAll.count(card))
@@ -130,7 +130,7 @@ TEST(OverviewCards, HidingAndAddingAreKeptAndResetRestoresTheDefault)
 
 TEST(OverviewCards, EditingBeginsWithALongPressAndEndsAsTheUserExpects)
 {
-    CardsGrid g;
+    Grid g;
     g.laidOut();
     // Beside the cards: below the last one.
     const QPoint beside(500, 880);
@@ -164,7 +164,7 @@ TEST(OverviewCards, EditingBeginsWithALongPressAndEndsAsTheUserExpects)
 
 TEST(OverviewCards, ADraggedCardTakesThePlaceOfEachCardItPasses)
 {
-    CardsGrid g(cardsOf({ usedSpace, clean, change }));
+    Grid g(cardsOf({ usedSpace, clean, change }));
     g.laidOut();
     g.layout().beginEditing(false);
     g.laidOut();
@@ -198,7 +198,7 @@ TEST(OverviewCards, ADraggedCardTakesThePlaceOfEachCardItPasses)
 
 TEST(OverviewCards, AssistiveTechnologiesMoveWidenAndHideCardsOnlyWhileEditing)
 {
-    CardsGrid g;
+    Grid g;
     QAccessibleInterface *first = QAccessible::queryAccessibleInterface(g.grid.chrome(usedSpace));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("Used Space"));
@@ -224,7 +224,7 @@ TEST(OverviewCards, AssistiveTechnologiesMoveWidenAndHideCardsOnlyWhileEditing)
 
 TEST(OverviewCards, TheKeyboardReachesEachCardsOptionsAndMovesTheCard)
 {
-    CardsGrid g;
+    Grid g;
     g.layout().beginEditing(false);
     QToolButton *options = g.grid.editButton(usedSpace);
     ASSERT_TRUE(options && options->isVisible());
@@ -254,7 +254,7 @@ QStringList texts(QMenu &menu)
 
 TEST(OverviewCards, EachCardsMenus)
 {
-    CardsGrid g;
+    Grid g;
     QMenu menu;
     g.grid.chrome(usedSpace)->fillEditMenu(&menu);
     EXPECT_EQ(texts(menu), (QStringList { "Width", "Half Width", "Full Width", "-", "Hide" }));
@@ -291,7 +291,7 @@ TEST(OverviewCards, EachCardsMenus)
 
 TEST(OverviewCards, WithEveryCardHidden)
 {
-    CardsGrid g;
+    Grid g;
     g.layout().update([](const OverviewLayout &l) {
         OverviewLayout hidden = l;
         for (const OverviewCard card : overviewcard::allCases)

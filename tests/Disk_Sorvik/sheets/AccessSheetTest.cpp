@@ -19,10 +19,10 @@ using namespace sorvik;
 
 namespace {
 
-struct AccessSheetRig : test::AppRig
+struct Sheet : test::AppRig
 {
-    AccessSheetRig() { test::ensureQtApplication<QApplication>(); }
-    ~AccessSheetRig() { sheet.reset(); }
+    Sheet() { test::ensureQtApplication<QApplication>(); }
+    ~Sheet() { sheet.reset(); }
 
     AccessSheet &make()
     {
@@ -79,37 +79,33 @@ TEST(AccessSheet, ContentFollowsTheStore)
     struct Case
     {
         const char *name;
-        std::function<void(AccessSheetRig &)> arrange;
+        std::function<void(Sheet &)> arrange;
         QString title;
         QStringList lines;
         QStringList buttons;
     };
     const QStringList request { kRequest, kPrivacy, kInstruction };
     const Case cases[] = {
-        { "not checked yet",
-          [](AccessSheetRig &) {},
-          "Allow Full Disk Access",
-          request,
-          { "Not Now", "Open System Settings" } },
+        { "not checked yet", [](Sheet &) {}, "Allow Full Disk Access", request, { "Not Now", "Open System Settings" } },
         { "not granted",
-          [](AccessSheetRig &s) { s.answer("not_granted"); },
+          [](Sheet &s) { s.answer("not_granted"); },
           "Allow Full Disk Access",
           request,
           { "Not Now", "Open System Settings" } },
         { "granted but not taken effect",
-          [](AccessSheetRig &s) { s.grantDidNotTakeEffect(); },
+          [](Sheet &s) { s.grantDidNotTakeEffect(); },
           "Allow Full Disk Access",
           request + QStringList { kRelaunchLine },
           { "Not Now", "Quit & Reopen", "Open System Settings" } },
         { "granted",
-          [](AccessSheetRig &s) { s.answer("granted"); },
+          [](Sheet &s) { s.answer("granted"); },
           "Full Disk Access Is On",
           { "Disk Sorvik can now scan every folder on this computer." },
           { "Done" } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        AccessSheetRig t;
+        Sheet t;
         AccessSheet &sheet = t.make();
         c.arrange(t); // the open sheet follows the store as it changes
         EXPECT_EQ(sheet.title()->text(), c.title);
@@ -120,7 +116,7 @@ TEST(AccessSheet, ContentFollowsTheStore)
 
 TEST(AccessSheet, OpenSystemSettingsIsTheDefaultAndKeepsTheSheetOpen)
 {
-    AccessSheetRig t;
+    Sheet t;
     AccessSheet &sheet = t.make();
     sheet.show();
     QPushButton *open = t.button("Open System Settings");
@@ -137,7 +133,7 @@ TEST(AccessSheet, OpenSystemSettingsIsTheDefaultAndKeepsTheSheetOpen)
 
 TEST(AccessSheet, QuitAndReopenQuitsOnlyOnceTheNewInstanceStarted)
 {
-    AccessSheetRig failed;
+    Sheet failed;
     failed.desktop.relaunches = false;
     failed.grantDidNotTakeEffect();
     failed.make();
@@ -147,7 +143,7 @@ TEST(AccessSheet, QuitAndReopenQuitsOnlyOnceTheNewInstanceStarted)
     EXPECT_EQ(failed.quits, 0);
     EXPECT_EQ(failed.buttonTitles(), (QStringList { "Not Now", "Quit & Reopen", "Open System Settings" }));
 
-    AccessSheetRig started;
+    Sheet started;
     started.grantDidNotTakeEffect();
     started.make();
     QTest::mouseClick(started.button("Quit & Reopen"), Qt::LeftButton);

@@ -27,9 +27,9 @@ const QString kMailto = "mailto:feedback@disksorvik.qetra.com?subject=Disk%20Sor
 const QString kEncodedVersions =
     "Disk%20Sorvik%200.1.0%20%281%29%20%C2%B7%20Debian%20GNU%2FLinux%2012%20%28bookworm%29%20%C2%B7%20ThinkPad%20X1";
 
-struct FeedbackSheetRig
+struct Sheet
 {
-    FeedbackSheetRig() { test::ensureQtApplication<QApplication>(); }
+    Sheet() { test::ensureQtApplication<QApplication>(); }
     FeedbackSheet &make()
     {
         sheet = std::make_unique<FeedbackSheet>(kVersions, desktop.actions());
@@ -61,7 +61,7 @@ TEST(FeedbackSheet, MailCarriesTheTrimmedMessageAndTheVersionsWhenTicked)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        FeedbackSheetRig t;
+        Sheet t;
         FeedbackSheet &sheet = t.make();
         sheet.editor()->setPlainText("  \nHello\r\n\r\nthere \n");
         sheet.includeVersions()->setChecked(c.versions);
@@ -76,7 +76,7 @@ TEST(FeedbackSheet, MailCarriesTheTrimmedMessageAndTheVersionsWhenTicked)
 
 TEST(FeedbackSheet, VersionsLineStaysVisibleAtHalfOpacityWhenUnticked)
 {
-    FeedbackSheetRig t;
+    Sheet t;
     FeedbackSheet &sheet = t.make();
     auto *line = sheet.findChild<QLabel *>("versionsLine");
     ASSERT_NE(line, nullptr);
@@ -91,7 +91,7 @@ TEST(FeedbackSheet, VersionsLineStaysVisibleAtHalfOpacityWhenUnticked)
 
 TEST(FeedbackSheet, BlankMessageCannotBeSentOrCopied)
 {
-    FeedbackSheetRig t;
+    Sheet t;
     FeedbackSheet &sheet = t.make();
     EXPECT_FALSE(sheet.sendButton()->isEnabled());
     sheet.editor()->setPlainText(" \n\t ");
@@ -102,7 +102,7 @@ TEST(FeedbackSheet, BlankMessageCannotBeSentOrCopied)
 
 TEST(FeedbackSheet, WithoutAMailAppTheMessageIsCopied)
 {
-    FeedbackSheetRig t;
+    Sheet t;
     t.desktop.mailApp.reset();
     FeedbackSheet &sheet = t.make();
     EXPECT_FALSE(sheet.copyVariant()->isHidden());
@@ -125,7 +125,7 @@ TEST(FeedbackSheet, WithoutAMailAppTheMessageIsCopied)
 
 TEST(FeedbackSheet, MailAppThatRefusesTheLinkLeavesTheMessageToCopy)
 {
-    FeedbackSheetRig t;
+    Sheet t;
     t.desktop.opens = false;
     FeedbackSheet &sheet = t.make();
     sheet.editor()->setPlainText("Hello");
@@ -139,7 +139,7 @@ TEST(FeedbackSheet, MailAppThatRefusesTheLinkLeavesTheMessageToCopy)
 
 TEST(FeedbackSheet, CancelAndEscapeCloseIt)
 {
-    FeedbackSheetRig t;
+    Sheet t;
     FeedbackSheet &sheet = t.make();
     sheet.show();
     QTest::keyClick(&sheet, Qt::Key_Escape);

@@ -32,7 +32,7 @@ const std::string kFiles = "/usr/share/applications/org.gnome.Nautilus.desktop";
 const std::string kRadio = "/home/ann/.local/share/applications/caf\ufffd-radio.desktop"; // lossy
 const Args kDrive = { "--scope", "drive" };
 
-ScanReport bareReport(std::string id = "scan-1")
+ScanReport report(std::string id = "scan-1")
 {
     ScanReport r;
     r.scanId = std::move(id);
@@ -67,9 +67,9 @@ json::Json failedWithCode(const std::string &command, const std::string &code, c
     return line;
 }
 
-struct AppsRig
+struct Rig
 {
-    AppsRig()
+    Rig()
         : cleanup(engine.client(), scan, executor, lists.path())
         , store(engine.client(), cleanup, executor)
     { }
@@ -80,7 +80,7 @@ struct AppsRig
     void loaded(const ScanScope &scope = ScanScope::drive())
     {
         engine.scriptOnce("apps", appsLine());
-        store.load(bareReport(), scope);
+        store.load(report(), scope);
         run();
         ASSERT_EQ(store.apps().size(), 4u);
     }
@@ -117,11 +117,11 @@ struct AppsRig
 
 TEST(AppsStore, LoadsAskForTheScopeAndNameAppsAfterTheEndOfOptions)
 {
-    AppsRig rig;
+    Rig rig;
     rig.loaded(ScanScope::forFolder("/home/ann"));
     rig.store.setShowsSystemApps(true);
     rig.engine.scriptOnce("apps", appsLine());
-    rig.store.load(bareReport(), ScanScope::drive());
+    rig.store.load(report(), ScanScope::drive());
     rig.run();
     rig.store.select(kObsidian);
     rig.store.select(kRadio);
@@ -144,7 +144,7 @@ TEST(AppsStore, LoadsAskForTheScopeAndNameAppsAfterTheEndOfOptions)
 
 TEST(AppsStore, LoadWithoutAScanEmptiesTheListAndAsksNothing)
 {
-    AppsRig rig;
+    Rig rig;
     rig.loaded();
     rig.leftoversLoaded();
     rig.store.toggle(kGimp);
@@ -173,7 +173,7 @@ TEST(AppsStore, LoadWithoutAScanEmptiesTheListAndAsksNothing)
 
 TEST(AppsStore, AppsNotScannedAsksForADriveScanAndTheNextLoadForgetsIt)
 {
-    AppsRig rig;
+    Rig rig;
     rig.loaded();
     rig.engine.script("app", test::engineLine("app.json"));
     rig.store.select(kGimp);
@@ -181,7 +181,7 @@ TEST(AppsStore, AppsNotScannedAsksForADriveScanAndTheNextLoadForgetsIt)
     rig.run();
 
     rig.engine.scriptOnce("apps", failedWithCode("apps", "apps_not_scanned", "Scan the whole drive first."));
-    rig.store.load(bareReport(), ScanScope::forFolder("/home/ann/Music"));
+    rig.store.load(report(), ScanScope::forFolder("/home/ann/Music"));
     rig.run();
     EXPECT_TRUE(rig.store.needsDriveScan());
     EXPECT_FALSE(rig.store.failure());
@@ -190,7 +190,7 @@ TEST(AppsStore, AppsNotScannedAsksForADriveScanAndTheNextLoadForgetsIt)
     EXPECT_TRUE(rig.store.checked().empty());
     EXPECT_FALSE(rig.store.details());
 
-    rig.store.load(bareReport(), ScanScope::drive());
+    rig.store.load(report(), ScanScope::drive());
     EXPECT_FALSE(rig.store.needsDriveScan()) << "cleared as the load starts, before any answer";
     rig.run();
 }
@@ -225,10 +225,10 @@ TEST(AppsStore, FailedLoadsShowTheirSentenceAndKeepWhatIsShown)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        AppsRig rig;
+        Rig rig;
         rig.loaded();
         rig.store.toggle(kGimp);
-        rig.store.load(bareReport("scan-2"), ScanScope::drive());
+        rig.store.load(report("scan-2"), ScanScope::drive());
         rig.run();
         c.answer(rig.engine, rig.engine.last("apps"));
         rig.run();
@@ -241,8 +241,8 @@ TEST(AppsStore, FailedLoadsShowTheirSentenceAndKeepWhatIsShown)
         EXPECT_FALSE(rig.store.needsDriveScan());
     }
 
-    AppsRig timing;
-    timing.store.load(bareReport(), ScanScope::drive());
+    Rig timing;
+    timing.store.load(report(), ScanScope::drive());
     timing.run();
     timing.executor.advance(10s);
     timing.run();
@@ -251,9 +251,9 @@ TEST(AppsStore, FailedLoadsShowTheirSentenceAndKeepWhatIsShown)
 
 TEST(AppsStore, OnlyTheLatestLoadOfEachKindIsApplied)
 {
-    AppsRig rig;
-    rig.store.load(bareReport("first"), ScanScope::drive());
-    rig.store.load(bareReport("second"), ScanScope::drive());
+    Rig rig;
+    rig.store.load(report("first"), ScanScope::drive());
+    rig.store.load(report("second"), ScanScope::drive());
     rig.run();
     const auto requests = rig.engine.waiting();
     ASSERT_EQ(requests.size(), 2u);
@@ -290,12 +290,12 @@ TEST(AppsStore, OnlyTheLatestLoadOfEachKindIsApplied)
 
 TEST(AppsStore, ALoadItsCallerCancelledIsDroppedNotShownAsAFailure)
 {
-    AppsRig rig;
+    Rig rig;
     rig.loaded();
     rig.leftoversLoaded();
 
     bool loaded = false;
-    auto apps = rig.store.load(bareReport("scan-2"), ScanScope::drive(), [&] { loaded = true; });
+    auto apps = rig.store.load(report("scan-2"), ScanScope::drive(), [&] { loaded = true; });
     auto leftovers = rig.store.loadLeftovers();
     rig.run();
     apps.cancel();
@@ -316,7 +316,7 @@ TEST(AppsStore, ALoadItsCallerCancelledIsDroppedNotShownAsAFailure)
 
 TEST(AppsStore, ChecksFollowTheListAndNeverHoldSystemOrInexactApps)
 {
-    AppsRig rig;
+    Rig rig;
     rig.loaded();
     for (const auto &id : { kGimp, kObsidian, kFiles, kRadio, std::string("/nowhere") })
         rig.store.toggle(id);
@@ -326,7 +326,7 @@ TEST(AppsStore, ChecksFollowTheListAndNeverHoldSystemOrInexactApps)
     int changes = 0;
     QObject::connect(&rig.store, &AppsStore::checkedChanged, [&] { ++changes; });
     rig.engine.scriptOnce("apps", appsLine());
-    rig.store.load(bareReport("scan-2"), ScanScope::drive());
+    rig.store.load(report("scan-2"), ScanScope::drive());
     rig.run();
     EXPECT_EQ(changes, 0) << "a reload that keeps every checked app does not touch the checks";
 
@@ -335,7 +335,7 @@ TEST(AppsStore, ChecksFollowTheListAndNeverHoldSystemOrInexactApps)
                               apps[0]["system"] = true;
                               apps.erase(1);
                           }));
-    rig.store.load(bareReport("scan-3"), ScanScope::drive());
+    rig.store.load(report("scan-3"), ScanScope::drive());
     rig.run();
     EXPECT_TRUE(rig.store.checked().empty());
     EXPECT_EQ(changes, 1);
@@ -343,7 +343,7 @@ TEST(AppsStore, ChecksFollowTheListAndNeverHoldSystemOrInexactApps)
 
 TEST(AppsStore, TheSelectionFollowsTheListAndReloadsItsDetails)
 {
-    AppsRig rig;
+    Rig rig;
     rig.engine.script("app", test::engineLine("app.json"));
     rig.loaded();
     rig.store.select(kGimp);
@@ -352,14 +352,14 @@ TEST(AppsStore, TheSelectionFollowsTheListAndReloadsItsDetails)
     EXPECT_EQ(rig.store.details()->app.name, "GIMP");
 
     rig.engine.scriptOnce("apps", appsLine());
-    rig.store.load(bareReport("scan-2"), ScanScope::drive());
+    rig.store.load(report("scan-2"), ScanScope::drive());
     rig.run();
     EXPECT_EQ(rig.sent("app").size(), 2u) << "the selected app's details are asked again";
     EXPECT_EQ(rig.store.selected(), kGimp);
     EXPECT_TRUE(rig.store.details());
 
     rig.engine.scriptOnce("apps", appsWith([](json::Json &apps) { apps.erase(0); }));
-    rig.store.load(bareReport("scan-3"), ScanScope::drive());
+    rig.store.load(report("scan-3"), ScanScope::drive());
     rig.run();
     EXPECT_FALSE(rig.store.selected());
     EXPECT_FALSE(rig.store.details());
@@ -374,7 +374,7 @@ TEST(AppsStore, TheSelectionFollowsTheListAndReloadsItsDetails)
 
 TEST(AppsStore, DetailsFailuresShowTheirSentence)
 {
-    AppsRig rig;
+    Rig rig;
     rig.loaded();
     rig.engine.scriptOnce("app", ScriptedEngine::line("app", "not_found"));
     rig.store.select(kGimp);
@@ -389,14 +389,14 @@ TEST(AppsStore, DetailsFailuresShowTheirSentence)
 
 TEST(AppsStore, UninstallDetailsAreAskedOneAtATimeAndPublishedOnlyWhenAllArrived)
 {
-    AppsRig rig;
+    Rig rig;
     rig.engine.scriptOnce("apps", appsWith([](json::Json &apps) {
                               auto third = apps[0];
                               third["name"] = "Krita";
                               third["path"]["display"] = "/home/ann/.local/share/flatpak/app/org.kde.krita";
                               apps.push_back(third);
                           }));
-    rig.store.load(bareReport(), ScanScope::drive());
+    rig.store.load(report(), ScanScope::drive());
     rig.run();
     const std::string krita = "/home/ann/.local/share/flatpak/app/org.kde.krita";
 
@@ -463,7 +463,7 @@ TEST(AppsStore, UninstallDetailsAreAskedOneAtATimeAndPublishedOnlyWhenAllArrived
 
 TEST(AppsStore, LeftoversKeepTheirTicksWhileDeletableAndClearOnARefusal)
 {
-    AppsRig rig;
+    Rig rig;
     rig.leftoversLoaded();
     rig.store.toggleLeftover("com.spotify.Client");
     // Held back (no offered item) and lossy-only groups cannot be ticked.
@@ -503,7 +503,7 @@ TEST(AppsStore, LeftoversKeepTheirTicksWhileDeletableAndClearOnARefusal)
 
 TEST(AppsStore, LeftoversDeletionSendsExactlyTheConfirmedGroupsOfferedExactItems)
 {
-    AppsRig rig;
+    Rig rig;
     const auto line = test::leftoversWithSecondGroup();
     rig.leftoversLoaded(line);
     rig.store.toggleLeftover("com.spotify.Client");

@@ -13,7 +13,7 @@ using test::FakeEngine;
 
 namespace {
 
-struct RequestOutcome
+struct Outcome
 {
     int calls = 0;
     std::optional<EngineResult<Envelope>> result;
@@ -41,7 +41,7 @@ protected:
         return std::make_unique<test::FakeTransport>(engine, error);
     }
 
-    RequestHandle send(RequestOutcome &outcome, std::vector<std::string> args,
+    RequestHandle send(Outcome &outcome, std::vector<std::string> args,
                        std::optional<EngineClient::Duration> timeout = std::nullopt,
                        EngineClient::ProgressHandler progress = {})
     {
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(EngineClientTest, FirstRequestStartsTheEngineWithIdOne)
 {
-    RequestOutcome outcome;
+    Outcome outcome;
     send(outcome, { "version" });
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(engine().sent, std::vector<std::string> { R"({"id":1,"args":["version"]})" });
@@ -90,7 +90,7 @@ TEST_F(EngineClientTest, FirstRequestStartsTheEngineWithIdOne)
 TEST_F(EngineClientTest, ProgressReachesItsCallbackBeforeTheFinalLine)
 {
     std::vector<std::string> events;
-    RequestOutcome scan, quiet;
+    Outcome scan, quiet;
     send(scan, { "scan", "--progress" }, std::nullopt,
          [&](const ProgressEvent &p) { events.push_back("progress " + std::to_string(*p.filesSeen)); });
     send(quiet, { "ls" }); // id 2, no callback
@@ -111,7 +111,7 @@ TEST_F(EngineClientTest, ProgressReachesItsCallbackBeforeTheFinalLine)
 
 TEST_F(EngineClientTest, TimedOutRequestIgnoresTheLateAnswer)
 {
-    RequestOutcome timed, other;
+    Outcome timed, other;
     send(timed, {}, 5s);
     send(other, { "ls" });
     executor.advance(4999ms);
@@ -130,7 +130,7 @@ TEST_F(EngineClientTest, TimedOutRequestIgnoresTheLateAnswer)
 
 TEST_F(EngineClientTest, CancelWritesAFreshIdAndEndsWithTheEnginesCancelled)
 {
-    RequestOutcome scan, next;
+    Outcome scan, next;
     auto handle = send(scan, { "scan", "--progress" });
     handle.cancel();
     handle.cancel();
@@ -152,7 +152,7 @@ TEST_F(EngineClientTest, CancelWritesAFreshIdAndEndsWithTheEnginesCancelled)
 
 TEST_F(EngineClientTest, CancelBeforeTheRequestRunsFollowsItsLine)
 {
-    RequestOutcome outcome;
+    Outcome outcome;
     auto handle = client.request({ "duplicates" }, std::nullopt, {}, executor, [&](EngineResult<Envelope> r) {
         ++outcome.calls;
         outcome.result.emplace(std::move(r));
@@ -165,7 +165,7 @@ TEST_F(EngineClientTest, CancelBeforeTheRequestRunsFollowsItsLine)
 
 TEST_F(EngineClientTest, CancelFromManyThreadsWritesOneCancelLine)
 {
-    RequestOutcome outcome;
+    Outcome outcome;
     auto handle = send(outcome, { "scan" });
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
@@ -178,7 +178,7 @@ TEST_F(EngineClientTest, CancelFromManyThreadsWritesOneCancelLine)
 
 TEST_F(EngineClientTest, CancelledRequestTheEngineIgnoresFailsAfterTheGrace)
 {
-    RequestOutcome outcome;
+    Outcome outcome;
     auto handle = send(outcome, { "scan", "--progress" });
     handle.cancel();
     executor.runUntilIdle();
@@ -193,7 +193,7 @@ TEST_F(EngineClientTest, CancelledRequestTheEngineIgnoresFailsAfterTheGrace)
 
 TEST_F(EngineClientTest, SchemaSixFailsOnlyItsOwnRequest)
 {
-    RequestOutcome first, second;
+    Outcome first, second;
     send(first, { "report" });
     send(second, { "breakdown" });
     engineWrites(R"({"id":1,"schema_version":6,"status":"ok"})");
@@ -204,7 +204,7 @@ TEST_F(EngineClientTest, SchemaSixFailsOnlyItsOwnRequest)
 
 TEST_F(EngineClientTest, UnreadableFinalLineFailsItsRequestButNotOthers)
 {
-    RequestOutcome broken, other;
+    Outcome broken, other;
     send(broken, { "scan", "--progress" });
     send(other, { "ls" });
     engineWrites("not json at all");
@@ -219,7 +219,7 @@ TEST_F(EngineClientTest, UnreadableFinalLineFailsItsRequestButNotOthers)
 
 TEST_F(EngineClientTest, EngineExitFailsEveryWaitingRequestAndHalts)
 {
-    RequestOutcome a, b, c, d;
+    Outcome a, b, c, d;
     send(a, { "scan" });
     send(b, { "ls" });
     engine().end();
@@ -244,7 +244,7 @@ TEST_F(EngineClientTest, EngineExitFailsEveryWaitingRequestAndHalts)
 
 TEST_F(EngineClientTest, ExitBySignalReachesWaitersAndStops)
 {
-    RequestOutcome a;
+    Outcome a;
     send(a, { "scan" });
     engine().end(EngineError::exited(9, true));
     executor.runUntilIdle();
@@ -258,7 +258,7 @@ TEST_F(EngineClientTest, StopFailsWaitersWithNotRunningAndNextRequestLaunchesAga
     executor.runUntilIdle();
     EXPECT_TRUE(stops.empty()); // never started: nothing to report
 
-    RequestOutcome a, b;
+    Outcome a, b;
     send(a, { "scan" });
     client.stop();
     executor.runUntilIdle();
@@ -279,7 +279,7 @@ TEST_F(EngineClientTest, EndOfAnOldStreamAfterRestartChangesNothing)
     executor.runUntilIdle();
     ASSERT_EQ(launches.size(), 2u);
 
-    RequestOutcome outcome;
+    Outcome outcome;
     send(outcome, { "ls" });
     launches[0]->write(R"({"id":1,"status":"failed"})"); // a stale line
     launches[0]->end(EngineError::exited(1, false));
@@ -294,7 +294,7 @@ TEST_F(EngineClientTest, EndOfAnOldStreamAfterRestartChangesNothing)
 TEST_F(EngineClientTest, LaunchFailureLeavesTheClientReadyToTryAgain)
 {
     nextStartError = EngineError::launchFailed("No such file or directory");
-    RequestOutcome a, b;
+    Outcome a, b;
     send(a, { "ls" });
     EXPECT_EQ(a.error(), EngineError::launchFailed("No such file or directory"));
     send(b, { "ls" });
@@ -305,7 +305,7 @@ TEST_F(EngineClientTest, LaunchFailureLeavesTheClientReadyToTryAgain)
 
 TEST_F(EngineClientTest, WriteFailureFailsOnlyThatRequest)
 {
-    RequestOutcome a, b;
+    Outcome a, b;
     send(a, { "scan" });
     engine().sendError = EngineError::fromErrno(EPIPE);
     send(b, { "ls" });

@@ -8,7 +8,7 @@
 
 using namespace sorvik;
 using namespace std::chrono_literals;
-using EngineState = EngineStore::State;
+using State = EngineStore::State;
 
 namespace {
 
@@ -42,21 +42,21 @@ protected:
     std::optional<EngineError> nextStartError;
     EngineClient client { [this] { return makeTransport(); }, executor };
     EngineStore store { client, executor, clock, &jobs };
-    std::vector<EngineState> states;
+    std::vector<State> states;
 };
 
 } // namespace
 
 TEST_F(EngineStoreTest, StartsReadyOrStoppedWithTheFailure)
 {
-    EXPECT_EQ(store.state(), EngineState::starting());
+    EXPECT_EQ(store.state(), State::starting());
     nextStartError = EngineError::launchFailed("Permission denied");
     store.start();
     executor.runUntilIdle();
-    EXPECT_EQ(store.state(), EngineState::stopped("The engine could not start: Permission denied"));
+    EXPECT_EQ(store.state(), State::stopped("The engine could not start: Permission denied"));
     store.retry();
     executor.runUntilIdle();
-    EXPECT_EQ(store.state(), EngineState::ready());
+    EXPECT_EQ(store.state(), State::ready());
 }
 
 TEST_F(EngineStoreTest, RestartsOnceIn30Seconds)
@@ -64,25 +64,24 @@ TEST_F(EngineStoreTest, RestartsOnceIn30Seconds)
     store.start();
     executor.runUntilIdle();
     crash(1);
-    EXPECT_EQ(states,
-              (std::vector<EngineState> { EngineState::ready(), EngineState::restarting(), EngineState::ready() }));
+    EXPECT_EQ(states, (std::vector<State> { State::ready(), State::restarting(), State::ready() }));
     EXPECT_EQ(launches.size(), 2u);
 
     clock.advance(10s);
     crash(1);
-    EXPECT_EQ(store.state(), EngineState::stopped("The engine stopped (exit 1)."));
+    EXPECT_EQ(store.state(), State::stopped("The engine stopped (exit 1)."));
     EXPECT_EQ(launches.size(), 2u);
 
     // After the user's retry the spacing starts afresh.
     store.retry();
     executor.runUntilIdle();
     crash(2);
-    EXPECT_EQ(store.state(), EngineState::ready());
+    EXPECT_EQ(store.state(), State::ready());
     EXPECT_EQ(launches.size(), 4u);
 
     clock.advance(31s);
     crash(3);
-    EXPECT_EQ(store.state(), EngineState::ready());
+    EXPECT_EQ(store.state(), State::ready());
     EXPECT_EQ(launches.size(), 5u);
 }
 
@@ -94,7 +93,7 @@ TEST_F(EngineStoreTest, AStopTheAppAskedForChangesNothing)
     client.stop();
     executor.runUntilIdle();
     EXPECT_TRUE(states.empty());
-    EXPECT_EQ(store.state(), EngineState::ready());
+    EXPECT_EQ(store.state(), State::ready());
 }
 
 TEST_F(EngineStoreTest, RestartWaitsForTheRunningJob)
@@ -113,7 +112,7 @@ TEST_F(EngineStoreTest, RestartWaitsForTheRunningJob)
     EXPECT_TRUE(restarted);
     EXPECT_EQ(launches[0]->stops, 1);
     EXPECT_EQ(launches.size(), 2u);
-    EXPECT_EQ(store.state(), EngineState::ready());
+    EXPECT_EQ(store.state(), State::ready());
 
     store.restart();
     executor.runUntilIdle();

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace sorvik;
-using LineKind = EngineLine::Kind;
+using Kind = EngineLine::Kind;
 
 namespace {
 
@@ -14,7 +14,7 @@ struct LineCase
 {
     const char *name;
     std::string line;
-    LineKind kind;
+    Kind kind;
     std::optional<std::uint64_t> id = std::nullopt;
 };
 
@@ -23,34 +23,33 @@ struct LineCase
 TEST(EngineLine, ClassifiesRawLines)
 {
     const std::vector<LineCase> cases = {
-        { "final with results", R"({"id":3,"schema_version":5,"status":"ok","results":{"a":1}})", LineKind::Final, 3 },
-        { "final without schema version", R"({"id":4,"status":"ok"})", LineKind::Final, 4 },
-        { "final with schema 6", R"({"id":5,"schema_version":6,"status":"ok"})", LineKind::UnsupportedSchema, 5 },
-        { "final with schema 4", R"({"id":5,"schema_version":4})", LineKind::UnsupportedSchema, 5 },
-        { "final with schema 0", R"({"id":5,"schema_version":0})", LineKind::UnsupportedSchema, 5 },
-        { "progress", R"({"id":7,"event":"progress","phase":"walking","elapsed_ms":12})", LineKind::Progress, 7 },
+        { "final with results", R"({"id":3,"schema_version":5,"status":"ok","results":{"a":1}})", Kind::Final, 3 },
+        { "final without schema version", R"({"id":4,"status":"ok"})", Kind::Final, 4 },
+        { "final with schema 6", R"({"id":5,"schema_version":6,"status":"ok"})", Kind::UnsupportedSchema, 5 },
+        { "final with schema 4", R"({"id":5,"schema_version":4})", Kind::UnsupportedSchema, 5 },
+        { "final with schema 0", R"({"id":5,"schema_version":0})", Kind::UnsupportedSchema, 5 },
+        { "progress", R"({"id":7,"event":"progress","phase":"walking","elapsed_ms":12})", Kind::Progress, 7 },
         { "progress of unknown phase", R"({"id":7,"event":"progress","phase":"juggling","elapsed_ms":1})",
-          LineKind::Progress, 7 },
-        { "progress without elapsed_ms", R"({"id":7,"event":"progress","phase":"walking"})", LineKind::BadProgress, 7 },
+          Kind::Progress, 7 },
+        { "progress without elapsed_ms", R"({"id":7,"event":"progress","phase":"walking"})", Kind::BadProgress, 7 },
         { "progress with a counter as text",
-          R"({"id":7,"event":"progress","phase":"hashing","elapsed_ms":1,"files_done":"3"})", LineKind::BadProgress,
-          7 },
-        { "other event is final", R"({"id":8,"event":"done","status":"ok"})", LineKind::Final, 8 },
+          R"({"id":7,"event":"progress","phase":"hashing","elapsed_ms":1,"files_done":"3"})", Kind::BadProgress, 7 },
+        { "other event is final", R"({"id":8,"event":"done","status":"ok"})", Kind::Final, 8 },
         { "event Progress is not progress", R"({"id":8,"event":"Progress","phase":"walking","elapsed_ms":1})",
-          LineKind::Final, 8 },
-        { "no id", R"({"status":"ok","schema_version":5})", LineKind::NoId },
-        { "progress without id", R"({"event":"progress","phase":"walking","elapsed_ms":1})", LineKind::NoId },
-        { "empty line", "", LineKind::NotJson },
-        { "not JSON", "scan finished", LineKind::NotJson },
-        { "array", "[1,2]", LineKind::NotJson },
-        { "id as text", R"({"id":"9","status":"ok"})", LineKind::NotJson },
-        { "negative id", R"({"id":-1,"status":"ok"})", LineKind::NotJson },
-        { "status as number, id readable", R"({"id":10,"status":1})", LineKind::Unreadable, 10 },
-        { "error entry without message", R"({"id":11,"status":"failed","errors":[{"code":"x"}]})", LineKind::Unreadable,
+          Kind::Final, 8 },
+        { "no id", R"({"status":"ok","schema_version":5})", Kind::NoId },
+        { "progress without id", R"({"event":"progress","phase":"walking","elapsed_ms":1})", Kind::NoId },
+        { "empty line", "", Kind::NotJson },
+        { "not JSON", "scan finished", Kind::NotJson },
+        { "array", "[1,2]", Kind::NotJson },
+        { "id as text", R"({"id":"9","status":"ok"})", Kind::NotJson },
+        { "negative id", R"({"id":-1,"status":"ok"})", Kind::NotJson },
+        { "status as number, id readable", R"({"id":10,"status":1})", Kind::Unreadable, 10 },
+        { "error entry without message", R"({"id":11,"status":"failed","errors":[{"code":"x"}]})", Kind::Unreadable,
           11 },
-        { "warnings not strings", R"({"id":12,"warnings":[1]})", LineKind::Unreadable, 12 },
-        { "bad head on a progress line", R"({"id":13,"event":"progress","exit_code":"x"})", LineKind::NotJson },
-        { "carriage return kept, still JSON", "{\"id\":14,\"status\":\"ok\"}\r", LineKind::Final, 14 },
+        { "warnings not strings", R"({"id":12,"warnings":[1]})", Kind::Unreadable, 12 },
+        { "bad head on a progress line", R"({"id":13,"event":"progress","exit_code":"x"})", Kind::NotJson },
+        { "carriage return kept, still JSON", "{\"id\":14,\"status\":\"ok\"}\r", Kind::Final, 14 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +63,7 @@ TEST(EngineLine, FinalLineFillsEnvelopeDefaults)
 {
     const std::string line = R"({"id":3,"schema_version":5,"status":"ok","results":{"n":1}})";
     const EngineLine parsed = EngineLine::classify(line);
-    ASSERT_EQ(parsed.kind, LineKind::Final);
+    ASSERT_EQ(parsed.kind, Kind::Final);
     const Envelope &e = *parsed.envelope;
     EXPECT_EQ(e.id, 3u);
     EXPECT_EQ(e.status, EnvelopeStatus::Ok);
@@ -98,7 +97,7 @@ TEST(EngineLine, StatusIsLenientAndCaseSensitive)
     for (const auto &[raw, expected] : cases) {
         SCOPED_TRACE(raw);
         const auto parsed = EngineLine::classify(R"({"id":1,"status":)" + raw + "}");
-        ASSERT_EQ(parsed.kind, LineKind::Final);
+        ASSERT_EQ(parsed.kind, Kind::Final);
         EXPECT_EQ(parsed.envelope->status, expected);
     }
     EXPECT_EQ(EngineLine::classify(R"({"id":1})").envelope->status, EnvelopeStatus::Failed);
@@ -108,7 +107,7 @@ TEST(EngineLine, ProgressEventKeepsAbsentCountersApartFromZero)
 {
     const auto parsed = EngineLine::classify(
         R"({"id":1,"event":"progress","phase":"hashing","elapsed_ms":5,"files_done":0,"bytes_total":18446744073709551615,"task":"dns"})");
-    ASSERT_EQ(parsed.kind, LineKind::Progress);
+    ASSERT_EQ(parsed.kind, Kind::Progress);
     const ProgressEvent &p = *parsed.progress;
     EXPECT_EQ(p.phase, ProgressEvent::Phase::Hashing);
     EXPECT_EQ(p.elapsedMs, 5u);

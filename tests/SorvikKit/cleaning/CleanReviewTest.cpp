@@ -7,13 +7,13 @@
 
 using namespace sorvik;
 using Paths = std::vector<std::string>;
-using ReviewState = CleanReview::State;
-using ActionKind = CleanReview::PrimaryAction::Kind;
+using State = CleanReview::State;
+using Kind = CleanReview::PrimaryAction::Kind;
 
 namespace {
 
-Finding reviewFinding(std::string path, std::string category, std::string title, std::uint64_t bytes,
-                      bool excluded = false, Safety safety = Safety::safe, bool lossy = false)
+Finding finding(std::string path, std::string category, std::string title, std::uint64_t bytes, bool excluded = false,
+                Safety safety = Safety::safe, bool lossy = false)
 {
     Finding shown;
     shown.path = { std::move(path), lossy };
@@ -26,14 +26,14 @@ Finding reviewFinding(std::string path, std::string category, std::string title,
 }
 
 const std::vector<Finding> kFindings = {
-    reviewFinding("/h/.cache/pip", "developer", "pip cache", 300),
-    reviewFinding("/h/.npm/_cacache", "developer", "npm cache", 500),
-    reviewFinding("/h/.npm/_logs", "developer", "npm cache", 100),
-    reviewFinding("/h/.cache/old", "developer", "npm cache", 50, true),
-    reviewFinding("/h/.local/state/app.log", "logs", "Logs", 40),
-    reviewFinding("/h/.cache/pip", "developer", "pip cache", 999), // a later duplicate path is dropped
-    reviewFinding("/h/Docs", "developer", "docs", 10, false, Safety::review),
-    reviewFinding("/h/l\xff", "logs", "Logs", 10, false, Safety::safe, true),
+    finding("/h/.cache/pip", "developer", "pip cache", 300),
+    finding("/h/.npm/_cacache", "developer", "npm cache", 500),
+    finding("/h/.npm/_logs", "developer", "npm cache", 100),
+    finding("/h/.cache/old", "developer", "npm cache", 50, true),
+    finding("/h/.local/state/app.log", "logs", "Logs", 40),
+    finding("/h/.cache/pip", "developer", "pip cache", 999), // a later duplicate path is dropped
+    finding("/h/Docs", "developer", "docs", 10, false, Safety::review),
+    finding("/h/l\xff", "logs", "Logs", 10, false, Safety::safe, true),
 };
 
 } // namespace
@@ -53,9 +53,9 @@ TEST(CleanReview, BuildsSectionsAndTicksWhatIsNeitherExcludedNorSkipped)
     EXPECT_EQ(review.tickedPaths(),
               (Paths { "/h/.npm/_cacache", "/h/.npm/_logs", "/h/.cache/pip", "/h/.local/state/app.log" }));
     EXPECT_EQ(review.tickedBytes(), 940u);
-    EXPECT_EQ(review.state(developer), ReviewState::mixed);
+    EXPECT_EQ(review.state(developer), State::mixed);
     EXPECT_TRUE(review.hasUnticked());
-    EXPECT_EQ(review.primaryAction().kind, ActionKind::clean);
+    EXPECT_EQ(review.primaryAction().kind, Kind::clean);
     EXPECT_EQ(review.primaryAction().title.rfind("Clean 4 Items (", 0), 0u);
     EXPECT_EQ(CleanReview::title("mail_downloads"), "Mail downloads");
     EXPECT_EQ(CleanReview::title(""), "");
@@ -66,7 +66,7 @@ TEST(CleanReview, TicksKeepTheCountsAndDecideTheListsHandedOn)
     CleanReview review(kFindings, {});
     const auto npm = review.sections()[0].groups[0];
     review.setTicked("/h/.npm/_logs", false);
-    EXPECT_EQ(review.state(npm), ReviewState::mixed);
+    EXPECT_EQ(review.state(npm), State::mixed);
     review.setTicked("/h/.cache/old", true); // excluded before: ticking includes it again
     review.setTicked("/nowhere", true);
     EXPECT_EQ(review.tickedCount(), 4u);
@@ -76,13 +76,13 @@ TEST(CleanReview, TicksKeepTheCountsAndDecideTheListsHandedOn)
     review.setSection(review.sections()[1], false);
     EXPECT_EQ(review.tickedCount(), 0u);
     EXPECT_EQ(review.tickedBytes(), 0u);
-    EXPECT_EQ(review.state(npm), ReviewState::off);
-    EXPECT_EQ(review.primaryAction(), (CleanReview::PrimaryAction { ActionKind::exclude, "Exclude 4 Items" }));
+    EXPECT_EQ(review.state(npm), State::off);
+    EXPECT_EQ(review.primaryAction(), (CleanReview::PrimaryAction { Kind::exclude, "Exclude 4 Items" }));
     review.setGroup(npm, true);
-    EXPECT_EQ(review.state(npm), ReviewState::on);
+    EXPECT_EQ(review.state(npm), State::on);
 
-    const CleanReview allExcluded({ reviewFinding("/x", "logs", "Logs", 1, true) }, {});
-    EXPECT_EQ(allExcluded.primaryAction(), (CleanReview::PrimaryAction { ActionKind::none, "Clean" }));
+    const CleanReview allExcluded({ finding("/x", "logs", "Logs", 1, true) }, {});
+    EXPECT_EQ(allExcluded.primaryAction(), (CleanReview::PrimaryAction { Kind::none, "Clean" }));
     EXPECT_TRUE(allExcluded.hasUnticked());
 }
 

@@ -21,7 +21,7 @@
 
 using namespace sorvik;
 using Args = std::vector<std::string>;
-using CleanupKind = CleanupStore::Kind;
+using Kind = CleanupStore::Kind;
 using Job = JobCenter::Job;
 using test::kGimp;
 using test::kNpm;
@@ -72,9 +72,9 @@ json::Json event(const char *phase, std::uint64_t done)
 
 // One store with its engine, scan store and job centre; lists go to a folder of the rig's own (or to
 // listFolder when given).
-struct CleanupRig
+struct Rig
 {
-    explicit CleanupRig(std::optional<std::filesystem::path> listFolder = {})
+    explicit Rig(std::optional<std::filesystem::path> listFolder = {})
         : store(engine.client(), scan, executor, listFolder.value_or(lists.path()))
     {
         QObject::connect(&jobs, &JobCenter::runningChanged, [this] { jobsSeen.push_back(jobs.running()); });
@@ -159,7 +159,7 @@ TEST(CleanupStore, EachDeletionSendsItsCommandsAndPublishesTheEngineResult)
     {
         const char *name;
         Start start;
-        CleanupKind kind;
+        Kind kind;
         std::vector<Args> sent;
         CleanupResult result;
         bool rescans;
@@ -169,55 +169,55 @@ TEST(CleanupStore, EachDeletionSendsItsCommandsAndPublishesTheEngineResult)
           [](CleanupStore &s) {
               return s.applyReview({ kPip, kNpm }, {}, {});
           },
-          CleanupKind::safe,
+          Kind::safe,
           { { "clean", "--safe", "--progress", "--scope", "drive", "--", kPip, kNpm } },
           resultOf("clean.json"),
           true },
         { "safe findings",
-          [](CleanupStore &s) { return s.cleanFindings(CleanupKind::developer, { kPip }, {}); },
-          CleanupKind::developer,
+          [](CleanupStore &s) { return s.cleanFindings(Kind::developer, { kPip }, {}); },
+          Kind::developer,
           { { "clean", "--safe", "--progress", "--scope", "drive", "--", kPip } },
           resultOf("clean.json"),
           true },
         { "findings to review",
-          [](CleanupStore &s) { return s.cleanFindings(CleanupKind::aiAgents, {}, { kCopy }); },
-          CleanupKind::aiAgents,
+          [](CleanupStore &s) { return s.cleanFindings(Kind::aiAgents, {}, { kCopy }); },
+          Kind::aiAgents,
           { { "review", "--refresh", "--progress", "--scope", "drive" }, apply },
           resultOf("apply.json"),
           true },
         { "leftovers",
           [](CleanupStore &s) { return s.deleteLeftovers({ kCopy }); },
-          CleanupKind::leftovers,
+          Kind::leftovers,
           { apply },
           resultOf("apply.json"),
           true },
         { "copies",
           [](CleanupStore &s) { return s.deleteCopies({ kCopy }); },
-          CleanupKind::duplicates,
+          Kind::duplicates,
           { apply },
           resultOf("apply.json"),
           true },
         { "large files",
-          [](CleanupStore &s) { return s.deleteItems({ kCopy }, CleanupKind::large); },
-          CleanupKind::large,
+          [](CleanupStore &s) { return s.deleteItems({ kCopy }, Kind::large); },
+          Kind::large,
           { apply },
           resultOf("apply.json"),
           true },
         { "search results",
-          [](CleanupStore &s) { return s.deleteItems({ kCopy }, CleanupKind::search); },
-          CleanupKind::search,
+          [](CleanupStore &s) { return s.deleteItems({ kCopy }, Kind::search); },
+          Kind::search,
           { apply },
           resultOf("apply.json"),
           true },
         { "chosen Trash items",
           [](CleanupStore &s) { return s.emptyTrash({ kTrashed }); },
-          CleanupKind::trash,
+          Kind::trash,
           { { "empty-trash", "--yes", "--progress", "--", kTrashed } },
           resultOf("empty-trash.json"),
           false },
         { "the whole Trash",
           [](CleanupStore &s) { return s.emptyWholeTrash(); },
-          CleanupKind::trash,
+          Kind::trash,
           { { "empty-trash", "--yes", "--progress" } },
           resultOf("empty-trash.json"),
           false },
@@ -225,14 +225,14 @@ TEST(CleanupStore, EachDeletionSendsItsCommandsAndPublishesTheEngineResult)
           [](CleanupStore &s) {
               return s.uninstall({ { "GIMP", { kGimp, kGimpConfig } } });
           },
-          CleanupKind::apps,
+          Kind::apps,
           { { "uninstall", "--yes", "--progress", "--scope", "drive", "--", "GIMP", kGimp, kGimpConfig } },
           uninstallOf(test::engineLine("uninstall.json")).cleanupResult(),
           true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        CleanupRig rig;
+        Rig rig;
         rig.scriptDeletions();
         ASSERT_TRUE(c.start(rig.store));
         EXPECT_EQ(rig.store.state(), CleanupState::running());
@@ -284,8 +284,8 @@ TEST(CleanupStore, TheAnswerDecidesTheOutcomeAndTheListGoesOnEveryEnd)
     const Args paths = { kCopy, kOdd, kPip };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        CleanupRig rig;
-        ASSERT_TRUE(rig.store.deleteItems(paths, CleanupKind::large));
+        Rig rig;
+        ASSERT_TRUE(rig.store.deleteItems(paths, Kind::large));
         rig.run();
         // The engine reads exactly the paths handed over, in their order.
         const auto request = rig.engine.last("apply");
@@ -303,10 +303,10 @@ TEST(CleanupStore, NothingStartsWithoutArgumentsOrWhileAnotherLongJobRuns)
 {
     const Start starts[] = {
         [](CleanupStore &s) { return s.applyReview({ kPip }, {}, {}); },
-        [](CleanupStore &s) { return s.cleanFindings(CleanupKind::developer, { kPip }, { kCopy }); },
+        [](CleanupStore &s) { return s.cleanFindings(Kind::developer, { kPip }, { kCopy }); },
         [](CleanupStore &s) { return s.deleteLeftovers({ kCopy }); },
         [](CleanupStore &s) { return s.deleteCopies({ kCopy }); },
-        [](CleanupStore &s) { return s.deleteItems({ kCopy }, CleanupKind::large); },
+        [](CleanupStore &s) { return s.deleteItems({ kCopy }, Kind::large); },
         [](CleanupStore &s) { return s.emptyTrash({ kTrashed }); },
         [](CleanupStore &s) { return s.emptyWholeTrash(); },
         [](CleanupStore &s) {
@@ -315,10 +315,10 @@ TEST(CleanupStore, NothingStartsWithoutArgumentsOrWhileAnotherLongJobRuns)
     };
     const Start empty[] = {
         [](CleanupStore &s) { return s.applyReview({}, {}, {}); },
-        [](CleanupStore &s) { return s.cleanFindings(CleanupKind::developer, {}, {}); },
+        [](CleanupStore &s) { return s.cleanFindings(Kind::developer, {}, {}); },
         [](CleanupStore &s) { return s.deleteLeftovers({}); },
         [](CleanupStore &s) { return s.deleteCopies({}); },
-        [](CleanupStore &s) { return s.deleteItems({}, CleanupKind::search); },
+        [](CleanupStore &s) { return s.deleteItems({}, Kind::search); },
         [](CleanupStore &s) { return s.emptyTrash({}); },
         [](CleanupStore &s) { return s.uninstall({}); },
         [](CleanupStore &s) {
@@ -326,7 +326,7 @@ TEST(CleanupStore, NothingStartsWithoutArgumentsOrWhileAnotherLongJobRuns)
         },
     };
     {
-        CleanupRig rig;
+        Rig rig;
         for (const auto &start : empty)
             EXPECT_FALSE(start(rig.store));
         rig.run();
@@ -335,7 +335,7 @@ TEST(CleanupStore, NothingStartsWithoutArgumentsOrWhileAnotherLongJobRuns)
         EXPECT_EQ(rig.store.state(), CleanupState::idle());
     }
     for (const Job job : { Job::Scan, Job::Duplicates, Job::Maintenance, Job::Update }) {
-        CleanupRig rig;
+        Rig rig;
         ASSERT_TRUE(rig.jobs.tryStart(job));
         for (const auto &start : starts)
             EXPECT_FALSE(start(rig.store));
@@ -343,11 +343,11 @@ TEST(CleanupStore, NothingStartsWithoutArgumentsOrWhileAnotherLongJobRuns)
         EXPECT_TRUE(rig.engine.requests().empty());
         EXPECT_EQ(rig.jobs.running(), job);
         EXPECT_EQ(rig.store.state(), CleanupState::idle());
-        EXPECT_EQ(rig.store.kind(), CleanupKind::safe);
+        EXPECT_EQ(rig.store.kind(), Kind::safe);
     }
     // A second deletion while one runs: the first keeps its kind, its state and its progress.
-    CleanupRig rig;
-    ASSERT_TRUE(rig.store.deleteItems({ kCopy }, CleanupKind::search));
+    Rig rig;
+    ASSERT_TRUE(rig.store.deleteItems({ kCopy }, Kind::search));
     rig.run();
     rig.engine.progress(rig.engine.last("apply"), event("deleting", 3));
     rig.run();
@@ -355,7 +355,7 @@ TEST(CleanupStore, NothingStartsWithoutArgumentsOrWhileAnotherLongJobRuns)
         EXPECT_FALSE(start(rig.store));
     rig.run();
     EXPECT_EQ(rig.engine.requests().size(), 1u);
-    EXPECT_EQ(rig.store.kind(), CleanupKind::search);
+    EXPECT_EQ(rig.store.kind(), Kind::search);
     EXPECT_EQ(rig.store.state(), CleanupState::running());
     ASSERT_TRUE(rig.store.progress().latest());
     EXPECT_EQ(rig.store.progress().latest()->itemsDone, 3u);
@@ -366,21 +366,21 @@ TEST(CleanupStore, AListThatCannotBeWrittenFailsUnderItsKindWithoutClaimingTheJo
     struct Case
     {
         Start start;
-        CleanupKind kind;
+        Kind kind;
         const char *message;
     };
     const Case cases[] = {
-        { [](CleanupStore &s) { return s.deleteLeftovers({ kCopy }); }, CleanupKind::leftovers,
+        { [](CleanupStore &s) { return s.deleteLeftovers({ kCopy }); }, Kind::leftovers,
           "The list of leftovers to delete couldn’t be saved." },
-        { [](CleanupStore &s) { return s.deleteCopies({ kCopy }); }, CleanupKind::duplicates,
+        { [](CleanupStore &s) { return s.deleteCopies({ kCopy }); }, Kind::duplicates,
           "The list of copies to delete couldn’t be saved." },
-        { [](CleanupStore &s) { return s.deleteItems({ kCopy }, CleanupKind::search); }, CleanupKind::search,
+        { [](CleanupStore &s) { return s.deleteItems({ kCopy }, Kind::search); }, Kind::search,
           "The list of items to delete couldn’t be saved." },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
         test::TempDir elsewhere;
-        CleanupRig rig(elsewhere / "missing");
+        Rig rig(elsewhere / "missing");
         EXPECT_FALSE(c.start(rig.store));
         rig.run();
         EXPECT_EQ(rig.store.kind(), c.kind);
@@ -405,7 +405,7 @@ TEST(CleanupStore, StopCancelsTheRequestAndTheRunEndsThroughItsOwnSteps)
     };
     const Case cases[] = {
         { "selected files",
-          [](CleanupStore &s) { return s.deleteItems({ kCopy }, CleanupKind::large); },
+          [](CleanupStore &s) { return s.deleteItems({ kCopy }, Kind::large); },
           "apply",
           withStatus("apply.json", "cancelled"),
           { "apply" },
@@ -419,14 +419,14 @@ TEST(CleanupStore, StopCancelsTheRequestAndTheRunEndsThroughItsOwnSteps)
           CleanupState::idle(),
           false },
         { "safe findings before the others",
-          [](CleanupStore &s) { return s.cleanFindings(CleanupKind::developer, { kPip }, { kCopy }); },
+          [](CleanupStore &s) { return s.cleanFindings(Kind::developer, { kPip }, { kCopy }); },
           "clean",
           withStatus("clean.json", "cancelled"),
           { "clean" },
           CleanupState::finished(resultOf("clean.json")),
           true },
         { "findings after the safe clean answered",
-          [](CleanupStore &s) { return s.cleanFindings(CleanupKind::developer, { kPip }, { kCopy }); },
+          [](CleanupStore &s) { return s.cleanFindings(Kind::developer, { kPip }, { kCopy }); },
           "clean",
           test::engineLine("clean.json"),
           { "clean" },
@@ -460,7 +460,7 @@ TEST(CleanupStore, StopCancelsTheRequestAndTheRunEndsThroughItsOwnSteps)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        CleanupRig rig;
+        Rig rig;
         ASSERT_TRUE(c.start(rig.store));
         rig.run();
         rig.store.stop();
@@ -534,7 +534,7 @@ TEST(CleanupStore, ReviewedCleanSendsExclusionsFirstAndRescansOnceOneSucceeded)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        CleanupRig rig;
+        Rig rig;
         c.script(rig.engine);
         ASSERT_TRUE(rig.store.applyReview(c.clean, c.exclude, c.include));
         rig.run();
@@ -546,12 +546,12 @@ TEST(CleanupStore, ReviewedCleanSendsExclusionsFirstAndRescansOnceOneSucceeded)
 
 TEST(CleanupStore, AFolderScopeIsNamedWithItsPath)
 {
-    CleanupRig rig;
+    Rig rig;
     rig.engine.script("report", ScriptedEngine::line("report", "not_found"));
     rig.scan.select(ScanScope::forFolder("/home/ana/Projects"), false);
     rig.run();
     rig.scriptDeletions();
-    ASSERT_TRUE(rig.store.cleanFindings(CleanupKind::developer, { kPip }, { kCopy }));
+    ASSERT_TRUE(rig.store.cleanFindings(Kind::developer, { kPip }, { kCopy }));
     rig.run();
     EXPECT_EQ(rig.sent(),
               (std::vector<Args> { { "clean", "--safe", "--progress", "--path", "/home/ana/Projects", "--", kPip },
@@ -628,12 +628,12 @@ TEST(CleanupStore, FindingsKeepWhatTheSafeCleanFreedWhenTheLaterStepsFail)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        CleanupRig rig;
+        Rig rig;
         rig.engine.script("clean", test::engineLine("clean.json"));
         // The refresh answers ok where the run goes on to apply; otherwise the case answers it.
         if (c.commands.back() == "apply")
             rig.engine.script("review", ScriptedEngine::line("review", "ok"));
-        ASSERT_TRUE(rig.store.cleanFindings(CleanupKind::aiAgents, c.safePaths, { kCopy }));
+        ASSERT_TRUE(rig.store.cleanFindings(Kind::aiAgents, c.safePaths, { kCopy }));
         rig.run();
         c.answerLast(rig.engine);
         rig.run();
@@ -645,9 +645,9 @@ TEST(CleanupStore, FindingsKeepWhatTheSafeCleanFreedWhenTheLaterStepsFail)
 
     // The list of the other findings cannot be written: the safe result stays, with the reason.
     test::TempDir elsewhere;
-    CleanupRig rig(elsewhere / "missing");
+    Rig rig(elsewhere / "missing");
     rig.engine.script("clean", test::engineLine("clean.json"));
-    ASSERT_TRUE(rig.store.cleanFindings(CleanupKind::developer, { kPip }, { kCopy }));
+    ASSERT_TRUE(rig.store.cleanFindings(Kind::developer, { kPip }, { kCopy }));
     rig.run();
     EXPECT_EQ(rig.commands(), (std::vector<std::string> { "clean" }));
     ASSERT_EQ(rig.store.state().is, CleanupState::Case::finished);
@@ -671,11 +671,11 @@ TEST(CleanupStore, ProgressShowsWhatEachRunFeedsAndStaysAfterTheEnd)
           "clean",
           { 2 } },
         { "the refresh shows only deleting",
-          [](CleanupStore &s) { return s.cleanFindings(CleanupKind::developer, {}, { kCopy }); },
+          [](CleanupStore &s) { return s.cleanFindings(Kind::developer, {}, { kCopy }); },
           "review",
           { 2 } },
         { "selected files show everything",
-          [](CleanupStore &s) { return s.deleteItems({ kCopy }, CleanupKind::large); },
+          [](CleanupStore &s) { return s.deleteItems({ kCopy }, Kind::large); },
           "apply",
           { 1, 2 } },
         { "the Trash shows everything", [](CleanupStore &s) { return s.emptyWholeTrash(); }, "empty-trash", { 1, 2 } },
@@ -688,7 +688,7 @@ TEST(CleanupStore, ProgressShowsWhatEachRunFeedsAndStaysAfterTheEnd)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        CleanupRig rig;
+        Rig rig;
         std::vector<std::optional<std::uint64_t>> seen;
         QObject::connect(&rig.store.progress(), &ScanProgress::latestChanged, [&] {
             const auto &latest = rig.store.progress().latest();
@@ -761,7 +761,7 @@ TEST(CleanupStore, UninstallKeepsEveryAppsResultAndFailure)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        CleanupRig rig;
+        Rig rig;
         for (const auto &answer : c.answers)
             rig.engine.scriptOnce("uninstall", answer);
         std::vector<CleanupStore::AppRemoval> apps { { "GIMP", { kGimp } } };
@@ -785,7 +785,7 @@ TEST(CleanupStore, UninstallKeepsEveryAppsResultAndFailure)
 
 TEST(CleanupStore, UninstallWithTheEngineGoneRecordsItForEveryAppAndTheNextRunStartsClean)
 {
-    CleanupRig rig;
+    Rig rig;
     rig.engine.client().start(rig.executor, [](std::optional<EngineError>) {});
     rig.run();
     rig.engine.crash(3);
@@ -810,7 +810,7 @@ TEST(CleanupStore, UninstallWithTheEngineGoneRecordsItForEveryAppAndTheNextRunSt
 
 TEST(CleanupStore, DismissClearsOnlyAnEndedOutcome)
 {
-    CleanupRig rig;
+    Rig rig;
     int changes = 0;
     QObject::connect(&rig.store, &CleanupStore::stateChanged, [&] { ++changes; });
     ASSERT_TRUE(rig.store.emptyWholeTrash());
@@ -823,12 +823,12 @@ TEST(CleanupStore, DismissClearsOnlyAnEndedOutcome)
     rig.store.dismissResult();
     EXPECT_EQ(rig.store.state(), CleanupState::idle());
     EXPECT_EQ(changes, 3);
-    EXPECT_EQ(rig.store.kind(), CleanupKind::trash);
+    EXPECT_EQ(rig.store.kind(), Kind::trash);
 }
 
 TEST(CleanupStore, AnEngineRestartWaitsUntilTheDeletionEnds)
 {
-    CleanupRig rig;
+    Rig rig;
     EngineStore engineStore(rig.engine.client(), rig.executor, rig.clock, &rig.jobs);
     engineStore.start();
     rig.run();

@@ -13,7 +13,7 @@ using Paths = std::vector<std::string>;
 
 namespace {
 
-Item trashItem(std::string path, std::uint64_t bytes, std::optional<int> day = std::nullopt, bool lossy = false)
+Item item(std::string path, std::uint64_t bytes, std::optional<int> day = std::nullopt, bool lossy = false)
 {
     Item shown;
     shown.path = { std::move(path), lossy };
@@ -50,8 +50,8 @@ Paths names(const std::vector<Item> &items)
 
 TEST(TrashSelection, TicksCountOnlyListedItemsInListingOrder)
 {
-    const auto all = listing({ { trashItem("/t0/b", 10), trashItem("/t0/a", 20), trashItem("/t0/lossy", 5, {}, true) },
-                               { trashItem("/t1/c", 30) } });
+    const auto all =
+        listing({ { item("/t0/b", 10), item("/t0/a", 20), item("/t0/lossy", 5, {}, true) }, { item("/t1/c", 30) } });
     TrashSelection selection(all);
     // A lossy path is never ticked: deleting it could name another file.
     EXPECT_EQ(selection.tickedPaths(all), (Paths { "/t0/b", "/t0/a", "/t1/c" }));
@@ -66,7 +66,7 @@ TEST(TrashSelection, TicksCountOnlyListedItemsInListingOrder)
     EXPECT_EQ(selection.tickedPaths(all), (Paths { "/t0/a", "/t1/c" }));
 
     // A new listing drops the ticks of items that left; new items come in unticked.
-    const auto later = listing({ { trashItem("/t0/b", 10), trashItem("/t0/new", 7) }, {} });
+    const auto later = listing({ { item("/t0/b", 10), item("/t0/new", 7) }, {} });
     TrashSelection kept = selection;
     kept.ticked.insert("/gone");
     EXPECT_EQ(kept.tickedItemCount(later), 0u);
@@ -79,9 +79,8 @@ TEST(TrashSelection, TicksCountOnlyListedItemsInListingOrder)
 TEST(TrashSelection, AFolderStateLooksOnlyAtItemsThatCanBeTicked)
 {
     using State = TrashSelection::GroupState;
-    const auto folder =
-        listing({ { trashItem("/t0/a", 1), trashItem("/t0/b", 2), trashItem("/t0/lossy", 3, {}, true) } });
-    const auto lossyOnly = listing({ { trashItem("/t0/lossy", 3, {}, true) } });
+    const auto folder = listing({ { item("/t0/a", 1), item("/t0/b", 2), item("/t0/lossy", 3, {}, true) } });
+    const auto lossyOnly = listing({ { item("/t0/lossy", 3, {}, true) } });
     struct Case
     {
         const char *name;
@@ -111,8 +110,8 @@ TEST(TrashSelection, AFolderStateLooksOnlyAtItemsThatCanBeTicked)
 
 TEST(TrashSort, OrdersByTheChosenKeyWithNamesBreakingTies)
 {
-    const std::vector<Item> items = { trashItem("/t/B.txt", 10, 1), trashItem("/t/a.txt", 10, 3),
-                                      trashItem("/t/b.txt", 10), trashItem("/t/big", 99, 2), trashItem("/t/c", 1) };
+    const std::vector<Item> items = { item("/t/B.txt", 10, 1), item("/t/a.txt", 10, 3), item("/t/b.txt", 10),
+                                      item("/t/big", 99, 2), item("/t/c", 1) };
     struct Case
     {
         const char *raw;

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TrashRig
+struct Rig
 {
     void run() { executor.runUntilIdle(); }
 
@@ -87,7 +87,7 @@ struct ScopedEnv
 
 TEST(TrashStore, LoadPublishesTheListingOrWhyItFailed)
 {
-    TrashRig rig;
+    Rig rig;
     rig.engine.scriptOnce("empty-trash", listingLine());
     rig.store.load();
     rig.run();
@@ -117,7 +117,7 @@ TEST(TrashStore, LoadPublishesTheListingOrWhyItFailed)
 
 TEST(TrashStore, OnlyTheLatestLoadIsPublished)
 {
-    TrashRig rig;
+    Rig rig;
     rig.store.load();
     rig.store.load();
     rig.run();
@@ -134,7 +134,7 @@ TEST(TrashStore, OnlyTheLatestLoadIsPublished)
 
 TEST(TrashStore, AnEmptyingHoldsReloadsBackAndEndsWithOneLoad)
 {
-    TrashRig rig;
+    Rig rig;
     rig.engine.hold("empty-trash");
     rig.store.follow(rig.cleanup);
     ASSERT_TRUE(rig.cleanup.emptyTrash({ "/home/ana/.local/share/Trash/files/old-notes.txt" }));
@@ -214,7 +214,7 @@ TEST(TrashStore, AFileTrashedFromElsewhereReloadsTheListing)
     const fs::path trash = home.path() / "share" / "Trash";
     fs::create_directories(trash / "files");
     fs::create_directories(trash / "info");
-    TrashRig rig;
+    Rig rig;
     rig.engine.script("empty-trash", listingLine());
     rig.store.watchTrashes();
     ASSERT_TRUE(rig.store.isWatching());
@@ -244,7 +244,7 @@ TEST(TrashStore, TheHomeTrashIsWatchedOnceItAppears)
     test::TempDir home;
     ScopedEnv data("XDG_DATA_HOME", (home.path() / "share").string());
     fs::create_directories(home.path() / "share");
-    TrashRig rig;
+    Rig rig;
     rig.engine.script("empty-trash", listingLine());
     rig.store.watchTrashes();
     EXPECT_TRUE(rig.store.watched().empty());

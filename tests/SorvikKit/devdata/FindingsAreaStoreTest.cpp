@@ -27,7 +27,7 @@ namespace {
 
 const std::string kTarget = "/home/ana/Projects/shop/target";
 
-ScanReport reportOfScan(const std::string &scanId)
+ScanReport report(const std::string &scanId)
 {
     ScanReport decoded = test::driveReport();
     decoded.scanId = scanId;
@@ -72,7 +72,7 @@ protected:
 
     void loadDeveloper(const std::string &scanId = "scan-1")
     {
-        developer.load(reportOfScan(scanId), ScanScope::drive());
+        developer.load(report(scanId), ScanScope::drive());
         run();
     }
 
@@ -94,9 +94,9 @@ TEST_F(FindingsAreaStoreTest, LoadAsksFindingsThenBreakdownUnderTheScope)
 {
     engine.script("findings", findingsOf("developer"));
     engine.script("breakdown", test::engineLine("breakdown.json"));
-    developer.load(reportOfScan("scan-1"), ScanScope::forFolder("/home/ana/Projects"));
+    developer.load(report("scan-1"), ScanScope::forFolder("/home/ana/Projects"));
     run();
-    agents.load(reportOfScan("scan-1"), ScanScope::drive());
+    agents.load(report("scan-1"), ScanScope::drive());
     run();
 
     const std::vector<std::vector<std::string>> sent = engine.sentArgs();
@@ -154,8 +154,8 @@ TEST_F(FindingsAreaStoreTest, UnlistedSpaceIsShownOnlyAboveItsMinimum)
 TEST_F(FindingsAreaStoreTest, OnlyTheNewestLoadPublishesAndACancelledOneShowsNoFailure)
 {
     engine.script("breakdown", test::engineLine("breakdown.json"));
-    auto first = developer.load(reportOfScan("scan-1"), ScanScope::drive());
-    developer.load(reportOfScan("scan-2"), ScanScope::drive());
+    auto first = developer.load(report("scan-1"), ScanScope::drive());
+    developer.load(report("scan-2"), ScanScope::drive());
     run();
     const auto waiting = engine.waiting();
     ASSERT_EQ(waiting.size(), 2u);
@@ -166,7 +166,7 @@ TEST_F(FindingsAreaStoreTest, OnlyTheNewestLoadPublishesAndACancelledOneShowsNoF
     run();
     EXPECT_EQ(developer.allFindings().size(), 3u);
 
-    auto left = developer.load(reportOfScan("scan-3"), ScanScope::drive());
+    auto left = developer.load(report("scan-3"), ScanScope::drive());
     run();
     left.cancel();
     engine.finish(engine.last("findings"), "error", "cancelled");

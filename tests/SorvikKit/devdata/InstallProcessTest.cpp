@@ -20,7 +20,7 @@
 
 using namespace sorvik;
 using namespace std::chrono_literals;
-using InstallOutcome = InstallProcess::Result::Outcome;
+using Outcome = InstallProcess::Result::Outcome;
 using Args = std::vector<std::string>;
 
 namespace {
@@ -44,7 +44,7 @@ struct FakeInstaller
     std::string args() const { return readAll(engine.file("args")); }
 };
 
-InstallOutcome runOnce(test::EngineScript &engine, OneShotRunner::Limits limits, std::string sha256 = {})
+Outcome runOnce(test::EngineScript &engine, OneShotRunner::Limits limits, std::string sha256 = {})
 {
     test::ManualExecutor executor;
     InstallProcess installs(engine.command.executable, { sha256.empty() ? engine.command.rules.sha256 : sha256, false },
@@ -52,7 +52,7 @@ InstallOutcome runOnce(test::EngineScript &engine, OneShotRunner::Limits limits,
     std::optional<InstallProcess::Result> result;
     installs.run(InstallProcess::fixed({ "--check" }), [&](InstallProcess::Result r) { result = std::move(r); });
     EXPECT_TRUE(test::waitUntil(executor, [&] { return result.has_value(); }));
-    return result ? result->outcome : InstallOutcome::notRun;
+    return result ? result->outcome : Outcome::notRun;
 }
 
 // Answers the model's runs from a table instead of a process.
@@ -66,7 +66,7 @@ struct ScriptedRuns
         return [this](InstallProcess::Arguments arguments, InstallProcess::Done done) {
             auto args = arguments();
             if (!args)
-                return done({ InstallOutcome::skipped, {} });
+                return done({ Outcome::skipped, {} });
             sent.push_back(*args);
             InstallProcess::Result answer = answers.empty() ? InstallProcess::Result {} : answers.front();
             if (!answers.empty())
@@ -78,7 +78,7 @@ struct ScriptedRuns
 
 InstallProcess::Result answered(json::Json line)
 {
-    return { InstallOutcome::answered, line.dump() };
+    return { Outcome::answered, line.dump() };
 }
 
 json::Json installWith(const std::string &pointer, json::Json value)
@@ -121,7 +121,7 @@ TEST(InstallProcess, RunsOneAtATimeThroughTheCheckedEngine)
 {
     FakeInstaller fake;
     InstallProcess installs(fake.engine.command.executable, fake.engine.command.rules, fake.executor);
-    std::vector<InstallOutcome> ended;
+    std::vector<Outcome> ended;
     auto record = [&](InstallProcess::Result result) {
         ended.push_back(result.outcome);
     };
@@ -130,22 +130,20 @@ TEST(InstallProcess, RunsOneAtATimeThroughTheCheckedEngine)
     installs.run(InstallProcess::fixed({ "--cli", "--remove" }), record);
     EXPECT_EQ(installs.waiting(), 2u);
     ASSERT_TRUE(test::waitUntil(fake.executor, [&] { return ended.size() == 3; }));
-    EXPECT_EQ(
-        ended,
-        (std::vector<InstallOutcome> { InstallOutcome::answered, InstallOutcome::skipped, InstallOutcome::answered }));
+    EXPECT_EQ(ended, (std::vector<Outcome> { Outcome::answered, Outcome::skipped, Outcome::answered }));
     EXPECT_EQ(fake.args(), "install --check --json\ninstall --cli --remove --json\n");
 }
 
 TEST(InstallProcess, AChangedHangingOrFloodingEngineEndsWithoutAnAnswer)
 {
     test::EngineScript hangs("while :; do sleep 1; done");
-    EXPECT_EQ(runOnce(hangs, { .timeout = 300ms, .killDelay = 300ms }), InstallOutcome::timedOut);
+    EXPECT_EQ(runOnce(hangs, { .timeout = 300ms, .killDelay = 300ms }), Outcome::timedOut);
 
     test::EngineScript floods("head -c 100000 /dev/zero");
-    EXPECT_EQ(runOnce(floods, { .maxOutputBytes = 1000 }), InstallOutcome::tooLong);
+    EXPECT_EQ(runOnce(floods, { .maxOutputBytes = 1000 }), Outcome::tooLong);
 
     test::EngineScript other("echo '{}'");
-    EXPECT_EQ(runOnce(other, {}, std::string(64, '0')), InstallOutcome::notRun);
+    EXPECT_EQ(runOnce(other, {}, std::string(64, '0')), Outcome::notRun);
 }
 
 TEST(CLIAndAgentsModel, ChecksAndReadsTheLinkAndTheAgents)
@@ -180,10 +178,10 @@ TEST(CLIAndAgentsModel, EveryAnswerGivesItsState)
         { answered(test::with(installWith("/status", "error"), "/errors",
                               json::Json::array({ { { "code", "io" }, { "message", "No room." } } }))),
           "No room.", true, false },
-        { { InstallOutcome::answered, "not json" }, CLIAndAgentsModel::kCouldNotRead, false, false },
-        { { InstallOutcome::timedOut, {} }, CLIAndAgentsModel::kTookTooLong, false, false },
-        { { InstallOutcome::tooLong, {} }, CLIAndAgentsModel::kCouldNotRead, false, false },
-        { { InstallOutcome::notRun, {} }, CLIAndAgentsModel::kCouldNotRun, false, false },
+        { { Outcome::answered, "not json" }, CLIAndAgentsModel::kCouldNotRead, false, false },
+        { { Outcome::timedOut, {} }, CLIAndAgentsModel::kTookTooLong, false, false },
+        { { Outcome::tooLong, {} }, CLIAndAgentsModel::kCouldNotRead, false, false },
+        { { Outcome::notRun, {} }, CLIAndAgentsModel::kCouldNotRun, false, false },
     };
     for (const Case &c : cases) {
         ScriptedRuns runs { {}, { c.answer } };
@@ -208,7 +206,7 @@ TEST(CLIAndAgentsModel, TheLinkChoiceIsKeptOnlyWhenTheChangeRan)
     EXPECT_EQ(runs.sent, (std::vector<Args> { { "--cli" }, { "--check" } }));
     EXPECT_EQ(settings.value(CLIAndAgentsModel::kLinkPreferenceKey), PropertyValue(true));
 
-    runs.answers = { { InstallOutcome::notRun, {} }, answered(test::engineLine("install.json")) };
+    runs.answers = { { Outcome::notRun, {} }, answered(test::engineLine("install.json")) };
     model.setLinked(false);
     EXPECT_EQ(runs.sent.back(), Args { "--check" });
     EXPECT_EQ(runs.sent[2], (Args { "--cli", "--remove" }));

@@ -12,7 +12,7 @@ using namespace sorvik;
 using Keep = DuplicateSelection::Keep;
 using Member = DuplicatesResult::Member;
 using Group = DuplicatesResult::Group;
-using PathSet = std::set<std::string>;
+using Paths = std::set<std::string>;
 
 namespace {
 
@@ -38,7 +38,7 @@ DuplicatesResult answer(std::vector<Group> groups)
     return DuplicatesResult { { { "/home/ann", false } }, 1'000'000, 0, std::move(groups) };
 }
 
-DuplicateSelection ticks(PathSet paths)
+DuplicateSelection ticks(Paths paths)
 {
     return DuplicateSelection { std::move(paths) };
 }
@@ -52,7 +52,7 @@ TEST(DuplicateSelection, EverySetKeepsOneCopyThatIsNotLossy)
     const Group allLossy = set("c", { { "/c?1", std::nullopt, true }, { "/c?2", std::nullopt, true } });
 
     DuplicateSelection selection = DuplicateSelection().toggling(two.members[0], two);
-    EXPECT_EQ(selection.paths, PathSet { "/a1" });
+    EXPECT_EQ(selection.paths, Paths { "/a1" });
     EXPECT_FALSE(selection.canToggle(two.members[1], two)) << "the last unticked copy of a set";
     EXPECT_EQ(selection.toggling(two.members[1], two), selection);
     EXPECT_TRUE(selection.canToggle(two.members[0], two)) << "unticking is always allowed";
@@ -61,7 +61,7 @@ TEST(DuplicateSelection, EverySetKeepsOneCopyThatIsNotLossy)
     // The lossy copy counts as the unticked one, so both others may go; it can never be ticked itself.
     selection =
         DuplicateSelection().toggling(withLossy.members[0], withLossy).toggling(withLossy.members[2], withLossy);
-    EXPECT_EQ(selection.paths, (PathSet { "/b1", "/b3" }));
+    EXPECT_EQ(selection.paths, (Paths { "/b1", "/b3" }));
     EXPECT_FALSE(selection.canToggle(withLossy.members[1], withLossy));
 
     for (const auto &member : allLossy.members)
@@ -81,7 +81,7 @@ TEST(DuplicateSelection, KeepNewestAndOldestChooseByDateAndTiesKeepTheEarlierCop
         const char *name;
         std::vector<Copy> copies;
         Keep keep;
-        PathSet ticked;
+        Paths ticked;
     };
     const Case cases[] = {
         { "newest of 100, 300, 300", { { "/1", 100 }, { "/2", 300 }, { "/3", 300 } }, Keep::newest, { "/1", "/3" } },
@@ -106,8 +106,8 @@ TEST(DuplicateSelection, KeepNewestAndOldestChooseByDateAndTiesKeepTheEarlierCop
     // A second choice starts over: no tick of the first survives, in this set or another.
     const auto result = answer({ set("s", { { "/1", 100 }, { "/2", 300 } }), set("t", { { "/x" }, { "/y" } }) });
     const auto newest = DuplicateSelection::keeping(Keep::newest, result);
-    EXPECT_EQ(newest.paths, (PathSet { "/1", "/y" }));
-    EXPECT_EQ(DuplicateSelection::keeping(Keep::oldest, result).paths, (PathSet { "/2", "/y" }));
+    EXPECT_EQ(newest.paths, (Paths { "/1", "/y" }));
+    EXPECT_EQ(DuplicateSelection::keeping(Keep::oldest, result).paths, (Paths { "/2", "/y" }));
 }
 
 TEST(DuplicateSelection, FreedBytesTakeTheEnginesFigureOnlyWhenOneCopyIsLeft)
@@ -117,7 +117,7 @@ TEST(DuplicateSelection, FreedBytesTakeTheEnginesFigureOnlyWhenOneCopyIsLeft)
     const auto result = answer({ three });
     struct Case
     {
-        PathSet ticked;
+        Paths ticked;
         std::uint64_t freed;
     };
     const Case cases[] = {
@@ -148,5 +148,5 @@ TEST(DuplicateSelection, TicksListInAnswerOrderAndCarryOverOnlyWhereStillValid)
     const auto next = answer({ set("a", { { "/a1" }, { "/a3" } }), set("b", { { "/b2" }, { "/b3" } }),
                                set("c", { { "/b1", std::nullopt, true }, { "/c2" } }) });
     EXPECT_TRUE(selection.pruned(next).empty());
-    EXPECT_EQ(ticks({ "/a1", "/b2" }).pruned(next).paths, (PathSet { "/a1", "/b2" }));
+    EXPECT_EQ(ticks({ "/a1", "/b2" }).pruned(next).paths, (Paths { "/a1", "/b2" }));
 }

@@ -30,7 +30,7 @@ using test::kIntroSet;
 
 namespace {
 
-ScanReport reportWithId(std::optional<std::string> scanId = "5f1c0a9e3b7d2c41")
+ScanReport report(std::optional<std::string> scanId = "5f1c0a9e3b7d2c41")
 {
     auto line = test::engineLine("scan-report.json");
     if (scanId)
@@ -48,9 +48,9 @@ json::Json duplicatesWithout(std::size_t index)
     return line;
 }
 
-struct DuplicatesRig
+struct Rig
 {
-    explicit DuplicatesRig(PropertyDictionary preferences = {})
+    explicit Rig(PropertyDictionary preferences = {})
         : settings(std::move(preferences))
     {
         QObject::connect(&jobs, &JobCenter::runningChanged, [this] { jobsSeen.push_back(jobs.running()); });
@@ -59,7 +59,7 @@ struct DuplicatesRig
     void run() { executor.runUntilIdle(); }
 
     // The page's preparation for the drive, then whatever the engine already answers.
-    void prepare(const std::optional<ScanReport> &shown = reportWithId(), const ScanScope &scope = ScanScope::drive())
+    void prepare(const std::optional<ScanReport> &shown = report(), const ScanScope &scope = ScanScope::drive())
     {
         store.prepare(shown, scope);
         run();
@@ -70,7 +70,7 @@ struct DuplicatesRig
     {
         store.prepare(std::nullopt, ScanScope::drive());
         engine.scriptOnce("duplicates", test::engineLine("duplicates.json"));
-        store.findDuplicates(reportWithId());
+        store.findDuplicates(report());
         run();
     }
 
@@ -92,9 +92,9 @@ struct DuplicatesRig
 
 TEST(DuplicatesStore, NothingIsSearchedUntilTheUserAsksThenLaterScansAreSearchedOnPreparation)
 {
-    DuplicatesRig rig;
+    Rig rig;
     rig.prepare();
-    rig.prepare(reportWithId("another scan"));
+    rig.prepare(report("another scan"));
     EXPECT_EQ(rig.searches(), 0u) << "a fresh installation searches nothing by itself";
     EXPECT_FALSE(rig.settings.value(DuplicatesStore::kSearchedKey));
 
@@ -113,31 +113,31 @@ TEST(DuplicatesStore, NothingIsSearchedUntilTheUserAsksThenLaterScansAreSearched
     rig.prepare();
     EXPECT_EQ(rig.searches(), 1u);
     rig.engine.script("duplicates", test::engineLine("duplicates.json"));
-    rig.prepare(reportWithId("a newer scan"));
+    rig.prepare(report("a newer scan"));
     EXPECT_EQ(rig.searches(), 2u);
 
     // A later launch remembers that the user has searched.
     DuplicatesStore relaunched(rig.engine.client(), rig.scan, rig.cleanup, rig.settings, rig.executor);
     EXPECT_TRUE(relaunched.hasSearched());
-    relaunched.prepare(reportWithId(), ScanScope::drive());
+    relaunched.prepare(report(), ScanScope::drive());
     rig.run();
     EXPECT_EQ(rig.searches(), 3u);
 }
 
 TEST(DuplicatesStore, ReportsWithoutAnIdCountAsTheSameScan)
 {
-    DuplicatesRig rig({ { std::string(DuplicatesStore::kSearchedKey), true } });
+    Rig rig({ { std::string(DuplicatesStore::kSearchedKey), true } });
     rig.engine.script("duplicates", test::engineLine("duplicates.json"));
     rig.prepare(std::nullopt);
-    rig.store.findDuplicates(reportWithId(std::nullopt));
+    rig.store.findDuplicates(report(std::nullopt));
     rig.run();
-    rig.prepare(reportWithId(std::nullopt));
+    rig.prepare(report(std::nullopt));
     EXPECT_EQ(rig.searches(), 1u);
 }
 
 TEST(DuplicatesStore, AnotherScopeForgetsEverythingAtOnceAndIsSearchedWithItsPath)
 {
-    DuplicatesRig rig;
+    Rig rig;
     rig.prepare();
     rig.found();
     rig.store.keep(Keep::newest);
@@ -151,7 +151,7 @@ TEST(DuplicatesStore, AnotherScopeForgetsEverythingAtOnceAndIsSearchedWithItsPat
     EXPECT_EQ(rig.searches(), 1u) << "no report yet: nothing to search";
 
     rig.engine.script("duplicates", test::engineLine("duplicates.json"));
-    rig.prepare(reportWithId(), ScanScope::forFolder("/home/ann"));
+    rig.prepare(report(), ScanScope::forFolder("/home/ann"));
     EXPECT_EQ(rig.engine.last("duplicates").args,
               (Args { "duplicates", "--min-size", "1000000", "--limit", "0", "--progress", "--path", "/home/ann" }))
         << "the same scan id in another scope is searched again";
@@ -159,12 +159,12 @@ TEST(DuplicatesStore, AnotherScopeForgetsEverythingAtOnceAndIsSearchedWithItsPat
 
 TEST(DuplicatesStore, TheSearchHoldsTheJobCentreAndFeedsItsOwnProgress)
 {
-    DuplicatesRig rig({ { std::string(DuplicatesStore::kSearchedKey), true } });
+    Rig rig({ { std::string(DuplicatesStore::kSearchedKey), true } });
     rig.found();
     rig.store.keep(Keep::newest);
     const auto earlier = rig.store.result();
 
-    rig.prepare(reportWithId("newer"));
+    rig.prepare(report("newer"));
     ASSERT_TRUE(rig.store.isSearching());
     EXPECT_EQ(rig.jobs.running(), Job::Duplicates);
     EXPECT_EQ(rig.store.result(), earlier) << "the earlier answer stays on show while searching";
@@ -180,7 +180,7 @@ TEST(DuplicatesStore, TheSearchHoldsTheJobCentreAndFeedsItsOwnProgress)
     // While it runs nothing else starts: no scan, no deletion, no second search.
     rig.scan.scan();
     EXPECT_FALSE(rig.store.deleteChecked());
-    rig.store.findDuplicates(reportWithId("newer"));
+    rig.store.findDuplicates(report("newer"));
     rig.run();
     EXPECT_EQ(rig.engine.count("scan"), 0u);
     EXPECT_EQ(rig.engine.count("apply"), 0u);
@@ -197,7 +197,7 @@ TEST(DuplicatesStore, TheSearchHoldsTheJobCentreAndFeedsItsOwnProgress)
 
 TEST(DuplicatesStore, ABusyJobCentreDropsTheSearchUntilTheNextPreparation)
 {
-    DuplicatesRig rig({ { std::string(DuplicatesStore::kSearchedKey), true } });
+    Rig rig({ { std::string(DuplicatesStore::kSearchedKey), true } });
     ASSERT_TRUE(rig.jobs.tryStart(Job::Scan));
     rig.prepare();
     EXPECT_EQ(rig.searches(), 0u);
@@ -212,12 +212,12 @@ TEST(DuplicatesStore, ABusyJobCentreDropsTheSearchUntilTheNextPreparation)
 
 TEST(DuplicatesStore, AStoppedSearchLeavesNoFailureAndIsNotRepeatedForTheSameScan)
 {
-    DuplicatesRig rig;
+    Rig rig;
     rig.prepare();
     rig.found();
     const auto earlier = rig.store.result();
 
-    rig.store.findDuplicates(reportWithId("second"));
+    rig.store.findDuplicates(report("second"));
     rig.run();
     rig.store.stop();
     rig.run();
@@ -231,7 +231,7 @@ TEST(DuplicatesStore, AStoppedSearchLeavesNoFailureAndIsNotRepeatedForTheSameSca
     EXPECT_TRUE(rig.jobs.isIdle());
     EXPECT_EQ(rig.store.result(), earlier);
 
-    rig.prepare(reportWithId("second"));
+    rig.prepare(report("second"));
     EXPECT_EQ(rig.searches(), 2u) << "the stopped scan is not searched again by itself";
 }
 
@@ -256,9 +256,9 @@ TEST(DuplicatesStore, FailuresKeepTheEarlierAnswerAndFreeTheJobCentre)
         { "the engine stopped", [](auto &e, const auto &) { e.crash(3); }, "The engine stopped (exit 3)." },
     };
     for (const auto &c : cases) {
-        DuplicatesRig rig;
+        Rig rig;
         rig.found();
-        rig.store.findDuplicates(reportWithId());
+        rig.store.findDuplicates(report());
         rig.run();
         c.answer(rig.engine, rig.engine.last("duplicates"));
         rig.run();
@@ -269,10 +269,10 @@ TEST(DuplicatesStore, FailuresKeepTheEarlierAnswerAndFreeTheJobCentre)
     }
 
     // An ok answer whose payload does not decode fails with the channel's sentence for it.
-    DuplicatesRig rig;
+    Rig rig;
     rig.engine.script("duplicates", test::without(test::engineLine("duplicates.json"), "/results/groups"));
     rig.prepare(std::nullopt);
-    rig.store.findDuplicates(reportWithId());
+    rig.store.findDuplicates(report());
     rig.run();
     EXPECT_EQ(rig.store.failure(), "The engine's answer could not be read.");
     EXPECT_FALSE(rig.store.result());
@@ -280,7 +280,7 @@ TEST(DuplicatesStore, FailuresKeepTheEarlierAnswerAndFreeTheJobCentre)
 
     // The next search clears the failure.
     rig.engine.script("duplicates", test::engineLine("duplicates.json"));
-    rig.store.findDuplicates(reportWithId());
+    rig.store.findDuplicates(report());
     EXPECT_FALSE(rig.store.failure());
 }
 
@@ -311,7 +311,7 @@ TEST(DuplicatesStore, StoredMinimumSizesAreReadOrFallBackToOneMegabyte)
 
 TEST(DuplicatesStore, AnotherMinimumSizeIsSavedAndSearchedOnlyOnceTheUserHasSearched)
 {
-    DuplicatesRig rig;
+    Rig rig;
     rig.prepare();
     rig.store.setMinimumSize(123);
     rig.store.setMinimumSize(1'000'000);
@@ -347,7 +347,7 @@ TEST(DuplicatesStore, AnotherMinimumSizeIsSavedAndSearchedOnlyOnceTheUserHasSear
 
 TEST(DuplicatesStore, ANewAnswerKeepsOnlyTheTicksStillValid)
 {
-    DuplicatesRig rig;
+    Rig rig;
     rig.found();
     rig.store.toggle(rig.store.result()->groups[1].members[0], rig.store.result()->groups[1]);
     rig.store.toggle(rig.store.result()->groups[1].members[1], rig.store.result()->groups[1]);
@@ -360,7 +360,7 @@ TEST(DuplicatesStore, ANewAnswerKeepsOnlyTheTicksStillValid)
     auto answer = test::engineLine("duplicates.json");
     answer["results"]["groups"][1]["members"].erase(2);
     rig.engine.scriptOnce("duplicates", answer);
-    rig.store.findDuplicates(reportWithId());
+    rig.store.findDuplicates(report());
     rig.run();
     EXPECT_TRUE(rig.store.selection().empty());
     EXPECT_EQ(rig.store.selectedGroup(), kIntroSet) << "a set still present stays picked";
@@ -373,14 +373,14 @@ TEST(DuplicatesStore, ANewAnswerKeepsOnlyTheTicksStillValid)
     // An answer without sets leaves no set picked.
     rig.engine.scriptOnce("duplicates",
                           test::with(test::engineLine("duplicates.json"), "/results/groups", json::Json::array()));
-    rig.store.findDuplicates(reportWithId());
+    rig.store.findDuplicates(report());
     rig.run();
     EXPECT_FALSE(rig.store.selectedGroup());
 }
 
 TEST(DuplicatesStore, DeletingHandsExactlyTheTickedCopiesToTheCleanupStore)
 {
-    DuplicatesRig rig;
+    Rig rig;
     EXPECT_FALSE(rig.store.deleteChecked()) << "no answer, nothing to delete";
     rig.found();
     EXPECT_FALSE(rig.store.deleteChecked()) << "nothing ticked: the cleanup store refuses an empty list";

@@ -35,7 +35,7 @@ json::Json largeWithout(std::size_t index)
     return line;
 }
 
-LargeItem largeItem(std::uint64_t bytes, std::optional<SystemTime> modified, std::optional<SystemTime> opened)
+LargeItem item(std::uint64_t bytes, std::optional<SystemTime> modified, std::optional<SystemTime> opened)
 {
     return { { "/data/x", false }, LargeItem::Kind::file, bytes, modified, opened, true, std::nullopt };
 }
@@ -249,19 +249,19 @@ TEST_F(LargeFilesStoreTest, ShowingAnItemRelaxesTheFiltersJustEnough)
     };
     const Case cases[] = {
         { { false, 5'000'000'000, Age::anyTime, Age::anyTime },
-          largeItem(3'000'000'000, now, now),
+          item(3'000'000'000, now, now),
           { false, 1'000'000'000, Age::anyTime, Age::anyTime } },
         { { false, 100'000'000, Age::anyTime, Age::anyTime },
-          largeItem(20'000'000, now, now),
+          item(20'000'000, now, now),
           { false, 50'000'000, Age::anyTime, Age::anyTime } },
         { { false, 50'000'000, Age::oneYear, Age::oneYear },
-          largeItem(60'000'000, std::nullopt, std::nullopt),
+          item(60'000'000, std::nullopt, std::nullopt),
           { false, 50'000'000, Age::oneYear, Age::anyTime } },
         { { false, 50'000'000, Age::oneYear, Age::oneMonth },
-          largeItem(60'000'000, now - 40 * 24h, now - 400 * 24h),
+          item(60'000'000, now - 40 * 24h, now - 400 * 24h),
           { false, 50'000'000, Age::oneYear, Age::oneMonth } },
         { { false, 50'000'000, Age::oneYear, Age::oneYear },
-          largeItem(60'000'000, now - 40 * 24h, now - 364 * 24h),
+          item(60'000'000, now - 40 * 24h, now - 364 * 24h),
           { false, 50'000'000, Age::anyTime, Age::anyTime } },
     };
     for (const auto &c : cases) {

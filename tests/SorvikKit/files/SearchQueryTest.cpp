@@ -9,7 +9,7 @@
 
 using namespace sorvik;
 using Args = std::vector<std::string>;
-using QueryKind = SearchQuery::Kind;
+using Kind = SearchQuery::Kind;
 using Location = SearchQuery::Location;
 using Modified = SearchQuery::Modified;
 using Size = SearchQuery::Size;
@@ -66,13 +66,13 @@ TEST(SearchQuery, EmptinessFiltersAndSummary)
         { "words", SearchQuery::withText("tax"), false, false, "Anywhere" },
         { "packages only", with([](auto &q) { q.insidePackages = true; }), true, false, "Inside apps and packages" },
         { "sort only", with([](auto &q) { q.sort = Sort::name; }), true, false, "Anywhere" },
-        { "folders", with([](auto &q) { q.kind = QueryKind::folders(); }), false, true, "Folders" },
+        { "folders", with([](auto &q) { q.kind = Kind::folders(); }), false, true, "Folders" },
         { "size", with([](auto &q) { q.size = Size::over10MB; }), false, true, "Over 10 MB" },
         { "modified", with([](auto &q) { q.modified = Modified::week; }), false, true, "Last 7 days" },
         { "chosen folder", with([](auto &q) { q.location = Location::at("/srv/media/"); }), false, true, "media" },
         { "everything", with([](auto &q) {
               q.text = "x";
-              q.kind = QueryKind::files(FileKind::diskImages);
+              q.kind = Kind::files(FileKind::diskImages);
               q.size = Size::over1GB;
               q.modified = Modified::notIn2Years;
               q.location = Location::named(Location::Case::downloads);
@@ -93,7 +93,7 @@ TEST(SearchQuery, EmptinessFiltersAndSummary)
 TEST(SearchQuery, ArgumentsOfTheWholeExample)
 {
     SearchQuery q = SearchQuery::withText("  tax  receipts");
-    q.kind = QueryKind::files(FileKind::documents);
+    q.kind = Kind::files(FileKind::documents);
     q.size = Size::over100MB;
     q.modified = Modified::notInYear;
     q.location = Location::named(Location::Case::downloads);
@@ -114,7 +114,7 @@ TEST(SearchQuery, EveryFilterValueHasItsArguments)
     };
     std::vector<Case> cases {
         { {}, {} },
-        { { .kind = QueryKind::folders() }, { "--folders" } },
+        { { .kind = Kind::folders() }, { "--folders" } },
         { { .size = Size::over10MB }, { "--min-size", "10000000" } },
         { { .size = Size::over100MB }, { "--min-size", "100000000" } },
         { { .size = Size::over1GB }, { "--min-size", "1000000000" } },
@@ -136,7 +136,7 @@ TEST(SearchQuery, EveryFilterValueHasItsArguments)
         { { .sort = Sort::modified }, { "--sort", "modified" } },
     };
     for (const auto &info : kFileKinds)
-        cases.push_back({ { .kind = QueryKind::files(info.kind) }, { "--kind", std::string(info.raw) } });
+        cases.push_back({ { .kind = Kind::files(info.kind) }, { "--kind", std::string(info.raw) } });
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         EXPECT_EQ(tail(c.query.arguments(500, false, kHome)), c.args);
@@ -145,13 +145,13 @@ TEST(SearchQuery, EveryFilterValueHasItsArguments)
 
 TEST(SearchQuery, TitlesOfKindsAndFolders)
 {
-    EXPECT_EQ(QueryKind::any().title(), "Any kind");
-    EXPECT_EQ(QueryKind::files(FileKind::code).title(), "Code and build files");
+    EXPECT_EQ(Kind::any().title(), "Any kind");
+    EXPECT_EQ(Kind::files(FileKind::code).title(), "Code and build files");
     EXPECT_EQ(Location::at("/home/ann/Music/").title(), "Music");
     EXPECT_EQ(Location::at("/home/ann/My Files").title(), "My Files");
     EXPECT_EQ(Location::at("/").title(), "/");
     EXPECT_EQ(Location::everywhere().title(), "Everywhere scanned");
-    EXPECT_NE(QueryKind::files(FileKind::video), QueryKind::files(FileKind::audio));
+    EXPECT_NE(Kind::files(FileKind::video), Kind::files(FileKind::audio));
     EXPECT_EQ(Location::at("/a"), Location::at("/a"));
     EXPECT_NE(Location::at("/a"), Location::at("/b"));
 }
@@ -159,7 +159,7 @@ TEST(SearchQuery, TitlesOfKindsAndFolders)
 TEST(SearchQuery, StoredFormRoundTripsAndIsStrict)
 {
     SearchQuery q = SearchQuery::withText("report");
-    q.kind = QueryKind::files(FileKind::diskImages);
+    q.kind = Kind::files(FileKind::diskImages);
     q.size = Size::over10GB;
     q.modified = Modified::notIn6Months;
     q.location = Location::at("/srv/media");
@@ -177,7 +177,7 @@ TEST(SearchQuery, StoredFormRoundTripsAndIsStrict)
     json::Json extra = toJson(SearchQuery());
     extra["colour"] = "red";
     extra["kind"] = json::Json::parse(R"({"folders":{"ignored":1},"note":2})");
-    EXPECT_EQ(json::decode<SearchQuery>(extra).kind, QueryKind::folders());
+    EXPECT_EQ(json::decode<SearchQuery>(extra).kind, Kind::folders());
 
     const std::pair<const char *, json::Json> broken[] = {
         { "size outside the cases", test::with(stored, "/size", 50'000'000) },

@@ -57,7 +57,7 @@ Args searchArgs(Args words, bool save = false)
     return args;
 }
 
-json::Json searchFailedWith(const std::string &status, std::optional<std::pair<std::string, std::string>> error)
+json::Json failedWith(const std::string &status, std::optional<std::pair<std::string, std::string>> error)
 {
     auto line = test::ScriptedEngine::line("search", status);
     if (error)
@@ -132,7 +132,7 @@ TEST_F(SearchStoreTest, SupersededAnswersAreDropped)
     ASSERT_NE(first.id, second.id);
     EXPECT_TRUE(engine.requests().front().cancelled) << "the engine is asked to stop the older search";
 
-    engine.answer(first, searchFailedWith("failed", std::pair { "bad", "Too late to matter." }));
+    engine.answer(first, failedWith("failed", std::pair { "bad", "Too late to matter." }));
     run();
     EXPECT_FALSE(store.results());
     EXPECT_FALSE(store.failure());
@@ -174,19 +174,18 @@ TEST_F(SearchStoreTest, FailuresOfASearch)
     const Case cases[] = {
         { "folder not scanned",
           [](auto &e, auto &r) {
-              e.answer(
-                  r,
-                  searchFailedWith("not_found", std::pair { "path_not_scanned", "/srv is not a folder of the scan." }));
+              e.answer(r,
+                       failedWith("not_found", std::pair { "path_not_scanned", "/srv is not a folder of the scan." }));
           },
           "That folder isn’t in this scan.", false },
         { "failed with an error",
           [](auto &e, auto &r) {
-              e.answer(r, searchFailedWith("failed", std::pair { "bad", "The saved scan is damaged." }));
+              e.answer(r, failedWith("failed", std::pair { "bad", "The saved scan is damaged." }));
           },
           "The saved scan is damaged.", false },
-        { "failed without an error", [](auto &e, auto &r) { e.answer(r, searchFailedWith("failed", std::nullopt)); },
+        { "failed without an error", [](auto &e, auto &r) { e.answer(r, failedWith("failed", std::nullopt)); },
           "The engine couldn’t answer search.", false },
-        { "partial", [](auto &e, auto &r) { e.answer(r, searchFailedWith("partial", std::nullopt)); },
+        { "partial", [](auto &e, auto &r) { e.answer(r, failedWith("partial", std::nullopt)); },
           "The engine couldn’t answer search.", false },
         { "timed out", [](auto &, auto &) {}, "The engine did not answer search in time.", true },
         { "engine stopped", [](auto &e, auto &) { e.crash(3); }, "The engine stopped (exit 3).", true },
@@ -523,10 +522,10 @@ TEST_F(SearchStoreTest, ADeletionThatCannotStartKeepsTheTicks)
     const Case cases[] = {
         { "the search fails",
           [](auto &t, auto &r) {
-              t.engine.answer(r, searchFailedWith("not_found", std::pair { "path_not_scanned", "Gone." }));
+              t.engine.answer(r, failedWith("not_found", std::pair { "path_not_scanned", "Gone." }));
           },
           "Gone." },
-        { "no error given", [](auto &t, auto &r) { t.engine.answer(r, searchFailedWith("failed", std::nullopt)); },
+        { "no error given", [](auto &t, auto &r) { t.engine.answer(r, failedWith("failed", std::nullopt)); },
           "The engine couldn’t answer search." },
         { "timed out", [](auto &t, auto &) { t.executor.advance(SearchStore::kTimeout); },
           "The engine did not answer search in time." },

@@ -22,7 +22,7 @@ std::vector<std::string> ids(const std::vector<OverviewLayout::Entry> &entries)
     return out;
 }
 
-OverviewLayout decodedLayout(const std::string &json)
+OverviewLayout decoded(const std::string &json)
 {
     return OverviewLayout::decode(json);
 }
@@ -57,13 +57,13 @@ TEST(OverviewLayout, UnusableDataGivesTheDefault)
         EXPECT_EQ(layout.cards(), kDefaultOrder);
         EXPECT_FALSE(layout.isFullWidth(Card::change));
     }
-    EXPECT_EQ(decodedLayout(R"({"v":0,"cards":["clean"]})").cards().front(), Card::usedSpace); // any v up to 1 reads
+    EXPECT_EQ(decoded(R"({"v":0,"cards":["clean"]})").cards().front(), Card::usedSpace); // any v up to 1 reads
 }
 
 TEST(OverviewLayout, DuplicatesAndStrangersAreSortedOutAndMissingCardsReturn)
 {
-    const auto layout = decodedLayout(R"({"v":1,"cards":["change",{"id":"future","width":"full"},7,"change",)"
-                                      R"({"width":"full"},null]})");
+    const auto layout = decoded(R"({"v":1,"cards":["change",{"id":"future","width":"full"},7,"change",)"
+                                R"({"width":"full"},null]})");
     EXPECT_EQ(ids(layout.entries),
               (std::vector<std::string> { "used_space", "clean", "change", "largest", "activity", "future" }));
     EXPECT_EQ(layout.cards(), kDefaultOrder);
@@ -72,7 +72,7 @@ TEST(OverviewLayout, DuplicatesAndStrangersAreSortedOutAndMissingCardsReturn)
 
 TEST(OverviewLayout, HiddenCardsAndUnknownKeysSurviveASave)
 {
-    const auto layout = decodedLayout(R"({"v":1,"cards":[],"hidden":["clean","used_space"],"theme":{"dense":true}})");
+    const auto layout = decoded(R"({"v":1,"cards":[],"hidden":["clean","used_space"],"theme":{"dense":true}})");
     EXPECT_EQ(ids(layout.entries), (std::vector<std::string> { "change", "largest", "activity" }));
     EXPECT_EQ(layout.hiddenCards(), (std::vector<Card> { Card::clean, Card::usedSpace }));
     EXPECT_EQ(layout.extra.at("theme"), JSONValue::object({ { "dense", JSONValue::boolean(true) } }));
@@ -85,14 +85,14 @@ TEST(OverviewLayout, HiddenCardsAndUnknownKeysSurviveASave)
     EXPECT_EQ(OverviewLayout::decode(edited.encode()), edited);
 
     // A card both visible and hidden stays visible.
-    const auto both = decodedLayout(R"({"v":1,"cards":["clean"],"hidden":["clean"]})");
+    const auto both = decoded(R"({"v":1,"cards":["clean"],"hidden":["clean"]})");
     EXPECT_TRUE(both.hiddenEntries.empty());
 }
 
 TEST(OverviewLayout, MovingKeepsUnknownCardsInTheirSlots)
 {
-    const auto layout = decodedLayout(R"({"v":1,"cards":["used_space","future","clean","largest"],)"
-                                      R"("hidden":["change","activity"]})");
+    const auto layout = decoded(R"({"v":1,"cards":["used_space","future","clean","largest"],)"
+                                R"("hidden":["change","activity"]})");
     EXPECT_EQ(ids(layout.move(Card::largest, 0).entries),
               (std::vector<std::string> { "largest", "future", "used_space", "clean" }));
     EXPECT_EQ(ids(layout.move(Card::usedSpace, 99).entries),
@@ -139,7 +139,7 @@ TEST(OverviewLayout, ChangeCardSettingsReadWithFallbacks)
           ChangeChart::number },
     };
     for (const auto &c : cases) {
-        const auto layout = decodedLayout(c.json);
+        const auto layout = decoded(c.json);
         EXPECT_EQ(layout.period(), c.period) << c.json;
         EXPECT_EQ(layout.chart(), c.chart) << c.json;
     }

@@ -15,11 +15,11 @@
 
 using namespace sorvik;
 using namespace std::chrono_literals;
-using JobKind = ScanJob::Kind;
+using Kind = ScanJob::Kind;
 
 namespace {
 
-ScanReport decodedReport(const json::Json &line)
+ScanReport decoded(const json::Json &line)
 {
     return json::decode<ScanReport>(line);
 }
@@ -30,9 +30,9 @@ json::Json walking(std::uint64_t files)
 }
 
 // A store of its own, for tables whose every case starts afresh.
-struct ScanRig
+struct Rig
 {
-    explicit ScanRig(const Clock &clock)
+    explicit Rig(const Clock &clock)
         : store(engine.client(), settings, executor, clock)
     { }
 
@@ -141,7 +141,7 @@ TEST_F(ScanStoreTest, ANewScanBeginsWithNothingOfThePreviousOne)
 
     std::vector<std::pair<bool, std::optional<SystemTime>>> atStart;
     QObject::connect(&store, &ScanStore::jobChanged, [&] {
-        if (store.job().is(JobKind::scanning))
+        if (store.job().is(Kind::scanning))
             atStart.emplace_back(store.progress().latest().has_value(), store.scanStartedAt());
     });
     store.scan();
@@ -152,8 +152,8 @@ TEST_F(ScanStoreTest, ANewScanBeginsWithNothingOfThePreviousOne)
 
 TEST_F(ScanStoreTest, TheAnswerDecidesHowTheScanEnds)
 {
-    const ScanReport earlier = decodedReport(test::engineLine("report.json"));
-    const ScanReport fresh = decodedReport(test::engineLine("scan-report.json"));
+    const ScanReport earlier = decoded(test::engineLine("report.json"));
+    const ScanReport fresh = decoded(test::engineLine("scan-report.json"));
     struct Case
     {
         const char *what;
@@ -177,7 +177,7 @@ TEST_F(ScanStoreTest, TheAnswerDecidesHowTheScanEnds)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ScanRig rig(clock);
+        Rig rig(clock);
         rig.loadSaved();
         ASSERT_EQ(rig.store.report(), earlier);
 
@@ -218,7 +218,7 @@ TEST_F(ScanStoreTest, StopWaitsForTheEngineToConfirm)
 
 TEST_F(ScanStoreTest, LoadingTheSavedScan)
 {
-    const ScanReport saved = decodedReport(test::engineLine("report.json"));
+    const ScanReport saved = decoded(test::engineLine("report.json"));
     struct Case
     {
         const char *what;
@@ -244,7 +244,7 @@ TEST_F(ScanStoreTest, LoadingTheSavedScan)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ScanRig rig(clock);
+        Rig rig(clock);
         rig.loadSaved();
 
         rig.store.loadSaved();
@@ -276,7 +276,7 @@ TEST_F(ScanStoreTest, ALoadForAScopeLeftMeanwhileIsDropped)
 
     engine.answer(folderLoad, test::engineLine("report.json"));
     run();
-    EXPECT_EQ(store.report(), decodedReport(test::engineLine("report.json")));
+    EXPECT_EQ(store.report(), decoded(test::engineLine("report.json")));
     EXPECT_TRUE(store.hasLoaded());
 }
 
@@ -299,7 +299,7 @@ TEST_F(ScanStoreTest, ASavedScanOlderThanAFinishedScanIsNotShown)
     scanOnce();
     engine.answer(load, test::engineLine("report.json"));
     run();
-    EXPECT_EQ(store.report(), decodedReport(test::engineLine("scan-report.json")));
+    EXPECT_EQ(store.report(), decoded(test::engineLine("scan-report.json")));
     EXPECT_TRUE(store.hasLoaded());
 }
 
@@ -330,7 +330,7 @@ TEST_F(ScanStoreTest, SelectingAnotherScopeSavesItAndLoadsItsScan)
     engine.answer(engine.last("report"), test::engineLine("report.json"));
     run();
     EXPECT_TRUE(store.hasLoaded());
-    EXPECT_EQ(store.report(), decodedReport(test::engineLine("report.json")));
+    EXPECT_EQ(store.report(), decoded(test::engineLine("report.json")));
     EXPECT_EQ(store.job(), ScanJob::scanning());
 
     // While scanning, a switch without a scan is ignored.

@@ -16,9 +16,8 @@ namespace {
 
 using Result = CleanupResult::Outcome::Result;
 
-CleanupResult::Item resultItem(std::string path, Result result,
-                               std::optional<CleanupResult::Reason> reason = std::nullopt,
-                               std::optional<std::int32_t> errorNumber = std::nullopt)
+CleanupResult::Item item(std::string path, Result result, std::optional<CleanupResult::Reason> reason = std::nullopt,
+                         std::optional<std::int32_t> errorNumber = std::nullopt)
 {
     CleanupResult::Item i;
     i.path = { std::move(path), false };
@@ -62,10 +61,9 @@ TEST(CleanupResultTexts, Summary)
         { 1'000,
           std::nullopt,
           std::nullopt,
-          { resultItem("/a", Result::deleted), resultItem("/b", Result::skipped, inUse("in use by Mail")),
-            resultItem("/c", Result::skipped), resultItem("/d", Result::failed), resultItem("/e", Result::refused),
-            resultItem("/f", Result::partial),
-            resultItem("/g", Result::skipped, CleanupResult::Reason { "no_other_copy", {} }) },
+          { item("/a", Result::deleted), item("/b", Result::skipped, inUse("in use by Mail")),
+            item("/c", Result::skipped), item("/d", Result::failed), item("/e", Result::refused),
+            item("/f", Result::partial), item("/g", Result::skipped, CleanupResult::Reason { "no_other_copy", {} }) },
           "Freed 1 KB \u00b7 skipped 5" },
     };
     for (const auto &c : cases) {
@@ -87,27 +85,24 @@ TEST(CleanupResultTexts, InUseNoteNamesEachAppOnce)
     };
     const Case cases[] = {
         { {}, std::nullopt },
-        { { resultItem("/a", Result::skipped, inUse("in use by Mail")),
-            resultItem("/b", Result::skipped, inUse("Mail is running")) },
+        { { item("/a", Result::skipped, inUse("in use by Mail")),
+            item("/b", Result::skipped, inUse("Mail is running")) },
           "In use by Mail. Quit it and delete again." },
         // a bare reason string has no detail, so no name
-        { { resultItem("/a", Result::skipped, CleanupResult::Reason { "in_use", std::nullopt }) }, std::nullopt },
+        { { item("/a", Result::skipped, CleanupResult::Reason { "in_use", std::nullopt }) }, std::nullopt },
         // only skipped items count; prefixes are case-sensitive; other details are the name as is
-        { { resultItem("/a", Result::failed, inUse("in use by Mail")),
-            resultItem("/b", Result::skipped, inUse("In use by Files")),
-            resultItem("/c", Result::skipped, inUse("Editor")) },
+        { { item("/a", Result::failed, inUse("in use by Mail")), item("/b", Result::skipped, inUse("In use by Files")),
+            item("/c", Result::skipped, inUse("Editor")) },
           "In use by In use by Files, Editor. Quit them and delete again." },
-        { { resultItem("/1", Result::skipped, inUse("in use by A")),
-            resultItem("/2", Result::skipped, inUse("B is running")), resultItem("/3", Result::skipped, inUse("C")),
-            resultItem("/4", Result::skipped, inUse("in use by D")),
-            resultItem("/5", Result::skipped, inUse("E is running")),
-            resultItem("/6", Result::skipped, inUse("in use by A")) },
+        { { item("/1", Result::skipped, inUse("in use by A")), item("/2", Result::skipped, inUse("B is running")),
+            item("/3", Result::skipped, inUse("C")), item("/4", Result::skipped, inUse("in use by D")),
+            item("/5", Result::skipped, inUse("E is running")), item("/6", Result::skipped, inUse("in use by A")) },
           "In use by A, B, C +2. Quit them and delete again." },
     };
     for (const auto &c : cases)
         EXPECT_EQ(withItems(c.items).inUseNote("delete again"), c.expected);
 
-    const auto one = withItems({ resultItem("/a", Result::skipped, inUse("in use by Mail")) });
+    const auto one = withItems({ item("/a", Result::skipped, inUse("in use by Mail")) });
     EXPECT_EQ(one.inUseNote(), "In use by Mail. Quit it and clean again.");
     EXPECT_EQ(one.skippedCount(), 0);
 }
@@ -115,26 +110,24 @@ TEST(CleanupResultTexts, InUseNoteNamesEachAppOnce)
 TEST(CleanupResultTexts, KeptCopiesNote)
 {
     const CleanupResult::Reason noOtherCopy { "no_other_copy", std::nullopt };
-    EXPECT_EQ(withItems({ resultItem("/a", Result::deleted) }).keptCopiesNote(), std::nullopt);
-    EXPECT_EQ(withItems({ resultItem("/a", Result::skipped, noOtherCopy) }).keptCopiesNote(),
+    EXPECT_EQ(withItems({ item("/a", Result::deleted) }).keptCopiesNote(), std::nullopt);
+    EXPECT_EQ(withItems({ item("/a", Result::skipped, noOtherCopy) }).keptCopiesNote(),
               "Kept 1 copy, because no other copy of it is left.");
-    EXPECT_EQ(
-        withItems({ resultItem("/a", Result::skipped, noOtherCopy), resultItem("/b", Result::skipped, noOtherCopy),
-                    resultItem("/c", Result::failed, noOtherCopy) })
-            .keptCopiesNote(),
-        "Kept 2 copies, because no other copy of them is left.");
+    EXPECT_EQ(withItems({ item("/a", Result::skipped, noOtherCopy), item("/b", Result::skipped, noOtherCopy),
+                          item("/c", Result::failed, noOtherCopy) })
+                  .keptCopiesNote(),
+              "Kept 2 copies, because no other copy of them is left.");
 
     // The other copies are there but changed since the scan: the copy is kept and the user told to scan.
     const CleanupResult::Reason copiesChanged { "copies_changed", std::nullopt };
-    EXPECT_EQ(withItems({ resultItem("/a", Result::refused, copiesChanged) }).keptCopiesNote(),
+    EXPECT_EQ(withItems({ item("/a", Result::refused, copiesChanged) }).keptCopiesNote(),
               "Kept 1 copy, because its other copies changed since the scan. Scan again, and the duplicates are "
               "looked for anew.");
-    EXPECT_EQ(
-        withItems({ resultItem("/a", Result::skipped, noOtherCopy), resultItem("/b", Result::refused, copiesChanged),
-                    resultItem("/c", Result::refused, copiesChanged) })
-            .keptCopiesNote(),
-        "Kept 1 copy, because no other copy of it is left. Kept 2 copies, because their other copies changed "
-        "since the scan. Scan again, and the duplicates are looked for anew.");
+    EXPECT_EQ(withItems({ item("/a", Result::skipped, noOtherCopy), item("/b", Result::refused, copiesChanged),
+                          item("/c", Result::refused, copiesChanged) })
+                  .keptCopiesNote(),
+              "Kept 1 copy, because no other copy of it is left. Kept 2 copies, because their other copies changed "
+              "since the scan. Scan again, and the duplicates are looked for anew.");
 }
 
 TEST(CleanupResultTexts, ChangedNoteSaysWhatTheScanNoLongerDescribesAndToScanAgain)
@@ -147,20 +140,19 @@ TEST(CleanupResultTexts, ChangedNoteSaysWhatTheScanNoLongerDescribesAndToScanAga
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        { { resultItem("/a", Result::deleted), resultItem("/b", Result::skipped, inUse("in use by Mail")) },
-          std::nullopt },
-        { { resultItem("/a", Result::skipped, changed) },
+        { { item("/a", Result::deleted), item("/b", Result::skipped, inUse("in use by Mail")) }, std::nullopt },
+        { { item("/a", Result::skipped, changed) },
           "Kept 1 item, because it changed since the scan. Scan again to see what is there now." },
-        { { resultItem("/a", Result::skipped, changed), resultItem("/b", Result::failed, changed) },
+        { { item("/a", Result::skipped, changed), item("/b", Result::failed, changed) },
           "Kept 2 items, because they changed since the scan. Scan again to see what is there now." },
-        { { resultItem("/d", Result::partial, changed) },
+        { { item("/d", Result::partial, changed) },
           "Partly deleted 1 folder, because files in it changed since the scan. Scan again to see what is there "
           "now." },
-        { { resultItem("/d", Result::skipped, appeared), resultItem("/e", Result::skipped, appeared) },
+        { { item("/d", Result::skipped, appeared), item("/e", Result::skipped, appeared) },
           "Kept 2 folders, because new files appeared in them after the scan. Scan again to see what is there "
           "now." },
-        { { resultItem("/a", Result::skipped, changed), resultItem("/d", Result::partial, appeared),
-            resultItem("/e", Result::partial, appeared) },
+        { { item("/a", Result::skipped, changed), item("/d", Result::partial, appeared),
+            item("/e", Result::partial, appeared) },
           "Kept 1 item, because it changed since the scan. Partly deleted 2 folders, because new files appeared in "
           "them after the scan. Scan again to see what is there now." },
     };
@@ -168,31 +160,31 @@ TEST(CleanupResultTexts, ChangedNoteSaysWhatTheScanNoLongerDescribesAndToScanAga
         EXPECT_EQ(CleanupNotes::changed(withItems(c.items), kEnglish), c.expected);
 
     // One note for the bars: kept copies, then what changed, then the apps that held files.
-    const auto all = withItems({ resultItem("/a", Result::skipped, inUse("in use by Mail")),
-                                 resultItem("/b", Result::skipped, changed),
-                                 resultItem("/c", Result::skipped, CleanupResult::Reason { "no_other_copy", {} }) });
+    const auto all =
+        withItems({ item("/a", Result::skipped, inUse("in use by Mail")), item("/b", Result::skipped, changed),
+                    item("/c", Result::skipped, CleanupResult::Reason { "no_other_copy", {} }) });
     EXPECT_EQ(CleanupNotes::kept(all, "delete again", kEnglish),
               "Kept 1 copy, because no other copy of it is left. Kept 1 item, because it changed since the scan. "
               "Scan again to see what is there now. In use by Mail. Quit it and delete again.");
-    EXPECT_EQ(CleanupNotes::kept(withItems({ resultItem("/a", Result::deleted) }), "delete again"), std::nullopt);
+    EXPECT_EQ(CleanupNotes::kept(withItems({ item("/a", Result::deleted) }), "delete again"), std::nullopt);
 }
 
 TEST(CleanupResultTexts, LeftBehind)
 {
     const auto r = withItems({
-        resultItem("/d/deleted", Result::deleted),
-        resultItem("/d/locked-part", Result::partial, std::nullopt, 1),
-        resultItem("/d/grown", Result::partial, CleanupResult::Reason { "appeared_since_scan", std::nullopt }),
-        resultItem("/d/new-only", Result::skipped, CleanupResult::Reason { "appeared_since_scan", std::nullopt }),
-        resultItem("/d/changed", Result::skipped, CleanupResult::Reason { "changed_since_scan", std::nullopt }),
-        resultItem("/d/in-use", Result::skipped, inUse("in use by Mail")),
-        resultItem("/d/kept", Result::skipped, CleanupResult::Reason { "no_other_copy", std::nullopt }),
-        resultItem("/d/no-reason", Result::skipped),
-        resultItem("/d/denied", Result::failed, std::nullopt, 13),
-        resultItem("/d/folder/", Result::failed),
-        resultItem("/d/busy", Result::failed, std::nullopt, 16),
-        resultItem("/d/system", Result::refused),
-        resultItem("/d/\u202Efdp.tmp", Result::failed, std::nullopt, 13),
+        item("/d/deleted", Result::deleted),
+        item("/d/locked-part", Result::partial, std::nullopt, 1),
+        item("/d/grown", Result::partial, CleanupResult::Reason { "appeared_since_scan", std::nullopt }),
+        item("/d/new-only", Result::skipped, CleanupResult::Reason { "appeared_since_scan", std::nullopt }),
+        item("/d/changed", Result::skipped, CleanupResult::Reason { "changed_since_scan", std::nullopt }),
+        item("/d/in-use", Result::skipped, inUse("in use by Mail")),
+        item("/d/kept", Result::skipped, CleanupResult::Reason { "no_other_copy", std::nullopt }),
+        item("/d/no-reason", Result::skipped),
+        item("/d/denied", Result::failed, std::nullopt, 13),
+        item("/d/folder/", Result::failed),
+        item("/d/busy", Result::failed, std::nullopt, 16),
+        item("/d/system", Result::refused),
+        item("/d/\u202Efdp.tmp", Result::failed, std::nullopt, 13),
     });
     const std::vector<CleanupResult::LeftBehind> expected {
         { "locked-part", "partly deleted, locked" },
@@ -225,10 +217,10 @@ TEST(CleanupResultTexts, FixtureAnswersReadAsTheViewsShowThem)
 
 TEST(CleanupResultTexts, MergingRunsFromFirstBeforeToLastAfter)
 {
-    CleanupResult first = withItems({ resultItem("/a", Result::deleted) });
+    CleanupResult first = withItems({ item("/a", Result::deleted) });
     first.usedBeforeBytes = 100;
     first.usedAfterBytes = 90;
-    CleanupResult second = withItems({ resultItem("/b", Result::failed) });
+    CleanupResult second = withItems({ item("/b", Result::failed) });
     second.freedBytes = std::numeric_limits<std::uint64_t>::max();
     second.usedBeforeBytes = 90;
     second.usedAfterBytes = 70;

@@ -12,8 +12,8 @@ using Category = WidgetSummary::CleanCategory;
 
 namespace {
 
-Finding categoryFinding(std::string path, std::string category, std::uint64_t bytes,
-                        std::optional<std::string> tool = {}, Safety safety = Safety::safe, bool excluded = false)
+Finding finding(std::string path, std::string category, std::uint64_t bytes, std::optional<std::string> tool = {},
+                Safety safety = Safety::safe, bool excluded = false)
 {
     Finding f;
     f.path = { std::move(path), false };
@@ -45,20 +45,18 @@ TEST(SafeToCleanCategories, OnlySafeNotExcludedFirstPerPath)
     const Case cases[] = {
         { "nothing", {}, {} },
         { "review and keep only",
-          { categoryFinding("/a", "logs", 5, {}, Safety::review), categoryFinding("/b", "logs", 5, {}, Safety::keep) },
+          { finding("/a", "logs", 5, {}, Safety::review), finding("/b", "logs", 5, {}, Safety::keep) },
           {} },
-        { "excluded only", { categoryFinding("/a", "logs", 5, {}, Safety::safe, true) }, {} },
+        { "excluded only", { finding("/a", "logs", 5, {}, Safety::safe, true) }, {} },
         { "same path counts once, in the first one's category",
-          { categoryFinding("/a", "logs", 10), categoryFinding("/a", "developer", 500),
-            categoryFinding("/b", "developer", 1) },
+          { finding("/a", "logs", 10), finding("/a", "developer", 500), finding("/b", "developer", 1) },
           { { "logs", 10 }, { "developer", 1 } } },
         // "é" written composed and decomposed is one path
         { "canonically equivalent paths are one path",
-          { categoryFinding("/caf\u00e9", "logs", 10), categoryFinding("/cafe\u0301", "logs", 20) },
+          { finding("/caf\u00e9", "logs", 10), finding("/cafe\u0301", "logs", 20) },
           { { "logs", 10 } } },
         { "largest first, equal sizes by title",
-          { categoryFinding("/d", "developer", 100), categoryFinding("/x", "ai_agents", 100),
-            categoryFinding("/l", "logs", 300) },
+          { finding("/d", "developer", 100), finding("/x", "ai_agents", 100), finding("/l", "logs", 300) },
           { { "logs", 300 }, { "ai_agents", 100 }, { "developer", 100 } } },
     };
     for (const auto &c : cases) {
@@ -80,25 +78,21 @@ TEST(SafeToCleanCategories, NamesLargestFirstWithTiesByName)
     };
     const Case cases[] = {
         { "sums per name, ties by name",
-          { categoryFinding("/1", "developer", 100, "A"), categoryFinding("/2", "developer", 300, "B"),
-            categoryFinding("/3", "developer", 300, "B"), categoryFinding("/4", "developer", 600, "C"),
-            categoryFinding("/5", "developer", 50, "D") },
+          { finding("/1", "developer", 100, "A"), finding("/2", "developer", 300, "B"),
+            finding("/3", "developer", 300, "B"), finding("/4", "developer", 600, "C"),
+            finding("/5", "developer", 50, "D") },
           { "developer", "Developer", 1350, 5, { "B", "C", "A" }, 1 } },
         { "one shared name",
-          { categoryFinding("/1", "logs", 1, "npm"), categoryFinding("/2", "logs", 2, "npm"),
-            categoryFinding("/3", "logs", 3, "npm") },
+          { finding("/1", "logs", 1, "npm"), finding("/2", "logs", 2, "npm"), finding("/3", "logs", 3, "npm") },
           { "logs", "Logs", 6, 3, { "npm" }, 0 } },
         { "exactly three names",
-          { categoryFinding("/1", "logs", 1, "a"), categoryFinding("/2", "logs", 2, "b"),
-            categoryFinding("/3", "logs", 3, "c") },
+          { finding("/1", "logs", 1, "a"), finding("/2", "logs", 2, "b"), finding("/3", "logs", 3, "c") },
           { "logs", "Logs", 6, 3, { "c", "b", "a" }, 0 } },
         { "capitals sort before small letters",
-          { categoryFinding("/1", "logs", 5, "pip"), categoryFinding("/2", "logs", 5, "Pip"),
-            categoryFinding("/3", "logs", 5, "npm") },
+          { finding("/1", "logs", 5, "pip"), finding("/2", "logs", 5, "Pip"), finding("/3", "logs", 5, "npm") },
           { "logs", "Logs", 15, 3, { "Pip", "npm", "pip" }, 0 } },
         { "without a tool the title names it",
-          { categoryFinding("/1", "app_cache", 5), categoryFinding("/2", "app_cache", 7, "Cache"),
-            categoryFinding("/3", "app_cache", 1, "x") },
+          { finding("/1", "app_cache", 5), finding("/2", "app_cache", 7, "Cache"), finding("/3", "app_cache", 1, "x") },
           { "app_cache", "App caches", 13, 3, { "Cache", "x" }, 0 } },
     };
     for (const auto &c : cases) {
@@ -151,7 +145,7 @@ TEST(SafeToCleanCategories, DefaultSelectionLeavesLossyPathsOut)
         { Safety::keep, false, false, false },
     };
     for (const auto &c : cases) {
-        Finding f = categoryFinding("/a", "logs", 1, {}, c.safety, c.excluded);
+        Finding f = finding("/a", "logs", 1, {}, c.safety, c.excluded);
         f.path.lossy = c.lossy;
         EXPECT_EQ(f.isSelectedByDefault(), c.selected) << rawValue(c.safety) << c.excluded << c.lossy;
         EXPECT_EQ(f.canBeTicked(), !c.lossy);

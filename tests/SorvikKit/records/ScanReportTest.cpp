@@ -11,7 +11,7 @@ using namespace sorvik;
 
 namespace {
 
-ScanReport scopeReport(const std::string &kind, std::uint64_t allocated, bool withCapacity)
+ScanReport report(const std::string &kind, std::uint64_t allocated, bool withCapacity)
 {
     ScanReport r;
     r.scope = { kind, { "/", false } };
@@ -53,7 +53,7 @@ TEST(ScanReport, VolumeAndDriveCapacityTests)
         { "volume", true, true, false }, // any other kind is a volume without drive capacity
     };
     for (const auto &c : cases) {
-        const auto r = scopeReport(c.kind, 250, c.withCapacity);
+        const auto r = report(c.kind, 250, c.withCapacity);
         EXPECT_EQ(r.isVolume(), c.isVolume) << c.kind;
         EXPECT_EQ(r.hasDriveCapacity(), c.hasDriveCapacity) << c.kind;
     }
@@ -74,7 +74,7 @@ TEST(ScanReport, LiveCapacityStopsAtZero)
         { 500, 0, 100, 500, 400 },
     };
     for (const auto &c : cases) {
-        const ScanReport r = scopeReport("drive", 250, true);
+        const ScanReport r = report("drive", 250, true);
         const ScanReport live = r.withLiveCapacity(VolumeCapacity { "root", c.liveTotal, c.liveFree, {} }, c.allocated);
         const ScanReport::Capacity expected { "root", c.liveTotal, c.used, c.liveFree, c.hidden };
         EXPECT_EQ(live.coverageDetails->capacity, expected) << c.liveTotal << " " << c.liveFree;
@@ -86,10 +86,9 @@ TEST(ScanReport, LiveCapacityStopsAtZero)
 TEST(ScanReport, LiveCapacityLeavesOtherReportsAlone)
 {
     const VolumeCapacity live { "root", 500, 200, {} };
-    for (const auto &r :
-         { scopeReport("path", 250, true), scopeReport("volume", 250, true), scopeReport("drive", 250, false) })
+    for (const auto &r : { report("path", 250, true), report("volume", 250, true), report("drive", 250, false) })
         EXPECT_EQ(r.withLiveCapacity(live), r) << r.scope.kind;
-    const auto drive = scopeReport("drive", 250, true);
+    const auto drive = report("drive", 250, true);
     EXPECT_EQ(drive.withLiveCapacity(std::nullopt), drive);
 }
 
@@ -115,7 +114,7 @@ TEST(ScanReport, CoverageWarning)
         { std::nullopt, std::nullopt, AccessStatus::unknown, noAccess },
     };
     for (const auto &c : cases) {
-        ScanReport r = scopeReport("drive", 1, false);
+        ScanReport r = report("drive", 1, false);
         if (c.hint)
             r.coverageDetails = ScanReport::CoverageDetails { c.hint, std::nullopt };
         if (c.actionable)

@@ -17,7 +17,7 @@ namespace {
 constexpr int kPid = 4242;
 const std::vector<std::string> kInstall { "update", "--yes", "--wait-for", "4242", "--progress" };
 
-json::Json updateFailedWith(const std::string &code, const std::string &message)
+json::Json failedWith(const std::string &code, const std::string &message)
 {
     auto line = test::ScriptedEngine::line("update", "failed");
     line["errors"] = json::Json::array({ { { "code", code }, { "message", message } } });
@@ -100,11 +100,11 @@ TEST(UpdateStore, UsersCheckEndsInTheStateOfEachAnswer)
           { UpdateState::Failed { "Updates are off in this build." } },
           std::nullopt },
         { "unreachable",
-          updateFailedWith("update_unreachable", "timed out"),
+          failedWith("update_unreachable", "timed out"),
           { UpdateState::Failed { "Couldn\u2019t reach disksorvik.qetra.com" } },
           std::nullopt },
         { "other error",
-          updateFailedWith("update_broken", "The update server answered nonsense."),
+          failedWith("update_broken", "The update server answered nonsense."),
           { UpdateState::Failed { "The update server answered nonsense." } },
           std::nullopt },
         { "no error named",
@@ -300,17 +300,17 @@ TEST(UpdateStore, InstallOutcomes)
           [&info](const Updates &u) {
               EXPECT_EQ(u.store.state(), (UpdateState { UpdateState::ReadyToRestart { info.latest } }));
           } },
-        { "not writable", updateFailedWith("update_not_writable", "The app's folder is not writable."),
+        { "not writable", failedWith("update_not_writable", "The app's folder is not writable."),
           [&info](const Updates &u) {
               EXPECT_EQ(u.store.state(), (UpdateState { UpdateState::Available { info } }));
               EXPECT_EQ(u.store.installBlocked(), "The app's folder is not writable.");
           } },
-        { "engine busy", updateFailedWith("busy", "Another task runs."),
+        { "engine busy", failedWith("busy", "Another task runs."),
           [&info](const Updates &u) {
               EXPECT_EQ(u.store.state(), (UpdateState { UpdateState::Available { info } }));
               EXPECT_EQ(u.store.note(), "Finish the running task first.");
           } },
-        { "failed", updateFailedWith("update_corrupt", "The download was damaged."),
+        { "failed", failedWith("update_corrupt", "The download was damaged."),
           [](const Updates &u) {
               EXPECT_EQ(u.store.state(), (UpdateState { UpdateState::Failed { "The download was damaged." } }));
           } },
@@ -339,7 +339,7 @@ TEST(UpdateStore, BlockedInstallStaysBlockedUntilTheUserChecksAgain)
     updates.offer();
     updates.store.install();
     updates.run();
-    updates.engine.answer(updates.engine.last("update"), updateFailedWith("update_not_permitted", "Not permitted."));
+    updates.engine.answer(updates.engine.last("update"), failedWith("update_not_permitted", "Not permitted."));
     updates.run();
     updates.store.install();
     updates.run();

@@ -157,7 +157,7 @@ UsageHistory::Sample sample(std::uint64_t atMs, std::uint64_t used)
 }
 
 constexpr std::uint64_t kHour = 3600ULL * 1000;
-constexpr std::uint64_t kOneDay = 24 * kHour;
+constexpr std::uint64_t kDay = 24 * kHour;
 constexpr std::uint64_t kNow = 1800000000000ULL;
 
 TEST(UsageHistoryChanges, ReferencePointPerPeriod)
@@ -178,7 +178,7 @@ TEST(UsageHistoryChanges, ReferencePointPerPeriod)
               return s;
           }(),
           { { "hour", kNow - kHour, true, 1000 },
-            { "day", kNow - kOneDay, true, 24000 },
+            { "day", kNow - kDay, true, 24000 },
             { "week", kNow - 48 * kHour, false, 48000 },
             { "month", kNow - 48 * kHour, false, 48000 } } },
         { "a sample just past the hour's tolerance",
@@ -188,11 +188,11 @@ TEST(UsageHistoryChanges, ReferencePointPerPeriod)
             { "week", kNow - kHour - 2101 * 1000, false, 500 },
             { "month", kNow - kHour - 2101 * 1000, false, 500 } } },
         { "only an old sample far beyond the month",
-          { sample(kNow - 90 * kOneDay, 100) },
-          { { "hour", kNow - 90 * kOneDay, false, 100 },
-            { "day", kNow - 90 * kOneDay, false, 100 },
-            { "week", kNow - 90 * kOneDay, false, 100 },
-            { "month", kNow - 90 * kOneDay, false, 100 } } },
+          { sample(kNow - 90 * kDay, 100) },
+          { { "hour", kNow - 90 * kDay, false, 100 },
+            { "day", kNow - 90 * kDay, false, 100 },
+            { "week", kNow - 90 * kDay, false, 100 },
+            { "month", kNow - 90 * kDay, false, 100 } } },
     };
     for (const auto &c : cases) {
         const Json changes = UsageHistory::changes(c.samples, sample(kNow, 900), {});
@@ -218,7 +218,7 @@ TEST(UsageHistoryChanges, CategoriesFromLastTwoBreakdownsInsideThePeriod)
                                    "b",
                                    { { "developer", 2000 }, { "media", 100 }, { "downloads", 700 } },
                                    { { "developer", "Developer" }, { "downloads", "Downloads" } } };
-    const std::vector<UsageHistory::Sample> samples { sample(kNow - kOneDay, 100), sample(kNow - kHour, 200) };
+    const std::vector<UsageHistory::Sample> samples { sample(kNow - kDay, 100), sample(kNow - kHour, 200) };
     const Json changes = UsageHistory::changes(samples, sample(kNow, 900), { before, after });
     ASSERT_EQ(changes.size(), 4u);
     EXPECT_FALSE(changes[0].contains("categories")) << "the breakdowns lie before the hour's reference";

@@ -8,21 +8,21 @@ using SystemTime = system_clock::time_point;
 
 namespace {
 
-const ActivityCalendar kChartCalendar("Europe/Berlin", "en_US");
+const ActivityCalendar kBerlin("Europe/Berlin", "en_US");
 
-SystemTime chartTime(int y, int mo, int d, int h = 0)
+SystemTime local(int y, int mo, int d, int h = 0)
 {
-    return *kChartCalendar.date(y, mo, d) + hours(h);
+    return *kBerlin.date(y, mo, d) + hours(h);
 }
 
-const SystemTime kChartNow = chartTime(2025, 3, 10, 15) + minutes(20);
+const SystemTime kNow = local(2025, 3, 10, 15) + minutes(20);
 
 ActivitySeries chart(ActivityRange range, const std::vector<LiveRates::Rate> &rates = {},
                      const std::optional<DiskActivity> &minutes = std::nullopt,
                      const std::optional<HourlyActivity> &hourly = std::nullopt,
-                     const std::vector<DailyActivity::Day> &days = {}, SystemTime now = kChartNow)
+                     const std::vector<DailyActivity::Day> &days = {}, SystemTime now = kNow)
 {
-    return ActivityChart::series(range, rates, minutes, hourly, days, now, kChartCalendar);
+    return ActivityChart::series(range, rates, minutes, hourly, days, now, kBerlin);
 }
 
 } // namespace
@@ -34,8 +34,8 @@ TEST(ActivityChart, MinuteShowsLiveRates)
         rates.push_back({ double(i), double(2 * i) });
     const auto s = chart(ActivityRange::minute, rates);
     ASSERT_EQ(s.points.size(), 28u);
-    EXPECT_EQ(s.points.front().date, kChartNow - seconds(54));
-    EXPECT_EQ(s.points.back().date, kChartNow);
+    EXPECT_EQ(s.points.front().date, kNow - seconds(54));
+    EXPECT_EQ(s.points.back().date, kNow);
     EXPECT_EQ(s.read, 27);
     EXPECT_EQ(s.written, 54);
     EXPECT_TRUE(s.isRate);
@@ -52,10 +52,10 @@ TEST(ActivityChart, MinuteShowsLiveRates)
 TEST(ActivityChart, HourUsesAFreshMinuteFile)
 {
     DiskActivity file;
-    file.lastMinute = kChartNow - minutes(1);
+    file.lastMinute = kNow - minutes(1);
     file.read = std::vector<std::uint64_t>(61, 2); // the oldest of 61 is left out
     file.written = std::vector<std::uint64_t>(60, 3);
-    file.updatedAt = kChartNow - seconds(180);
+    file.updatedAt = kNow - seconds(180);
     const auto s = chart(ActivityRange::hour, {}, file);
     ASSERT_EQ(s.points.size(), 60u);
     EXPECT_EQ(s.points.back().date, file.lastMinute);
@@ -65,7 +65,7 @@ TEST(ActivityChart, HourUsesAFreshMinuteFile)
     EXPECT_FALSE(s.isRate);
     EXPECT_EQ(s.title, "Last hour");
 
-    file.updatedAt = kChartNow - seconds(181);
+    file.updatedAt = kNow - seconds(181);
     const auto stale = chart(ActivityRange::hour, {}, file);
     EXPECT_TRUE(stale.points.empty());
     EXPECT_EQ(stale.written, 0);
@@ -75,8 +75,8 @@ TEST(ActivityChart, DayAndWeekFromHours)
 {
     const auto none = chart(ActivityRange::day);
     ASSERT_EQ(none.points.size(), 24u);
-    EXPECT_EQ(none.points.front().date, kChartNow - hours(23));
-    EXPECT_EQ(none.points.back().date, kChartNow);
+    EXPECT_EQ(none.points.front().date, kNow - hours(23));
+    EXPECT_EQ(none.points.back().date, kNow);
     EXPECT_EQ(none.written, 0);
     // ICU puts a narrow no-break space before the day period.
     EXPECT_EQ(none.labels,
@@ -100,7 +100,7 @@ TEST(ActivityChart, DayAndWeekFromHours)
     EXPECT_EQ(week.labels, (std::vector<std::string> { "Tue", "Wed", "Thu", "Fri", "Sat", "Sun", "Today" }));
 
     // The day the clocks go back has 25 hours; its repeated hour is drawn once.
-    const auto fallBack = chart(ActivityRange::day, {}, std::nullopt, std::nullopt, {}, chartTime(2025, 10, 26, 23));
+    const auto fallBack = chart(ActivityRange::day, {}, std::nullopt, std::nullopt, {}, local(2025, 10, 26, 23));
     EXPECT_EQ(fallBack.points.size(), 23u);
     EXPECT_EQ(fallBack.slotCount, 24);
 }
@@ -112,8 +112,8 @@ TEST(ActivityChart, MonthFromDays)
     };
     const auto s = chart(ActivityRange::month, {}, std::nullopt, std::nullopt, days);
     ASSERT_EQ(s.points.size(), 30u);
-    EXPECT_EQ(s.points.front().date, chartTime(2025, 2, 9));
-    EXPECT_EQ(s.points.back().date, chartTime(2025, 3, 10));
+    EXPECT_EQ(s.points.front().date, local(2025, 2, 9));
+    EXPECT_EQ(s.points.back().date, local(2025, 3, 10));
     EXPECT_EQ(s.points.back().read, 5); // the later entry of a repeated day
     EXPECT_EQ(s.read, 5 + 50 + 2);
     EXPECT_EQ(s.labels, (std::vector<std::string> { "Feb 10", "Feb 17", "Feb 24", "Mar 3", "Today" }));

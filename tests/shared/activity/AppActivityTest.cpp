@@ -13,7 +13,7 @@ namespace {
 
 const ActivityCalendar kZurich("Europe/Zurich", "en_US");
 
-system_clock::time_point dayAt(int y, int mo, int d, int h = 12)
+system_clock::time_point local(int y, int mo, int d, int h = 12)
 {
     return *kZurich.date(y, mo, d) + hours(h);
 }
@@ -88,7 +88,7 @@ TEST(AppActivity, KeepsFortyGroupsPerDay)
             stored("tool:" + std::string(1, static_cast<char>('A' + i)), 0, 100u + static_cast<unsigned>(i)));
     incoming[5].written = 100; // ties with tool:A; the smaller id wins the tie
     AppActivity activity;
-    activity.record(incoming, dayAt(2025, 3, 5), kZurich);
+    activity.record(incoming, local(2025, 3, 5), kZurich);
     ASSERT_EQ(activity.days.size(), 1u);
     const auto &groups = activity.days[0].groups;
     ASSERT_EQ(groups.size(), AppActivity::maxGroups);
@@ -96,19 +96,19 @@ TEST(AppActivity, KeepsFortyGroupsPerDay)
     EXPECT_EQ(groups[38].id, "tool:B");
     EXPECT_EQ(groups[39].id, "tool:A"); // tool:F, equally large, is dropped
     EXPECT_TRUE(std::none_of(groups.begin(), groups.end(), [](const auto &g) { return g.id == "tool:F"; }));
-    EXPECT_EQ(activity.updatedAt, dayAt(2025, 3, 5));
+    EXPECT_EQ(activity.updatedAt, local(2025, 3, 5));
 }
 
 TEST(AppActivity, AddsToTheDayAndTrimsOldDays)
 {
     AppActivity activity;
     activity.days = { { "2025-03-06", { stored("tool:old", 1, 1) } }, { "2025-03-07", {} } };
-    activity.record({ stored("tool:a", 10, 10), stored("tool:b", 5, 5) }, dayAt(2025, 4, 10, 9), kZurich);
+    activity.record({ stored("tool:a", 10, 10), stored("tool:b", 5, 5) }, local(2025, 4, 10, 9), kZurich);
 
     auto renamed = stored("tool:a", UINT64_MAX - 10, 1);
     renamed.name = "A (new name)";
     renamed.host = "Terminal";
-    activity.record({ stored("tool:c", 1, 1), renamed }, dayAt(2025, 4, 10, 18), kZurich);
+    activity.record({ stored("tool:c", 1, 1), renamed }, local(2025, 4, 10, 18), kZurich);
     ASSERT_EQ(activity.days.size(), 2u);
     EXPECT_EQ(activity.days[0].day, "2025-03-07"); // 34 days before 10 April stays, 6 March goes
     auto merged = renamed;
@@ -118,7 +118,7 @@ TEST(AppActivity, AddsToTheDayAndTrimsOldDays)
               (std::vector<AppActivity::Group> { merged, stored("tool:b", 5, 5), stored("tool:c", 1, 1) }));
 
     // An empty pass still creates the day.
-    activity.record({}, dayAt(2025, 4, 11), kZurich);
+    activity.record({}, local(2025, 4, 11), kZurich);
     EXPECT_EQ(activity.days.back().day, "2025-04-11");
     EXPECT_TRUE(activity.days.back().groups.empty());
 }
@@ -129,15 +129,15 @@ TEST(AppActivity, ActivityFilesAreGuarded)
     const SharedFiles files { dir.path() };
 
     AppActivity apps;
-    apps.record({ stored("tool:a", 1, 2) }, dayAt(2025, 3, 5), kZurich);
+    apps.record({ stored("tool:a", 1, 2) }, local(2025, 3, 5), kZurich);
     ASSERT_FALSE(files.write(apps));
     EXPECT_EQ(files.readAppActivity(), apps);
     EXPECT_EQ(test::readFile(dir / "app-activity.json").find("path"), std::string::npos);
 
     DailyActivity daily;
-    daily.record({ dayAt(2025, 3, 5), 1, 2 }, dayAt(2025, 3, 1), kZurich);
+    daily.record({ local(2025, 3, 5), 1, 2 }, local(2025, 3, 1), kZurich);
     HourlyActivity hourly;
-    hourly.record({ dayAt(2025, 3, 5), 1, 2 }, dayAt(2025, 3, 1), kZurich);
+    hourly.record({ local(2025, 3, 5), 1, 2 }, local(2025, 3, 1), kZurich);
     ASSERT_FALSE(files.write(daily));
     ASSERT_FALSE(files.write(hourly));
     EXPECT_EQ(files.readDailyActivity(), daily);

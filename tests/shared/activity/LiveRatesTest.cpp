@@ -9,7 +9,7 @@ using namespace sorvik;
 using namespace std::chrono;
 
 namespace {
-const system_clock::time_point kRatesT0 = system_clock::time_point(seconds(1'800'000'000));
+const system_clock::time_point kT0 = system_clock::time_point(seconds(1'800'000'000));
 }
 
 TEST(LiveRates, RatesFromConsecutiveReadings)
@@ -35,8 +35,7 @@ TEST(LiveRates, RatesFromConsecutiveReadings)
     };
     LiveRates rates;
     for (const auto &s : steps) {
-        rates.record(
-            { kRatesT0 + duration_cast<system_clock::duration>(duration<double>(s.second)), s.read, s.written });
+        rates.record({ kT0 + duration_cast<system_clock::duration>(duration<double>(s.second)), s.read, s.written });
         EXPECT_EQ(rates.rates.size(), s.ratesAfter) << s.second;
         EXPECT_EQ(rates.current(), s.current) << s.second;
     }
@@ -46,7 +45,7 @@ TEST(LiveRates, KeepsTheLast28)
 {
     LiveRates rates;
     for (std::uint64_t i = 0; i <= 29; ++i)
-        rates.record({ kRatesT0 + seconds(2 * i), i * i, 0 });
+        rates.record({ kT0 + seconds(2 * i), i * i, 0 });
     ASSERT_EQ(rates.rates.size(), LiveRates::capacity);
     EXPECT_EQ(rates.rates.front().read, (2.0 * 2 - 1) / 2); // the rate from reading 1 to 2 leads
     EXPECT_EQ(rates.rates.back().read, (2.0 * 29 - 1) / 2);
@@ -74,12 +73,12 @@ TEST(SamplerPace, BusyPaceLastsThirtySecondsAfterTheLastBusyRun)
     };
     SamplerPace pace;
     for (const auto &s : steps) {
-        const auto at = kRatesT0 + duration_cast<system_clock::duration>(duration<double>(s.second));
+        const auto at = kT0 + duration_cast<system_clock::duration>(duration<double>(s.second));
         EXPECT_EQ(pace.update(s.rate, at), s.wait) << s.second;
         EXPECT_EQ(pace.lastBusy.has_value(), s.busyAfter) << s.second;
     }
     // A clock set back before the last busy run keeps the busy pace.
     SamplerPace back;
-    back.update(9e6, kRatesT0);
-    EXPECT_EQ(back.update(0, kRatesT0 - seconds(100)), 2);
+    back.update(9e6, kT0);
+    EXPECT_EQ(back.update(0, kT0 - seconds(100)), 2);
 }

@@ -103,11 +103,10 @@ TEST(RequesterTest, ToolAndScriptNames)
 
 namespace {
 
-const std::string kUserService = "/user.slice/user-1000.slice/user@1000.service";
-const std::string kTab = kUserService + "/app.slice/app-org.gnome.Terminal.slice/vte-spawn-1a2b.scope";
-const std::string kTerminalService =
-    kUserService + "/app.slice/app-org.gnome.Terminal.slice/gnome-terminal-server.service";
-const std::string kCodeScope = kUserService + "/app.slice/app-gnome-code-4000.scope";
+const std::string kUser = "/user.slice/user-1000.slice/user@1000.service";
+const std::string kTab = kUser + "/app.slice/app-org.gnome.Terminal.slice/vte-spawn-1a2b.scope";
+const std::string kTerminal = kUser + "/app.slice/app-org.gnome.Terminal.slice/gnome-terminal-server.service";
+const std::string kCode = kUser + "/app.slice/app-gnome-code-4000.scope";
 
 ProcessSample ancestor(std::int32_t pid, std::int32_t parent, std::string path, std::string cgroup,
                        std::optional<std::string> script = std::nullopt)
@@ -140,8 +139,8 @@ std::optional<std::string> desktopNames(const std::string &key)
 // stands for the app, so an agent started there is named after itself.
 TEST(RequesterTest, NamesTheAskerFromItsAncestry)
 {
-    const ProcessSample user = ancestor(900, 1, "/usr/lib/systemd/systemd", kUserService + "/init.scope");
-    const ProcessSample terminal = ancestor(1000, 900, "/usr/libexec/gnome-terminal-server", kTerminalService);
+    const ProcessSample user = ancestor(900, 1, "/usr/lib/systemd/systemd", kUser + "/init.scope");
+    const ProcessSample terminal = ancestor(1000, 900, "/usr/libexec/gnome-terminal-server", kTerminal);
     const ProcessSample shell = ancestor(1010, 1000, "/usr/bin/bash", kTab);
     struct Case
     {
@@ -158,25 +157,24 @@ TEST(RequesterTest, NamesTheAskerFromItsAncestry)
           { shell, terminal, user },
           { "Terminal", std::nullopt, "org.gnome.Terminal.desktop" } },
         { "script agent in an editor's terminal",
-          { ancestor(4050, 4020, "/usr/bin/node", kCodeScope, "/home/u/.npm-global/bin/claude"),
-            ancestor(4020, 4010, "/usr/bin/zsh", kCodeScope), ancestor(4010, 4000, "/usr/share/code/code", kCodeScope),
-            ancestor(4000, 900, "/usr/share/code/code", kCodeScope), user },
+          { ancestor(4050, 4020, "/usr/bin/node", kCode, "/home/u/.npm-global/bin/claude"),
+            ancestor(4020, 4010, "/usr/bin/zsh", kCode), ancestor(4010, 4000, "/usr/share/code/code", kCode),
+            ancestor(4000, 900, "/usr/share/code/code", kCode), user },
           { "Claude Code", "claude", std::nullopt } },
         { "the editor itself",
-          { ancestor(4020, 4010, "/usr/bin/zsh", kCodeScope), ancestor(4010, 4000, "/usr/share/code/code", kCodeScope),
-            ancestor(4000, 900, "/usr/share/code/code", kCodeScope), user },
+          { ancestor(4020, 4010, "/usr/bin/zsh", kCode), ancestor(4010, 4000, "/usr/share/code/code", kCode),
+            ancestor(4000, 900, "/usr/share/code/code", kCode), user },
           { "VS Code", std::nullopt, "code.desktop" } },
         { "an agent host",
-          { ancestor(5010, 5000, "/usr/bin/bash", kUserService + "/app.slice/app-gnome-cursor-5000.scope"),
-            ancestor(5000, 900, "/opt/Cursor/cursor", kUserService + "/app.slice/app-gnome-cursor-5000.scope"), user },
+          { ancestor(5010, 5000, "/usr/bin/bash", kUser + "/app.slice/app-gnome-cursor-5000.scope"),
+            ancestor(5000, 900, "/opt/Cursor/cursor", kUser + "/app.slice/app-gnome-cursor-5000.scope"), user },
           { "Cursor", "cursor", "cursor.desktop" } },
         { "a Flatpak app started from a terminal",
           { ancestor(3100, 1010, "/var/lib/flatpak/app/org.gimp.GIMP/x86_64/stable/abc/files/bin/gimp", kTab), shell,
             terminal, user },
           { "GIMP", std::nullopt, "org.gimp.GIMP.desktop" } },
         { "a Snap app has no desktop entry",
-          { ancestor(3000, 900, "/snap/foot/80/usr/bin/foot", kUserService + "/app.slice/snap.foot.foot-4f1e.scope"),
-            user },
+          { ancestor(3000, 900, "/snap/foot/80/usr/bin/foot", kUser + "/app.slice/snap.foot.foot-4f1e.scope"), user },
           { "foot", std::nullopt, std::nullopt } },
         { "the walk stopped before the parent", { shell }, { "Terminal", std::nullopt, "org.gnome.Terminal.desktop" } },
         { "no scope at all",

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace sorvik;
-using RingKind = RingParts::Part::Kind;
+using Kind = RingParts::Part::Kind;
 
 namespace {
 
@@ -30,28 +30,28 @@ TEST(RingParts, SplitsTheUsedArc)
         std::vector<RingParts::Part> parts;
     };
     const Case cases[] = {
-        { "no summary", std::nullopt, { "v", 500, 100, std::nullopt }, { { RingKind::used(), 0.8 } } },
+        { "no summary", std::nullopt, { "v", 500, 100, std::nullopt }, { { Kind::used(), 0.8 } } },
         { "low disk hides the breakdown",
           summaryOf({ 10, 20 }, 0),
           { "v", 100, 5, std::nullopt },
-          { { RingKind::used(), 0.95 } } },
+          { { Kind::used(), 0.95 } } },
         { "empty categories take no rank",
           summaryOf({ 60, 0, 40 }, 0),
           half,
-          { { RingKind::category(0), 0.3 }, { RingKind::category(1), 0.2 } } },
+          { { Kind::category(0), 0.3 }, { Kind::category(1), 0.2 } } },
         { "hidden space comes last",
           summaryOf({ 30 }, 10),
           half,
-          { { RingKind::category(0), 0.375 }, { RingKind::hidden(), 0.125 } } },
-        { "only hidden bytes", summaryOf({ 0, 0 }, 10), half, { { RingKind::hidden(), 0.5 } } },
-        { "no categories, hidden space", summaryOf({}, 10), half, { { RingKind::hidden(), 0.5 } } },
-        { "no categories, no hidden space", summaryOf({}, 0), half, { { RingKind::used(), 0.5 } } },
-        { "all empty", summaryOf({ 0 }, 0), half, { { RingKind::used(), 0.5 } } },
+          { { Kind::category(0), 0.375 }, { Kind::hidden(), 0.125 } } },
+        { "only hidden bytes", summaryOf({ 0, 0 }, 10), half, { { Kind::hidden(), 0.5 } } },
+        { "no categories, hidden space", summaryOf({}, 10), half, { { Kind::hidden(), 0.5 } } },
+        { "no categories, no hidden space", summaryOf({}, 0), half, { { Kind::used(), 0.5 } } },
+        { "all empty", summaryOf({ 0 }, 0), half, { { Kind::used(), 0.5 } } },
         { "zero capacity lists parts at zero",
           summaryOf({ 1, 3 }, 0),
           { "v", 0, 0, std::nullopt },
-          { { RingKind::category(0), 0.0 }, { RingKind::category(1), 0.0 } } },
-        { "free above total", std::nullopt, { "v", 100, 200, std::nullopt }, { { RingKind::used(), 0.0 } } },
+          { { Kind::category(0), 0.0 }, { Kind::category(1), 0.0 } } },
+        { "free above total", std::nullopt, { "v", 100, 200, std::nullopt }, { { Kind::used(), 0.0 } } },
     };
     for (const auto &c : cases) {
         const auto parts = RingParts::make(c.summary, c.capacity);
@@ -65,10 +65,10 @@ TEST(RingParts, SplitsTheUsedArc)
 
 TEST(RingParts, PartIds)
 {
-    EXPECT_EQ((RingParts::Part { RingKind::category(11), 0 }.id()), "category-11");
-    EXPECT_EQ((RingParts::Part { RingKind::hidden(), 0 }.id()), "hidden");
-    EXPECT_EQ((RingParts::Part { RingKind::used(), 0 }.id()), "used");
-    EXPECT_NE(RingKind::category(1), RingKind::category(2));
+    EXPECT_EQ((RingParts::Part { Kind::category(11), 0 }.id()), "category-11");
+    EXPECT_EQ((RingParts::Part { Kind::hidden(), 0 }.id()), "hidden");
+    EXPECT_EQ((RingParts::Part { Kind::used(), 0 }.id()), "used");
+    EXPECT_NE(Kind::category(1), Kind::category(2));
 }
 
 TEST(LowSpacePolicy, WarnsOnceThenRearmsAboveTheBand)

@@ -23,7 +23,7 @@ DiskActivity activityOf(std::uint64_t read)
     return activity;
 }
 
-WidgetSummary summaryWithSafe(std::uint64_t safeBytes)
+WidgetSummary summaryOf(std::uint64_t safeBytes)
 {
     WidgetSummary summary;
     summary.scannedAt = system_clock::time_point(seconds(1'700'000'000));
@@ -68,7 +68,7 @@ TEST(SharedFilesReader, SnapshotHoldsTheWantedFilesOfTheContainer)
 {
     Fixture fixture({ File::summary, File::activity, File::monitor });
     const MonitorState monitor { 1, true, system_clock::time_point(seconds(5)) };
-    ASSERT_FALSE(fixture.files.write(summaryWithSafe(7)));
+    ASSERT_FALSE(fixture.files.write(summaryOf(7)));
     ASSERT_FALSE(fixture.files.write(activityOf(1)));
     ASSERT_FALSE(fixture.files.write(monitor));
     UsageHistory history;
@@ -79,7 +79,7 @@ TEST(SharedFilesReader, SnapshotHoldsTheWantedFilesOfTheContainer)
     EXPECT_EQ(fixture.refresh(), (SharedFilesReader::Files { File::summary, File::activity, File::monitor }));
     const SharedSnapshot &snapshot = fixture.reader.snapshot();
     EXPECT_TRUE(fixture.reader.hasRead());
-    EXPECT_EQ(snapshot.summary, summaryWithSafe(7));
+    EXPECT_EQ(snapshot.summary, summaryOf(7));
     EXPECT_EQ(snapshot.summaryModifiedAt, fixture.files.summaryModifiedAt());
     EXPECT_EQ(snapshot.activity, activityOf(1));
     EXPECT_EQ(snapshot.monitor, monitor);
@@ -140,7 +140,7 @@ TEST(SharedFilesReader, TellsWhichFilesChangedSinceTheLastLook)
 {
     Fixture fixture;
     ASSERT_FALSE(fixture.files.write(activityOf(1)));
-    ASSERT_FALSE(fixture.files.write(summaryWithSafe(7)));
+    ASSERT_FALSE(fixture.files.write(summaryOf(7)));
     fixture.refresh();
 
     EXPECT_TRUE(fixture.refresh().empty()) << "nothing was written";
@@ -149,7 +149,7 @@ TEST(SharedFilesReader, TellsWhichFilesChangedSinceTheLastLook)
     ASSERT_FALSE(fixture.files.write(activityOf(5)));
     EXPECT_EQ(fixture.refresh(), SharedFilesReader::Files { File::activity });
     EXPECT_EQ(fixture.reader.snapshot().activity, activityOf(5));
-    EXPECT_EQ(fixture.reader.snapshot().summary, summaryWithSafe(7));
+    EXPECT_EQ(fixture.reader.snapshot().summary, summaryOf(7));
 
     // The same record written again is a new file but no new figure.
     ASSERT_FALSE(fixture.files.write(activityOf(5)));

@@ -10,13 +10,13 @@ using namespace std::chrono;
 
 namespace {
 
-const SystemTime kForecastNow { seconds(1'797'431'400) }; // 2026-12-16 15:30 in Berlin
-const FormatContext kForecastContext { "en_US", "Europe/Berlin", kForecastNow };
+const SystemTime kNow { seconds(1'797'431'400) }; // 2026-12-16 15:30 in Berlin
+const FormatContext kBerlin { "en_US", "Europe/Berlin", kNow };
 
 UsageHistory weekHistory(std::optional<std::vector<UsageHistory::CategoryChange>> categories, seconds age = seconds(0))
 {
     UsageHistory h;
-    h.writtenAt = kForecastNow - age;
+    h.writtenAt = kNow - age;
     UsageHistory::Change week;
     week.period = ChangePeriod::week;
     week.categories = std::move(categories);
@@ -60,11 +60,11 @@ TEST(WeekGrowthTest, Rules)
           { WeekGrowth::Kind::nothing, {} } },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(WeekGrowth::make(&c.history, &summary, kForecastNow), c.growth) << c.name;
-    EXPECT_EQ(WeekGrowth::make(nullptr, &summary, kForecastNow).kind, WeekGrowth::Kind::hidden);
+        EXPECT_EQ(WeekGrowth::make(&c.history, &summary, kNow), c.growth) << c.name;
+    EXPECT_EQ(WeekGrowth::make(nullptr, &summary, kNow).kind, WeekGrowth::Kind::hidden);
     UsageHistory noWeek;
-    noWeek.writtenAt = kForecastNow;
-    EXPECT_EQ(WeekGrowth::make(&noWeek, nullptr, kForecastNow).kind, WeekGrowth::Kind::hidden);
+    noWeek.writtenAt = kNow;
+    EXPECT_EQ(WeekGrowth::make(&noWeek, nullptr, kNow).kind, WeekGrowth::Kind::hidden);
 }
 
 // A month change 30 days back, with the capacity chosen so the disk fills in `untilFull` seconds.
@@ -78,13 +78,13 @@ Forecast forecast(double untilFull, std::int64_t growth = 3'000'000'000, bool ex
 {
     constexpr std::int64_t kElapsed = 2'592'000;
     Forecast f;
-    f.history.writtenAt = kForecastNow;
+    f.history.writtenAt = kNow;
     UsageHistory::Change month;
     month.period = ChangePeriod::month;
     month.exact = exact;
     month.usedBytesThen = 100'000'000'000;
     month.sinceUnixMs =
-        static_cast<std::uint64_t>((duration_cast<seconds>(kForecastNow.time_since_epoch()).count() - kElapsed)) * 1000;
+        static_cast<std::uint64_t>((duration_cast<seconds>(kNow.time_since_epoch()).count() - kElapsed)) * 1000;
     f.history.changes = { month };
     // free = untilFull × growth / elapsed, rounded up so the division lands on the boundary itself.
     f.capacity.freeBytes = static_cast<std::uint64_t>(std::ceil(untilFull * static_cast<double>(growth) / kElapsed));
@@ -105,17 +105,17 @@ TEST(FillForecastTest, Bands)
     };
     for (const auto &[untilFull, text] : cases) {
         const auto f = forecast(untilFull);
-        EXPECT_EQ(FillForecast::text(&f.history, f.capacity, kForecastNow), text) << untilFull;
+        EXPECT_EQ(FillForecast::text(&f.history, f.capacity, kNow), text) << untilFull;
     }
 
     const auto slow = forecast(2'000'000, 999'999'999);
-    EXPECT_EQ(FillForecast::text(&slow.history, slow.capacity, kForecastNow), std::nullopt);
+    EXPECT_EQ(FillForecast::text(&slow.history, slow.capacity, kNow), std::nullopt);
     const auto inexact = forecast(2'000'000, 3'000'000'000, false);
-    EXPECT_EQ(FillForecast::text(&inexact.history, inexact.capacity, kForecastNow), std::nullopt);
+    EXPECT_EQ(FillForecast::text(&inexact.history, inexact.capacity, kNow), std::nullopt);
     auto stale = forecast(2'000'000);
-    stale.history.writtenAt = kForecastNow - seconds(259'201);
-    EXPECT_EQ(FillForecast::text(&stale.history, stale.capacity, kForecastNow), std::nullopt);
-    EXPECT_EQ(FillForecast::text(&stale.history, std::nullopt, kForecastNow), std::nullopt);
+    stale.history.writtenAt = kNow - seconds(259'201);
+    EXPECT_EQ(FillForecast::text(&stale.history, stale.capacity, kNow), std::nullopt);
+    EXPECT_EQ(FillForecast::text(&stale.history, std::nullopt, kNow), std::nullopt);
 }
 
 std::vector<UsualDay::RecordedDay> days(const std::vector<std::uint64_t> &written, int firstDay = 1)
@@ -155,7 +155,7 @@ TEST(UsualDayTest, MedianAndJudgement)
           UsualDay::about(UINT64_MAX) },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(UsualDay::compare(c.today, c.days, kForecastNow, kForecastContext), c.expected) << c.name;
+        EXPECT_EQ(UsualDay::compare(c.today, c.days, kNow, kBerlin), c.expected) << c.name;
 }
 
 TEST(UsualDayTest, OnlyTheThirtyMostRecentEarlierDaysCount)
@@ -168,19 +168,19 @@ TEST(UsualDayTest, OnlyTheThirtyMostRecentEarlierDaysCount)
         forty.push_back({ key, i < 10 ? 1000u : 10u });
     }
     std::reverse(forty.begin(), forty.end()); // the order of the list plays no part
-    EXPECT_EQ(UsualDay::compare(10, forty, kForecastNow, kForecastContext), UsualDay::about(10));
+    EXPECT_EQ(UsualDay::compare(10, forty, kNow, kBerlin), UsualDay::about(10));
 
     // Today's own entry and later ones are left out, with today taken in the caller's zone:
     // 23:30 UTC on the 16th is already the 17th in Berlin.
     auto week = days({ 5, 5, 5, 5, 5, 5, 5 }, 20);
     week.push_back({ "2026-12-17", 1'000'000 });
-    const SystemTime lateEvening = kForecastNow + hours(9);
-    EXPECT_EQ(UsualDay::dayKey(lateEvening, kForecastContext), "2026-12-17");
-    EXPECT_EQ(UsualDay::compare(5, week, lateEvening, kForecastContext), UsualDay::about(5));
+    const SystemTime lateEvening = kNow + hours(9);
+    EXPECT_EQ(UsualDay::dayKey(lateEvening, kBerlin), "2026-12-17");
+    EXPECT_EQ(UsualDay::compare(5, week, lateEvening, kBerlin), UsualDay::about(5));
     week.pop_back();
     week.pop_back();
     week.push_back({ "2026-12-17", 5 });
-    EXPECT_EQ(UsualDay::compare(5, week, lateEvening, kForecastContext), UsualDay::counting());
+    EXPECT_EQ(UsualDay::compare(5, week, lateEvening, kBerlin), UsualDay::counting());
 }
 
 // Days are stored under the monitor's keys and compared with today's: one key for both, whatever calendar
@@ -192,17 +192,17 @@ TEST(UsualDayTest, TodayAndTheStoredDaysShareOneKeyInEveryCalendar)
     for (const auto &[locale, zone] : calendars) {
         SCOPED_TRACE(locale);
         const ActivityCalendar calendar(zone, locale);
-        const FormatContext context { locale, zone, kForecastNow };
-        EXPECT_EQ(DailyActivity::key(kForecastNow, calendar), "2026-12-16");
-        EXPECT_EQ(UsualDay::dayKey(kForecastNow, context), "2026-12-16");
+        const FormatContext context { locale, zone, kNow };
+        EXPECT_EQ(DailyActivity::key(kNow, calendar), "2026-12-16");
+        EXPECT_EQ(UsualDay::dayKey(kNow, context), "2026-12-16");
 
         // Today's own entry, then six and seven earlier days of 10, 20, ... bytes.
-        std::vector<UsualDay::RecordedDay> recorded { { DailyActivity::key(kForecastNow, calendar), 1'000'000 } };
+        std::vector<UsualDay::RecordedDay> recorded { { DailyActivity::key(kNow, calendar), 1'000'000 } };
         for (int back = 1; back <= 6; ++back)
-            recorded.push_back({ DailyActivity::key(kForecastNow - hours(24 * back), calendar), 10u * back });
-        EXPECT_EQ(UsualDay::compare(40, recorded, kForecastNow, context), UsualDay::counting());
-        recorded.push_back({ DailyActivity::key(kForecastNow - hours(24 * 7), calendar), 70 });
-        EXPECT_EQ(UsualDay::compare(40, recorded, kForecastNow, context), UsualDay::about(40));
+            recorded.push_back({ DailyActivity::key(kNow - hours(24 * back), calendar), 10u * back });
+        EXPECT_EQ(UsualDay::compare(40, recorded, kNow, context), UsualDay::counting());
+        recorded.push_back({ DailyActivity::key(kNow - hours(24 * 7), calendar), 70 });
+        EXPECT_EQ(UsualDay::compare(40, recorded, kNow, context), UsualDay::about(40));
     }
 }
 

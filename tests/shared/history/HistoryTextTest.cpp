@@ -9,8 +9,8 @@ using namespace std::chrono;
 namespace {
 
 const SystemTime kNow { seconds(1'797'431'400) }; // Wednesday 2026-12-16 15:30 in Berlin
-const FormatContext kEnglishToday { "en_US", "Europe/Berlin", kNow };
-const FormatContext kGermanToday { "de_DE", "Europe/Berlin", kNow };
+const FormatContext kEnglish { "en_US", "Europe/Berlin", kNow };
+const FormatContext kGerman { "de_DE", "Europe/Berlin", kNow };
 const std::string kMinus = "\u2212";
 constexpr std::uint64_t kGB = 1'000'000'000;
 
@@ -120,11 +120,11 @@ TEST(HistoryLineTest, HeadlineTexts)
           { D::none, "No change", "in 24 hours", "No change in 24 hours" } },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(HistoryLine::headline(c.now, c.then, c.exact, c.since, c.period, kNow, kEnglishToday), c.english)
+        EXPECT_EQ(HistoryLine::headline(c.now, c.then, c.exact, c.since, c.period, kNow, kEnglish), c.english)
             << c.now << " vs " << c.then;
 
     const auto german = HistoryLine::headline(6'250'000'000, 5 * kGB, false, msBefore(seconds(518'400)),
-                                              ChangePeriod::week, kNow, kGermanToday);
+                                              ChangePeriod::week, kNow, kGerman);
     EXPECT_EQ(german.amount, "+1,25 GB");
     EXPECT_EQ(german.detail, "since 10. Dez.");
 }
@@ -181,16 +181,16 @@ TEST(HistoryLineTest, LineRules)
           "+1 GB (+2%) in 1 hour" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(HistoryLine::text(&c.history, c.period, c.usedNow, true, kNow, kEnglishToday), c.line) << c.name;
+        EXPECT_EQ(HistoryLine::text(&c.history, c.period, c.usedNow, true, kNow, kEnglish), c.line) << c.name;
 
     auto noThen = change(ChangePeriod::day, 0);
     noThen.usedBytesThen.reset();
     const auto withoutThen = history({ noThen });
-    EXPECT_EQ(HistoryLine::text(&withoutThen, ChangePeriod::day, {}, false, kNow, kEnglishToday), std::nullopt);
-    EXPECT_EQ(HistoryLine::text(nullptr, ChangePeriod::day, {}, false, kNow, kEnglishToday), std::nullopt);
+    EXPECT_EQ(HistoryLine::text(&withoutThen, ChangePeriod::day, {}, false, kNow, kEnglish), std::nullopt);
+    EXPECT_EQ(HistoryLine::text(nullptr, ChangePeriod::day, {}, false, kNow, kEnglish), std::nullopt);
     const auto some = history({ grown });
-    EXPECT_EQ(HistoryLine::text(&some, std::nullopt, {}, false, kNow, kEnglishToday), std::nullopt);
-    EXPECT_EQ(HistoryLine::text(&some, ChangePeriod::week, 41'200'000'000, false, kNow, kEnglishToday),
+    EXPECT_EQ(HistoryLine::text(&some, std::nullopt, {}, false, kNow, kEnglish), std::nullopt);
+    EXPECT_EQ(HistoryLine::text(&some, ChangePeriod::week, 41'200'000'000, false, kNow, kEnglish),
               "+1.2 GB (+3%) in 7 days");
 }
 
@@ -201,11 +201,11 @@ TEST(HistoryLineTest, DatesAtTheEdgesOfTheRange)
         R"({"schema":1,"writtenAt":-9e9,"volume":{"name":"d","uuid":"u","totalBytes":100,"usedBytes":60,"freeBytes":40},)"
         R"("changes":[{"period":"day","exact":true,"usedBytesThen":1}]})");
     EXPECT_FALSE(HistoryLine::isCurrent(ancient, ChangePeriod::month, kNow));
-    EXPECT_EQ(HistoryLine::text(&ancient, ChangePeriod::day, 50 * kGB, false, kNow, kEnglishToday), std::nullopt);
+    EXPECT_EQ(HistoryLine::text(&ancient, ChangePeriod::day, 50 * kGB, false, kNow, kEnglish), std::nullopt);
 
     for (const std::uint64_t since : { std::uint64_t { 0 }, std::uint64_t { 9'300'000'000'000'000 }, UINT64_MAX }) {
         const auto headline =
-            HistoryLine::headline(50 * kGB, 40 * kGB, false, since, ChangePeriod::week, kNow, kEnglishToday);
+            HistoryLine::headline(50 * kGB, 40 * kGB, false, since, ChangePeriod::week, kNow, kEnglish);
         EXPECT_TRUE(headline.detail.starts_with("since ")) << since << ": " << headline.detail;
     }
 }
@@ -214,7 +214,7 @@ TEST(UsageTimelineTest, PeriodsAlwaysFourWithAgeRules)
 {
     const auto h =
         history({ change(ChangePeriod::day, 49 * kGB), change(ChangePeriod::hour, 50 * kGB) }, seconds(2101));
-    const auto periods = UsageTimeline::periods(&h, std::nullopt, kNow, kEnglishToday);
+    const auto periods = UsageTimeline::periods(&h, std::nullopt, kNow, kEnglish);
     ASSERT_EQ(periods.size(), 4u);
     EXPECT_EQ(periods[0].period, ChangePeriod::hour);
     EXPECT_EQ(periods[0].headline, std::nullopt); // 2101 s is too old for the hour
@@ -223,7 +223,7 @@ TEST(UsageTimelineTest, PeriodsAlwaysFourWithAgeRules)
     EXPECT_EQ(periods[2].headline, std::nullopt);
     EXPECT_EQ(periods[3].period, ChangePeriod::month);
 
-    const auto none = UsageTimeline::periods(nullptr, std::nullopt, kNow, kEnglishToday);
+    const auto none = UsageTimeline::periods(nullptr, std::nullopt, kNow, kEnglish);
     ASSERT_EQ(none.size(), 4u);
     for (const auto &p : none)
         EXPECT_EQ(p.headline, std::nullopt);

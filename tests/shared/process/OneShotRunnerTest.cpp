@@ -14,7 +14,7 @@
 
 using namespace sorvik;
 using namespace std::chrono_literals;
-using RunOutcome = OneShotRunner::Result::Outcome;
+using Outcome = OneShotRunner::Result::Outcome;
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(OneShotRunner, ReturnsStatusAndOutputOnTheCallersExecutor)
     runner.run(engine.command, runs.executor, [&](OneShotRunner::Result r) { runs.result = std::move(r); });
     EXPECT_FALSE(runs.result); // nothing is delivered but through the executor
     ASSERT_TRUE(waitUntil(runs.executor, [&] { return runs.result.has_value(); }));
-    EXPECT_EQ(runs.result->outcome, RunOutcome::Exited);
+    EXPECT_EQ(runs.result->outcome, Outcome::Exited);
     EXPECT_EQ(runs.result->status, 3);
     EXPECT_EQ(runs.result->output, "out install --cli hello\n");
     EXPECT_EQ(runs.result->errorOutput, "problem\n");
@@ -64,7 +64,7 @@ TEST(OneShotRunner, RefusesAChangedEngineWithoutStartingIt)
     OneShotRunner runner;
     Runs runs;
     const auto refused = runs.run(runner, changed);
-    EXPECT_EQ(refused.outcome, RunOutcome::Refused);
+    EXPECT_EQ(refused.outcome, Outcome::Refused);
     EXPECT_FALSE(refused.problem.empty());
     EXPECT_FALSE(std::filesystem::exists(engine.file("ran")));
 
@@ -79,7 +79,7 @@ TEST(OneShotRunner, TimeOutEndsTheWholeGroupEvenWhenTermIsIgnored)
     OneShotRunner runner({ .timeout = 300ms, .killDelay = 300ms });
     Runs runs;
     const auto result = runs.run(runner, engine.command);
-    EXPECT_EQ(result.outcome, RunOutcome::TimedOut);
+    EXPECT_EQ(result.outcome, Outcome::TimedOut);
     EXPECT_EQ(result.status, SIGKILL);
     const pid_t child = readPid(engine.file("child"));
     ASSERT_GT(child, 0);
@@ -97,7 +97,7 @@ TEST(OneShotRunner, AnAnswerWrittenAsATimedOutEngineStopsIsKept)
     OneShotRunner runner({ .timeout = 300ms });
     Runs runs;
     const auto result = runs.run(runner, engine.command);
-    EXPECT_EQ(result.outcome, RunOutcome::TimedOut);
+    EXPECT_EQ(result.outcome, Outcome::TimedOut);
     EXPECT_EQ(result.output, "first\nrest\n");
 }
 

@@ -10,8 +10,8 @@ using namespace std::chrono;
 
 namespace {
 
-const FormatContext kWidgetEnglish { "en_US", "Europe/Berlin", std::nullopt };
-const FormatContext kWidgetGerman { "de_DE", "Europe/Berlin", std::nullopt };
+const FormatContext kEnglish { "en_US", "Europe/Berlin", std::nullopt };
+const FormatContext kGerman { "de_DE", "Europe/Berlin", std::nullopt };
 
 TEST(WidgetFormatTest, UsedShare)
 {
@@ -29,9 +29,9 @@ TEST(WidgetFormatTest, UsedShare)
 
 TEST(WidgetFormatTest, BytesAndRates)
 {
-    EXPECT_EQ(WidgetFormat::bytes(0, kWidgetEnglish), "0 bytes");
-    EXPECT_EQ(WidgetFormat::bytes(1'234'567'890, kWidgetGerman), "1,23 GB");
-    EXPECT_EQ(WidgetFormat::bytes(std::numeric_limits<std::uint64_t>::max(), kWidgetEnglish), "9.22 EB");
+    EXPECT_EQ(WidgetFormat::bytes(0, kEnglish), "0 bytes");
+    EXPECT_EQ(WidgetFormat::bytes(1'234'567'890, kGerman), "1,23 GB");
+    EXPECT_EQ(WidgetFormat::bytes(std::numeric_limits<std::uint64_t>::max(), kEnglish), "9.22 EB");
 
     const std::pair<double, const char *> rates[] = {
         { -5, "0 KB/s" },           { std::numeric_limits<double>::infinity(), "0 KB/s" },
@@ -40,8 +40,8 @@ TEST(WidgetFormatTest, BytesAndRates)
         { 1e30, "9,000,000 TB/s" }, // clamped, and never petabytes
     };
     for (const auto &[rate, text] : rates)
-        EXPECT_EQ(WidgetFormat::rate(rate, kWidgetEnglish), text) << rate;
-    EXPECT_EQ(WidgetFormat::rate(1'234'567, kWidgetGerman), "1,2 MB/s");
+        EXPECT_EQ(WidgetFormat::rate(rate, kEnglish), text) << rate;
+    EXPECT_EQ(WidgetFormat::rate(1'234'567, kGerman), "1,2 MB/s");
 }
 
 TEST(WidgetFormatTest, CompactBytes)
@@ -63,18 +63,18 @@ TEST(WidgetFormatTest, CompactBytes)
         { std::numeric_limits<std::uint64_t>::max(), "18447 PB", "18447 PB" },
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(WidgetFormat::compactBytes(c.bytes, kWidgetEnglish), c.english) << c.bytes;
-        EXPECT_EQ(WidgetFormat::compactBytes(c.bytes, kWidgetGerman), c.german) << c.bytes;
+        EXPECT_EQ(WidgetFormat::compactBytes(c.bytes, kEnglish), c.english) << c.bytes;
+        EXPECT_EQ(WidgetFormat::compactBytes(c.bytes, kGerman), c.german) << c.bytes;
     }
 }
 
 TEST(WidgetFormatTest, ScannedAndAgo)
 {
     const SystemTime now { seconds(1'797'431'400) };
-    EXPECT_EQ(WidgetFormat::scanned(now - hours(3), now, kWidgetEnglish), "Scanned 3 hours ago");
-    EXPECT_EQ(WidgetFormat::ago(now - minutes(5), now, kWidgetEnglish), "5 minutes ago");
-    EXPECT_EQ(WidgetFormat::ago(now - minutes(5), now, kWidgetGerman), "vor 5 Minuten");
-    EXPECT_EQ(WidgetFormat::ago(now + hours(2), now, kWidgetEnglish), "in 2 hours");
+    EXPECT_EQ(WidgetFormat::scanned(now - hours(3), now, kEnglish), "Scanned 3 hours ago");
+    EXPECT_EQ(WidgetFormat::ago(now - minutes(5), now, kEnglish), "5 minutes ago");
+    EXPECT_EQ(WidgetFormat::ago(now - minutes(5), now, kGerman), "vor 5 Minuten");
+    EXPECT_EQ(WidgetFormat::ago(now + hours(2), now, kEnglish), "in 2 hours");
 }
 
 } // namespace

@@ -261,7 +261,7 @@ ActivityScript nothingYet()
 using Make = std::function<QWidget *(ActivityScene &)>;
 using Prepare = std::function<bool(ActivityScene &)>;
 
-QWidget *activityPage(ActivityScene &scene)
+QWidget *page(ActivityScene &scene)
 {
     return new ActivityView(scene.model(), nullptr, *new NavigationModel(&scene));
 }
@@ -333,8 +333,8 @@ QWidget *health(std::optional<DriveHealth> report, bool read)
     return staged;
 }
 
-void addActivityScene(RenderList &list, const QString &state, std::function<ActivityScript()> script, Make make,
-                      int width = kPageWidth, Prepare prepare = {})
+void add(RenderList &list, const QString &state, std::function<ActivityScript()> script, Make make,
+         int width = kPageWidth, Prepare prepare = {})
 {
     list.add(
         QStringLiteral("activity"), state,
@@ -387,12 +387,12 @@ bool hoverBusiestPoint(ActivityScene &scene)
 
 void activityRenders(RenderList &list)
 {
-    addActivityScene(list, QStringLiteral("nodata"), nothingYet, activityPage);
-    addActivityScene(list, QStringLiteral("counting"), countingDays, activityPage);
-    addActivityScene(list, QStringLiteral("normal"), usualDay, activityPage);
-    addActivityScene(list, QStringLiteral("busy"), busyDay, activityPage, kPageWidth, expandFirstRow);
-    addActivityScene(list, QStringLiteral("monitoroff"), monitorOff, activityPage);
-    addActivityScene(list, QStringLiteral("narrow"), usualDay, activityPage, 600);
+    add(list, QStringLiteral("nodata"), nothingYet, page);
+    add(list, QStringLiteral("counting"), countingDays, page);
+    add(list, QStringLiteral("normal"), usualDay, page);
+    add(list, QStringLiteral("busy"), busyDay, page, kPageWidth, expandFirstRow);
+    add(list, QStringLiteral("monitoroff"), monitorOff, page);
+    add(list, QStringLiteral("narrow"), usualDay, page, 600);
 
     const auto drive = [&list](const QString &state, std::optional<DriveHealth> report, bool read) {
         list.add(QStringLiteral("activity"), QStringLiteral("health-") + state,
@@ -406,7 +406,7 @@ void activityRenders(RenderList &list)
 
     for (const ActivityRange range : activityrange::allCases) {
         const std::string raw(activityrange::rawValue(range));
-        addActivityScene(
+        add(
             list, QStringLiteral("range-") + QString::fromStdString(raw),
             [raw] {
                 ActivityScript script = usualDay();
@@ -415,14 +415,14 @@ void activityRenders(RenderList &list)
             },
             chart, kCardWidth + 48);
     }
-    addActivityScene(list, QStringLiteral("hover"), usualDay, chart, kCardWidth + 48, hoverBusiestPoint);
+    add(list, QStringLiteral("hover"), usualDay, chart, kCardWidth + 48, hoverBusiestPoint);
 
     const auto appsCard = [](std::optional<ActivityAppsCard::Mode> mode) {
         return [mode](ActivityScene &scene) {
             return apps(scene, mode);
         };
     };
-    addActivityScene(
+    add(
         list, QStringLiteral("apps-one"),
         [] {
             ActivityScript script = usualDay();
@@ -433,7 +433,7 @@ void activityRenders(RenderList &list)
             return script;
         },
         appsCard(ActivityAppsCard::Mode::today), kCardWidth + 48);
-    addActivityScene(
+    add(
         list, QStringLiteral("apps-many"),
         [] {
             ActivityScript script = usualDay();
@@ -448,12 +448,10 @@ void activityRenders(RenderList &list)
             return script;
         },
         appsCard(ActivityAppsCard::Mode::today), kCardWidth + 48);
-    addActivityScene(list, QStringLiteral("apps-now"), busyDay, appsCard(ActivityAppsCard::Mode::now), kCardWidth + 48,
-                     expandFirstRow);
-    addActivityScene(list, QStringLiteral("apps-measuring"), nothingYet, appsCard(ActivityAppsCard::Mode::now),
-                     kCardWidth + 48);
-    addActivityScene(list, QStringLiteral("apps-nothing"), nothingYet, appsCard(ActivityAppsCard::Mode::today),
-                     kCardWidth + 48);
+    add(list, QStringLiteral("apps-now"), busyDay, appsCard(ActivityAppsCard::Mode::now), kCardWidth + 48,
+        expandFirstRow);
+    add(list, QStringLiteral("apps-measuring"), nothingYet, appsCard(ActivityAppsCard::Mode::now), kCardWidth + 48);
+    add(list, QStringLiteral("apps-nothing"), nothingYet, appsCard(ActivityAppsCard::Mode::today), kCardWidth + 48);
 }
 
 } // namespace sorvik::render

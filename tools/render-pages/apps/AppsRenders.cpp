@@ -27,10 +27,10 @@ namespace {
 
 using json::Json;
 
-const QString kAppsView = QStringLiteral("apps");
+const QString kView = QStringLiteral("apps");
 
-std::string appsAnswer(const std::string &command, Json results, const std::string &status = "ok",
-                       Json errors = Json::array())
+std::string answer(const std::string &command, Json results, const std::string &status = "ok",
+                   Json errors = Json::array())
 {
     Json line = { { "schema_version", 5 },
                   { "command", command },
@@ -45,10 +45,10 @@ std::string appsAnswer(const std::string &command, Json results, const std::stri
 
 std::string failure(const std::string &command, const std::string &code, const std::string &message)
 {
-    return appsAnswer(command, nullptr, "failed", Json::array({ { { "code", code }, { "message", message } } }));
+    return answer(command, nullptr, "failed", Json::array({ { { "code", code }, { "message", message } } }));
 }
 
-Json pathJson(const std::string &display)
+Json path(const std::string &display)
 {
     return { { "display", display }, { "lossy", false } };
 }
@@ -58,7 +58,7 @@ Json app(const std::string &name, const std::string &id, const char *version, co
 {
     Json j = { { "name", name },
                { "bundle_id", id },
-               { "path", pathJson(where) },
+               { "path", path(where) },
                { "system", system },
                { "allocated_bytes", bytes },
                { "leftover_bytes", data },
@@ -93,8 +93,8 @@ Json appList()
 Json leftover(const std::string &where, const std::string &location, const char *confidence,
               const std::string &evidence, std::uint64_t bytes, bool shared = false)
 {
-    return { { "path", pathJson(where) }, { "location", location },     { "confidence", confidence },
-             { "evidence", evidence },    { "allocated_bytes", bytes }, { "needs_admin", false },
+    return { { "path", path(where) },  { "location", location },     { "confidence", confidence },
+             { "evidence", evidence }, { "allocated_bytes", bytes }, { "needs_admin", false },
              { "shared", shared } };
 }
 
@@ -119,12 +119,12 @@ Json gimpDetails()
 Json uninstallAnswer()
 {
     const auto item = [](const std::string &where, std::uint64_t bytes) {
-        return Json { { "path", pathJson(where) }, { "outcome", { { "result", "deleted" }, { "bytes", bytes } } } };
+        return Json { { "path", path(where) }, { "outcome", { { "result", "deleted" }, { "bytes", bytes } } } };
     };
     return { { "app",
                { { "name", "GIMP" },
                  { "bundle_id", "org.gimp.GIMP" },
-                 { "path", pathJson("/home/ann/.local/share/flatpak/app/org.gimp.GIMP") } } },
+                 { "path", path("/home/ann/.local/share/flatpak/app/org.gimp.GIMP") } } },
              { "freed_bytes", 508'300'000 },
              { "used_before_bytes", 182'400'000'000ull },
              { "used_after_bytes", 181'891'700'000ull },
@@ -133,7 +133,7 @@ Json uninstallAnswer()
                              item("/home/ann/.config/GIMP", 1'300'000), item("/home/ann/.cache/gimp", 78 * kMB),
                              item("/home/ann/.var/app/org.gimp.GIMP", 17 * kMB) }) },
              { "kept",
-               Json::array({ { { "path", pathJson("/home/ann/.local/share/gegl-0.4") },
+               Json::array({ { { "path", path("/home/ann/.local/share/gegl-0.4") },
                                { "location", "App data (~/.local/share)" },
                                { "allocated_bytes", 400'000 },
                                { "reason", "You chose to keep it." } } }) } };
@@ -152,9 +152,7 @@ Json group(const std::string &id, std::uint64_t bytes, Json items, std::optional
 
 Json item(const std::string &where, const char *location, std::uint64_t bytes, bool offered = true)
 {
-    return {
-        { "path", pathJson(where) }, { "location", location }, { "allocated_bytes", bytes }, { "offered", offered }
-    };
+    return { { "path", path(where) }, { "location", location }, { "allocated_bytes", bytes }, { "offered", offered } };
 }
 
 Json leftovers()
@@ -181,12 +179,12 @@ Json leftovers()
                     Json::array({ item("/home/ann/snap/telegram-desktop", "Snap data (~/snap)", 96 * kMB) }),
                     std::nullopt),
           }) },
-        { "not_inspected", Json::array({ pathJson("/home/ann/.local/share/containers") }) }
+        { "not_inspected", Json::array({ path("/home/ann/.local/share/containers") }) }
     };
 }
 
 // A saved scan of the drive that started five minutes ago.
-std::string appsReport()
+std::string report()
 {
     return Json({ { "schema_version", 5 },
                   { "command", "report" },
@@ -197,21 +195,21 @@ std::string appsReport()
                   { "scan_id", "4f1c2a9e-0b7d-4d6e-9a51-2c8e7f3b1d06" },
                   { "started_at_unix_ms", unixMsAgo(std::chrono::minutes(5)) },
                   { "elapsed_ms", 2318 },
-                  { "scope", { { "kind", "drive" }, { "root", pathJson("/") } } },
+                  { "scope", { { "kind", "drive" }, { "root", path("/") } } },
                   { "metrics", { { "files_seen", 96412 }, { "allocated_bytes", 7516192768ull } } } })
         .dump();
 }
 
 FixtureEngine::Answers engine()
 {
-    return { { "access", appsAnswer("access", { { "status", "granted" } }) },
-             { "report", appsReport() },
-             { "apps", appsAnswer("apps", appList()) },
-             { "app", appsAnswer("app", gimpDetails()) },
-             { "leftovers", appsAnswer("leftovers", leftovers()) } };
+    return { { "access", answer("access", { { "status", "granted" } }) },
+             { "report", report() },
+             { "apps", answer("apps", appList()) },
+             { "app", answer("app", gimpDetails()) },
+             { "leftovers", answer("leftovers", leftovers()) } };
 }
 
-AppsView *appsPage(MainWindow &window)
+AppsView *page(MainWindow &window)
 {
     return window.findChild<AppsView *>();
 }
@@ -238,7 +236,7 @@ void onceLeftovers(AppModel &model, std::function<void(AppModel &)> action)
     QObject::connect(&model.apps(), &AppsStore::appsChanged, &model.apps(), run);
 }
 
-WindowScene appsScene(std::function<void(AppModel &, MainWindow &)> then = {})
+WindowScene scene(std::function<void(AppModel &, MainWindow &)> then = {})
 {
     WindowScene scene;
     scene.answers = engine();
@@ -260,16 +258,16 @@ const std::string kObsidian = "/home/ann/Applications/Obsidian-1.5.3.AppImage";
 
 void addInstalled(RenderList &list)
 {
-    WindowScenes::add(list, kAppsView, QStringLiteral("list"), appsScene());
+    WindowScenes::add(list, kView, QStringLiteral("list"), scene());
 
-    WindowScene selected = appsScene(
-        [](AppModel &model, MainWindow &) { onceListed(model, [](AppModel &m) { m.apps().select(kGimp); }); });
+    WindowScene selected =
+        scene([](AppModel &model, MainWindow &) { onceListed(model, [](AppModel &m) { m.apps().select(kGimp); }); });
     selected.settled = [](AppModel &model) {
         return model.apps().details().has_value();
     };
-    WindowScenes::add(list, kAppsView, QStringLiteral("selected"), selected);
+    WindowScenes::add(list, kView, QStringLiteral("selected"), selected);
 
-    WindowScene checked = appsScene([](AppModel &model, MainWindow &) {
+    WindowScene checked = scene([](AppModel &model, MainWindow &) {
         onceListed(model, [](AppModel &m) {
             m.apps().toggle(kGimp);
             m.apps().toggle(kObsidian);
@@ -279,10 +277,10 @@ void addInstalled(RenderList &list)
     checked.settled = [](AppModel &model) {
         return model.apps().checked().size() == 2 && model.apps().details();
     };
-    WindowScenes::add(list, kAppsView, QStringLiteral("checked"), checked);
+    WindowScenes::add(list, kView, QStringLiteral("checked"), checked);
 
     // The engine takes the uninstall and reports progress, but has not answered yet.
-    WindowScene uninstalling = appsScene([](AppModel &model, MainWindow &) {
+    WindowScene uninstalling = scene([](AppModel &model, MainWindow &) {
         onceListed(model, [](AppModel &m) {
             m.apps().toggle(kGimp);
             m.cleanup().uninstall({ { kGimp, { kGimp, "/home/ann/.config/GIMP", "/home/ann/.cache/gimp" } } });
@@ -296,16 +294,16 @@ void addInstalled(RenderList &list)
     uninstalling.settled = [](AppModel &model) {
         return model.cleanup().isRunning();
     };
-    WindowScenes::add(list, kAppsView, QStringLiteral("bar-uninstalling"), uninstalling);
+    WindowScenes::add(list, kView, QStringLiteral("bar-uninstalling"), uninstalling);
 
     WindowScene uninstalled = uninstalling;
-    uninstalled.answers["uninstall"] = appsAnswer("uninstall", uninstallAnswer());
+    uninstalled.answers["uninstall"] = answer("uninstall", uninstallAnswer());
     uninstalled.settled = [](AppModel &model) {
         return model.cleanup().state().is == CleanupState::Case::finished;
     };
-    WindowScenes::add(list, kAppsView, QStringLiteral("bar-uninstalled"), uninstalled);
+    WindowScenes::add(list, kView, QStringLiteral("bar-uninstalled"), uninstalled);
 
-    WindowScene refused = appsScene([](AppModel &model, MainWindow &) {
+    WindowScene refused = scene([](AppModel &model, MainWindow &) {
         onceListed(model, [](AppModel &m) {
             const std::string steam = "/var/lib/flatpak/app/com.valvesoftware.Steam";
             m.cleanup().uninstall({ { steam, { steam } } });
@@ -317,53 +315,53 @@ void addInstalled(RenderList &list)
     refused.settled = [](AppModel &model) {
         return model.cleanup().state().is == CleanupState::Case::failed;
     };
-    WindowScenes::add(list, kAppsView, QStringLiteral("bar-refused"), refused);
+    WindowScenes::add(list, kView, QStringLiteral("bar-refused"), refused);
 }
 
-void addAppsStates(RenderList &list)
+void addStates(RenderList &list)
 {
-    WindowScene notScanned = appsScene();
+    WindowScene notScanned = scene();
     notScanned.answers["apps"] = failure("apps", "apps_not_scanned", "Apps are listed from a scan of the whole drive.");
     notScanned.settled = [](AppModel &model) {
         return model.apps().needsDriveScan();
     };
-    WindowScenes::add(list, kAppsView, QStringLiteral("not-scanned"), notScanned);
+    WindowScenes::add(list, kView, QStringLiteral("not-scanned"), notScanned);
 
-    WindowScene noScan = appsScene();
-    noScan.answers["report"] = appsAnswer("report", nullptr, "not_found");
+    WindowScene noScan = scene();
+    noScan.answers["report"] = answer("report", nullptr, "not_found");
     noScan.settled = [](AppModel &model) {
         return WindowScenes::engineReady(model) && model.scan().hasLoaded();
     };
-    WindowScenes::add(list, kAppsView, QStringLiteral("no-scan"), noScan);
+    WindowScenes::add(list, kView, QStringLiteral("no-scan"), noScan);
 
-    WindowScene failed = appsScene();
+    WindowScene failed = scene();
     failed.answers["apps"] = failure("apps", "io_error", "The application folders couldn’t be read.");
     failed.settled = [](AppModel &model) {
         return model.apps().failure().has_value();
     };
-    WindowScenes::add(list, kAppsView, QStringLiteral("load-failed"), failed);
+    WindowScenes::add(list, kView, QStringLiteral("load-failed"), failed);
 
-    WindowScene none = appsScene();
-    none.answers["apps"] = appsAnswer("apps", Json::array());
+    WindowScene none = scene();
+    none.answers["apps"] = answer("apps", Json::array());
     none.settled = [](AppModel &model) {
         return WindowScenes::engineReady(model) && model.scan().hasLoaded() && model.apps().apps().empty() &&
             !model.apps().failure();
     };
-    WindowScenes::add(list, kAppsView, QStringLiteral("no-apps"), none);
+    WindowScenes::add(list, kView, QStringLiteral("no-apps"), none);
 
     // The first scan runs: no saved report, and the engine keeps scanning.
-    WindowScene scanning = appsScene([](AppModel &model, MainWindow &) { model.scan().scan(); });
-    scanning.answers["report"] = appsAnswer("report", nullptr, "not_found");
+    WindowScene scanning = scene([](AppModel &model, MainWindow &) { model.scan().scan(); });
+    scanning.answers["report"] = answer("report", nullptr, "not_found");
     scanning.settled = [](AppModel &model) {
         return WindowScenes::engineReady(model) && model.scan().job().is(ScanJob::Kind::scanning);
     };
-    WindowScenes::add(list, kAppsView, QStringLiteral("scanning"), scanning);
+    WindowScenes::add(list, kView, QStringLiteral("scanning"), scanning);
 }
 
 WindowScene leftoversScene(std::function<void(AppModel &)> then = {})
 {
-    WindowScene leftovers = appsScene([then](AppModel &model, MainWindow &window) {
-        appsPage(window)->setPage(AppsView::Page::leftovers);
+    WindowScene leftovers = scene([then](AppModel &model, MainWindow &window) {
+        page(window)->setPage(AppsView::Page::leftovers);
         if (then)
             onceLeftovers(model, then);
     });
@@ -375,12 +373,12 @@ WindowScene leftoversScene(std::function<void(AppModel &)> then = {})
 
 void addLeftovers(RenderList &list)
 {
-    WindowScenes::add(list, kAppsView, QStringLiteral("leftovers"), leftoversScene());
+    WindowScenes::add(list, kView, QStringLiteral("leftovers"), leftoversScene());
 
     WindowScene none = leftoversScene();
     none.answers["leftovers"] =
-        appsAnswer("leftovers", { { "groups", Json::array() }, { "not_inspected", Json::array() } });
-    WindowScenes::add(list, kAppsView, QStringLiteral("leftovers-none"), none);
+        answer("leftovers", { { "groups", Json::array() }, { "not_inspected", Json::array() } });
+    WindowScenes::add(list, kView, QStringLiteral("leftovers-none"), none);
 
     WindowScene ticked = leftoversScene([](AppModel &model) {
         model.apps().toggleLeftover("com.spotify.Client");
@@ -389,7 +387,7 @@ void addLeftovers(RenderList &list)
     ticked.settled = [](AppModel &model) {
         return model.apps().checkedLeftovers().size() == 2;
     };
-    WindowScenes::add(list, kAppsView, QStringLiteral("leftovers-checked"), ticked);
+    WindowScenes::add(list, kView, QStringLiteral("leftovers-checked"), ticked);
 
     WindowScene deleting = leftoversScene([](AppModel &model) {
         model.apps().toggleLeftover("com.spotify.Client");
@@ -398,21 +396,21 @@ void addLeftovers(RenderList &list)
     deleting.settled = [](AppModel &model) {
         return model.cleanup().isRunning();
     };
-    WindowScenes::add(list, kAppsView, QStringLiteral("leftovers-deleting"), deleting);
+    WindowScenes::add(list, kView, QStringLiteral("leftovers-deleting"), deleting);
 
     WindowScene deleted = deleting;
     deleted.answers["apply"] =
-        appsAnswer("apply",
-                   { { "freed_bytes", 1'126'400'000 },
-                     { "items",
-                       Json::array({ { { "path", pathJson("/home/ann/.var/app/com.spotify.Client") },
-                                       { "outcome", { { "result", "deleted" }, { "bytes", 1'124 * kMB } } } },
-                                     { { "path", pathJson("/home/ann/.config/spotify") },
-                                       { "outcome", { { "result", "deleted" }, { "bytes", 2'400'000 } } } } }) } });
+        answer("apply",
+               { { "freed_bytes", 1'126'400'000 },
+                 { "items",
+                   Json::array({ { { "path", path("/home/ann/.var/app/com.spotify.Client") },
+                                   { "outcome", { { "result", "deleted" }, { "bytes", 1'124 * kMB } } } },
+                                 { { "path", path("/home/ann/.config/spotify") },
+                                   { "outcome", { { "result", "deleted" }, { "bytes", 2'400'000 } } } } }) } });
     deleted.settled = [](AppModel &model) {
         return model.cleanup().state().is == CleanupState::Case::finished;
     };
-    WindowScenes::add(list, kAppsView, QStringLiteral("leftovers-deleted"), deleted);
+    WindowScenes::add(list, kView, QStringLiteral("leftovers-deleted"), deleted);
 }
 
 // ---- the uninstall sheet ------------------------------------------------------------------------
@@ -482,7 +480,7 @@ void addSheet(RenderList &list)
     const auto ready = [](QWidget *shot) {
         return static_cast<SheetShot *>(shot)->settled();
     };
-    list.add(kAppsView, QStringLiteral("sheet-running"), sheet({ gimpDetails() }, { "org.gimp.GIMP" }), ready);
+    list.add(kView, QStringLiteral("sheet-running"), sheet({ gimpDetails() }, { "org.gimp.GIMP" }), ready);
 
     Json obsidian = { { "app", appList()[1] },
                       { "leftovers",
@@ -492,7 +490,7 @@ void addSheet(RenderList &list)
                                                "Menu entry (~/.local/share/applications)", "high",
                                                "The menu entry that starts the app.", 4096) }) },
                       { "estimated_freed_bytes", 118 * kMB } };
-    list.add(kAppsView, QStringLiteral("sheet-two-apps"), sheet({ gimpDetails(), obsidian }, {}), ready);
+    list.add(kView, QStringLiteral("sheet-two-apps"), sheet({ gimpDetails(), obsidian }, {}), ready);
 }
 
 } // namespace
@@ -500,7 +498,7 @@ void addSheet(RenderList &list)
 void appsRenders(RenderList &list)
 {
     addInstalled(list);
-    addAppsStates(list);
+    addStates(list);
     addLeftovers(list);
     addSheet(list);
 }

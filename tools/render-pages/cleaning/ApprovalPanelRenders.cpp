@@ -12,7 +12,7 @@
 namespace sorvik::render {
 namespace {
 
-const QString kApprovalView = QStringLiteral("approval-panel");
+const QString kView = QStringLiteral("approval-panel");
 using Tier = ApprovalRequest::Tier;
 using Duration = Executor::Duration;
 
@@ -47,9 +47,9 @@ private:
 };
 
 // The panel's model and its time, owned by the window drawn.
-struct PanelFixture : QObject
+struct Fixture : QObject
 {
-    PanelFixture(ApprovalRequest request, AskFacts facts)
+    Fixture(ApprovalRequest request, AskFacts facts)
         : model(
               std::move(request), std::move(facts), time, [](std::string_view) {}, [] {})
     { }
@@ -58,7 +58,7 @@ struct PanelFixture : QObject
     ConfirmPanelModel model;
 };
 
-std::string inHome(const std::string &relative)
+std::string home(const std::string &relative)
 {
     return QDir::homePath().toStdString() + "/" + relative;
 }
@@ -67,7 +67,7 @@ ApprovalRequest::Row row(const std::string &relative, Tier tier, const std::stri
                          bool ticked, bool fixed = false)
 {
     ApprovalRequest::Row r;
-    r.path = inHome(relative);
+    r.path = home(relative);
     r.tier = tier;
     r.title = title;
     r.allocatedBytes = bytes;
@@ -131,7 +131,7 @@ std::vector<ApprovalRequest::Row> everyTier()
     return rows;
 }
 
-std::vector<ApprovalRequest::Task> panelTasks()
+std::vector<ApprovalRequest::Task> tasks()
 {
     return {
         { "dns", "Flush the name cache", "Websites that moved still open at their old address.", { "network" }, false },
@@ -141,8 +141,8 @@ std::vector<ApprovalRequest::Task> panelTasks()
 
 std::vector<ApprovalRequest::Stays> stays()
 {
-    return { { inHome(".ssh"), ".ssh", "never deleted", 12'288 },
-             { inHome(".cache/pip/http-v2"), "http-v2", "in use by a running pip", 38'000'000 } };
+    return { { home(".ssh"), ".ssh", "never deleted", 12'288 },
+             { home(".cache/pip/http-v2"), "http-v2", "in use by a running pip", 38'000'000 } };
 }
 
 AskFacts terminal()
@@ -155,24 +155,24 @@ AskFacts agent()
     return { { "Claude Code", "claude", std::nullopt }, {} };
 }
 
-struct PanelScene
+struct Scene
 {
     QString state;
     ApprovalRequest request;
     AskFacts facts;
     // Moves the fixture panel to the state drawn from asking.
-    std::function<void(PanelFixture &)> play;
+    std::function<void(Fixture &)> play;
     // The buttons work from a second after the panel appears.
     bool armed = true;
 };
 
-QWidget *build(const PanelScene &scene)
+QWidget *build(const Scene &scene)
 {
     AskFacts facts = scene.facts;
     // The fixture's files are the rows whose names have an extension.
     for (const auto &r : scene.request.rows)
         facts.rowIsFile.push_back(QFileInfo(QString::fromStdString(r.path)).suffix().size() > 0);
-    auto *fixture = new PanelFixture(scene.request, facts);
+    auto *fixture = new Fixture(scene.request, facts);
     auto *window = new ConfirmPanelWindow(fixture->model);
     fixture->setParent(window);
     fixture->model.arm();
@@ -184,7 +184,7 @@ QWidget *build(const PanelScene &scene)
     return window;
 }
 
-void approve(PanelFixture &f)
+void approve(Fixture &f)
 {
     f.model.deleteTicked();
 }
@@ -203,11 +203,11 @@ void approvalPanelRenders(RenderList &list)
                                           }(),
                                           {},
                                           {} };
-    const ApprovalRequest all { "clean", everyTier(), panelTasks(), stays() };
+    const ApprovalRequest all { "clean", everyTier(), tasks(), stays() };
     const ApprovalRequest later { "clean", laterTiers(), {}, {} };
-    const ApprovalRequest maintenance { "maintain", {}, panelTasks(), {} };
+    const ApprovalRequest maintenance { "maintain", {}, tasks(), {} };
     const ApprovalRequest withStays { "clean", safeRows(), {}, stays() };
-    const PanelScene scenes[] = {
+    const Scene scenes[] = {
         { "terminal-safe", safe, terminal(), {} },
         { "terminal-tiers", all, terminal(), {} },
         { "terminal-later-tiers", later, terminal(), {} },
@@ -215,22 +215,22 @@ void approvalPanelRenders(RenderList &list)
         { "terminal-stays", withStays, terminal(), {} },
         { "terminal-not-armed", safe, terminal(), {}, false },
         { "terminal-nothing-ticked", safe, terminal(),
-          [](PanelFixture &f) {
+          [](Fixture &f) {
               f.model.setSection(ApprovalChoice::Section::safe, false);
           } },
         { "terminal-deleting", safe, terminal(), approve },
         { "terminal-outcome", safe, terminal(),
-          [](PanelFixture &f) {
+          [](Fixture &f) {
               approve(f);
               f.model.handle(ApprovalConnection::Event::of({ 1'924'000'000, 0, 0, false }));
           } },
         { "terminal-stopped", safe, terminal(),
-          [](PanelFixture &f) {
+          [](Fixture &f) {
               approve(f);
               f.model.handle(ApprovalConnection::Event::ended());
           } },
         { "terminal-silent-engine", safe, terminal(),
-          [](PanelFixture &f) {
+          [](Fixture &f) {
               approve(f);
               f.time.advance(ConfirmPanelModel::kOverdueDelay);
           } },
@@ -242,19 +242,19 @@ void approvalPanelRenders(RenderList &list)
         { "agent-deleting", all, agent(), approve },
         { "agent-running", maintenance, agent(), approve },
         { "agent-outcome", all, agent(),
-          [](PanelFixture &f) {
+          [](Fixture &f) {
               approve(f);
               f.model.handle(ApprovalConnection::Event::of({ 5'200'000'000, 2, 1, false }));
           } },
         { "agent-silent-engine", all, agent(),
-          [](PanelFixture &f) {
+          [](Fixture &f) {
               approve(f);
               f.time.advance(ConfirmPanelModel::kOverdueDelay);
           } },
         { "unknown-safe", safe, { Requester::unknown, {} }, {} },
     };
-    for (const PanelScene &scene : scenes)
-        list.add(kApprovalView, scene.state, [scene](RenderContext &) { return build(scene); });
+    for (const Scene &scene : scenes)
+        list.add(kView, scene.state, [scene](RenderContext &) { return build(scene); });
 }
 
 } // namespace sorvik::render

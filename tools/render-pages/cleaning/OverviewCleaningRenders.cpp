@@ -70,7 +70,7 @@ std::string trashListing()
         trashItem("/media/ana/Backup/.Trash-1000/files/archive.zip", "file", 524288000, 40) + "]}]}}";
 }
 
-const char *kCleanedAnswer =
+const char *kCleaned =
     R"({"schema_version":5,"command":"clean","status":"ok","exit_code":0,"errors":[],"warnings":[],"results":{)"
     R"("freed_bytes":3758096384,"items":[{"path":{"display":"/home/ana/.cache/pip","lossy":false},"rule":"pip-cache",)"
     R"("outcome":{"result":"deleted","bytes":2147483648}},{"path":{"display":"/home/ana/.npm/_cacache","lossy":false},)"
@@ -79,7 +79,7 @@ const char *kCleanedAnswer =
     R"("reason":{"kind":"in_use","detail":"in use by Files"}}}]}})";
 
 // The home report with these safe and excluded totals and a filled Trash.
-WindowScene cleaningScene(std::uint64_t safe, std::uint64_t excluded)
+WindowScene scene(std::uint64_t safe, std::uint64_t excluded)
 {
     WindowScene shown = WindowScenes::withoutReport();
     shown.answers["report"] = homeReport();
@@ -117,12 +117,12 @@ WindowScene then(WindowScene shown, std::function<void(AppModel &)> action, std:
 
 void addCard(RenderList &list)
 {
-    WindowScenes::add(list, kOverviewView, QStringLiteral("clean-safe"), cleaningScene(4, 1));
-    WindowScenes::add(list, kOverviewView, QStringLiteral("clean-excluded"), cleaningScene(0, 37));
-    WindowScenes::add(list, kOverviewView, QStringLiteral("clean-nothing"), cleaningScene(0, 0));
+    WindowScenes::add(list, kOverviewView, QStringLiteral("clean-safe"), scene(4, 1));
+    WindowScenes::add(list, kOverviewView, QStringLiteral("clean-excluded"), scene(0, 37));
+    WindowScenes::add(list, kOverviewView, QStringLiteral("clean-nothing"), scene(0, 0));
 
     // Three categories: the Clean Only menu, shown open.
-    WindowScene categories = cleaningScene(4, 1);
+    WindowScene categories = scene(4, 1);
     categories.answers["findings"] =
         totals(4, 1,
                safeFinding("/home/ana/.cache/pip", "pip cache", "developer", "pip", 2147483648) + "," +
@@ -142,9 +142,9 @@ void addCard(RenderList &list)
         model.cleanup().applyReview({ "/home/ana/.cache/pip", "/home/ana/.npm/_cacache" }, {}, {});
     };
     WindowScenes::add(list, kOverviewView, QStringLiteral("clean-cleaning"),
-                      then(cleaningScene(4, 1), reviewed, [](AppModel &model) { return model.cleanup().isRunning(); }));
-    WindowScene finished = cleaningScene(4, 1);
-    finished.answers["clean"] = kCleanedAnswer;
+                      then(scene(4, 1), reviewed, [](AppModel &model) { return model.cleanup().isRunning(); }));
+    WindowScene finished = scene(4, 1);
+    finished.answers["clean"] = kCleaned;
     WindowScenes::add(list, kOverviewView, QStringLiteral("clean-outcome"),
                       then(finished, reviewed,
                            [](AppModel &model) { return model.cleanup().state().is == CleanupState::Case::finished; }));
@@ -166,7 +166,7 @@ void addTrash(RenderList &list)
         review->show({ listing, std::move(failure), std::move(state) });
         return review;
     };
-    CleanupResult freed = json::decode<Results<CleanupResult>>(json::Json::parse(kCleanedAnswer)).results;
+    CleanupResult freed = json::decode<Results<CleanupResult>>(json::Json::parse(kCleaned)).results;
     list.add(kOverviewView, QStringLiteral("trashpopover-contents"),
              [popover](RenderContext &) { return popover(CleanupState::idle(), std::nullopt, false); });
     list.add(kOverviewView, QStringLiteral("trashpopover-emptying"),
@@ -177,7 +177,7 @@ void addTrash(RenderList &list)
         return popover(CleanupState::idle(), "Can't read /home/ana/.local/share/Trash: permission denied.", false);
     });
     // The deletion runs on: its answer never comes.
-    WindowScene emptying = cleaningScene(4, 1);
+    WindowScene emptying = scene(4, 1);
     emptying.answers["empty-trash --yes"] = "";
     WindowScenes::add(list, kOverviewView, QStringLiteral("trash-emptying"),
                       then(
@@ -189,8 +189,8 @@ void addTrash(RenderList &list)
                           [](AppModel &model) { return model.cleanup().isRunning() && model.trash().isReviewing(); }));
 }
 
-Finding cleanFinding(std::string path, std::string category, std::string title, std::uint64_t bytes,
-                     bool excluded = false, std::optional<std::string> tool = std::nullopt)
+Finding finding(std::string path, std::string category, std::string title, std::uint64_t bytes, bool excluded = false,
+                std::optional<std::string> tool = std::nullopt)
 {
     Finding shown;
     shown.path = { std::move(path), false };
@@ -206,14 +206,14 @@ Finding cleanFinding(std::string path, std::string category, std::string title, 
 
 SafeFindings safeFindings()
 {
-    return { { cleanFinding("/home/ana/.cache/pip", "developer", "pip cache", 2147483648, false, "pip"),
-               cleanFinding("/home/ana/.npm/_cacache", "developer", "npm cache", 1610612736, false, "npm"),
-               cleanFinding("/home/ana/.npm/_logs", "developer", "npm cache", 31457280, false, "npm"),
-               cleanFinding("/home/ana/.npm/_npx", "developer", "npm cache", 209715200, true, "npm"),
-               cleanFinding("/home/ana/.cache/thumbnails", "app_cache", "Thumbnails", 402653184),
-               cleanFinding("/home/ana/.cache/mozilla/firefox", "app_cache", "Browser caches", 738197504),
-               cleanFinding("/home/ana/.local/state/wireplumber/log", "logs", "Logs", 8388608),
-               cleanFinding("/home/ana/.xsession-errors.old", "logs", "Logs", 1048576) },
+    return { { finding("/home/ana/.cache/pip", "developer", "pip cache", 2147483648, false, "pip"),
+               finding("/home/ana/.npm/_cacache", "developer", "npm cache", 1610612736, false, "npm"),
+               finding("/home/ana/.npm/_logs", "developer", "npm cache", 31457280, false, "npm"),
+               finding("/home/ana/.npm/_npx", "developer", "npm cache", 209715200, true, "npm"),
+               finding("/home/ana/.cache/thumbnails", "app_cache", "Thumbnails", 402653184),
+               finding("/home/ana/.cache/mozilla/firefox", "app_cache", "Browser caches", 738197504),
+               finding("/home/ana/.local/state/wireplumber/log", "logs", "Logs", 8388608),
+               finding("/home/ana/.xsession-errors.old", "logs", "Logs", 1048576) },
              {} };
 }
 
@@ -234,7 +234,7 @@ QWidget *reviewSheet(CleanReviewSheet::Scope scope, bool fails)
     return sheet;
 }
 
-void addReviewSheets(RenderList &list)
+void addSheets(RenderList &list)
 {
     list.add(
         kOverviewView, QStringLiteral("cleanreview-loaded"), [](RenderContext &) { return reviewSheet({}, false); },
@@ -276,7 +276,7 @@ void overviewCleaningRenders(RenderList &list)
 {
     addCard(list);
     addTrash(list);
-    addReviewSheets(list);
+    addSheets(list);
 }
 
 } // namespace sorvik::render

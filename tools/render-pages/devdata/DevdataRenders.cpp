@@ -24,24 +24,24 @@
 namespace sorvik::render {
 namespace {
 
-std::string devdataHead(const std::string &command, const std::string &status = "ok")
+std::string head(const std::string &command, const std::string &status = "ok")
 {
     return R"({"schema_version":5,"command":")" + command + R"(","status":")" + status +
         R"(","exit_code":0,"errors":[],"warnings":[])";
 }
 
-std::string devdataReport()
+std::string report()
 {
     const auto started = unixMsAgo(std::chrono::minutes(5));
-    return devdataHead("report") + R"(,"scan_id":"b82e04d1-95a3-4c7f-8e2b-61d9f0a3c5e7","started_at_unix_ms":)" +
+    return head("report") + R"(,"scan_id":"b82e04d1-95a3-4c7f-8e2b-61d9f0a3c5e7","started_at_unix_ms":)" +
         std::to_string(started) +
         R"(,"elapsed_ms":2318,"scope":{"kind":"drive","root":{"display":"/","lossy":false}},)"
         R"("metrics":{"files_seen":96412,"allocated_bytes":7516192768}})";
 }
 
-std::string devdataFinding(const std::string &path, const std::string &rule, const std::string &title,
-                           const std::string &safety, const std::string &tool, std::uint64_t bytes,
-                           const std::string &explanation, const std::string &cleanup = "delete")
+std::string finding(const std::string &path, const std::string &rule, const std::string &title,
+                    const std::string &safety, const std::string &tool, std::uint64_t bytes,
+                    const std::string &explanation, const std::string &cleanup = "delete")
 {
     return R"({"path":{"display":")" + path + R"(","lossy":false},"rule":")" + rule + R"(","title":")" + title +
         R"(","category":"x","safety":")" + safety + R"(","tool":")" + tool + R"(","allocated_bytes":)" +
@@ -54,40 +54,39 @@ std::string findings(const std::vector<std::string> &items, std::uint64_t safe)
     std::string list;
     for (const std::string &item : items)
         list += (list.empty() ? "" : ",") + item;
-    return devdataHead("findings") + R"(,"results":{"findings":[)" + list + R"(],"truncated":0,"totals":{"safe":)" +
+    return head("findings") + R"(,"results":{"findings":[)" + list + R"(],"truncated":0,"totals":{"safe":)" +
         R"({"allocated_bytes":)" + std::to_string(safe) +
         R"(,"count":3},"review":{"allocated_bytes":0,"count":0},"keep":{"allocated_bytes":0,"count":0}}}})";
 }
 
 const std::vector<std::string> kDeveloper {
-    devdataFinding("/home/ana/.cache/pip", "pip-cache", "pip cache", "safe", "pip", 2147483648, "Downloaded packages.",
-                   "delete_contents"),
-    devdataFinding("/home/ana/.npm/_cacache", "npm-cache", "npm cache", "safe", "npm", 1610612736,
-                   "Downloaded packages."),
-    devdataFinding("/home/ana/.gradle/caches", "gradle-cache", "Gradle caches", "review", "Gradle", 3221225472,
-                   "Builds download these again.", "delete_contents"),
-    devdataFinding("/home/ana/.cargo/registry", "cargo-registry", "Cargo registry", "safe", "Cargo", 912680550,
-                   "Crates download again when a build needs them."),
-    devdataFinding("/home/ana/Projects/shop/node_modules", "node_modules", "node_modules", "safe", "npm", 734003200,
-                   "Installed dependencies."),
-    devdataFinding("/home/ana/Projects/shop/target", "cargo_target", "Cargo build output", "review", "Cargo",
-                   6442450944, "Build output of the project."),
-    devdataFinding("/home/ana/Projects/site/node_modules", "node_modules", "node_modules", "safe", "npm", 412090368,
-                   "Installed dependencies."),
+    finding("/home/ana/.cache/pip", "pip-cache", "pip cache", "safe", "pip", 2147483648, "Downloaded packages.",
+            "delete_contents"),
+    finding("/home/ana/.npm/_cacache", "npm-cache", "npm cache", "safe", "npm", 1610612736, "Downloaded packages."),
+    finding("/home/ana/.gradle/caches", "gradle-cache", "Gradle caches", "review", "Gradle", 3221225472,
+            "Builds download these again.", "delete_contents"),
+    finding("/home/ana/.cargo/registry", "cargo-registry", "Cargo registry", "safe", "Cargo", 912680550,
+            "Crates download again when a build needs them."),
+    finding("/home/ana/Projects/shop/node_modules", "node_modules", "node_modules", "safe", "npm", 734003200,
+            "Installed dependencies."),
+    finding("/home/ana/Projects/shop/target", "cargo_target", "Cargo build output", "review", "Cargo", 6442450944,
+            "Build output of the project."),
+    finding("/home/ana/Projects/site/node_modules", "node_modules", "node_modules", "safe", "npm", 412090368,
+            "Installed dependencies."),
 };
 
 const std::vector<std::string> kAgents {
-    devdataFinding("/home/ana/.claude/projects", "claude-history", "Claude Code history", "keep", "Claude Code",
-                   268435456, "Your conversations with the agent."),
-    devdataFinding("/home/ana/.local/share/claude/versions/1.0.58", "claude-versions", "Old Claude Code version",
-                   "safe", "Claude Code", 197132288, "Replaced by a newer version."),
-    devdataFinding("/home/ana/.codex/log/codex-tui.log", "codex-log", "Codex log", "safe", "Codex", 33554432,
-                   "The agent writes a new one."),
-    devdataFinding("/home/ana/.cursor/logs", "cursor-logs", "Cursor logs", "review", "Cursor", 73400320,
-                   "Logs of past sessions."),
+    finding("/home/ana/.claude/projects", "claude-history", "Claude Code history", "keep", "Claude Code", 268435456,
+            "Your conversations with the agent."),
+    finding("/home/ana/.local/share/claude/versions/1.0.58", "claude-versions", "Old Claude Code version", "safe",
+            "Claude Code", 197132288, "Replaced by a newer version."),
+    finding("/home/ana/.codex/log/codex-tui.log", "codex-log", "Codex log", "safe", "Codex", 33554432,
+            "The agent writes a new one."),
+    finding("/home/ana/.cursor/logs", "cursor-logs", "Cursor logs", "review", "Cursor", 73400320,
+            "Logs of past sessions."),
 };
 
-const std::string kDevdataBreakdown = devdataHead("breakdown") +
+const std::string kBreakdown = head("breakdown") +
     R"(,"results":{"buckets":[{"bucket":"developer","label":"Developer","allocated_bytes":21474836480,"files":912044,)"
     R"("unlisted":[{"path":{"display":"/home/ana/.local/share/containers","lossy":false},"allocated_bytes":3221225472},)"
     R"({"path":{"display":"/home/ana/.rustup/toolchains","lossy":false},"allocated_bytes":1932735283}]},)"
@@ -97,7 +96,7 @@ const std::string kDevdataBreakdown = devdataHead("breakdown") +
 const std::string kCleaning =
     R"({"event":"progress","phase":"deleting","elapsed_ms":1200,"items_done":1,"items_total":3})";
 
-const std::string kDevdataCleaned = devdataHead("clean") +
+const std::string kCleaned = head("clean") +
     R"(,"results":{"freed_bytes":3758096384,"used_before_bytes":229312061440,)"
     R"("used_after_bytes":225553965056,"items":[)"
     R"({"path":{"display":"/home/ana/.cache/pip","lossy":false},"rule":"pip-cache","outcome":{"result":"deleted","bytes":2147483648}},)"
@@ -215,9 +214,9 @@ void addScanStates(RenderList &list, const Area &area)
 void addArea(RenderList &list, const Area &area)
 {
     const bool developer = area.developer;
-    const FixtureEngine::Answers full { { "report", devdataReport() },
+    const FixtureEngine::Answers full { { "report", report() },
                                         { "findings", findings(area.items, area.safe) },
-                                        { "breakdown", kDevdataBreakdown } };
+                                        { "breakdown", kBreakdown } };
     addFindings(list, area, QStringLiteral("findings"), full,
                 [developer](FixtureApp &app) { return loadedOnce(app, developer); });
 
@@ -230,8 +229,8 @@ void addArea(RenderList &list, const Area &area)
     addScanStates(list, area);
 
     // A clean of the ticked findings, still deleting, then finished with one item in use.
-    for (const auto &[state, clean] : { std::pair { QStringLiteral("cleaning"), kCleaning },
-                                        std::pair { QStringLiteral("outcome"), kDevdataCleaned } }) {
+    for (const auto &[state, clean] :
+         { std::pair { QStringLiteral("cleaning"), kCleaning }, std::pair { QStringLiteral("outcome"), kCleaned } }) {
         FixtureEngine::Answers answers = full;
         answers["clean"] = clean;
         const bool running = state == QStringLiteral("cleaning");
@@ -263,7 +262,7 @@ void addArea(RenderList &list, const Area &area)
 
 std::string install(const std::string &cli)
 {
-    return devdataHead("install") + R"(,"results":{"cli":)" + cli +
+    return head("install") + R"(,"results":{"cli":)" + cli +
         R"(,"agents":[)"
         R"({"name":"claude","present":true,"skill":"current","instructions":"current","paths":[{"display":"/home/ana/.claude/skills/sorvik/SKILL.md","lossy":false},{"display":"/home/ana/.claude/CLAUDE.md","lossy":false}]},)"
         R"({"name":"codex","present":true,"skill":"missing","instructions":"none","may_not_load":true,"paths":[{"display":"/home/ana/.codex/skills/sorvik/SKILL.md","lossy":false}]},)"

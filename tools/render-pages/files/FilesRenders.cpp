@@ -22,14 +22,14 @@ using json::Json;
 using Keep = DuplicateSelection::Keep;
 using Step = std::function<bool(AppModel &)>; // true once done
 
-std::string homeFolder()
+std::string home()
 {
     return ScanScope::homeDirectory();
 }
 
 constexpr std::int64_t kDayMs = 86'400'000;
 
-Json filesHead(const char *command, const char *status = "ok")
+Json head(const char *command, const char *status = "ok")
 {
     return { { "schema_version", 5 }, { "command", command },      { "status", status },
              { "exit_code", 0 },      { "errors", Json::array() }, { "warnings", Json::array() } };
@@ -37,7 +37,7 @@ Json filesHead(const char *command, const char *status = "ok")
 
 std::string accessAnswer()
 {
-    Json line = filesHead("access");
+    Json line = head("access");
     line["results"] = { { "status", "granted" } };
     return line.dump();
 }
@@ -45,7 +45,7 @@ std::string accessAnswer()
 // A saved scan of the drive from five minutes ago.
 std::string reportAnswer()
 {
-    Json line = filesHead("report");
+    Json line = head("report");
     line["scan_id"] = "b82e04d1-95a3-4c7f-8e2b-61d9f0a3c5e7";
     line["started_at_unix_ms"] = unixMsAgo() - 5 * 60'000;
     line["elapsed_ms"] = 2318;
@@ -54,9 +54,9 @@ std::string reportAnswer()
     return line.dump();
 }
 
-Json homePath(const std::string &relative, bool lossy = false)
+Json path(const std::string &relative, bool lossy = false)
 {
-    return { { "display", homeFolder() + "/" + relative }, { "lossy", lossy } };
+    return { { "display", home() + "/" + relative }, { "lossy", lossy } };
 }
 
 struct Copy
@@ -72,7 +72,7 @@ Json set(const char *sha, std::uint64_t size, std::vector<Copy> copies)
 {
     Json members = Json::array();
     for (const auto &c : copies)
-        members.push_back({ { "path", homePath(c.path, c.lossy) },
+        members.push_back({ { "path", path(c.path, c.lossy) },
                             { "allocated_bytes", size },
                             { "modified_unix", (unixMsAgo() - c.daysAgo * kDayMs) / 1000 },
                             { "clone", c.clone },
@@ -115,8 +115,8 @@ std::string duplicatesAnswer(bool empty = false)
     std::uint64_t reclaimable = 0;
     for (const auto &g : groups)
         reclaimable += g["reclaimable_bytes"].get<std::uint64_t>();
-    Json line = filesHead("duplicates");
-    line["results"] = { { "roots", Json::array({ { { "display", homeFolder() }, { "lossy", false } } }) },
+    Json line = head("duplicates");
+    line["results"] = { { "roots", Json::array({ { { "display", home() }, { "lossy", false } } }) },
                         { "min_size_bytes", 1000000 },
                         { "reclaimable_bytes", reclaimable },
                         { "groups", groups } };
@@ -184,7 +184,7 @@ std::string largeAnswer(bool folders = false, bool empty = false)
     Json list = Json::array();
     std::uint64_t total = 0;
     for (const auto &item : items) {
-        Json entry = { { "path", homePath(item.path, item.lossy) },
+        Json entry = { { "path", path(item.path, item.lossy) },
                        { "kind", item.folder ? "folder" : "file" },
                        { "allocated_bytes", item.bytes },
                        { "modified_unix_ms", unixMsAgo() - item.modifiedDaysAgo * kDayMs },
@@ -196,7 +196,7 @@ std::string largeAnswer(bool folders = false, bool empty = false)
         list.push_back(entry);
         total += item.bytes;
     }
-    Json line = filesHead("large");
+    Json line = head("large");
     line["results"] = { { "items", list },
                         { "total", { { "count", empty ? 0 : 1260 }, { "allocated_bytes", total + 6'000'000'000 } } },
                         { "truncated", empty ? 0 : 1250 },
@@ -212,34 +212,34 @@ std::string largeAnswer(bool folders = false, bool empty = false)
 
 std::string applyAnswer()
 {
-    Json line = filesHead("apply");
+    Json line = head("apply");
     line["results"] = {
         { "freed_bytes", 5'282'581'708 },
         { "used_before_bytes", 412'000'000'000 },
         { "used_after_bytes", 406'717'418'292 },
         { "items",
-          Json::array({ { { "path", homePath("Downloads/debian-12.4.0-amd64-DVD-1.iso") },
+          Json::array({ { { "path", path("Downloads/debian-12.4.0-amd64-DVD-1.iso") },
                           { "outcome", { { "result", "deleted" }, { "bytes", 3'994'091'520 } } } },
-                        { { "path", homePath("Videos/Phone/VID_20230617_181243.mp4") },
+                        { { "path", path("Videos/Phone/VID_20230617_181243.mp4") },
                           { "outcome", { { "result", "deleted" }, { "bytes", 1'288'490'188 } } } },
-                        { { "path", homePath("Music/Copy/Live at the Hall.flac") },
+                        { { "path", path("Music/Copy/Live at the Hall.flac") },
                           { "outcome", { { "result", "skipped" }, { "reason", "no_other_copy" } } } },
-                        { { "path", homePath("Downloads/old-backup.tar") },
+                        { { "path", path("Downloads/old-backup.tar") },
                           { "outcome", { { "result", "skipped" }, { "reason", "changed_since_scan" } } } } }) }
     };
     return line.dump();
 }
 
-std::string failedFilesAnswer(const char *command, const char *message)
+std::string failedAnswer(const char *command, const char *message)
 {
-    Json line = filesHead(command, "failed");
+    Json line = head(command, "failed");
     line["errors"] = Json::array({ { { "code", "failed" }, { "message", message } } });
     return line.dump();
 }
 
-std::string noReportAnswer()
+std::string noReport()
 {
-    return filesHead("report", "not_found").dump();
+    return head("report", "not_found").dump();
 }
 
 // A step that waits long enough for a progress view to redraw (at most every 100 ms).
@@ -297,7 +297,7 @@ private:
     QTimer m_timer;
 };
 
-WindowScene filesScene(SidebarItem page, FixtureEngine::Answers answers, std::vector<Step> steps)
+WindowScene scene(SidebarItem page, FixtureEngine::Answers answers, std::vector<Step> steps)
 {
     WindowScene scene;
     scene.answers = std::move(answers);
@@ -314,7 +314,7 @@ WindowScene filesScene(SidebarItem page, FixtureEngine::Answers answers, std::ve
     return scene;
 }
 
-FixtureEngine::Answers scannedAnswers(FixtureEngine::Answers more = {})
+FixtureEngine::Answers scanned(FixtureEngine::Answers more = {})
 {
     FixtureEngine::Answers answers { { "access", accessAnswer() }, { "report", reportAnswer() } };
     answers.insert(more.begin(), more.end());
@@ -347,7 +347,7 @@ Step search()
     };
 }
 
-Step duplicatesAnswered()
+Step answered()
 {
     return [](AppModel &model) {
         return !model.duplicates().isSearching() &&
@@ -371,60 +371,56 @@ void addDuplicates(RenderList &list)
     };
 
     add(QStringLiteral("no-scan"),
-        filesScene(SidebarItem::duplicates, { { "access", accessAnswer() }, { "report", noReportAnswer() } },
-                   { loaded }));
-    add(QStringLiteral("before-search"), filesScene(SidebarItem::duplicates, scannedAnswers(), { reportShown }));
+        scene(SidebarItem::duplicates, { { "access", accessAnswer() }, { "report", noReport() } }, { loaded }));
+    add(QStringLiteral("before-search"), scene(SidebarItem::duplicates, scanned(), { reportShown }));
     add(QStringLiteral("searching"),
-        filesScene(SidebarItem::duplicates, scannedAnswers(),
-                   { search(),
-                     [](AppModel &model) {
-                         ProgressEvent hashing = event(ProgressEvent::Phase::Hashing);
-                         hashing.filesDone = 1234;
-                         hashing.filesTotal = 5678;
-                         hashing.bytesRead = 2'600'000'000;
-                         hashing.bytesTotal = 6'400'000'000;
-                         model.duplicates().progress().setLatest(hashing);
-                         return true;
-                     },
-                     pause() }));
+        scene(SidebarItem::duplicates, scanned(),
+              { search(),
+                [](AppModel &model) {
+                    ProgressEvent hashing = event(ProgressEvent::Phase::Hashing);
+                    hashing.filesDone = 1234;
+                    hashing.filesTotal = 5678;
+                    hashing.bytesRead = 2'600'000'000;
+                    hashing.bytesTotal = 6'400'000'000;
+                    model.duplicates().progress().setLatest(hashing);
+                    return true;
+                },
+                pause() }));
     add(QStringLiteral("results"),
-        filesScene(SidebarItem::duplicates, scannedAnswers({ { "duplicates", duplicatesAnswer() } }),
-                   { search(), duplicatesAnswered() }));
+        scene(SidebarItem::duplicates, scanned({ { "duplicates", duplicatesAnswer() } }), { search(), answered() }));
     add(QStringLiteral("ticks"),
-        filesScene(SidebarItem::duplicates, scannedAnswers({ { "duplicates", duplicatesAnswer() } }),
-                   { search(), duplicatesAnswered(), keepNewest(), [](AppModel &model) {
-                        // The second set's copies, to show ticks in the pane.
-                        model.duplicates().setSelectedGroup("b2");
-                        return true;
-                    } }));
+        scene(SidebarItem::duplicates, scanned({ { "duplicates", duplicatesAnswer() } }),
+              { search(), answered(), keepNewest(), [](AppModel &model) {
+                   // The second set's copies, to show ticks in the pane.
+                   model.duplicates().setSelectedGroup("b2");
+                   return true;
+               } }));
     const Step deleteTicked = [](AppModel &model) {
         return model.duplicates().deleteChecked();
     };
     add(QStringLiteral("deleting"),
-        filesScene(SidebarItem::duplicates, scannedAnswers({ { "duplicates", duplicatesAnswer() } }),
-                   { search(), duplicatesAnswered(), keepNewest(), deleteTicked,
-                     [](AppModel &model) {
-                         ProgressEvent deleting = event(ProgressEvent::Phase::Deleting);
-                         deleting.itemsDone = 3;
-                         deleting.itemsTotal = 9;
-                         model.cleanup().progress().setLatest(deleting);
-                         return true;
-                     },
-                     pause() }));
+        scene(SidebarItem::duplicates, scanned({ { "duplicates", duplicatesAnswer() } }),
+              { search(), answered(), keepNewest(), deleteTicked,
+                [](AppModel &model) {
+                    ProgressEvent deleting = event(ProgressEvent::Phase::Deleting);
+                    deleting.itemsDone = 3;
+                    deleting.itemsTotal = 9;
+                    model.cleanup().progress().setLatest(deleting);
+                    return true;
+                },
+                pause() }));
     add(QStringLiteral("outcome"),
-        filesScene(SidebarItem::duplicates,
-                   scannedAnswers({ { "duplicates", duplicatesAnswer() }, { "apply", applyAnswer() } }),
-                   { search(), duplicatesAnswered(), keepNewest(), deleteTicked, [](AppModel &model) {
-                        return model.cleanup().state().is == CleanupState::Case::finished;
-                    } }));
+        scene(SidebarItem::duplicates, scanned({ { "duplicates", duplicatesAnswer() }, { "apply", applyAnswer() } }),
+              { search(), answered(), keepNewest(), deleteTicked, [](AppModel &model) {
+                   return model.cleanup().state().is == CleanupState::Case::finished;
+               } }));
     add(QStringLiteral("empty"),
-        filesScene(SidebarItem::duplicates, scannedAnswers({ { "duplicates", duplicatesAnswer(true) } }),
-                   { search(), duplicatesAnswered() }));
+        scene(SidebarItem::duplicates, scanned({ { "duplicates", duplicatesAnswer(true) } }),
+              { search(), answered() }));
     add(QStringLiteral("failed"),
-        filesScene(SidebarItem::duplicates,
-                   scannedAnswers({ { "duplicates",
-                                      failedFilesAnswer("duplicates", "The saved scan of this drive is damaged.") } }),
-                   { search(), duplicatesAnswered() }));
+        scene(SidebarItem::duplicates,
+              scanned({ { "duplicates", failedAnswer("duplicates", "The saved scan of this drive is damaged.") } }),
+              { search(), answered() }));
 }
 
 // ---- large files ----
@@ -440,7 +436,7 @@ Step listed()
 Step tick(const char *relative)
 {
     return [relative](AppModel &model) {
-        model.largeFiles().toggle(homeFolder() + "/" + relative);
+        model.largeFiles().toggle(home() + "/" + relative);
         return true;
     };
 }
@@ -453,20 +449,18 @@ void addLargeFiles(RenderList &list)
     };
 
     add(QStringLiteral("no-scan"),
-        filesScene(SidebarItem::largeFiles, { { "access", accessAnswer() }, { "report", noReportAnswer() } },
-                   { loaded }));
-    add(QStringLiteral("loading"), filesScene(SidebarItem::largeFiles, scannedAnswers(), { reportShown }));
+        scene(SidebarItem::largeFiles, { { "access", accessAnswer() }, { "report", noReport() } }, { loaded }));
+    add(QStringLiteral("loading"), scene(SidebarItem::largeFiles, scanned(), { reportShown }));
     add(QStringLiteral("results"),
-        filesScene(SidebarItem::largeFiles, scannedAnswers({ { "large", largeAnswer() } }), { listed() }));
+        scene(SidebarItem::largeFiles, scanned({ { "large", largeAnswer() } }), { listed() }));
     const std::vector<Step> ticked { listed(), tick("Videos/2023/wedding-reception.mp4"),
                                      tick("Downloads/debian-12.4.0-amd64-DVD-1.iso"),
                                      tick("Downloads/gimp-2.10.36-setup.exe"), [](AppModel &model) {
-                                         model.largeFiles().setSelection(homeFolder() +
+                                         model.largeFiles().setSelection(home() +
                                                                          "/Downloads/debian-12.4.0-amd64-DVD-1.iso");
                                          return true;
                                      } };
-    add(QStringLiteral("ticks"),
-        filesScene(SidebarItem::largeFiles, scannedAnswers({ { "large", largeAnswer() } }), ticked));
+    add(QStringLiteral("ticks"), scene(SidebarItem::largeFiles, scanned({ { "large", largeAnswer() } }), ticked));
     std::vector<Step> deleting = ticked;
     deleting.push_back([](AppModel &model) { return model.largeFiles().deleteChecked(); });
     std::vector<Step> finished = deleting;
@@ -478,29 +472,26 @@ void addLargeFiles(RenderList &list)
         return true;
     });
     deleting.push_back(pause());
-    add(QStringLiteral("deleting"),
-        filesScene(SidebarItem::largeFiles, scannedAnswers({ { "large", largeAnswer() } }), deleting));
+    add(QStringLiteral("deleting"), scene(SidebarItem::largeFiles, scanned({ { "large", largeAnswer() } }), deleting));
     finished.push_back([](AppModel &model) { return model.cleanup().state().is == CleanupState::Case::finished; });
     add(QStringLiteral("outcome"),
-        filesScene(SidebarItem::largeFiles, scannedAnswers({ { "large", largeAnswer() }, { "apply", applyAnswer() } }),
-                   finished));
+        scene(SidebarItem::largeFiles, scanned({ { "large", largeAnswer() }, { "apply", applyAnswer() } }), finished));
     add(QStringLiteral("empty"),
-        filesScene(SidebarItem::largeFiles, scannedAnswers({ { "large", largeAnswer(false, true) } }), { listed() }));
+        scene(SidebarItem::largeFiles, scanned({ { "large", largeAnswer(false, true) } }), { listed() }));
     add(QStringLiteral("folders"),
-        filesScene(SidebarItem::largeFiles, scannedAnswers({ { "large", largeAnswer(true) } }),
-                   { listed(),
-                     [](AppModel &model) {
-                         LargeFilters filters = model.largeFiles().filters();
-                         filters.folders = true;
-                         model.largeFiles().setFilters(filters);
-                         return true;
-                     },
-                     listed() }));
+        scene(SidebarItem::largeFiles, scanned({ { "large", largeAnswer(true) } }),
+              { listed(),
+                [](AppModel &model) {
+                    LargeFilters filters = model.largeFiles().filters();
+                    filters.folders = true;
+                    model.largeFiles().setFilters(filters);
+                    return true;
+                },
+                listed() }));
     add(QStringLiteral("failed"),
-        filesScene(
-            SidebarItem::largeFiles,
-            scannedAnswers({ { "large", failedFilesAnswer("large", "The saved scan of this drive is damaged.") } }),
-            { listed() }));
+        scene(SidebarItem::largeFiles,
+              scanned({ { "large", failedAnswer("large", "The saved scan of this drive is damaged.") } }),
+              { listed() }));
 }
 
 } // namespace

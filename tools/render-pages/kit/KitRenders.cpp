@@ -28,7 +28,7 @@
 namespace sorvik::render {
 namespace {
 
-const QString kKitView = QStringLiteral("kit");
+const QString kView = QStringLiteral("kit");
 
 QLabel *text(const QString &content, TextStyle style, QWidget *parent = nullptr)
 {
@@ -76,13 +76,13 @@ void addAppearance(RenderList &list)
     for (const Choice choice : appearancesetting::allCases) {
         const std::string_view raw = appearancesetting::rawValue(choice);
         const QString state = QStringLiteral("picker-") + QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-        list.add(kKitView, state, [choice](RenderContext &) { return stage(new AppearancePicker(choice)); });
+        list.add(kView, state, [choice](RenderContext &) { return stage(new AppearancePicker(choice)); });
     }
     for (const bool selected : { true, false }) {
-        list.add(kKitView, selected ? QStringLiteral("tile-selected") : QStringLiteral("tile-unselected"),
+        list.add(kView, selected ? QStringLiteral("tile-selected") : QStringLiteral("tile-unselected"),
                  [selected](RenderContext &) { return stage(new AppearanceTile(Choice::automatic, selected)); });
     }
-    list.add(kKitView, QStringLiteral("tile-pressed"), [](RenderContext &) {
+    list.add(kView, QStringLiteral("tile-pressed"), [](RenderContext &) {
         auto *tile = new AppearanceTile(Choice::light, false);
         tile->setDown(true);
         return stage(tile, QStringLiteral("Held down"));
@@ -104,11 +104,10 @@ QWidget *card(const QString &caption)
     return stage(frame, caption);
 }
 
-void addKitCards(RenderList &list)
+void addCards(RenderList &list)
 {
-    list.add(kKitView, QStringLiteral("card"),
-             [](RenderContext &) { return card(QStringLiteral("Standard contrast")); });
-    list.add(kKitView, QStringLiteral("card-contrast"), [](RenderContext &context) {
+    list.add(kView, QStringLiteral("card"), [](RenderContext &) { return card(QStringLiteral("Standard contrast")); });
+    list.add(kView, QStringLiteral("card-contrast"), [](RenderContext &context) {
         context.desktop.setHighContrast(true);
         return card(QStringLiteral("Increased contrast"));
     });
@@ -116,9 +115,9 @@ void addKitCards(RenderList &list)
 
 void addColours(RenderList &list)
 {
-    list.add(kKitView, QStringLiteral("palette"), [](RenderContext &) { return stage(chartPaletteSwatches()); });
-    list.add(kKitView, QStringLiteral("theme"), [](RenderContext &) { return stage(themeSwatches()); });
-    list.add(kKitView, QStringLiteral("typography"), [](RenderContext &) {
+    list.add(kView, QStringLiteral("palette"), [](RenderContext &) { return stage(chartPaletteSwatches()); });
+    list.add(kView, QStringLiteral("theme"), [](RenderContext &) { return stage(themeSwatches()); });
+    list.add(kView, QStringLiteral("typography"), [](RenderContext &) {
         auto *column = new QWidget;
         auto *layout = new QVBoxLayout(column);
         const std::pair<TextStyle, const char *> styles[] = {
@@ -133,7 +132,7 @@ void addColours(RenderList &list)
             layout->addWidget(text(QStringLiteral("%1 · Used space 128.4 GB").arg(QLatin1String(name)), style));
         return stage(column, QStringLiteral("Font: %1").arg(Typography::family()));
     });
-    list.add(kKitView, QStringLiteral("icons"), [](RenderContext &) { return stage(symbolSwatches()); });
+    list.add(kView, QStringLiteral("icons"), [](RenderContext &) { return stage(symbolSwatches()); });
 }
 
 QWidget *copyRow(bool click)
@@ -152,14 +151,14 @@ QWidget *copyRow(bool click)
 
 void addControls(RenderList &list)
 {
-    list.add(kKitView, QStringLiteral("alert-confirm"), [](RenderContext &) -> QWidget * {
+    list.add(kView, QStringLiteral("alert-confirm"), [](RenderContext &) -> QWidget * {
         return ConfirmAlert::make(nullptr, QStringLiteral("Move 3 items to the Trash?"),
                                   QStringLiteral("They take 4.2 GB. You can put them back from the Trash."),
                                   QStringLiteral("Move to Trash"));
     });
-    list.add(kKitView, QStringLiteral("copy-idle"), [](RenderContext &) { return copyRow(false); });
-    list.add(kKitView, QStringLiteral("copy-copied"), [](RenderContext &) { return copyRow(true); });
-    list.add(kKitView, QStringLiteral("agent-logos"), [](RenderContext &) { return stage(agentLogoSwatches()); });
+    list.add(kView, QStringLiteral("copy-idle"), [](RenderContext &) { return copyRow(false); });
+    list.add(kView, QStringLiteral("copy-copied"), [](RenderContext &) { return copyRow(true); });
+    list.add(kView, QStringLiteral("agent-logos"), [](RenderContext &) { return stage(agentLogoSwatches()); });
 }
 
 QWidget *preview(const QString &path)
@@ -178,31 +177,31 @@ bool previewReady(QWidget *widget)
 void addFiles(RenderList &list)
 {
     list.add(
-        kKitView, QStringLiteral("preview-image"),
+        kView, QStringLiteral("preview-image"),
         [](RenderContext &context) {
             return preview(context.fixture(QStringLiteral("mountains.png"), fixtureImage()));
         },
         previewReady);
     list.add(
-        kKitView, QStringLiteral("preview-text"),
+        kView, QStringLiteral("preview-text"),
         [](RenderContext &context) {
             return preview(context.fixture(QStringLiteral("build-notes.txt"), kFixtureText));
         },
         previewReady);
     list.add(
-        kKitView, QStringLiteral("preview-details"),
+        kView, QStringLiteral("preview-details"),
         [](RenderContext &context) {
             QByteArray zip("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10);
             zip.append(QByteArray(70000, '\x5a'));
             return preview(context.fixture(QStringLiteral("backup.zip"), zip));
         },
         previewReady);
-    list.add(kKitView, QStringLiteral("file-icons"), [](RenderContext &context) {
+    list.add(kView, QStringLiteral("file-icons"), [](RenderContext &context) {
         return stage(fileIconSwatches(
             context.fixture(QStringLiteral("editor.desktop"), "[Desktop Entry]\nType=Application\nName=Editor\n")));
     });
     list.add(
-        kKitView, QStringLiteral("thumbnail"),
+        kView, QStringLiteral("thumbnail"),
         [](RenderContext &context) {
             auto *row = new QWidget;
             auto *layout = new QHBoxLayout(row);
@@ -219,7 +218,7 @@ void addFiles(RenderList &list)
 void kitRenders(RenderList &list)
 {
     addAppearance(list);
-    addKitCards(list);
+    addCards(list);
     addColours(list);
     addControls(list);
     addFiles(list);

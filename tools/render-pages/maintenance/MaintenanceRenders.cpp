@@ -31,9 +31,9 @@
 namespace sorvik::render {
 namespace {
 
-const QString kOptimizeView = QStringLiteral("optimize");
+const QString kView = QStringLiteral("optimize");
 
-std::string optimizeAnswer(const std::string &command, const std::string &status, const std::string &results)
+std::string answer(const std::string &command, const std::string &status, const std::string &results)
 {
     return R"({"schema_version":5,"command":")" + command + R"(","status":")" + status +
         R"(","exit_code":0,"errors":[],"warnings":[],"results":)" + results + "}";
@@ -47,9 +47,9 @@ std::string failed(const std::string &command, const std::string &message)
 
 // The engine's tasks on Linux; the font cache was rebuilt two days ago, and the resolver's tool is not
 // installed (a system without systemd-resolved).
-std::string optimizeTasks()
+std::string tasks()
 {
-    return optimizeAnswer(
+    return answer(
         "maintain", "ok",
         R"({"tasks":[)"
         R"({"id":"dns","title":"Flush the DNS cache","fixes":"Sites and servers that moved are found again instead of failing","commands":["resolvectl flush-caches"],"admin":true,"interrupts":["name lookups for a moment"],"restart":false,"duration":"A few seconds","optimize":false,"missing_tools":["resolvectl"]},)"
@@ -60,10 +60,10 @@ std::string optimizeTasks()
 }
 
 const std::string kSafe =
-    optimizeAnswer("findings", "ok",
-                   R"({"findings":[],"truncated":3,"totals":{"safe":{"allocated_bytes":3221225472,"count":3},)"
-                   R"("excluded":{"allocated_bytes":0,"count":0},"review":{"allocated_bytes":0,"count":0},)"
-                   R"("keep":{"allocated_bytes":0,"count":0}}})");
+    answer("findings", "ok",
+           R"({"findings":[],"truncated":3,"totals":{"safe":{"allocated_bytes":3221225472,"count":3},)"
+           R"("excluded":{"allocated_bytes":0,"count":0},"review":{"allocated_bytes":0,"count":0},)"
+           R"("keep":{"allocated_bytes":0,"count":0}}})");
 
 // A checkup as the engine words it; the groups of free space, thumbnails and Trash are the scene's.
 std::string checkup(const char *freeSpace, const char *thumbnails, const char *trash)
@@ -76,7 +76,7 @@ std::string checkup(const char *freeSpace, const char *thumbnails, const char *t
     const std::string trashWords = std::string(trash) == "good_to_know"
         ? "The Trash holds 1.8 GB. Empty it to get the space back."
         : "The Trash holds 12 MB.";
-    return optimizeAnswer(
+    return answer(
         "optimize", "ok",
         R"({"checks":[{"id":"free-space","group":")" + std::string(freeSpace) +
             R"(","title":"Free space","evidence":")" + (low ? "18.4 GB free of 512 GB." : "142 GB free of 512 GB.") +
@@ -87,10 +87,10 @@ std::string checkup(const char *freeSpace, const char *thumbnails, const char *t
             R"(,"history":{"since_ms":1760000000000,"freed_bytes":5210000000,"fixes":4}})");
 }
 
-const std::string kReceipt = optimizeAnswer(
-    "optimize", "ok",
-    R"({"freed_bytes":412000000,"items":[],"tasks":[{"id":"fonts","result":"done"}],"restart":[],)"
-    R"("fixes":[{"id":"thumbnails","result":"done","before":{"bytes":412000000},"after":{"bytes":0}}]})");
+const std::string kReceipt =
+    answer("optimize", "ok",
+           R"({"freed_bytes":412000000,"items":[],"tasks":[{"id":"fonts","result":"done"}],"restart":[],)"
+           R"("fixes":[{"id":"thumbnails","result":"done","before":{"bytes":412000000},"after":{"bytes":0}}]})");
 
 // Answers each command from its table (the checkup under "optimize --check"); a fix run reports its
 // first fix as running and then waits, as would a long one.
@@ -160,7 +160,7 @@ private:
     HelperStatus m_status;
 };
 
-struct OptimizeScene
+struct Scene
 {
     std::map<std::string, std::string> answers;
     std::optional<std::string> startFailure;
@@ -176,7 +176,7 @@ struct OptimizeScene
 class SceneWindow : public QWidget
 {
 public:
-    explicit SceneWindow(OptimizeScene scene)
+    explicit SceneWindow(Scene scene)
         : m_scene(std::move(scene))
         , m_client(
               [this]() -> std::unique_ptr<EngineTransport> {
@@ -219,7 +219,7 @@ public:
     }
 
 private:
-    OptimizeScene m_scene;
+    Scene m_scene;
     QtExecutor m_main;
     SystemClock m_clock;
     MemorySettingsStore m_settings;
@@ -235,9 +235,9 @@ private:
     bool m_finished = false;
 };
 
-std::map<std::string, std::string> optimizeAnswers(std::string check)
+std::map<std::string, std::string> answered(std::string check)
 {
-    return { { "maintain", optimizeTasks() }, { "findings", kSafe }, { "optimize --check", std::move(check) } };
+    return { { "maintain", tasks() }, { "findings", kSafe }, { "optimize --check", std::move(check) } };
 }
 
 bool checked(const MaintenanceStore &store, OptimizeView &view)
@@ -246,50 +246,49 @@ bool checked(const MaintenanceStore &store, OptimizeView &view)
 }
 
 // A checkup answered with this line, drawn once it has been applied.
-OptimizeScene checkedScene(std::string checkupAnswer)
+Scene checkedScene(std::string checkupAnswer)
 {
-    OptimizeScene scene;
-    scene.answers = optimizeAnswers(std::move(checkupAnswer));
+    Scene scene;
+    scene.answers = answered(std::move(checkupAnswer));
     scene.settled = checked;
     return scene;
 }
 
-void addOptimize(RenderList &list, const QString &state, OptimizeScene scene)
+void add(RenderList &list, const QString &state, Scene scene)
 {
     list.add(
-        kOptimizeView, state, [scene](RenderContext &) { return new SceneWindow(scene); },
+        kView, state, [scene](RenderContext &) { return new SceneWindow(scene); },
         [](QWidget *window) { return static_cast<SceneWindow *>(window)->settled(); });
 }
 
 void addCheckups(RenderList &list)
 {
-    OptimizeScene checking;
-    checking.answers = { { "maintain", optimizeTasks() }, { "findings", kSafe } };
+    Scene checking;
+    checking.answers = { { "maintain", tasks() }, { "findings", kSafe } };
     checking.settled = [](const MaintenanceStore &store, OptimizeView &) {
         return store.isChecking();
     };
-    addOptimize(list, QStringLiteral("checking"), checking);
+    add(list, QStringLiteral("checking"), checking);
 
-    addOptimize(list, QStringLiteral("worth-fixing"), checkedScene(checkup("fine", "worth_fixing", "good_to_know")));
-    addOptimize(list, QStringLiteral("all-fine"), checkedScene(checkup("fine", "fine", "fine")));
-    addOptimize(list, QStringLiteral("free-space-low"),
-                checkedScene(checkup("worth_fixing", "worth_fixing", "good_to_know")));
+    add(list, QStringLiteral("worth-fixing"), checkedScene(checkup("fine", "worth_fixing", "good_to_know")));
+    add(list, QStringLiteral("all-fine"), checkedScene(checkup("fine", "fine", "fine")));
+    add(list, QStringLiteral("free-space-low"), checkedScene(checkup("worth_fixing", "worth_fixing", "good_to_know")));
 
-    OptimizeScene failedCheck;
-    failedCheck.answers = { { "maintain", optimizeTasks() },
+    Scene failedCheck;
+    failedCheck.answers = { { "maintain", tasks() },
                             { "findings", kSafe },
                             { "optimize --check",
                               failed("optimize", "The startup disk’s mount table couldn’t be read.") } };
     failedCheck.settled = [](const MaintenanceStore &store, OptimizeView &) {
         return store.checkupFailure().has_value();
     };
-    addOptimize(list, QStringLiteral("checkup-failed"), failedCheck);
+    add(list, QStringLiteral("checkup-failed"), failedCheck);
 }
 
 void addRuns(RenderList &list)
 {
-    OptimizeScene fixing;
-    fixing.answers = optimizeAnswers(checkup("fine", "worth_fixing", "good_to_know"));
+    Scene fixing;
+    fixing.answers = answered(checkup("fine", "worth_fixing", "good_to_know"));
     fixing.prepare = [](MaintenanceStore &store, OptimizeView &) {
         store.check([&store] {
             store.setSelected("fonts", true);
@@ -299,39 +298,39 @@ void addRuns(RenderList &list)
     fixing.settled = [](const MaintenanceStore &store, OptimizeView &view) {
         return store.checkup() && !store.running().empty() && view.barSettled();
     };
-    addOptimize(list, QStringLiteral("fixing"), fixing);
+    add(list, QStringLiteral("fixing"), fixing);
 
-    OptimizeScene receipt = fixing;
+    Scene receipt = fixing;
     receipt.answers["optimize"] = kReceipt;
     receipt.settled = [](const MaintenanceStore &store, OptimizeView &view) {
         return store.receipt() && !store.isRunning() && view.barSettled();
     };
-    addOptimize(list, QStringLiteral("receipt"), receipt);
+    add(list, QStringLiteral("receipt"), receipt);
 
-    OptimizeScene failedFix = fixing;
+    Scene failedFix = fixing;
     failedFix.answers["optimize"] =
         failed("optimize", "The thumbnail folder is a link to another disk; nothing was removed.");
     failedFix.settled = [](const MaintenanceStore &store, OptimizeView &view) {
         return store.fixFailure() && !store.isRunning() && view.barSettled();
     };
-    addOptimize(list, QStringLiteral("fix-failed"), failedFix);
+    add(list, QStringLiteral("fix-failed"), failedFix);
 
-    OptimizeScene noHelper = checkedScene(checkup("fine", "fine", "fine"));
+    Scene noHelper = checkedScene(checkup("fine", "fine", "fine"));
     noHelper.helper = HelperStatus::unsupported;
     noHelper.finish = [](OptimizeView &view) {
         if (ToolTile *dns = view.tools()->tile("dns"))
             view.tools()->showInfo(dns);
     };
-    addOptimize(list, QStringLiteral("tools-without-helper"), noHelper);
+    add(list, QStringLiteral("tools-without-helper"), noHelper);
 
-    OptimizeScene stopped;
+    Scene stopped;
     stopped.startFailure = "Disk Sorvik is damaged. Download it again from disksorvik.qetra.com.";
-    addOptimize(list, QStringLiteral("engine-stopped"), stopped);
+    add(list, QStringLiteral("engine-stopped"), stopped);
 }
 
 void addConfirmation(RenderList &list)
 {
-    list.add(kOptimizeView, QStringLiteral("confirm"), [](RenderContext &) -> QWidget * {
+    list.add(kView, QStringLiteral("confirm"), [](RenderContext &) -> QWidget * {
         return ConfirmAlert::make(nullptr, QStringLiteral("Fix 2 things?"),
                                   QStringLiteral("Font caches: Apps that are starting."), QStringLiteral("Fix 2"));
     });

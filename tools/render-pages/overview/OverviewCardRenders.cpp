@@ -24,7 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string cardsDriveReport()
+std::string driveReport()
 {
     return "{" + kHead + R"(,"command":"report","scan_id":"3f1c9a52","started_at_unix_ms":)" +
         std::to_string(unixMsAgo(3600s)) +
@@ -35,14 +35,14 @@ std::string cardsDriveReport()
         R"("read_errors":{"actionable_total":0}})";
 }
 
-const std::string kCardsBreakdown = "{" + kHead +
+const std::string kBreakdown = "{" + kHead +
     R"(,"command":"breakdown","results":{"total_allocated_bytes":214748364800,"buckets":[)"
     R"({"bucket":"applications","label":"Apps","allocated_bytes":9663676416,"files":61234},)"
     R"({"bucket":"developer","label":"Developer","allocated_bytes":42949672960,"files":912044},)"
     R"({"bucket":"media","label":"Photos, music and videos","allocated_bytes":85899345920,"files":40211},)"
     R"({"bucket":"system","label":"System","allocated_bytes":32212254720,"files":590112},)"
     R"({"bucket":"other","label":"Other","allocated_bytes":44023414784,"files":10757}]}})";
-const std::string kCardsFindings = "{" + kHead +
+const std::string kFindings = "{" + kHead +
     R"(,"command":"findings","results":{"findings":[],"totals":{"safe":{"allocated_bytes":4328521728,"count":4},)"
     R"("excluded":{"allocated_bytes":0,"count":0},"review":{"allocated_bytes":0,"count":0},)"
     R"("keep":{"allocated_bytes":0,"count":0}},"truncated":0}})";
@@ -116,9 +116,9 @@ WindowScene cards(bool withHistory = true, bool folders = false, bool emptyLarge
 {
     WindowScene scene = WindowScenes::withoutReport();
     scene.size = { 1180, 1180 };
-    scene.answers["report"] = cardsDriveReport();
-    scene.answers["breakdown"] = kCardsBreakdown;
-    scene.answers["findings"] = kCardsFindings;
+    scene.answers["report"] = driveReport();
+    scene.answers["breakdown"] = kBreakdown;
+    scene.answers["findings"] = kFindings;
     scene.answers["large"] = large(folders, emptyLarge);
     if (withHistory)
         scene.answers["history"] = weekHistory();
@@ -147,7 +147,7 @@ void layout(WindowScene &scene, std::function<OverviewLayout(const OverviewLayou
     };
 }
 
-void addOverviewCards(RenderList &list)
+void addCards(RenderList &list)
 {
     WindowScenes::add(list, kOverviewView, QStringLiteral("cards"), cards());
 
@@ -230,7 +230,7 @@ ActivityCard::Files activityFiles()
     return files;
 }
 
-void addActivityCard(RenderList &list)
+void addActivity(RenderList &list)
 {
     for (const bool withFiles : { true, false }) {
         list.add(
@@ -252,9 +252,9 @@ void addActivityCard(RenderList &list)
 
 void overviewCardsRenders(RenderList &list)
 {
-    addOverviewCards(list);
+    addCards(list);
     addBrowser(list);
-    addActivityCard(list);
+    addActivity(list);
 }
 
 } // namespace sorvik::render

@@ -18,7 +18,7 @@
 namespace sorvik::render {
 namespace {
 
-const std::string kOverviewBreakdown = "{" + kHead +
+const std::string kBreakdown = "{" + kHead +
     R"(,"command":"breakdown","results":{"total_allocated_bytes":214748364800,"buckets":[)"
     R"({"bucket":"applications","label":"Apps","allocated_bytes":9663676416,"files":61234},)"
     R"({"bucket":"app_data","label":"App data","allocated_bytes":18253611008,"files":204877},)"
@@ -29,7 +29,7 @@ const std::string kOverviewBreakdown = "{" + kHead +
     R"({"bucket":"downloads","label":"Downloads","allocated_bytes":8589934592,"files":712},)"
     R"({"bucket":"system","label":"System","allocated_bytes":32212254720,"files":590112},)"
     R"({"bucket":"other","label":"Other","allocated_bytes":10737418240,"files":10757}]}})";
-const std::string kOverviewFindings = "{" + kHead +
+const std::string kFindings = "{" + kHead +
     R"(,"command":"findings","results":{"findings":[],"totals":{"safe":{"allocated_bytes":4328521728,"count":4},)"
     R"("excluded":{"allocated_bytes":1073741824,"count":1},"review":{"allocated_bytes":10435428352,"count":2},)"
     R"("keep":{"allocated_bytes":268435456,"count":1}},"truncated":0}})";
@@ -45,7 +45,7 @@ std::string startedMinutesAgo(int minutes)
 }
 
 // A saved scan of the drive (its root and a separate /home), an hour old, with two unreadable folders.
-std::string overviewDriveReport()
+std::string driveReport()
 {
     return "{" + kHead + R"(,"command":"report","scan_id":"3f1c9a52","started_at_unix_ms":)" + startedMinutesAgo(60) +
         R"(,"elapsed_ms":48210,"scope":{"kind":"drive","root":{"display":"/","lossy":false}},)"
@@ -65,12 +65,12 @@ std::string folderReport(const std::string &root = "/home/ana/Projects")
 }
 
 // The drive's report with its breakdown and totals arrived.
-WindowScene reportScene()
+WindowScene report()
 {
     WindowScene scene = WindowScenes::withoutReport();
-    scene.answers["report"] = overviewDriveReport();
-    scene.answers["breakdown"] = kOverviewBreakdown;
-    scene.answers["findings"] = kOverviewFindings;
+    scene.answers["report"] = driveReport();
+    scene.answers["breakdown"] = kBreakdown;
+    scene.answers["findings"] = kFindings;
     scene.settled = [](AppModel &model) {
         return WindowScenes::engineReady(model) && model.scan().report() && model.overview().breakdown();
     };
@@ -146,7 +146,7 @@ void addScans(RenderList &list)
     WindowScenes::add(list, kOverviewView, QStringLiteral("scanning-late"),
                       scanning(walking(412'583, 1'538'204, 187'400'000'000)));
 
-    WindowScene rescan = reportScene();
+    WindowScene rescan = report();
     rescan.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved([&model] {
             model.scan().scan();
@@ -160,7 +160,7 @@ void addScans(RenderList &list)
     WindowScenes::add(list, kOverviewView, QStringLiteral("rescanning"), rescan);
 
     // The user stopped a rescan: the older report with its notice.
-    WindowScene stoppedRescan = reportScene();
+    WindowScene stoppedRescan = report();
     stoppedRescan.answers["scan"] = kStoppedScan;
     stoppedRescan.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved([&model] { model.scan().scan(); });
@@ -185,9 +185,9 @@ void addScans(RenderList &list)
 
 void addReports(RenderList &list)
 {
-    WindowScenes::add(list, kOverviewView, QStringLiteral("report"), reportScene());
+    WindowScenes::add(list, kOverviewView, QStringLiteral("report"), report());
 
-    WindowScene pointed = reportScene();
+    WindowScene pointed = report();
     pointed.prepare = [](AppModel &model, MainWindow &window) {
         model.scan().loadSaved();
         // Points at the developer slice once the breakdown is there.
@@ -198,7 +198,7 @@ void addReports(RenderList &list)
     };
     WindowScenes::add(list, kOverviewView, QStringLiteral("report-hover"), pointed);
 
-    WindowScene folder = reportScene();
+    WindowScene folder = report();
     folder.answers["report"] = folderReport();
     folder.answers["ls"] = "{" + kHead +
         R"(,"command":"ls","results":{"directory":{"path":{"display":"/home/ana/Projects","lossy":false},)"
@@ -213,7 +213,7 @@ void addReports(RenderList &list)
     WindowScenes::add(list, kOverviewView, QStringLiteral("folder"), folder);
 
     // Names with a line break, an ampersand and a right-to-left override, in the path bar and the rows.
-    WindowScene odd = reportScene();
+    WindowScene odd = report();
     odd.answers["report"] = folderReport(R"(/home/ana/two\nlines)");
     odd.answers["ls"] = "{" + kHead +
         R"(,"command":"ls","results":{"directory":{"path":{"display":"/home/ana/two\nlines","lossy":false},)"
@@ -226,25 +226,25 @@ void addReports(RenderList &list)
     odd.settled = folder.settled;
     WindowScenes::add(list, kOverviewView, QStringLiteral("folder-odd-names"), odd);
 
-    WindowScene narrow = reportScene();
+    WindowScene narrow = report();
     narrow.size = { MainWindow::kMinimumWidth, 620 };
     WindowScenes::add(list, kOverviewView, QStringLiteral("narrow"), narrow);
 
-    WindowScene wide = reportScene();
+    WindowScene wide = report();
     wide.size = { 1600, 900 };
     WindowScenes::add(list, kOverviewView, QStringLiteral("wide"), wide);
 }
 
 void addEditing(RenderList &list)
 {
-    WindowScene editing = reportScene();
+    WindowScene editing = report();
     editing.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.overviewLayout().beginEditing(false);
     };
     WindowScenes::add(list, kOverviewView, QStringLiteral("editing"), editing);
 
-    WindowScene hidden = reportScene();
+    WindowScene hidden = report();
     hidden.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.overviewLayout().update(

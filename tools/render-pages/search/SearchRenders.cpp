@@ -25,21 +25,21 @@ using std::chrono::milliseconds;
 using std::chrono::minutes;
 using std::chrono::steady_clock;
 
-const QString kSearchView = QStringLiteral("search");
+const QString kView = QStringLiteral("search");
 
 const std::string kSearchHead = R"("schema_version":5,"exit_code":0,"errors":[],"warnings":[])";
 
-std::string searchAnswer(const std::string &command, const std::string &rest)
+std::string answer(const std::string &command, const std::string &rest)
 {
     return "{" + kSearchHead + R"(,"command":")" + command + R"(","status":"ok",)" + rest + "}";
 }
 
-std::string searchReport()
+std::string report()
 {
-    return searchAnswer("report",
-                        R"("scan_id":"b82e04d1","started_at_unix_ms":)" + std::to_string(unixMsAgo(minutes(5))) +
-                            R"(,"elapsed_ms":2318,"scope":{"kind":"drive","root":{"display":"/","lossy":false}},)"
-                            R"("metrics":{"files_seen":1482113,"allocated_bytes":7516192768})");
+    return answer("report",
+                  R"("scan_id":"b82e04d1","started_at_unix_ms":)" + std::to_string(unixMsAgo(minutes(5))) +
+                      R"(,"elapsed_ms":2318,"scope":{"kind":"drive","root":{"display":"/","lossy":false}},)"
+                      R"("metrics":{"files_seen":1482113,"allocated_bytes":7516192768})");
 }
 
 struct Hit
@@ -89,29 +89,29 @@ std::string hits()
     std::string items;
     for (const auto &hit : found)
         items += (items.empty() ? "" : ",") + hitJson(hit);
-    return searchAnswer("search",
-                        R"("results":{"items":[)" + items +
-                            R"(],"total":{"count":8,"allocated_bytes":85389312},"truncated":0,)"
-                            R"("inside_packages":2,"searched":{"entries":1482113,"unreadable_folders":0,)"
-                            R"("elapsed_ms":41}})");
+    return answer("search",
+                  R"("results":{"items":[)" + items +
+                      R"(],"total":{"count":8,"allocated_bytes":85389312},"truncated":0,)"
+                      R"("inside_packages":2,"searched":{"entries":1482113,"unreadable_folders":0,)"
+                      R"("elapsed_ms":41}})");
 }
 
 std::string noHits()
 {
-    return searchAnswer("search",
-                        R"("results":{"items":[],"total":{"count":0,"allocated_bytes":0},"truncated":0,)"
-                        R"("inside_packages":2,"searched":{"entries":1482113,"unreadable_folders":0,)"
-                        R"("elapsed_ms":12}})");
+    return answer("search",
+                  R"("results":{"items":[],"total":{"count":0,"allocated_bytes":0},"truncated":0,)"
+                  R"("inside_packages":2,"searched":{"entries":1482113,"unreadable_folders":0,)"
+                  R"("elapsed_ms":12}})");
 }
 
-const std::string kAccessGranted = searchAnswer("access", R"("results":{"status":"granted"})");
+const std::string kAccess = answer("access", R"("results":{"status":"granted"})");
 
 bool ready(AppModel &model)
 {
     return model.engine().state().kind == EngineStore::State::Kind::Ready && model.scan().report().has_value();
 }
 
-bool searchAnswered(AppModel &model)
+bool answered(AppModel &model)
 {
     return ready(model) && !model.search().isSearching() &&
         (model.search().results().has_value() || model.search().failure().has_value());
@@ -120,15 +120,13 @@ bool searchAnswered(AppModel &model)
 WindowScene searching(std::string searchAnswer, std::function<void(AppModel &)> then)
 {
     WindowScene scene;
-    scene.answers = { { "access", kAccessGranted },
-                      { "report", searchReport() },
-                      { "search", std::move(searchAnswer) } };
+    scene.answers = { { "access", kAccess }, { "report", report() }, { "search", std::move(searchAnswer) } };
     scene.prepare = [then = std::move(then)](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.navigation().setSelection(SidebarItem::search);
         then(model);
     };
-    scene.settled = searchAnswered;
+    scene.settled = answered;
     return scene;
 }
 
@@ -150,28 +148,28 @@ void addStart(RenderList &list)
         model.search().addRecent(SearchQuery::withText("node_modules"));
     });
     start.settled = ready;
-    WindowScenes::add(list, kSearchView, QStringLiteral("start"), start);
+    WindowScenes::add(list, kView, QStringLiteral("start"), start);
 
     WindowScene presetsOnly = start;
     presetsOnly.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.navigation().setSelection(SidebarItem::search);
     };
-    WindowScenes::add(list, kSearchView, QStringLiteral("start-no-recents"), presetsOnly);
+    WindowScenes::add(list, kView, QStringLiteral("start-no-recents"), presetsOnly);
 }
 
 void addAnswers(RenderList &list)
 {
-    WindowScenes::add(list, kSearchView, QStringLiteral("results"), searching(hits(), [](AppModel &model) {
+    WindowScenes::add(list, kView, QStringLiteral("results"), searching(hits(), [](AppModel &model) {
                           model.search().setQuery(SearchQuery::withText("receipt"));
                       }));
 
-    WindowScenes::add(list, kSearchView, QStringLiteral("results-sorted"), searching(hits(), [](AppModel &model) {
+    WindowScenes::add(list, kView, QStringLiteral("results-sorted"), searching(hits(), [](AppModel &model) {
                           model.search().setQuery(
                               query("receipt", [](SearchQuery &q) { q.sort = SearchQuery::Sort::size; }));
                       }));
 
-    WindowScenes::add(list, kSearchView, QStringLiteral("no-matches"), searching(noHits(), [](AppModel &model) {
+    WindowScenes::add(list, kView, QStringLiteral("no-matches"), searching(noHits(), [](AppModel &model) {
                           model.search().setQuery(query("quarterly report", [](SearchQuery &q) {
                               q.size = SearchQuery::Size::over100MB;
                               q.location = SearchQuery::Location::at("/srv/media");
@@ -181,7 +179,7 @@ void addAnswers(RenderList &list)
     const std::string notScanned =
         R"({"schema_version":5,"exit_code":1,"command":"search","status":"not_found","warnings":[],)"
         R"("errors":[{"code":"path_not_scanned","message":"/srv/media is not a folder of the saved scan."}]})";
-    WindowScenes::add(list, kSearchView, QStringLiteral("failed"), searching(notScanned, [](AppModel &model) {
+    WindowScenes::add(list, kView, QStringLiteral("failed"), searching(notScanned, [](AppModel &model) {
                           model.search().setQuery(query(
                               "holiday", [](SearchQuery &q) { q.location = SearchQuery::Location::at("/srv/media"); }));
                       }));
@@ -193,7 +191,7 @@ void addAnswers(RenderList &list)
     waiting.settled = [](AppModel &model) {
         return ready(model) && model.search().isSearching();
     };
-    WindowScenes::add(list, kSearchView, QStringLiteral("searching"), waiting);
+    WindowScenes::add(list, kView, QStringLiteral("searching"), waiting);
 
     // Results stay usable while a new scan runs; the scan starts once the saved report is in.
     WindowScene rescan = searching(hits(), [](AppModel &) {});
@@ -211,9 +209,9 @@ void addAnswers(RenderList &list)
         });
     };
     rescan.settled = [](AppModel &model) {
-        return searchAnswered(model) && model.scan().job().is(ScanJob::Kind::scanning);
+        return answered(model) && model.scan().job().is(ScanJob::Kind::scanning);
     };
-    WindowScenes::add(list, kSearchView, QStringLiteral("rescanning"), rescan);
+    WindowScenes::add(list, kView, QStringLiteral("rescanning"), rescan);
 
     WindowScene filters = searching(hits(), [](AppModel &model) {
         model.search().setQuery(
@@ -223,7 +221,7 @@ void addAnswers(RenderList &list)
         auto *view = window.findChild<SearchView *>();
         return view ? view->filters()->kindMenu() : nullptr;
     };
-    WindowScenes::add(list, kSearchView, QStringLiteral("filters-open"), filters);
+    WindowScenes::add(list, kView, QStringLiteral("filters-open"), filters);
 }
 
 // Ticks three hits and deletes them, once; true when the deletion of search hits is under way.
@@ -245,7 +243,7 @@ void addDeletion(RenderList &list)
     };
     WindowScene ticked = searching(hits(), tick);
     ticked.settled = [](AppModel &model) {
-        if (!searchAnswered(model))
+        if (!answered(model))
             return false;
         if (model.search().checked().empty()) {
             const auto &items = model.search().results()->items;
@@ -255,14 +253,14 @@ void addDeletion(RenderList &list)
         }
         return true;
     };
-    WindowScenes::add(list, kSearchView, QStringLiteral("ticks"), ticked);
+    WindowScenes::add(list, kView, QStringLiteral("ticks"), ticked);
 
     WindowScene deleting = ticked;
     // The progress line redraws at most every 100 ms: the picture waits a quarter of a second after
     // the count arrives, for each window on its own.
     auto countedAt = std::make_shared<std::map<const AppModel *, steady_clock::time_point>>();
     deleting.settled = [countedAt](AppModel &model) {
-        if (!searchAnswered(model))
+        if (!answered(model))
             return false;
         if (!deletionStarted(model))
             return false;
@@ -279,34 +277,34 @@ void addDeletion(RenderList &list)
         (*countedAt)[&model] = steady_clock::now();
         return false;
     };
-    WindowScenes::add(list, kSearchView, QStringLiteral("deleting"), deleting);
+    WindowScenes::add(list, kView, QStringLiteral("deleting"), deleting);
 
     WindowScene done = deleting;
     done.answers["apply"] =
-        searchAnswer("apply",
-                     R"("results":{"freed_bytes":21954560,"used_before_bytes":348000000000,)"
-                     R"("used_after_bytes":347978000000,"items":[)"
-                     R"({"path":{"display":"/r/receipt-2024.pdf","lossy":false},)"
-                     R"("outcome":{"result":"skipped","reason":{"kind":"in_use","detail":"Document Viewer"}}},)"
-                     R"({"path":{"display":"/r/Receipts 2023.zip","lossy":false},)"
-                     R"("outcome":{"result":"deleted","bytes":18350080}},)"
-                     R"({"path":{"display":"/r/receipt-scan-001.jpg","lossy":false},)"
-                     R"("outcome":{"result":"deleted","bytes":3604480}}]})");
+        answer("apply",
+               R"("results":{"freed_bytes":21954560,"used_before_bytes":348000000000,)"
+               R"("used_after_bytes":347978000000,"items":[)"
+               R"({"path":{"display":"/r/receipt-2024.pdf","lossy":false},)"
+               R"("outcome":{"result":"skipped","reason":{"kind":"in_use","detail":"Document Viewer"}}},)"
+               R"({"path":{"display":"/r/Receipts 2023.zip","lossy":false},)"
+               R"("outcome":{"result":"deleted","bytes":18350080}},)"
+               R"({"path":{"display":"/r/receipt-scan-001.jpg","lossy":false},)"
+               R"("outcome":{"result":"deleted","bytes":3604480}}]})");
     done.settled = [](AppModel &model) {
-        if (!searchAnswered(model))
+        if (!answered(model))
             return false;
         if (!deletionStarted(model))
             return false;
         return model.cleanup().state().is == CleanupState::Case::finished ||
             model.cleanup().state().is == CleanupState::Case::failed;
     };
-    WindowScenes::add(list, kSearchView, QStringLiteral("deleted"), done);
+    WindowScenes::add(list, kView, QStringLiteral("deleted"), done);
 }
 
 void addWithoutScan(RenderList &list)
 {
     WindowScene none;
-    none.answers = { { "access", kAccessGranted },
+    none.answers = { { "access", kAccess },
                      { "report", "{" + kSearchHead + R"(,"command":"report","status":"not_found"})" } };
     none.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
@@ -315,7 +313,7 @@ void addWithoutScan(RenderList &list)
     none.settled = [](AppModel &model) {
         return model.engine().state().kind == EngineStore::State::Kind::Ready && model.scan().hasLoaded();
     };
-    WindowScenes::add(list, kSearchView, QStringLiteral("no-scan"), none);
+    WindowScenes::add(list, kView, QStringLiteral("no-scan"), none);
 
     WindowScene first = none;
     first.prepare = [](AppModel &model, MainWindow &) {
@@ -325,7 +323,7 @@ void addWithoutScan(RenderList &list)
     first.settled = [](AppModel &model) {
         return model.scan().job().is(ScanJob::Kind::scanning);
     };
-    WindowScenes::add(list, kSearchView, QStringLiteral("scanning"), first);
+    WindowScenes::add(list, kView, QStringLiteral("scanning"), first);
 
     WindowScene failed = first;
     failed.answers["scan"] = R"({"schema_version":5,"command":"scan","status":"failed","exit_code":1,)"
@@ -334,14 +332,14 @@ void addWithoutScan(RenderList &list)
     failed.settled = [](AppModel &model) {
         return model.scan().job().is(ScanJob::Kind::failed);
     };
-    WindowScenes::add(list, kSearchView, QStringLiteral("scan-failed"), failed);
+    WindowScenes::add(list, kView, QStringLiteral("scan-failed"), failed);
 
     WindowScene stopped = none;
     stopped.startFailure = VerifiedTransport::damagedMessage();
     stopped.settled = [](AppModel &model) {
         return model.engine().state().kind == EngineStore::State::Kind::Stopped && model.scan().hasLoaded();
     };
-    WindowScenes::add(list, kSearchView, QStringLiteral("engine-stopped"), stopped);
+    WindowScenes::add(list, kView, QStringLiteral("engine-stopped"), stopped);
 }
 
 } // namespace

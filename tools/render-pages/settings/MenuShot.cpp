@@ -17,7 +17,7 @@ namespace {
 constexpr int kBarWidth = 640;
 constexpr int kBelowMenu = 24;
 
-std::string menuDriveReport()
+std::string driveReport()
 {
     const auto started = unixMsAgo(std::chrono::minutes(5));
     return R"({"schema_version":5,"command":"report","status":"ok","exit_code":0,"errors":[],"warnings":[],)"
@@ -32,7 +32,7 @@ std::string menuDriveReport()
 struct MenuShot::Rig
 {
     explicit Rig(RenderContext &context)
-        : app(context, { { "report", menuDriveReport() } })
+        : app(context, { { "report", driveReport() } })
     {
         bar.setAttribute(Qt::WA_DontShowOnScreen);
         bar.resize(kBarWidth, bar.sizeHint().height());

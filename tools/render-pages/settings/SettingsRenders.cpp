@@ -33,7 +33,7 @@ const std::string kGranted = R"({"schema_version":5,"command":"access","status":
 const std::string kNotGranted = R"({"schema_version":5,"command":"access","status":"ok","exit_code":0,)"
                                 R"("errors":[],"warnings":[],"results":{"status":"not_granted"}})";
 
-std::string settingsHead(const std::string &command, const std::string &status)
+std::string head(const std::string &command, const std::string &status)
 {
     return R"({"schema_version":5,"command":")" + command + R"(","status":")" + status + R"(","exit_code":)" +
         (status == "ok" ? "0" : "1") + R"(,"warnings":[],)";
@@ -42,16 +42,16 @@ std::string settingsHead(const std::string &command, const std::string &status)
 std::string checkAnswer(bool available)
 {
     const auto now = unixMsAgo(std::chrono::hours(3));
-    return settingsHead("update", "ok") + R"("errors":[],"results":{"current":"0.1.0","latest":"0.2.0","available":)" +
+    return head("update", "ok") + R"("errors":[],"results":{"current":"0.1.0","latest":"0.2.0","available":)" +
         (available ? "true" : "false") +
         R"(,"notes":["Scans of large home folders finish in half the time.","The Duplicates page keeps the )"
         R"(copy in the folder you pick.","Search finds files by their kind."],"checked_at_ms":)" +
         std::to_string(now) + R"(,"server":"updates.disksorvik.qetra.com"}})";
 }
 
-std::string failedSettingsAnswer(const std::string &command, const std::string &code, const std::string &message)
+std::string failedAnswer(const std::string &command, const std::string &code, const std::string &message)
 {
-    return settingsHead(command, "failed") + R"("errors":[{"code":")" + code + R"(","message":")" + message + R"("}]})";
+    return head(command, "failed") + R"("errors":[{"code":")" + code + R"(","message":")" + message + R"("}]})";
 }
 
 std::string progress(const std::string &phase, std::uint64_t done = 0, std::uint64_t total = 0)
@@ -96,7 +96,7 @@ void addPreview(RenderList &list, const QString &view, const QString &state, Fix
 
 // ---- the page ---------------------------------------------------------------------------------------
 
-SettingsView *settingsPage(FixtureApp &app)
+SettingsView *page(FixtureApp &app)
 {
     static const DesktopActions none = DesktopActions::none();
     return new SettingsView({ .monitor = app.model.monitor(),
@@ -127,7 +127,7 @@ void addPage(RenderList &list)
                 std::holds_alternative<UpdateState::UpToDate>(app.model.updates().state().value) &&
                 app.model.monitor().isOn();
         },
-        [](FixtureApp &app) -> QWidget * { return settingsPage(app); }, 720, 1120);
+        [](FixtureApp &app) -> QWidget * { return page(app); }, 720, 1120);
 }
 
 // ---- the monitor's and the status item's rows --------------------------------------------------------
@@ -270,8 +270,8 @@ void addUpdateStates(RenderList &list)
         },
         stateIs<UpdateState::Available>());
     addUpdates(list, QStringLiteral("blocked"),
-               withInstall(failedSettingsAnswer("update", "update_not_writable",
-                                                "The folder of Disk Sorvik can't be changed by your user.")),
+               withInstall(failedAnswer("update", "update_not_writable",
+                                        "The folder of Disk Sorvik can't be changed by your user.")),
                install, [](const UpdateStore &u) { return u.installBlocked().has_value(); });
     addUpdates(list, QStringLiteral("downloading"), withInstall(progress("downloading", 21'400'000, 85'600'000)),
                install, [](const UpdateStore &u) {
@@ -286,15 +286,15 @@ void addUpdateStates(RenderList &list)
     addUpdates(list, QStringLiteral("verifying"), withInstall(progress("verifying")), install,
                stateIs<UpdateState::Verifying>());
     addUpdates(list, QStringLiteral("restarting"),
-               withInstall(settingsHead("update", "ok") +
+               withInstall(head("update", "ok") +
                            R"("errors":[],"results":{"ready":true,"version":"0.2.0",)"
                            R"("checked_at_ms":1797398578016}})"),
                install, stateIs<UpdateState::ReadyToRestart>());
     addUpdates(list, QStringLiteral("failed"),
                { { "update",
-                   failedSettingsAnswer("update", "update_unsigned_build",
-                                        "This copy of Disk Sorvik is updated by the system's package manager, "
-                                        "not by itself.") } },
+                   failedAnswer("update", "update_unsigned_build",
+                                "This copy of Disk Sorvik is updated by the system's package manager, "
+                                "not by itself.") } },
                check, stateIs<UpdateState::Failed>());
 }
 
@@ -327,7 +327,7 @@ void addFeedback(RenderList &list, const QString &state, bool hasMailApp, std::f
     });
 }
 
-void addFeedbackSheets(RenderList &list)
+void addSheets(RenderList &list)
 {
     const auto typed = [](FeedbackSheet &sheet) {
         sheet.editor()->setPlainText(QStringLiteral("The scan of my home folder is quick, thank you! Could the "
@@ -418,7 +418,7 @@ void settingsRenders(RenderList &list)
     addPrivacy(list, QStringLiteral("on-unread"), { { "access", kGranted }, { "report", kUnreadReport } },
                AccessStatus::granted, true);
     addUpdateStates(list);
-    addFeedbackSheets(list);
+    addSheets(list);
     addMenus(list);
 }
 

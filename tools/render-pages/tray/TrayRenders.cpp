@@ -149,7 +149,7 @@ void addOverview(RenderList &list)
     });
 }
 
-void addActivityPanel(RenderList &list)
+void addActivity(RenderList &list)
 {
     addPanel(list, MenuBarTab::activity, QStringLiteral("sample"));
     addPanel(list, MenuBarTab::activity, QStringLiteral("hour"),
@@ -246,7 +246,7 @@ void trayRenders(RenderList &list)
 {
     addIcons(list);
     addOverview(list);
-    addActivityPanel(list);
+    addActivity(list);
     addHistory(list);
     addClean(list);
 }

@@ -29,7 +29,7 @@ public:
 };
 
 const FixedClock kClock;
-struct WidgetFixture
+struct Fixture
 {
     QString state;
     std::optional<VolumeCapacity> capacity;
@@ -39,7 +39,7 @@ struct WidgetFixture
 };
 
 // Writes the fixture's files into its own container and returns the source that reads them.
-LiveEntrySource containerSource(const RenderContext &context, const WidgetFixture &fixture)
+LiveEntrySource containerSource(const RenderContext &context, const Fixture &fixture)
 {
     const std::string folder = (context.fixtures + QStringLiteral("/widget-") + fixture.state).toStdString();
     const SystemTime now = kClock.now();
@@ -71,7 +71,7 @@ LiveEntrySource containerSource(const RenderContext &context, const WidgetFixtur
     return source;
 }
 
-std::vector<WidgetFixture> fixtures()
+std::vector<Fixture> fixtures()
 {
     const VolumeCapacity disk { "Computer", 512 * kGB, 201'400'000'000, std::nullopt };
     const VolumeCapacity low { "Computer", 512 * kGB, 31'700'000'000, std::nullopt };
@@ -98,7 +98,7 @@ void widgetRenders(RenderList &list)
         list.add(view, QStringLiteral("sample"), [size](RenderContext &context) -> QWidget * {
             return onDesktop(WidgetSample::entry(kClock.now()), size, context.look);
         });
-        for (const WidgetFixture &fixture : fixtures()) {
+        for (const Fixture &fixture : fixtures()) {
             list.add(view, fixture.state, [size, fixture](RenderContext &context) -> QWidget * {
                 const ConfigurableProvider provider(kClock, containerSource(context, fixture));
                 const Timeline timeline = provider.timeline(ChangeIntent {}, TimelineContext {});

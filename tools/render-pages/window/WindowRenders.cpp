@@ -20,7 +20,7 @@
 namespace sorvik::render {
 namespace {
 
-const QString kWindowView = QStringLiteral("window");
+const QString kView = QStringLiteral("window");
 
 // A saved scan of the drive that started five minutes ago.
 std::string recentReport()
@@ -40,7 +40,7 @@ WindowScene withoutReport()
     return Scenes::withoutReport();
 }
 
-WindowScene scannedScene()
+WindowScene scanned()
 {
     WindowScene scene = withoutReport();
     scene.answers["report"] = recentReport();
@@ -50,9 +50,9 @@ WindowScene scannedScene()
     return scene;
 }
 
-void addWindowStates(RenderList &list)
+void addStates(RenderList &list)
 {
-    WindowScenes::add(list, kWindowView, QStringLiteral("empty"), withoutReport());
+    WindowScenes::add(list, kView, QStringLiteral("empty"), withoutReport());
 
     WindowScene scanning = withoutReport();
     scanning.prepare = [](AppModel &model, MainWindow &) {
@@ -62,57 +62,57 @@ void addWindowStates(RenderList &list)
     scanning.settled = [](AppModel &model) {
         return Scenes::engineReady(model) && model.scan().job().is(ScanJob::Kind::scanning);
     };
-    WindowScenes::add(list, kWindowView, QStringLiteral("scanning"), scanning);
+    WindowScenes::add(list, kView, QStringLiteral("scanning"), scanning);
 
-    WindowScenes::add(list, kWindowView, QStringLiteral("scanned"), scannedScene());
+    WindowScenes::add(list, kView, QStringLiteral("scanned"), scanned());
 
-    WindowScene inactive = scannedScene();
+    WindowScene inactive = scanned();
     inactive.activeWindow = false;
-    WindowScenes::add(list, kWindowView, QStringLiteral("inactive"), inactive);
+    WindowScenes::add(list, kView, QStringLiteral("inactive"), inactive);
 
     WindowScene stopped = withoutReport();
     stopped.startFailure = VerifiedTransport::damagedMessage();
     stopped.settled = [](AppModel &model) {
         return model.engine().state().kind == EngineStore::State::Kind::Stopped && model.scan().hasLoaded();
     };
-    WindowScenes::add(list, kWindowView, QStringLiteral("engine-stopped"), stopped);
+    WindowScenes::add(list, kView, QStringLiteral("engine-stopped"), stopped);
 
-    WindowScene smallest = scannedScene();
+    WindowScene smallest = scanned();
     smallest.size = { MainWindow::kMinimumWidth, MainWindow::kMinimumHeight };
-    WindowScenes::add(list, kWindowView, QStringLiteral("minimum"), smallest);
+    WindowScenes::add(list, kView, QStringLiteral("minimum"), smallest);
 }
 
 void addSidebar(RenderList &list)
 {
-    WindowScene settings = scannedScene();
+    WindowScene settings = scanned();
     settings.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.navigation().setSelection(SidebarItem::settings);
     };
-    WindowScenes::add(list, kWindowView, QStringLiteral("selection-settings"), settings);
+    WindowScenes::add(list, kView, QStringLiteral("selection-settings"), settings);
 
-    WindowScene nothing = scannedScene();
+    WindowScene nothing = scanned();
     nothing.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.navigation().setSelection(std::nullopt);
     };
-    WindowScenes::add(list, kWindowView, QStringLiteral("selection-none"), nothing);
+    WindowScenes::add(list, kView, QStringLiteral("selection-none"), nothing);
 
-    WindowScene badge = scannedScene();
+    WindowScene badge = scanned();
     badge.prepare = [](AppModel &model, MainWindow &window) {
         model.scan().loadSaved();
         window.sidebar()->setWorthFixingCount(3);
     };
-    WindowScenes::add(list, kWindowView, QStringLiteral("sidebar-badge"), badge);
+    WindowScenes::add(list, kView, QStringLiteral("sidebar-badge"), badge);
 }
 
 void addToolbar(RenderList &list)
 {
-    WindowScene scopeMenu = scannedScene();
+    WindowScene scopeMenu = scanned();
     scopeMenu.openMenu = [](MainWindow &window) -> QToolButton * {
         return window.toolbar()->scopeMenu();
     };
-    WindowScenes::add(list, kWindowView, QStringLiteral("scope-menu"), scopeMenu);
+    WindowScenes::add(list, kView, QStringLiteral("scope-menu"), scopeMenu);
 
     WindowScene home = withoutReport();
     home.prepare = [](AppModel &model, MainWindow &) {
@@ -121,28 +121,28 @@ void addToolbar(RenderList &list)
     home.settled = [](AppModel &model) {
         return Scenes::engineReady(model) && model.scan().hasLoaded() && model.scan().scope() == ScanScope::home();
     };
-    WindowScenes::add(list, kWindowView, QStringLiteral("scope-home"), home);
+    WindowScenes::add(list, kView, QStringLiteral("scope-home"), home);
 
-    WindowScene editing = scannedScene();
+    WindowScene editing = scanned();
     editing.prepare = [](AppModel &model, MainWindow &) {
         model.scan().loadSaved();
         model.overviewLayout().update([](const OverviewLayout &layout) { return layout.hide(OverviewCard::change); });
         model.overviewLayout().beginEditing(false);
     };
-    WindowScenes::add(list, kWindowView, QStringLiteral("editing"), editing);
+    WindowScenes::add(list, kView, QStringLiteral("editing"), editing);
 
     WindowScene addCard = editing;
     addCard.openMenu = [](MainWindow &window) -> QToolButton * {
         return window.toolbar()->primaryActions()->editActions()->addCard();
     };
-    WindowScenes::add(list, kWindowView, QStringLiteral("add-card-menu"), addCard);
+    WindowScenes::add(list, kView, QStringLiteral("add-card-menu"), addCard);
 }
 
 } // namespace
 
 void windowRenders(RenderList &list)
 {
-    addWindowStates(list);
+    addStates(list);
     addSidebar(list);
     addToolbar(list);
 }
