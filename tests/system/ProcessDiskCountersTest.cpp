@@ -58,17 +58,6 @@ struct LiveTable
     }
 };
 
-// Why what this process writes in folder cannot show in its disk counters; none when it can.
-std::optional<std::string> whyNoDiskBytes(const fs::path &folder)
-{
-    struct statfs info = {};
-    if (::statfs(folder.c_str(), &info) != 0 || info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC)
-        return folder.string() + " is in memory, so nothing written there reaches a disk";
-    if (!fs::exists("/proc/self/io"))
-        return "this kernel keeps no per-process disk counters";
-    return std::nullopt;
-}
-
 } // namespace
 
 TEST(ProcessDiskCountersTest, OneRowPerReadableProcessOfTheUser)
@@ -238,8 +227,12 @@ TEST(ProcessDiskCountersTest, AncestryWalksParentsNearestFirst)
 TEST(ProcessDiskCountersMachineTest, SeesTheBytesThisProcessWrote)
 {
     const fs::path folder = fs::current_path();
-    if (const auto reason = whyNoDiskBytes(folder))
-        GTEST_SKIP() << *reason;
+    struct statfs info = {};
+    ASSERT_EQ(::statfs(folder.c_str(), &info), 0);
+    if (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC)
+        GTEST_SKIP() << folder << " is in memory, so nothing written there reaches a disk";
+    if (!fs::exists("/proc/self/io"))
+        GTEST_SKIP() << "this kernel keeps no per-process disk counters";
 
     ProcessDiskCounters counters;
     const auto before = byPid(counters.sample());
@@ -304,8 +297,12 @@ TEST(ProcessDiskCountersTest, ReadsTheCountersOfProcessesThatRan)
 TEST(ProcessDiskCountersMachineTest, ARealDdTreeIsCountedOnce)
 {
     const fs::path folder = fs::current_path();
-    if (const auto reason = whyNoDiskBytes(folder))
-        GTEST_SKIP() << *reason;
+    struct statfs info = {};
+    ASSERT_EQ(::statfs(folder.c_str(), &info), 0);
+    if (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC)
+        GTEST_SKIP() << folder << " is in memory, so nothing written there reaches a disk";
+    if (!fs::exists("/proc/self/io"))
+        GTEST_SKIP() << "this kernel keeps no per-process disk counters";
     const std::string file = (folder / ("dd-tree-" + std::to_string(::getpid()))).string();
     const std::string script = "for n in 1 3 1 8; do dd if=/dev/zero of=" + file +
         " bs=1M count=$((n * 4)) oflag=direct status=none; sleep 0.$n; done; rm -f " + file;
