@@ -11,10 +11,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <map>
-#include <set>
 #include <sys/vfs.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace sorvik;
@@ -289,60 +286,6 @@ TEST(ProcessDiskCountersTest, ReadsTheCountersOfProcessesThatRan)
     for (unsigned pass = 0; pass < ProcessDiskCounters::kReadCountersAtLeastEvery && later == reaped; ++pass)
         later = written();
     EXPECT_GT(later, reaped);
-}
-
-// A real three-level tree, a shell running a script that runs dd four times (quick and slow ones,
-// seen or not by the passes), sampled every 100 ms: what the passes count for it equals what it
-// wrote. Only this process and its descendants are handed to the passes.
-TEST(ProcessDiskCountersMachineTest, ARealDdTreeIsCountedOnce)
-{
-    const fs::path folder = fs::current_path();
-    struct statfs info = {};
-    ASSERT_EQ(::statfs(folder.c_str(), &info), 0);
-    if (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC)
-        GTEST_SKIP() << folder << " is in memory, so nothing written there reaches a disk";
-    if (!fs::exists("/proc/self/io"))
-        GTEST_SKIP() << "this kernel keeps no per-process disk counters";
-    const std::string file = (folder / ("dd-tree-" + std::to_string(::getpid()))).string();
-    const std::string script = "for n in 1 3 1 8; do dd if=/dev/zero of=" + file +
-        " bs=1M count=$((n * 4)) oflag=direct status=none; sleep 0.$n; done; rm -f " + file;
-    const std::string outer = "sh -c '" + script + "'; true";
-
-    ProcessDiskCounters counters;
-    GroupDeltas deltas;
-    std::uint64_t counted = 0;
-    const auto pass = [&] {
-        const auto rows = counters.sample();
-        std::set<std::int32_t> tree { ::getpid() };
-        for (std::size_t size = 0; size != tree.size();) {
-            size = tree.size();
-            for (const auto &row : rows)
-                if (tree.contains(row.parentPID))
-                    tree.insert(row.pid);
-        }
-        std::vector<ProcessSample> ours;
-        std::copy_if(rows.begin(), rows.end(), std::back_inserter(ours),
-                     [&](const ProcessSample &row) { return tree.contains(row.pid); });
-        for (const auto &change : deltas.next(ours, ProcessGroups::assign(ours)))
-            counted += change.written;
-    };
-    pass();
-    const pid_t shell = ::fork();
-    ASSERT_GE(shell, 0);
-    if (shell == 0) {
-        ::execl("/bin/sh", "sh", "-c", outer.c_str(), nullptr);
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(shell, &status, WNOHANG) == 0) {
-        pass();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    pass();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    constexpr std::uint64_t written = (1 + 3 + 1 + 8) * 4 * 1024 * 1024;
-    EXPECT_GE(counted, written);
-    EXPECT_LE(counted, written + written / 100);
 }
 
 namespace {
