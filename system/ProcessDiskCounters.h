@@ -4,9 +4,10 @@
 // script it runs. Also walks a process's ancestors, for naming who asked the engine to act.
 //
 // A value keeps what it learnt about each process life (keyed by pid and start time) between
-// samples, so a steady pass reads only the stat file of a process that has not run since it was last
-// read (its disk counters cannot have moved; they are read again at least every
-// kReadCountersAtLeastEvery passes), and its disk counters as well only when it has run. The
+// samples, so a steady pass reads only the stat file of a process whose processor time has not moved
+// since it was last read, and its disk counters as well only when it has. That time counts in clock
+// ticks: a process that ran for less than one since may have moved its counters, so they are read
+// at least every kReadCountersAtLeastEvery passes (late, never lost or counted twice). The
 // running ancestors of a process that ended are always read afresh: the kernel has just added the
 // ended one's counters to one of them. Each caller owns its own value.
 

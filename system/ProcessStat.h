@@ -17,7 +17,7 @@ struct ProcessStat
     std::int32_t parentPID = 0;
     std::uint64_t startTime = 0; // clock ticks after boot
     // Clock ticks of processor time of all its threads and of the children it reaped: still while it
-    // has not run (within a tick).
+    // has not run, or ran for less than a tick.
     std::uint64_t cpuTicks = 0;
 
     // The text of a stat file; the name may hold spaces and parentheses, so the fixed fields are

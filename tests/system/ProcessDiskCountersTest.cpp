@@ -245,8 +245,15 @@ TEST(ProcessDiskCountersMachineTest, SeesTheBytesThisProcessWrote)
     fs::remove(file);
     ASSERT_TRUE(written && synced);
 
-    const auto after = byPid(counters.sample());
-    ASSERT_TRUE(after.contains(::getpid()));
+    // A write that took less than a clock tick of processor time shows within the passes that read
+    // every process's counters at least once.
+    std::map<std::int32_t, ProcessSample> after;
+    for (unsigned pass = 0; pass < ProcessDiskCounters::kReadCountersAtLeastEvery; ++pass) {
+        after = byPid(counters.sample());
+        ASSERT_TRUE(after.contains(::getpid()));
+        if (after.at(::getpid()).writtenBytes >= before.at(::getpid()).writtenBytes + block.size())
+            break;
+    }
     const auto &self = after.at(::getpid());
     EXPECT_GE(self.writtenBytes, before.at(::getpid()).writtenBytes + block.size());
     EXPECT_EQ(self.path, fs::read_symlink("/proc/self/exe").string());
