@@ -82,6 +82,16 @@ std::string readCgroup(const ProcDirectory &proc, std::int32_t pid)
     return legacy;
 }
 
+// The first operand after the program's name.
+std::optional<std::string> engineCommand(const std::vector<std::string> &arguments)
+{
+    const auto command = std::find_if(arguments.begin() + std::min<std::size_t>(1, arguments.size()), arguments.end(),
+                                      [](const std::string &argument) { return !argument.starts_with('-'); });
+    if (command == arguments.end())
+        return std::nullopt;
+    return Utf8Text::repaired(*command);
+}
+
 std::string readExecutable(const ProcDirectory &proc, std::int32_t pid)
 {
     auto target = proc.readLink(file(pid, "exe"));
@@ -114,6 +124,11 @@ ProcessDiskCounters::Known ProcessDiskCounters::describe(const ProcDirectory &pr
         if (const auto arguments = ProcessArguments::arguments(pid, m_procRoot))
             known.script = ProcessArguments::scriptName(*arguments);
     }
+    // Our engine's runs are told apart by their command ("sorvik scan").
+    if (executable == "sorvik") {
+        if (const auto arguments = ProcessArguments::arguments(pid, m_procRoot))
+            known.command = engineCommand(*arguments);
+    }
     return known;
 }
 
@@ -135,12 +150,31 @@ ProcessDiskCounters::Known ProcessDiskCounters::remembered(const ProcDirectory &
     return known;
 }
 
+// The known processes that are not in pids, and every known ancestor of theirs still running.
+std::unordered_set<std::int32_t> ProcessDiskCounters::parentsOfEnded(const std::vector<std::int32_t> &pids) const
+{
+    const std::unordered_set<std::int32_t> listed(pids.begin(), pids.end());
+    std::unordered_set<std::int32_t> out;
+    for (const auto &[pid, known] : m_known) {
+        if (listed.contains(pid))
+            continue;
+        std::int32_t parent = known.parentPID;
+        for (std::size_t steps = 0; steps < m_known.size() && m_known.contains(parent); ++steps) {
+            if (!out.insert(parent).second)
+                break;
+            parent = m_known.at(parent).parentPID;
+        }
+    }
+    return out;
+}
+
 std::vector<ProcessSample> ProcessDiskCounters::sample()
 {
     const ProcDirectory proc(m_procRoot);
     const auto pids = proc.pids();
     if (!pids)
         return {};
+    const auto mustRead = parentsOfEnded(*pids);
     std::unordered_map<std::int32_t, Known> next;
     next.reserve(pids->size());
     std::vector<ProcessSample> rows;
@@ -148,14 +182,33 @@ std::vector<ProcessSample> ProcessDiskCounters::sample()
     for (const std::int32_t pid : *pids) {
         if (pid <= 0)
             continue;
+        // A process of another user has no counters we may read: for it, the refused open of its
+        // counters is the cheapest look. One we know shows by its stat file whether it has run.
+        std::optional<Status> status;
+        std::optional<DiskBytes> bytes;
+        unsigned passesUnread = 0;
+        if (const auto known = m_known.find(pid); known != m_known.end()) {
+            status = ProcessStat::read(proc, pid);
+            if (!status)
+                continue;
+            const Known &k = known->second;
+            if (k.startTime == status->startTime && k.name == status->name && k.cpuTicks == status->cpuTicks &&
+                k.passesUnread + 1 < kReadCountersAtLeastEvery && !mustRead.contains(pid)) {
+                bytes = DiskBytes { k.readBytes, k.writtenBytes };
+                passesUnread = k.passesUnread + 1;
+            }
+        }
         // A process that ended since the listing has no files left: it gets no row.
-        const auto bytes = readDiskBytes(proc, pid, m_user);
-        if (!bytes)
+        if (!bytes && !(bytes = readDiskBytes(proc, pid, m_user)))
             continue;
-        const auto status = ProcessStat::read(proc, pid);
-        if (!status)
+        if (!status && !(status = ProcessStat::read(proc, pid)))
             continue;
         Known known = remembered(proc, pid, *status);
+        known.parentPID = status->parentPID;
+        known.cpuTicks = status->cpuTicks;
+        known.readBytes = bytes->read;
+        known.writtenBytes = bytes->written;
+        known.passesUnread = passesUnread;
         ProcessSample row;
         row.pid = pid;
         row.startTime = status->startTime;
@@ -166,6 +219,7 @@ std::vector<ProcessSample> ProcessDiskCounters::sample()
         row.parentPID = status->parentPID;
         row.responsiblePID = pid;
         row.script = known.script;
+        row.command = known.command;
         row.cgroup = known.cgroup;
         rows.push_back(std::move(row));
         next.insert_or_assign(pid, std::move(known));

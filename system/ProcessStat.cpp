@@ -30,7 +30,10 @@ std::optional<ProcessStat> ProcessStat::parse(std::string_view text)
     const auto startTime = wholeNumber<std::uint64_t>(fields[19]);
     if (!parent || !startTime)
         return std::nullopt;
-    return ProcessStat { Utf8Text::repaired(text.substr(open + 1, close - open - 1)), *parent, *startTime };
+    std::uint64_t cpuTicks = 0;
+    for (std::size_t field = 11; field <= 14; ++field) // utime, stime, cutime, cstime
+        cpuTicks += wholeNumber<std::uint64_t>(fields[field]).value_or(0);
+    return ProcessStat { Utf8Text::repaired(text.substr(open + 1, close - open - 1)), *parent, *startTime, cpuTicks };
 }
 
 std::optional<ProcessStat> ProcessStat::read(const ProcDirectory &proc, std::int32_t pid)

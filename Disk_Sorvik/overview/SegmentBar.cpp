@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sorvik {
 
@@ -23,8 +24,19 @@ SegmentBar::SegmentBar(int height, QWidget *parent)
 
 void SegmentBar::setSegments(std::vector<UsageSegment> segments)
 {
+    // Slices that move by less than a pixel, under the same names, repaint nothing.
+    const auto pixels = [this](const std::vector<UsageSegment> &from) {
+        std::vector<long> out;
+        for (const double width : widths(from, width()))
+            out.push_back(std::lround(width));
+        return out;
+    };
+    const QString text = accessibleText(segments);
+    const bool same = text == accessibleName() && pixels(segments) == pixels(m_segments);
     m_segments = std::move(segments);
-    setAccessibleName(accessibleText(m_segments));
+    if (same)
+        return;
+    setAccessibleName(text);
     update();
 }
 

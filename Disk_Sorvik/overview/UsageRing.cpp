@@ -126,6 +126,17 @@ void UsageRing::setData(std::vector<UsageSegment> segments, ScanReport::Capacity
     if (m_hasData && segments == m_segments && capacity == m_capacity)
         return;
     const bool moved = m_hasData && changeShows(m_segments, m_capacity, segments, capacity, m_metrics);
+    const bool first = !m_hasData;
+    // Free space that moves by less than a pixel of the ring and a digit of its texts repaints nothing.
+    if (!first && !moved && m_change.state() != QAbstractAnimation::Running) {
+        m_segments = std::move(segments);
+        m_capacity = capacity;
+        if (const QString text = accessibleText(); text != accessibleName()) {
+            setAccessibleName(text);
+            update();
+        }
+        return;
+    }
     m_fromSegments = shownSegments();
     m_fromShare = m_hasData ? m_fromShare + (shareOf(m_capacity) - m_fromShare) * eased(m_change) : 0;
     m_segments = std::move(segments);

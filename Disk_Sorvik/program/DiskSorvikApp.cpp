@@ -14,7 +14,7 @@
 #include "shared/files/SharedFiles.h"
 #include "shared/process/EngineLocation.h"
 #include "shared/settings/MenuBarSettings.h"
-#include "shared/volumes/StartupDrive.h"
+#include "shared/volumes/StartupDriveReader.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -67,7 +67,7 @@ AppServices DiskSorvikApp::services()
         .defaults = m_defaults,
         .activation = m_activation,
         .engineTransport = [engine] { return AppModel::makeTransport(engine); },
-        .startupDisk = [] { return StartupDrive::current(); },
+        .startupDisk = [drive = std::make_shared<StartupDriveReader>()] { return drive->read(); },
         .activitySampler = std::make_shared<SystemActivitySampler>(),
         .container = SharedFiles::current(std::string(BuildInfo::appGroup)),
         .activityThread = &m_activityThread,

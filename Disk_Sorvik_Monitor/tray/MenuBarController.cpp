@@ -7,7 +7,11 @@
 #include "SorvikWidgetViews/icon/MenuBarIcon.h"
 #include "SorvikWidgetViews/pages/MenuBarPanel.h"
 #include "platform/instance/LinkOpener.h"
+#include "shared/files/RingParts.h"
 #include "shared/files/WidgetFormat.h"
+#include "shared/history/FillForecast.h"
+#include "shared/history/HistoryLine.h"
+#include "shared/history/UsageTimeline.h"
 #include "shared/settings/MenuBarActivityRange.h"
 #include "shared/settings/MenuBarTab.h"
 #include "shared/settings/SharedSettingsNotices.h"
@@ -18,6 +22,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <cmath>
 #include <utility>
 
 namespace sorvik {
@@ -35,8 +40,49 @@ std::pair<QRect, QScreen *> anchorOf(const TrayIcon &tray)
     return { anchor, screen ? screen : QGuiApplication::primaryScreen() };
 }
 
+// The startup disk as the panel's pages show it: its texts, and the shares its ring and bar draw to
+// a thousandth (finer than a pixel of either). Free space moves several times a second on a busy disk
+// while "56.82 GB free" stays the same.
+struct ShownCapacity
+{
+    std::string name;
+    bool isLow = false;
+    std::vector<std::string> texts;
+    std::vector<std::pair<std::string, long>> drawn; // ring part id → thousandths; "" the drive's bar
+    std::vector<UsageTimeline::Period> periods;
+    bool operator==(const ShownCapacity &) const = default;
+};
+
+std::optional<ShownCapacity> shownCapacity(const MenuBarPanelState &state)
+{
+    const std::optional<VolumeCapacity> capacity = state.shownCapacity();
+    if (!capacity)
+        return std::nullopt;
+    const UsageHistory *history = state.history ? &*state.history : nullptr;
+    const auto thousandths = [](double fraction) {
+        return std::lround(fraction * 1000);
+    };
+    ShownCapacity shown { capacity->name, capacity->isLow(), {}, {}, {} };
+    shown.texts = {
+        WidgetFormat::usedShare(capacity->usedBytes(), capacity->totalBytes),
+        WidgetFormat::bytes(capacity->freeBytes),
+        WidgetFormat::bytes(capacity->totalBytes),
+        WidgetFormat::compactBytes(capacity->freeBytes),
+        WidgetFormat::compactBytes(capacity->totalBytes),
+        WidgetFormat::bytes(capacity->purgeableBytes().value_or(0)),
+        HistoryLine::text(history, ChangePeriod::week, capacity->usedBytes(), false, state.now).value_or(""),
+        FillForecast::text(history, capacity, state.now).value_or("")
+    };
+    for (const RingParts::Part &part : RingParts::make(state.summary, *capacity))
+        shown.drawn.emplace_back(part.id(), thousandths(part.fraction));
+    if (capacity->totalBytes > 0)
+        shown.drawn.emplace_back("", thousandths(double(capacity->usedBytes()) / double(capacity->totalBytes)));
+    shown.periods = UsageTimeline::periods(history, capacity->usedBytes(), state.now);
+    return shown;
+}
+
 // Whether a panel built from b would look the same as one built from a: every field of the state that
-// the selected tab shows, and relative times within the same minute.
+// the selected tab shows, as it shows it, and relative times within the same minute.
 bool looksAlike(const MenuBarPanelState &a, const MenuBarPanelState &b)
 {
     using std::chrono::floor;
@@ -46,12 +92,11 @@ bool looksAlike(const MenuBarPanelState &a, const MenuBarPanelState &b)
         a.skipped != b.skipped || a.maxHeight != b.maxHeight || a.activityRange != b.activityRange ||
         a.updating != b.updating)
         return false;
-    // The Clean tab names the disk in its header and shows no live figure of it: free space that moves
-    // a little does not change it.
+    // The Clean tab names the disk in its header and shows no live figure of it.
     const auto name = [](const MenuBarPanelState &state) {
         return state.capacity ? std::optional(state.capacity->name) : std::nullopt;
     };
-    if (a.tab == MenuBarTab::clean ? name(a) != name(b) : a.capacity != b.capacity)
+    if (a.tab == MenuBarTab::clean ? name(a) != name(b) : shownCapacity(a) != shownCapacity(b))
         return false;
     if (a.tab != MenuBarTab::activity)
         return true;

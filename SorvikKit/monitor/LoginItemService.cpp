@@ -276,6 +276,14 @@ std::optional<std::string> LoginItemService::unregisterItem()
     return failure;
 }
 
+std::optional<std::string> LoginItemService::renewItem()
+{
+    const auto pid = m_container ? MonitorLock::holder(*m_container) : std::nullopt;
+    if (pid && !runsCurrentProgram(*pid))
+        stopRunningMonitor();
+    return registerItem();
+}
+
 void LoginItemService::stopRunningMonitor() const
 {
     if (!m_container)
@@ -301,6 +309,15 @@ bool LoginItemService::isOurMonitor(pid_t pid) const
         running.resize(running.size() - deleted.size());
     const auto ours = std::filesystem::weakly_canonical(m_monitor, error);
     return !error && std::filesystem::path(running).lexically_normal() == ours.lexically_normal();
+}
+
+bool LoginItemService::runsCurrentProgram(pid_t pid) const
+{
+    struct stat running = {};
+    struct stat onDisk = {};
+    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    return ::stat(exe.c_str(), &running) == 0 && ::stat(m_monitor.c_str(), &onDisk) == 0 &&
+        running.st_dev == onDisk.st_dev && running.st_ino == onDisk.st_ino;
 }
 
 std::optional<std::string> LoginItemService::bundleStamp() const

@@ -38,6 +38,9 @@ public:
     MonitorStatus status() const override;
     std::optional<std::string> registerItem() override;
     std::optional<std::string> unregisterItem() override;
+    // Stops a running monitor only when it runs another program than the one now at its place (the
+    // file was replaced by an update, or the app moved).
+    std::optional<std::string> renewItem() override;
 
     // "<monitor path>|<modification time in seconds>": changes when the app moved or the monitor
     // program was replaced; none when the program cannot be read.
@@ -54,6 +57,7 @@ private:
     std::optional<std::string> startMonitor() const;
     void stopRunningMonitor() const;
     bool isOurMonitor(pid_t pid) const;
+    bool runsCurrentProgram(pid_t pid) const;
 
     std::string m_monitor;
     std::optional<std::filesystem::path> m_autostartFolder;

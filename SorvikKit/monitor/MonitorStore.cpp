@@ -53,14 +53,9 @@ void MonitorStore::syncRegistration(const std::optional<std::string> &stamp, Don
             finish(done);
         });
     }
-    // A changed monitor program is registered from scratch, so the session starts the new one.
+    // A changed monitor program is registered afresh, so the session runs the new one.
     const bool fresh = stamp && m_settings.string(kBuildKey) != stamp;
-    ask(
-        [fresh](MonitorService &service) {
-            if (fresh)
-                service.unregisterItem();
-            return service.registerItem();
-        },
+    ask([fresh](MonitorService &service) { return fresh ? service.renewItem() : service.registerItem(); },
         [this, stamp, done](const Outcome &outcome) {
             registered(outcome, stamp);
             finish(done);

@@ -33,19 +33,17 @@ QImage blankImage(int side, qreal devicePixelRatio)
     return image;
 }
 
-// The drawing with a one-pixel rim of the dark look's ink around every stroke.
-void drawOutlined(QPainter &painter, const QImage &drawing)
+// The drawing on a plate of the light look's ink, for a tray whose background is unknown: the
+// dark-look ink reads on the plate, and the plate on a light tray (#f2f2f2) and on a dark one alike.
+void drawOnPlate(QPainter &painter, const QImage &drawing)
 {
-    QImage rim = blankImage(int(drawing.width() / drawing.devicePixelRatio()), drawing.devicePixelRatio());
-    {
-        QPainter spread(&rim);
-        for (const int dx : { -1, 0, 1 })
-            for (const int dy : { -1, 0, 1 })
-                spread.drawImage(QPointF(dx, dy), drawing);
-        spread.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        spread.fillRect(QRectF(0, 0, rim.width(), rim.height()), Theme::ink.resolve(Look::light));
-    }
-    painter.drawImage(QPointF(0, 0), rim);
+    const double side = drawing.width() / drawing.devicePixelRatio();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::ink.resolve(Look::light));
+    painter.drawRoundedRect(QRectF(0, 0, side, side), side * 0.2, side * 0.2);
+    painter.restore();
     painter.drawImage(QPointF(0, 0), drawing);
 }
 
@@ -235,7 +233,7 @@ QImage MenuBarIcon::image(MenuBarContent content, bool isLow, const std::vector<
     if (trayLook)
         painter.drawImage(QPointF(0, 0), drawing);
     else
-        drawOutlined(painter, drawing);
+        drawOnPlate(painter, drawing);
     painter.setRenderHint(QPainter::Antialiasing);
     if (badge)
         drawBadge(painter, badgeRect(side), WidgetPalette(trayLook.value_or(Look::dark)).orange);

@@ -4,7 +4,10 @@
 # the tray where installed) and their own session bus, left alone for the same minutes. Per process it
 # reports the share of one core it used (its own CPU time over the wall time, valid on a busy
 # machine), its resident memory, its wake-ups a second (context switches of all its threads), and
-# the files under its homes that changed while nothing else did. Not part of ctest: run it by hand.
+# the files under its homes that changed while nothing else did. A dd loop writes about 30 MB a second
+# beside them (set SORVIK_BENCH_DD_MB=0 for a resting disk), so the free space moves and the monitor's
+# per-process pass runs; with SORVIK_BENCH_PANEL=1 the monitor's tray panel is open while measured.
+# Not part of ctest: run it by hand.
 #   bench/idle/run.sh [build dir] [minutes] [settle seconds]
 set -euo pipefail
 
@@ -74,6 +77,20 @@ else
     echo "conky is not installed: measured without it" >&2
 fi
 
+# The disk load: a file of the given size written each second (synced, so it reaches the disk) and removed.
+ddMegabytes=${SORVIK_BENCH_DD_MB:-30}
+if [ "$ddMegabytes" -gt 0 ]; then
+    (
+        while :; do
+            dd if=/dev/zero of="$work/load" bs=1M count="$ddMegabytes" conv=fsync status=none
+            rm -f "$work/load"
+            sleep 1
+        done
+    ) &
+    pids+=($!)
+    echo "dd writes ${ddMegabytes} MB a second into $work"
+fi
+
 echo "settling for ${settle}s, then measuring for ${minutes} min on Xvfb $DISPLAY"
 sleep "$settle"
 # The app restarts the monitor when it first meets its program (and after each update), so the monitor
@@ -94,5 +111,9 @@ done
 for pid in $steady; do
     sed -i "s/^monitor .*/monitor $pid/" "$work/programs"
     pids+=("$pid")
+    if [ "${SORVIK_BENCH_PANEL:-0}" = 1 ]; then
+        python3 "$here/open_panel.py" "$pid"
+        sleep 10
+    fi
 done
 python3 "$here/idle_cost.py" "$work/programs" "$((minutes * 60))" "$home"

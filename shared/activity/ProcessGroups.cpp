@@ -164,6 +164,33 @@ ProcessGroup appGroup(const ProcessGroups::AppIdentity &app, const ProcessGroups
     return g;
 }
 
+// Our programs, and the engine when one of them runs it, are Disk Sorvik wherever the session
+// placed them (an autostart scope, a terminal the app was started from).
+constexpr std::string_view kOurAppKey = "com.qetra.DiskSorvik";
+constexpr std::string_view kOurAppName = "Disk Sorvik";
+constexpr std::string_view kEngine = "sorvik";
+constexpr std::array<std::string_view, 3> kOurPrograms = { "disk-sorvik", "disk-sorvik-monitor",
+                                                           "disk-sorvik-widgets" };
+
+std::string executableName(const ProcessSample &s)
+{
+    return s.path.empty() ? s.name : lastComponent(s.path);
+}
+
+bool isOurProgram(const ProcessSample &s)
+{
+    const std::string name = executableName(s);
+    return std::find(kOurPrograms.begin(), kOurPrograms.end(), name) != kOurPrograms.end();
+}
+
+ProcessGroup ourApp(const ProcessGroups::AppNames &names)
+{
+    ProcessGroup g = appGroup({ std::string(kOurAppKey), false }, names);
+    if (g.name == displayName({ std::string(kOurAppKey), false }))
+        g.name = kOurAppName;
+    return g;
+}
+
 class Grouper
 {
 public:
@@ -174,6 +201,8 @@ public:
 
     ProcessGroup group(const ProcessSample &s) const
     {
+        if (isOurs(s))
+            return ourApp(m_names);
         if (auto app = bundleApp(s))
             return *app;
         if (isShell(s)) {
@@ -220,6 +249,14 @@ private:
     std::optional<ProcessGroup> bundleApp(const ProcessSample &s) const
     {
         return ProcessGroups::ownApp(s, s.parentPID > 1 ? lookup(s.parentPID) : nullptr, m_names);
+    }
+
+    bool isOurs(const ProcessSample &s) const
+    {
+        if (isOurProgram(s))
+            return true;
+        const ProcessSample *parent = executableName(s) == kEngine ? lookup(s.parentPID) : nullptr;
+        return parent && isOurProgram(*parent);
     }
 
     static bool isShell(const ProcessSample &s)
@@ -292,6 +329,9 @@ bool ProcessGroups::isVersionLike(std::string_view text)
 
 std::string ProcessGroups::toolName(const ProcessSample &sample)
 {
+    // Runs of our engine differ by their command only.
+    if (sample.command && executableName(sample) == kEngine)
+        return std::string(kEngine) + " " + *sample.command;
     if (sample.path.empty())
         return sample.name;
     const std::string n = lastComponent(sample.path);

@@ -20,6 +20,7 @@ struct ProcessSample
     std::int32_t responsiblePID = 0; // Linux names no other responsible process: equal to pid
     std::optional<std::string> script; // what an interpreter runs
     std::string cgroup; // the unified-hierarchy cgroup path; empty when unknown
+    std::optional<std::string> command; // for our engine, the command it runs ("scan")
 
     bool operator==(const ProcessSample &) const = default;
 };

@@ -30,6 +30,11 @@ struct FakeMonitorService final : MonitorService
         calls.push_back("unregister");
         return unregisterError;
     }
+    std::optional<std::string> renewItem() override
+    {
+        calls.push_back("renew");
+        return registerError;
+    }
 };
 
 } // namespace sorvik::test

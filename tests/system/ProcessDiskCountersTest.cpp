@@ -146,11 +146,12 @@ TEST(ProcessDiskCountersTest, KeepsWhatItLearntForOneLifeOfAProcess)
     ProcessDiskCounters counters(table.root);
     counters.sample();
 
-    // 1400 survives with its executable moved; it keeps its path and script. 1180 now has a new
-    // name and fresh counters.
+    // 1400 survives with its executable moved; it keeps its path and script. 1180 ran and moved
+    // its counters.
     table.relink("1400", "/opt/moved/python3.11");
     table.write("1400/cmdline", std::string("python3\0other.py\0", 17));
     table.replace("1180/io", "read_bytes: 5242880", "read_bytes: 6291456");
+    table.replace("1180/stat", " 4 2 0 0 20 ", " 5 2 0 0 20 ");
     // 1500 reuses its pid for another program; 1201 ran another program (a new name) in place.
     table.replace("1500/stat", " 7000 ", " 9900 ");
     table.relink("1500", "/usr/bin/node");
@@ -244,12 +245,54 @@ TEST(ProcessDiskCountersMachineTest, SeesTheBytesThisProcessWrote)
     fs::remove(file);
     ASSERT_TRUE(written && synced);
 
-    const auto after = byPid(counters.sample());
-    ASSERT_TRUE(after.contains(::getpid()));
+    // A write that took less than a clock tick of processor time shows within the passes that read
+    // every process's counters at least once.
+    std::map<std::int32_t, ProcessSample> after;
+    for (unsigned pass = 0; pass < ProcessDiskCounters::kReadCountersAtLeastEvery; ++pass) {
+        after = byPid(counters.sample());
+        ASSERT_TRUE(after.contains(::getpid()));
+        if (after.at(::getpid()).writtenBytes >= before.at(::getpid()).writtenBytes + block.size())
+            break;
+    }
     const auto &self = after.at(::getpid());
     EXPECT_GE(self.writtenBytes, before.at(::getpid()).writtenBytes + block.size());
     EXPECT_EQ(self.path, fs::read_symlink("/proc/self/exe").string());
     EXPECT_EQ(self.parentPID, ::getppid());
+}
+
+// The disk counters of a process that has not run since the last pass cannot have moved: a pass
+// reads its stat file alone, until it runs, the table has been read that way for a while, or a
+// child of it ended (whose counters the kernel has just added to its own).
+TEST(ProcessDiskCountersTest, ReadsTheCountersOfProcessesThatRan)
+{
+    LiveTable table;
+    ProcessDiskCounters counters(table.root);
+    counters.sample();
+    const auto written = [&] {
+        return byPid(counters.sample()).at(1201).writtenBytes;
+    };
+    const std::uint64_t first = written();
+
+    // Counters that moved while the processor time stayed (a fixture's liberty) show the skipped read.
+    table.replace("1201/io", "write_bytes: ", "write_bytes: 1");
+    EXPECT_EQ(written(), first);
+    table.replace("1201/stat", " (bash) S 1180 ", " (bash) R 1180 ");
+    EXPECT_EQ(written(), first) << "a new state alone is no processor time";
+    table.replace("1201/stat", " 0 0 20 ", " 0 1 20 "); // a child it reaped had run
+    const std::uint64_t ran = written();
+    EXPECT_GT(ran, first);
+
+    table.replace("1201/io", "write_bytes: ", "write_bytes: 2");
+    EXPECT_EQ(written(), ran);
+    fs::remove_all(table.root / "1400"); // its child ended
+    const std::uint64_t reaped = written();
+    EXPECT_GT(reaped, ran);
+
+    table.replace("1201/io", "write_bytes: ", "write_bytes: 3");
+    std::uint64_t later = reaped;
+    for (unsigned pass = 0; pass < ProcessDiskCounters::kReadCountersAtLeastEvery && later == reaped; ++pass)
+        later = written();
+    EXPECT_GT(later, reaped);
 }
 
 namespace {
@@ -276,7 +319,8 @@ struct ProcTree
             const std::string at = "proc/" + std::to_string(p.pid) + "/";
             dir.write(at + "stat",
                       std::to_string(p.pid) + " (" + p.name + ") S " + std::to_string(p.parent) +
-                          " 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 " + std::to_string(p.start) + " 0 0\n");
+                          " 1 1 0 -1 0 0 0 0 0 " + std::to_string(p.read + p.written) + " 0 0 0 20 0 1 0 " +
+                          std::to_string(p.start) + " 0 0\n");
             dir.write(at + "io",
                       "rchar: 0\nwchar: 0\nread_bytes: " + std::to_string(p.read) +
                           "\nwrite_bytes: " + std::to_string(p.written) + "\ncancelled_write_bytes: 0\n");

@@ -160,3 +160,51 @@ TEST(SegmentBar, SlicesAndTheirWords)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the paint events a widget gets.
+struct Paints : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+// The live free space moves every few seconds on a busy disk; the ring and the bar repaint only when
+// a text or a pixel of theirs changes.
+TEST(UsageRing, FreeSpaceThatMovesLessThanTheyShowRepaintsNothing)
+{
+    test::ensureQtApplication<QApplication>();
+    HoveredSegment hovered;
+    UsageRing ring(hovered);
+    SegmentBar bar;
+    bar.resize(300, 14);
+    const std::uint64_t total = 500'000'000'000;
+    const auto show = [&](std::uint64_t used) {
+        const auto segments = std::vector { slice("a", used / 2, 0.5), slice("b", used / 2, 0.5) };
+        ring.setData(segments, capacity(used, total));
+        bar.setSegments(segments);
+        QApplication::processEvents();
+    };
+    show(250'000'000'000);
+    ring.show();
+    bar.show();
+    QApplication::processEvents();
+    Paints ringPaints, barPaints;
+    ring.installEventFilter(&ringPaints);
+    bar.installEventFilter(&barPaints);
+
+    for (std::uint64_t more = 4096; more < 5'000'000; more *= 4)
+        show(250'000'000'000 + more);
+    EXPECT_EQ(ringPaints.count, 0);
+    EXPECT_EQ(barPaints.count, 0);
+
+    show(300'000'000'000);
+    EXPECT_GT(ringPaints.count, 0);
+}

@@ -1,6 +1,9 @@
 #include "SorvikKit/monitor/LoginItemService.h"
+#include "SorvikKit/monitor/MonitorStore.h"
 #include "shared/files/MonitorLock.h"
+#include "shared/settings/MemorySettingsStore.h"
 #include "system/DiskCounters.h"
+#include "tests/support/ManualExecutor.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
@@ -166,4 +169,44 @@ TEST(MonitorProgram, LoginItemStartsTheMonitorAndUnregisteringStopsIt)
     EXPECT_EQ(service.status(), MonitorStatus::notRegistered);
     EXPECT_FALSE(MonitorLock::isHeld(session.container));
     EXPECT_TRUE(waitFor([&] { return processGone(pid); }, 20s));
+}
+
+// The first launch after an update (the app's, or its hidden `--background` run that a click on the
+// tray icon starts) registers the monitor afresh. A monitor already running the program now on disk
+// is kept, so the panel it is opening stays; one still running the replaced program is restarted.
+TEST(MonitorProgram, AnUpdateRestartsOnlyAMonitorThatRunsAReplacedProgram)
+{
+    Session session;
+    SessionVariables variables(session);
+    const std::filesystem::path program = session.dir / "libexec" / "disk-sorvik-monitor";
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::copy_file(kMonitor.toStdString(), program);
+    LoginItemService service(program.string(), session.dir / "config" / "autostart", session.container);
+    const StopsLeftover leftover { session.container };
+    ASSERT_EQ(service.registerItem(), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return MonitorLock::holder(session.container).has_value(); }, 30s));
+    const pid_t first = *MonitorLock::holder(session.container);
+
+    const auto launchWithStoredStamp = [&](const std::string &stored) {
+        MemorySettingsStore settings;
+        settings.set(MonitorStore::kBuildKey, stored);
+        test::ManualExecutor executor;
+        MonitorStore store(service, settings, executor, executor);
+        store.syncRegistration(service.bundleStamp());
+        executor.runUntilIdle();
+        EXPECT_EQ(store.failure(), std::nullopt);
+        EXPECT_EQ(settings.string(MonitorStore::kBuildKey), service.bundleStamp());
+    };
+    launchWithStoredStamp("an older monitor|1");
+    EXPECT_EQ(MonitorLock::holder(session.container), first);
+    EXPECT_FALSE(processGone(first));
+
+    // An update replaces the file: the running monitor now runs a program that is gone.
+    const std::filesystem::path update = program.string() + ".new";
+    std::filesystem::copy_file(kMonitor.toStdString(), update);
+    std::filesystem::rename(update, program);
+    launchWithStoredStamp("an older monitor|1");
+    EXPECT_TRUE(waitFor([&] { return processGone(first); }, 20s));
+    ASSERT_TRUE(waitFor([&] { return MonitorLock::holder(session.container).has_value(); }, 30s));
+    EXPECT_NE(MonitorLock::holder(session.container), first);
 }

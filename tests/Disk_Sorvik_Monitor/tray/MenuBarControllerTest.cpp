@@ -690,10 +690,12 @@ double readableShare(const QImage &icon, const QColor &tray)
 } // namespace
 
 // Without the desktop's word on its look, the icon reads on a light tray (a stand-alone tray's
-// default grey) and on a dark one alike; with it, in the ink of that look.
+// default grey, or a near-white panel) and on a dark one alike: its text on a plate that stands out
+// from both; with it, in the ink of that look.
 TEST_F(TrayTest, TheIconReadsOnLightAndDarkTrays)
 {
     const QColor lightTray(0xDC, 0xDA, 0xD5);
+    const QColor whiteTray(0xF2, 0xF2, 0xF2);
     const QColor darkTray(0x2E, 0x34, 0x36);
     sampler.startup = VolumeCapacity { "Computer", 500'000'000'000, 153'000'000'000, std::nullopt };
     for (const MenuBarContent content : { MenuBarContent::percent, MenuBarContent::free, MenuBarContent::activity }) {
@@ -702,8 +704,12 @@ TEST_F(TrayTest, TheIconReadsOnLightAndDarkTrays)
         executor.advance(2s);
         executor.advance(2s);
         const QImage unknown = tray.icon.pixmap(22).toImage();
-        EXPECT_GE(readableShare(unknown, lightTray), 0.25) << int(content);
-        EXPECT_GE(readableShare(unknown, darkTray), 0.25) << int(content);
+        // The plate stands out from a light tray; the ink from the plate, and so from a dark tray.
+        EXPECT_GE(readableShare(unknown, lightTray), 0.5) << int(content);
+        EXPECT_GE(readableShare(unknown, whiteTray), 0.5) << int(content);
+        const QColor plate = unknown.pixelColor(1, unknown.height() / 2);
+        EXPECT_GE(readableShare(unknown, plate), 0.03) << int(content);
+        EXPECT_GE(readableShare(unknown, darkTray), 0.03) << int(content);
         c().setTrayLook(Look::light);
         EXPECT_GE(readableShare(tray.icon.pixmap(22).toImage(), lightTray), 0.25) << int(content);
         c().setTrayLook(Look::dark);
@@ -748,4 +754,37 @@ TEST_F(TrayTest, RefreshesKeepThePanelWhereTheUserScrolled)
     c().actions().toggle("extra3");
     EXPECT_NE(c().panelWindow()->panel(), shown.data());
     EXPECT_EQ(c().panelWindow()->panel()->scrollArea()->verticalScrollBar()->value(), 200);
+}
+
+// Free space moves several times a second on a busy disk. The open panel stays the same panel (no
+// repaint, no new objects for a screen reader) until a text or a drawn share it shows changes.
+TEST_F(TrayTest, TheOpenPanelIsRebuiltOnlyWhenWhatItShowsChanges)
+{
+    ASSERT_FALSE(files->write(WidgetSample::summary(clock.now())));
+    ASSERT_FALSE(files->write(WidgetSample::history(clock.now(), 250'000'000'000)));
+    for (const MenuBarTab tab : { MenuBarTab::overview, MenuBarTab::history, MenuBarTab::clean }) {
+        menubartab::write(tab, defaults);
+        // "250 GB free", and a week's growth of "+12.4 GB", until the free space moves by 10 MB.
+        sampler.startup = VolumeCapacity { "Computer", 500'000'000'000, 249'997'000'000, std::nullopt };
+        launch();
+        open();
+        const QPointer<MenuBarPanel> shown = c().panelWindow()->panel();
+        ASSERT_TRUE(shown) << int(tab);
+        for (int i = 0; i < 5; ++i) {
+            sampler.startup->freeBytes -= 100'000;
+            executor.advance(3s);
+        }
+        EXPECT_EQ(c().panelWindow()->panel(), shown.data()) << int(tab);
+
+        sampler.startup->freeBytes -= 20'000'000'000;
+        executor.advance(3s);
+        executor.advance(3s);
+        if (tab == MenuBarTab::clean)
+            EXPECT_EQ(c().panelWindow()->panel(), shown.data()) << "the Clean tab shows no free space";
+        else
+            EXPECT_NE(c().panelWindow()->panel(), shown.data()) << int(tab);
+        // Each tab within a minute of its own.
+        executor.advance(
+            std::chrono::duration_cast<std::chrono::milliseconds>(60s - clock.now().time_since_epoch() % 60s));
+    }
 }

@@ -30,15 +30,12 @@ TEST(MonitorStore, StartUpRegistersAndReRegistersOnlyForAChangedMonitor)
     };
     using Calls = std::vector<std::string>;
     const Case cases[] = {
-        { "first launch", std::nullopt, false, std::nullopt, "m|1.0", Calls { "unregister", "register" }, true, true,
-          "m|1.0" },
+        { "first launch", std::nullopt, false, std::nullopt, "m|1.0", Calls { "renew" }, true, true, "m|1.0" },
         { "same monitor", "m|1.0", false, std::nullopt, "m|1.0", Calls { "register" }, true, true, "m|1.0" },
-        { "updated monitor", "m|1.0", false, std::nullopt, "m|2.5", Calls { "unregister", "register" }, true, true,
-          "m|2.5" },
+        { "updated monitor", "m|1.0", false, std::nullopt, "m|2.5", Calls { "renew" }, true, true, "m|2.5" },
         { "no stamp", "m|1.0", false, std::nullopt, std::nullopt, Calls { "register" }, true, true, "m|1.0" },
         { "turned off", "m|1.0", true, std::nullopt, "m|2.5", Calls {}, false, false, "m|1.0" },
-        { "refused", std::nullopt, false, "Permission denied", "m|1.0", Calls { "unregister", "register" }, false,
-          false, std::nullopt },
+        { "refused", std::nullopt, false, "Permission denied", "m|1.0", Calls { "renew" }, false, false, std::nullopt },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,6 +26,16 @@ ProcessSample proc(std::int32_t pid, std::int32_t parent, std::string path, std:
     return s;
 }
 
+// Our engine, running the command given.
+ProcessSample engine(std::int32_t pid, std::int32_t parent, std::string cgroup, std::string command)
+{
+    ProcessSample s = proc(pid, parent, "/usr/libexec/disk-sorvik/sorvik", std::move(cgroup));
+    s.command = std::move(command);
+    return s;
+}
+
+const std::string kMonitor = kUser + "/app.slice/app-gnome-com.qetra.DiskSorvik.Monitor-8200.scope";
+
 // A desktop session: a terminal with a shell running a node tool that runs rg, an editor with its
 // own terminal, a Flatpak and a Snap app, user and system services.
 std::vector<ProcessSample> desktop()
@@ -46,6 +56,7 @@ std::vector<ProcessSample> desktop()
         proc(1030, 1020, "/usr/bin/rg", kTerminal + "/vte-spawn-1a2b.scope"),
         proc(1040, 1010, "/usr/bin/git", kTerminal + "/vte-spawn-1a2b.scope"),
         proc(1050, 1010, "/home/u/.local/share/claude/versions/2.0.14", kTerminal + "/vte-spawn-1a2b.scope"),
+        engine(1060, 1010, kTerminal + "/vte-spawn-1a2b.scope", "scan"),
         proc(2000, 900, "/usr/bin/bwrap", kUser + "/app.slice/app-flatpak-org.mozilla.firefox-2000.scope"),
         proc(2010, 2000, "/app/lib/firefox/firefox", kUser + "/app.slice/app-flatpak-org.mozilla.firefox-2000.scope"),
         proc(3000, 900, "/snap/spotify/80/usr/share/spotify/spotify",
@@ -64,6 +75,10 @@ std::vector<ProcessSample> desktop()
         loopB,
         proc(8000, 1, "/usr/bin/bash"),
         proc(8100, 0, "/opt/tools/bin/rg"),
+        proc(8200, 900, "/usr/libexec/disk-sorvik/disk-sorvik-monitor", kMonitor),
+        proc(8210, 8200, "/usr/bin/disk-sorvik", kMonitor),
+        engine(8220, 8210, kMonitor, "serve"),
+        engine(8230, 8200, kMonitor, "history"),
         proc(9000, 1, "/usr/bin/rg"),
         proc(9000, 1, "/usr/sbin/thermald"), // the later sample of a pid decides
     };
@@ -97,6 +112,8 @@ TEST(ProcessGroups, DesktopSessionTree)
         return ProcessGroup { std::move(id), std::move(name), Kind::service, std::nullopt, std::nullopt };
     };
     const ProcessGroup system = service("system:", "System");
+    const ProcessGroup diskSorvik { "app:com.qetra.DiskSorvik", "Disk Sorvik", Kind::app,
+                                    "com.qetra.DiskSorvik.desktop", std::nullopt };
 
     const std::map<std::int32_t, ProcessGroup> expected = {
         { 1, system },
@@ -109,6 +126,7 @@ TEST(ProcessGroups, DesktopSessionTree)
         { 1030, tool("claude-code", "Terminal") }, // rg started by that tool
         { 1040, tool("git", "Terminal") },
         { 1050, tool("claude", "Terminal") }, // .../claude/versions/2.0.14
+        { 1060, tool("sorvik scan", "Terminal") }, // our engine typed into a terminal, named by its command
         { 2000, firefox }, // Flatpak, from its scope
         { 2010, firefox },
         { 3000, { "app:snap.spotify", "spotify", Kind::app, std::nullopt, std::nullopt } },
@@ -125,6 +143,10 @@ TEST(ProcessGroups, DesktopSessionTree)
         { 7002, process("b") },
         { 8000, process("bash") }, // a shell with no app above it
         { 8100, process("rg") },
+        { 8200, diskSorvik }, // our programs, wherever the session placed them,
+        { 8210, diskSorvik },
+        { 8220, diskSorvik }, // and the engine they run
+        { 8230, diskSorvik },
         { 9000, system },
     };
     EXPECT_EQ(groups.size(), expected.size());

@@ -1,11 +1,17 @@
 // The startup drive a drive scan covers, and its capacity summed over its file systems.
 
 #include "shared/volumes/StartupDrive.h"
+#include "shared/volumes/StartupDriveReader.h"
 
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace sorvik;
 
@@ -84,4 +90,59 @@ TEST(StartupDrive, CurrentReadsTheSystem)
     EXPECT_EQ(StartupDrive::current(system, desktopDisk), (VolumeCapacity { "debian-root", 201, 21, std::nullopt }));
     // Whatever this machine mounts, its drive can be measured.
     EXPECT_TRUE(StartupDrive::current());
+}
+
+// Read every ten seconds: the mount table is worked out once, each file system asked every time.
+TEST(StartupDriveReader, ReadsTheMountTableOnlyAfterItChanged)
+{
+    test::TempDir dir;
+    dir.write("proc/self/mountinfo", test::readFile(test::TestPaths::fixtures() / "shared/mountinfo.txt"));
+    VolumeSystem system;
+    system.procRoot = dir / "proc";
+    system.devRoot = dir / "dev";
+    int asked = 0;
+    std::int64_t free = 10;
+    system.space = [&](const std::string &) -> std::optional<VolumeSpace> {
+        ++asked;
+        return VolumeSpace { 100, free };
+    };
+    StartupDriveReader reader(system, desktopDisk);
+    EXPECT_EQ(reader.read(), (VolumeCapacity { "Computer", 300, 30, std::nullopt }));
+    free = 20;
+    EXPECT_EQ(reader.read(), (VolumeCapacity { "Computer", 300, 60, std::nullopt }));
+    EXPECT_EQ(asked, 6);
+    EXPECT_EQ(reader.layoutReads(), 1);
+}
+
+// The kernel's own mount table: a mount made after the first read is seen at the next one. Run in a
+// mount namespace of its own, in a child process, so nothing outside the test sees the mount.
+TEST(StartupDriveReader, SeesAMountOfTheKernelsTable)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        char result = 's'; // skipped: no namespace of our own
+        const bool isolated = ::unshare(CLONE_NEWNS) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+        if (isolated && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
+            StartupDriveReader reader;
+            const bool first = reader.read().has_value() && reader.read().has_value() && reader.layoutReads() == 1;
+            const bool mounted = ::mount("sorvik-test", "/tmp", "tmpfs", 0, nullptr) == 0;
+            const bool seen = reader.read().has_value() && reader.layoutReads() == 2;
+            const bool still = reader.read().has_value() && reader.layoutReads() == 2;
+            result = !mounted ? 's' : first && seen && still ? 'y' : 'n';
+        }
+        [[maybe_unused]] const auto written = ::write(pipeEnds[1], &result, 1);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    char result = 0;
+    ASSERT_EQ(::read(pipeEnds[0], &result, 1), 1);
+    ::close(pipeEnds[0]);
+    ::waitpid(child, nullptr, 0);
+    if (result == 's')
+        GTEST_SKIP() << "no mount namespace of our own here";
+    EXPECT_EQ(result, 'y');
 }
