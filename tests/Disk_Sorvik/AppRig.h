@@ -53,6 +53,11 @@ struct FakeLoginItems final : MonitorService
         calls.push_back("unregister");
         return std::nullopt;
     }
+    std::optional<std::string> renewItem() override
+    {
+        calls.push_back("renew");
+        return std::nullopt;
+    }
     std::vector<std::string> calls;
 };
 

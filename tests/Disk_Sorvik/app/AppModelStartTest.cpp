@@ -194,7 +194,7 @@ TEST(AppModelStart, MonitorIsRegisteredAtStartUpExceptInSnapshotMode)
         bool isOn;
     };
     const Case cases[] = {
-        { "first launch", {}, { "unregister", "register" }, true },
+        { "first launch", {}, { "renew" }, true },
         { "same monitor as last time",
           { { std::string(MonitorStore::kBuildKey), std::string("monitor|1.0") } },
           { "register" },
