@@ -119,8 +119,13 @@ CommandLineLink::LinkState CommandLineLink::inspect() const
     if (::lstat(link.c_str(), &st) != 0) {
         if (errno != ENOENT && errno != ENOTDIR)
             return {Status::Unknown, std::nullopt};
-        if (auto command = commandOnSearchPath())
-            return {Status::Installed, readLink(*command), std::move(command)};
+        if (auto command = commandOnSearchPath()) {
+            // A package's link is relative to its own folder; say where it leads.
+            auto target = readLink(*command);
+            if (target && !fs::path(*target).is_absolute())
+                target = (command->parent_path() / *target).lexically_normal().string();
+            return {Status::Installed, std::move(target), std::move(command)};
+        }
         return {Status::NotInstalled, std::nullopt};
     }
     if (!S_ISLNK(st.st_mode))

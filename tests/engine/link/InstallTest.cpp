@@ -145,6 +145,8 @@ TEST_F(CommandLineLinkTest, ACommandOnThePathThatRunsThisEngineNeedsNoLink)
     EXPECT_EQ(cli["status"], "installed");
     EXPECT_EQ(cli["path"]["display"], (bin / "sorvik").string());
     EXPECT_EQ(cli["on_path"], true);
+    EXPECT_EQ(cli["target"]["display"], fs::path(engine).lexically_normal().string())
+        << "where the package's relative link leads";
     EXPECT_FALSE(cli.contains("profile"));
     EXPECT_TRUE(makeLink("/bin/bash", searchPath).namesOtherCommand(cli));
     EXPECT_FALSE(fs::exists(fs::symlink_status(home / ".local/bin/sorvik")));

@@ -328,7 +328,7 @@ void devdataRenders(RenderList &list)
     addCLI(list, QStringLiteral("needs-path-line"), link("installed", kTarget + R"(,"on_path":false)"));
     addCLI(list, QStringLiteral("package-command"),
            R"({"status":"installed","path":{"display":"/usr/bin/sorvik","lossy":false},)"
-           R"("target":{"display":"../libexec/disk-sorvik/sorvik","lossy":false},"on_path":true})");
+           R"("target":{"display":"/usr/libexec/disk-sorvik/sorvik","lossy":false},"on_path":true})");
     addCLI(list, QStringLiteral("other-program"),
            link("installed_other", R"(,"target":{"display":"/opt/tools/sorvik-cli","lossy":false})"));
     addCLI(list, QStringLiteral("conflict"), link("conflict"));
