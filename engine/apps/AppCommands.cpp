@@ -241,7 +241,7 @@ Answer performUninstall(CommandContext &ctx, const InstalledApps::App &app, cons
         results["used_before_bytes"] = *usedBefore;
     if (const auto usedAfter = usedBytes())
         results["used_after_bytes"] = *usedAfter;
-    const auto gained = toDelete.empty() ? std::nullopt : gain.gained();
+    const auto gained = gain.gained();
     if (gained)
         results["disk_gained_bytes"] = *gained;
     Answer a = Answer::ok(std::move(results));

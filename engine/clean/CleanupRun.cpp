@@ -174,7 +174,7 @@ Answer CleanupRun::run(const std::vector<CleanupTarget> &targets)
             results["used_after_bytes"] = after->used;
         }
     }
-    const auto gained = toDelete.empty() ? std::nullopt : gain.gained();
+    const auto gained = gain.gained();
     if (gained)
         results["disk_gained_bytes"] = *gained;
     const std::uint64_t deleted =

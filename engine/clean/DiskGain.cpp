@@ -38,8 +38,6 @@ std::optional<Place> placeOf(const std::string &path)
             if (const auto id = Btrfs::fsid(fd)) {
                 place.key.assign(id->begin(), id->end());
                 place.btrfs = true;
-                // btrfs counts freed space only once the transaction that freed it is committed.
-                ::syncfs(fd);
             } else if (::fstat(fd, &st) == 0) {
                 place.key = std::to_string(st.st_dev);
             }
@@ -54,13 +52,16 @@ std::optional<Place> placeOf(const std::string &path)
     }
 }
 
-// The free space of a btrfs once what was deleted is committed.
-std::optional<Volumes::Capacity> committed(const std::string &folder)
+// The free space of a file system; of a btrfs once what was deleted is committed, since it counts freed
+// space only then.
+std::optional<Volumes::Capacity> freeSpace(const std::string &folder, bool btrfs)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::syncfs(fd);
-        ::close(fd);
+    if (btrfs) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
     }
     return Volumes::capacity(folder);
 }
@@ -77,7 +78,7 @@ DiskGain::DiskGain(const std::vector<std::string> &paths)
         }
         if (std::any_of(m_fileSystems.begin(), m_fileSystems.end(), [&](const auto &f) { return f.key == place->key; }))
             continue;
-        const auto capacity = Volumes::capacity(place->folder);
+        const auto capacity = freeSpace(place->folder, place->btrfs);
         if (!capacity) {
             m_unread = true;
             continue;
@@ -96,10 +97,8 @@ std::optional<std::uint64_t> DiskGain::gained() const
         // same file system, since no item that starts another mount is deleted.
         std::filesystem::path folder(f.folder);
         std::optional<Volumes::Capacity> now;
-        while (!(now = Volumes::capacity(folder.string())) && folder.has_relative_path())
+        while (!(now = freeSpace(folder.string(), f.btrfs)) && folder.has_relative_path())
             folder = folder.parent_path();
-        if (now && f.btrfs)
-            now = committed(folder.string());
         if (!now)
             return std::nullopt;
         if (now->freeBytes > f.freeBytes)
