@@ -1,5 +1,6 @@
 #include "system/ProcessDiskCounters.h"
 
+#include "shared/process/EngineLocation.h"
 #include "shared/text/PathText.h"
 #include "shared/text/WholeNumber.h"
 #include "system/ProcDirectory.h"
@@ -125,7 +126,7 @@ ProcessDiskCounters::Known ProcessDiskCounters::describe(const ProcDirectory &pr
             known.script = ProcessArguments::scriptName(*arguments);
     }
     // Our engine's runs are told apart by their command ("sorvik scan").
-    if (executable == "sorvik") {
+    if (executable == kEngineFileName) {
         if (const auto arguments = ProcessArguments::arguments(pid, m_procRoot))
             known.command = engineCommand(*arguments);
     }

@@ -1,5 +1,6 @@
 #include "shared/activity/ProcessGroups.h"
 
+#include "shared/process/EngineLocation.h"
 #include "shared/text/HexEscapes.h"
 
 #include <algorithm>
@@ -168,7 +169,6 @@ ProcessGroup appGroup(const ProcessGroups::AppIdentity &app, const ProcessGroups
 // placed them (an autostart scope, a terminal the app was started from).
 constexpr std::string_view kOurAppKey = "com.qetra.DiskSorvik";
 constexpr std::string_view kOurAppName = "Disk Sorvik";
-constexpr std::string_view kEngine = "sorvik";
 constexpr std::array<std::string_view, 3> kOurPrograms = { "disk-sorvik", "disk-sorvik-monitor",
                                                            "disk-sorvik-widgets" };
 
@@ -221,7 +221,7 @@ public:
         }
         if (auto app = appAncestor(s))
             return *app;
-        const std::string exe = s.path.empty() ? s.name : lastComponent(s.path);
+        const std::string exe = executableName(s);
         const auto &table = serviceTable();
         if (const auto row = table.find(exe); row != table.end())
             return { row->second.id, row->second.name, ProcessGroup::Kind::service, std::nullopt, std::nullopt };
@@ -255,13 +255,13 @@ private:
     {
         if (isOurProgram(s))
             return true;
-        const ProcessSample *parent = executableName(s) == kEngine ? lookup(s.parentPID) : nullptr;
+        const ProcessSample *parent = executableName(s) == kEngineFileName ? lookup(s.parentPID) : nullptr;
         return parent && isOurProgram(*parent);
     }
 
     static bool isShell(const ProcessSample &s)
     {
-        const std::string key = s.path.empty() ? s.name : lastComponent(s.path);
+        const std::string key = executableName(s);
         return ProcessGroups::shells().contains(key);
     }
 
@@ -330,8 +330,8 @@ bool ProcessGroups::isVersionLike(std::string_view text)
 std::string ProcessGroups::toolName(const ProcessSample &sample)
 {
     // Runs of our engine differ by their command only.
-    if (sample.command && executableName(sample) == kEngine)
-        return std::string(kEngine) + " " + *sample.command;
+    if (sample.command && executableName(sample) == kEngineFileName)
+        return std::string(kEngineFileName) + " " + *sample.command;
     if (sample.path.empty())
         return sample.name;
     const std::string n = lastComponent(sample.path);

@@ -152,6 +152,7 @@ TEST(ManPage, SorvikSynopsesAreTheLinesOfHelp)
         if (!testOnly(command))
             usage[std::string(command.name)] = std::string(command.usage.empty() ? command.name : command.usage);
     }
+    const std::string help = engineHelp();
     std::set<std::string> seen;
     for (const auto &tag : tags(section(page("sorvik.1"), "COMMANDS"))) {
         const std::string name = tag.substr(0, tag.find(' '));
@@ -159,7 +160,7 @@ TEST(ManPage, SorvikSynopsesAreTheLinesOfHelp)
             continue;
         seen.insert(name);
         EXPECT_EQ(tag, usage[name]) << name;
-        EXPECT_NE(engineHelp().find("\n  " + tag + "\n"), std::string::npos) << tag;
+        EXPECT_NE(help.find("\n  " + tag + "\n"), std::string::npos) << tag;
     }
     EXPECT_EQ(seen.size(), usage.size());
 }
