@@ -142,13 +142,11 @@ void AppsStore::appsAnswered(std::int64_t generation, EngineResult<Answer<std::v
         emit appsChanged();
         return;
     }
-    appsDecoded(generation, std::move(apps.value()));
+    appsDecoded(std::move(apps.value()));
 }
 
-void AppsStore::appsDecoded(std::int64_t generation, std::vector<InstalledApp> apps)
+void AppsStore::appsDecoded(std::vector<InstalledApp> apps)
 {
-    if (generation != m_loadGeneration)
-        return;
     m_apps = std::move(apps);
     m_listed = true;
     emit appsChanged();

@@ -109,7 +109,7 @@ private:
     std::vector<std::string> scoped(std::vector<std::string> args) const;
 
     void appsAnswered(std::int64_t generation, EngineResult<Answer<std::vector<InstalledApp>>> answer);
-    void appsDecoded(std::int64_t generation, std::vector<InstalledApp> apps);
+    void appsDecoded(std::vector<InstalledApp> apps);
     void clearApps();
     bool detailsAreCurrent(std::int64_t generation, const std::string &id) const;
     void detailsFailed(std::int64_t generation, const std::string &id, std::string message);

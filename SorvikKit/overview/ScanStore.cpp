@@ -142,22 +142,18 @@ void ScanStore::loadAnswered(std::uint64_t generation, const ScanScope &scope, s
         return finishLoad(std::move(done));
     case EnvelopeStatus::NotFound:
     case EnvelopeStatus::Cancelled:
-        return loadDecoded(generation, scope, scansSeen, std::nullopt, std::move(done));
+        return loadDecoded(scansSeen, std::nullopt, std::move(done));
     case EnvelopeStatus::Ok:
     case EnvelopeStatus::Complete:
     case EnvelopeStatus::Partial:
         break;
     }
     auto &report = answer.value().payload;
-    loadDecoded(generation, scope, scansSeen,
-                report ? std::optional<ScanReport>(std::move(report.value())) : std::nullopt, std::move(done));
+    loadDecoded(scansSeen, report ? std::optional<ScanReport>(std::move(report.value())) : std::nullopt, std::move(done));
 }
 
-void ScanStore::loadDecoded(std::uint64_t generation, const ScanScope &scope, std::uint64_t scansSeen,
-                            std::optional<ScanReport> report, std::function<void()> done)
+void ScanStore::loadDecoded(std::uint64_t scansSeen, std::optional<ScanReport> report, std::function<void()> done)
 {
-    if (!loadIsCurrent(generation, scope))
-        return;
     // A scan that ended while the engine looked up its saved scan showed something newer: keep it.
     if (scansSeen == m_scansPublished)
         setReport(std::move(report));

@@ -70,8 +70,7 @@ private:
     void endScan(ScanJob outcome);
     void loadAnswered(std::uint64_t generation, const ScanScope &scope, std::uint64_t scansSeen,
                       EngineResult<Answer<ScanReport>> answer, std::function<void()> done);
-    void loadDecoded(std::uint64_t generation, const ScanScope &scope, std::uint64_t scansSeen,
-                     std::optional<ScanReport> report, std::function<void()> done);
+    void loadDecoded(std::uint64_t scansSeen, std::optional<ScanReport> report, std::function<void()> done);
     bool loadIsCurrent(std::uint64_t generation, const ScanScope &scope) const;
     void finishLoad(std::function<void()> done);
     void failUnlessScanning(std::string message);
