@@ -34,13 +34,13 @@ DeletingProgress::Words DeletingProgress::deleting(const QString &waiting)
     return { waiting, tr("Deleting… %1 of %2") };
 }
 
-QString DeletingProgress::statusText(const Words &words, const std::optional<ProgressEvent> &latest)
+QString DeletingProgress::statusText(const Words &words, const std::optional<ProgressEvent> &latest, bool withFreed)
 {
     if (!isDeleting(latest) || words.counting.isEmpty())
         return words.waiting;
     const QString counted = words.counting.arg(latest->itemsDone.value_or(0)).arg(latest->itemsTotal.value_or(0));
     const std::uint64_t freed = latest->bytesFreed.value_or(0);
-    if (freed == 0)
+    if (freed == 0 || !withFreed)
         return counted;
     return tr("%1 · %2 freed").arg(counted, qtText(Format::bytes(freed)));
 }
@@ -50,6 +50,7 @@ DeletingProgress::DeletingProgress(ScanProgress &progress, Words words, std::fun
     : QWidget(parent)
     , m_progress(progress)
     , m_words(std::move(words))
+    , m_shape(shape)
     , m_status(new QLabel(this))
     , m_bar(new QProgressBar(this))
     , m_stop(shape == Shape::card ? new BorderedButton(tr("Stop"), this) : new QPushButton(tr("Stop"), this))
@@ -115,7 +116,7 @@ void DeletingProgress::followQuit(const JobCenter &jobs)
 void DeletingProgress::refresh()
 {
     const auto &latest = m_progress.latest();
-    m_status->setText(statusText(m_words, latest));
+    m_status->setText(statusText(m_words, latest, m_shape == Shape::line));
     const bool counted = isDeleting(latest) && !m_words.counting.isEmpty();
     const std::uint64_t done = counted ? latest->itemsDone.value_or(0) : 0;
     const std::uint64_t total = counted ? latest->itemsTotal.value_or(0) : 0;

@@ -45,8 +45,8 @@ public:
     // The usual line: the page's waiting words, then "Deleting… <done> of <total>".
     static Words deleting(const QString &waiting);
     // The status text for the latest progress event; absent counters count as 0; the bytes freed so far
-    // follow the count once there are any.
-    static QString statusText(const Words &words, const std::optional<ProgressEvent> &latest);
+    // follow the count once there are any, unless a line of its own says them (the card's).
+    static QString statusText(const Words &words, const std::optional<ProgressEvent> &latest, bool withFreed = true);
 
     DeletingProgress(ScanProgress &progress, Words words, std::function<void()> stop, QWidget *parent = nullptr,
                      Shape shape = Shape::line);
@@ -66,6 +66,7 @@ public:
 private:
     ScanProgress &m_progress;
     Words m_words;
+    Shape m_shape;
     QLabel *m_status;
     QProgressBar *m_bar;
     QPushButton *m_stop;

@@ -127,9 +127,10 @@ TEST(CleanCard, ShowsWhatIsSafeThenTheCleaningThenItsOutcome)
     EXPECT_EQ(card.title(), "Checking what’s safe…");
     EXPECT_EQ(card.progressBar()->maximum(), 0);
     EXPECT_TRUE(card.stopButton()->isVisibleTo(&card));
-    rig.engine.progress(rig.engine.last("clean"), { { "phase", "deleting" }, { "items_done", 1 } });
+    rig.engine.progress(rig.engine.last("clean"),
+                        { { "phase", "deleting" }, { "items_done", 1 }, { "bytes_freed", 2'000'000 } });
     rig.run();
-    EXPECT_EQ(card.title(), "Cleaning… 1 of 0");
+    EXPECT_EQ(card.title(), "Cleaning… 1 of 0") << "the card says what is freed on a line of its own, once";
 
     // An item that changed since the scan stayed: the card says so, and to scan again.
     json::Json answer = engineLine("clean.json");
